@@ -1,0 +1,163 @@
+// Loading and saving a 4000 x 3000 PNG and JPEG through the program's
+// routing beside plain FreeImage calls. Two plain baselines:
+//   Bare:        FreeImage_Load / FreeImage_Save alone, the picture staying in
+//                FreeImage's own layout (24 bits, rows bottom-up);
+//   ToPicture /  the same job with plain FreeImage calls from and to the
+//   FromPicture: program's layout (32 bits, rows top-down), with
+//                FreeImage_ConvertToRawBits / FreeImage_ConvertFromRawBits.
+// The routing's overhead is its time over the bare call: the conversion to
+// and from the program's bitmap, the header check, the safe replace.
+#include "document/mBitmap_Files.h"
+#include "document/mFormat.h"
+#include "platform/PictureFiles.h"
+
+#include <FreeImage.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 4000;
+constexpr int kH = 3000;
+
+// A photograph-like picture: smooth gradients with a fine texture.
+tq::DibRecord makeBenchPicture()
+{
+    tq::DibRecord d;
+    d.width = kW;
+    d.height = kH;
+    d.header = tq::BitsHeader::forDib(kW, kH);
+    d.bits.resize(4u * kW * kH);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kH; ++y) {
+        uint8_t* p = d.row(y);
+        for (int x = 0; x < kW; ++x, p += 4) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 29);
+            p[0] = uint8_t((x / 16 + noise) & 0xFF);
+            p[1] = uint8_t((y / 12 + noise) & 0xFF);
+            p[2] = uint8_t(((x + y) / 28 + noise) & 0xFF);
+            p[3] = 0;
+        }
+    }
+    return d;
+}
+
+struct Fixture {
+    std::string dir;
+    tq::DibRecord picture;
+    FIBITMAP* rgb = nullptr;   // the same picture as FreeImage keeps it
+
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tq-bench-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        dir = mkdtemp(buf.data());
+        std::filesystem::create_directory(dir + "/tmp");
+        tq::setPictureTempFolder(dir + "/tmp");
+        tq::mFormat::InitFreeImage();
+        picture = makeBenchPicture();
+        FIBITMAP* dib = nullptr;
+        tq::mFormat::FreeImage_DIB_From_BMP(&picture, dib);
+        rgb = FreeImage_ConvertTo24Bits(dib);
+        FreeImage_Unload(dib);
+        FreeImage_Save(FIF_PNG, rgb, path("in.png").c_str(), 0);
+        FreeImage_Save(FIF_JPEG, rgb, path("in.jpg").c_str(), JPEG_QUALITYSUPERB);
+    }
+    ~Fixture()
+    {
+        FreeImage_Unload(rgb);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string path(const char* name) const { return dir + "/" + name; }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_LoadPlain(benchmark::State& state, FREE_IMAGE_FORMAT fif, const char* name, int flags)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        FIBITMAP* dib = FreeImage_Load(fif, p.c_str(), flags);
+        benchmark::DoNotOptimize(dib);
+        FreeImage_Unload(dib);
+    }
+}
+
+void BM_LoadToPicture(benchmark::State& state, FREE_IMAGE_FORMAT fif, const char* name, int flags)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        FIBITMAP* dib = FreeImage_Load(fif, p.c_str(), flags);
+        std::vector<uint8_t> bits(4u * kW * kH);
+        FreeImage_ConvertToRawBits(bits.data(), dib, 4 * kW, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                   FI_RGBA_BLUE_MASK, TRUE);
+        benchmark::DoNotOptimize(bits.data());
+        FreeImage_Unload(dib);
+    }
+}
+
+void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        tq::BitmapHandle h = tq::mBitmap::LoadImageFile(p, ext);
+        if (!h) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(h.get());
+    }
+}
+
+void BM_SavePlain(benchmark::State& state, FREE_IMAGE_FORMAT fif, const char* name, int flags)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        if (!FreeImage_Save(fif, fixture().rgb, p.c_str(), flags)) state.SkipWithError("save failed");
+    }
+}
+
+void BM_SaveFromPicture(benchmark::State& state, FREE_IMAGE_FORMAT fif, const char* name, int flags)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        FIBITMAP* dib = FreeImage_ConvertFromRawBits(fixture().picture.bits.data(), kW, kH, 4 * kW, 32,
+                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
+        if (!FreeImage_Save(fif, rgb, p.c_str(), flags)) state.SkipWithError("save failed");
+        FreeImage_Unload(rgb);
+        FreeImage_Unload(dib);
+    }
+}
+
+void BM_SaveRouted(benchmark::State& state, const char* name, const char* ext)
+{
+    const std::string p = fixture().path(name);
+    for (auto _ : state) {
+        if (!tq::mBitmap::SaveImageFile(p, ext, fixture().picture)) state.SkipWithError("save failed");
+    }
+}
+
+#define TQ_BENCH(...) BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()
+TQ_BENCH(BM_LoadPlain, png, FIF_PNG, "in.png", 0);
+TQ_BENCH(BM_LoadToPicture, png, FIF_PNG, "in.png", 0);
+TQ_BENCH(BM_LoadRouted, png, "in.png", "png");
+TQ_BENCH(BM_LoadPlain, jpg, FIF_JPEG, "in.jpg", JPEG_ACCURATE);
+TQ_BENCH(BM_LoadToPicture, jpg, FIF_JPEG, "in.jpg", JPEG_ACCURATE);
+TQ_BENCH(BM_LoadRouted, jpg, "in.jpg", "jpg");
+TQ_BENCH(BM_SavePlain, png, FIF_PNG, "out_plain.png", 0);
+TQ_BENCH(BM_SaveFromPicture, png, FIF_PNG, "out_raw.png", 0);
+TQ_BENCH(BM_SaveRouted, png, "out_routed.png", "png");
+TQ_BENCH(BM_SavePlain, jpg, FIF_JPEG, "out_plain.jpg", JPEG_QUALITYSUPERB);
+TQ_BENCH(BM_SaveFromPicture, jpg, FIF_JPEG, "out_raw.jpg", JPEG_QUALITYSUPERB);
+TQ_BENCH(BM_SaveRouted, jpg, "out_routed.jpg", "jpg");
+
+} // namespace

@@ -1,0 +1,57 @@
+// The wallpaper port of the running program: the desktop settings live in a
+// SettingsStore in the user's data folder, and the picture goes to the
+// desktop through its own setter where one is known. On GNOME that is
+// gsettings, run through the processes port as a program with its
+// arguments, never through a shell; on other desktops setWallpaper reports
+// failure without running anything.
+#pragma once
+
+#include "platform/Ports.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq::platform {
+
+class DesktopWallpaper : public Wallpaper {
+public:
+    StoreWrite setString(const std::string& keyPath, const std::string& name, const std::string& value) override;
+    bool setWallpaper(const std::string& file) override;
+
+    // The store's file, inside the user's data folder ("" without one).
+    static std::string storeFile();
+    static constexpr const char* kStoreFileName = "desktop-settings.ini";
+};
+
+// The key and value names the desktop's style is read from.
+inline constexpr const char* kDesktopKey = "Control Panel\\Desktop\\";
+inline constexpr const char* kWallpaperStyleName = "WallpaperStyle";
+inline constexpr const char* kTileWallpaperName = "TileWallpaper";
+
+// True when XDG_CURRENT_DESKTOP (a ":"-separated list) names GNOME.
+bool desktopIsGnome(std::string_view currentDesktop);
+
+// GNOME's picture-options for the stored style values: TileWallpaper "1"
+// tiles ("wallpaper"); otherwise WallpaperStyle "2" stretches
+// ("stretched") and "0" centres ("centered"). nullopt for anything else,
+// which leaves the desktop's own option alone.
+std::optional<std::string> gnomePictureOptions(const std::optional<std::string>& wallpaperStyle,
+                                               const std::optional<std::string>& tileWallpaper);
+
+// "file://" and the absolute path, every byte but letters, digits,
+// "-._~" and "/" percent-encoded.
+std::string fileUri(const std::string& absolutePath);
+
+// The text as a GVariant string literal, as gsettings reads its values:
+// single-quoted, with "\" and "'" escaped.
+std::string gvariantString(std::string_view text);
+
+// The gsettings runs that show the file in the given option (none: the
+// option is left alone): picture-options first, so the new style applies
+// as the picture changes, then picture-uri and picture-uri-dark.
+std::vector<std::vector<std::string>> gnomeWallpaperCommands(const std::string& absolutePath,
+                                                            const std::optional<std::string>& pictureOptions);
+
+} // namespace tq::platform

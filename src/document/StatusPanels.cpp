@@ -1,6 +1,10 @@
 #include "document/StatusPanels.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace tq {
 namespace {
@@ -20,30 +24,104 @@ constexpr PanelLayout kPanels[StatusPanels::kPanelCount] = {
 };
 
 constexpr int kTwipsPerPixel = 15;
+constexpr int kPathPanel = 2;   // zero-based: the panel that takes the room left
+constexpr int kGap = 6;         // between two panels, as the bar spaces its items
+
+int designWidth(int i) { return kPanels[i].widthTwips / kTwipsPerPixel; }
+
+// The widths of all panels but the path panel, and the gaps between all five.
+int fixedWidth()
+{
+    int w = kGap * (StatusPanels::kPanelCount - 1);
+    for (int i = 0; i < StatusPanels::kPanelCount; ++i)
+        if (i != kPathPanel) w += designWidth(i);
+    return w;
+}
+
+// Whether text, laid out as the label lays out a one-line text, fits the
+// label's contents left of visibleRight (the label's own x).
+bool textFits(const QLabel& label, const QString& text, int visibleRight)
+{
+    if (text.isEmpty()) return true;
+    QRect area = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    area.setRight(std::min(area.right(), visibleRight));
+    // A framed label without an indent of its own indents its text by half an x.
+    int indent = label.indent();
+    if (indent < 0 && label.frameWidth() > 0) indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0) area.setLeft(area.left() + indent);
+    if (area.width() <= 0) return false;
+    const QRect needed = label.fontMetrics().boundingRect(area, int(label.alignment()), text);
+    return needed.left() >= area.left() && needed.right() <= area.right();
+}
 
 } // namespace
+
+// The part of the bar that holds the panels. It asks for the room all panels
+// want but makes do with any width, so the bar never grows past its window.
+class StatusPanelStrip : public QWidget {
+public:
+    explicit StatusPanelStrip(StatusPanels& bar) : QWidget(&bar), bar_(bar)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {fixedWidth() + designWidth(kPathPanel), panelHeight()}; }
+    QSize minimumSizeHint() const override { return {0, panelHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { bar_.placePanels(); }
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) bar_.placePanels();
+    }
+
+private:
+    int panelHeight() const
+    {
+        int h = 0;
+        for (const QLabel* l : bar_.panels_)
+            if (l) h = std::max(h, l->minimumSizeHint().height());
+        return h;
+    }
+    StatusPanels& bar_;
+};
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("sbInfo"));
     setSizeGripEnabled(false);
+    auto* strip = new StatusPanelStrip(*this);
+    strip_ = strip;
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(kPanels[i].text), this);
+        const QString text = QString::fromLatin1(kPanels[i].text);
+        auto* label = new QLabel(text, strip);
         label->setObjectName(QStringLiteral("sbInfoPanel%1").arg(i + 1));
-        label->setToolTip(label->text());
+        label->setToolTip(text);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
-        // The path panel takes what room is left and cuts a long path off at
-        // its edge; the others keep their width. No panel grows with its
-        // text, so in a narrow window none is drawn over another.
-        if (i == 2) {
-            label->setMinimumWidth(1);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        } else {
-            label->setFixedWidth(kPanels[i].widthTwips / kTwipsPerPixel);
-        }
-        addWidget(label, i == 2 ? 1 : 0);
         panels_[static_cast<size_t>(i)] = label;
+        texts_[static_cast<size_t>(i)] = text;
+    }
+    addWidget(strip, 1);
+}
+
+void StatusPanels::placePanels()
+{
+    const int room = strip_->width();
+    const int height = strip_->height();
+    const int path = std::max(0, room - fixedWidth());
+    int x = 0;
+    for (int i = 0; i < kPanelCount; ++i) {
+        QLabel* label = panels_[static_cast<size_t>(i)];
+        const int w = i == kPathPanel ? path : designWidth(i);
+        // Without room the path panel goes, and its gap with it.
+        label->setVisible(w > 0);
+        if (w == 0) continue;
+        label->setGeometry(x, 0, w, height);
+        const QString& text = texts_[static_cast<size_t>(i)];
+        const bool fits = textFits(*label, text, room - 1 - x);
+        if (label->text() != (fits ? text : QString())) label->setText(fits ? text : QString());
+        x += w + kGap;
     }
 }
 
@@ -55,13 +133,15 @@ QLabel* StatusPanels::panel(int index) const
 
 void StatusPanels::setPanelText(int index, const QString& text)
 {
-    if (QLabel* l = panel(index)) l->setText(text);
+    if (index < 1 || index > kPanelCount) return;
+    texts_[static_cast<size_t>(index - 1)] = text;
+    placePanels();
 }
 
 QString StatusPanels::panelText(int index) const
 {
-    const QLabel* l = panel(index);
-    return l ? l->text() : QString();
+    if (index < 1 || index > kPanelCount) return QString();
+    return texts_[static_cast<size_t>(index - 1)];
 }
 
 int StatusPanels::indexOf(const QString& key)

@@ -86,20 +86,19 @@ class SnapshotFolder {
 public:
     // Opens the folder, making it (0700, and the folders above it) when
     // `create` and it is missing. Not usable (errno telling why) when it is
-    // missing, a link (ELOOP), anything but a folder (ENOTDIR) or someone
-    // else's (EPERM).
+    // missing (when it was to be made: the reason it could not be), a link
+    // (ELOOP), anything but a folder (ENOTDIR) or someone else's (EPERM).
     SnapshotFolder(const fs::path& folder, bool create)
     {
-        if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT && folder.has_parent_path()) {
-            std::error_code ec;
-            fs::create_directories(folder.parent_path(), ec);
-            ::mkdir(folder.c_str(), 0700);
-        }
+        const int notMade = create ? make(folder) : 0;
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) {
             // A link is named as one whatever it points to.
             struct stat st {};
-            if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+            if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                errno = ELOOP;
+            else if (errno == ENOENT && notMade != 0)
+                errno = notMade;   // missing because it could not be made: that is why
             return;
         }
         struct stat st {};
@@ -150,6 +149,20 @@ public:
     }
 
 private:
+    // Makes the folder, and the folders above it when they are missing too.
+    // 0 when it was made or is there already, else the error of the step
+    // that failed (a read-only parent gives EACCES, not the ENOENT of
+    // opening what was never made).
+    static int make(const fs::path& folder)
+    {
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+        if (errno != ENOENT || !folder.has_parent_path()) return errno;
+        std::error_code ec;
+        fs::create_directories(folder.parent_path(), ec);
+        if (ec) return ec.value();
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+        return errno;
+    }
     void close()
     {
         if (fd_ >= 0) ::close(fd_);

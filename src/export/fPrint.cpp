@@ -3,16 +3,20 @@
 #include "document/Numeric.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
+#include "document/SharedRoutines.h"
 #include "export/ExportDialogLayout.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"
+#include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -55,6 +59,20 @@ bool samePicture(const BitsBuffer& bits, const DibRecord& picture)
     }
     return true;
 }
+
+// The copies scroll bar seen as an up-down of the copies themselves: the bar
+// holds minus the number (see the constructor).
+class CopiesUpDown : public UpDownControl {
+public:
+    explicit CopiesUpDown(QScrollBar& bar) : bar_(bar) {}
+    int16_t Min() const override { return static_cast<int16_t>(-bar_.maximum()); }
+    int16_t Max() const override { return static_cast<int16_t>(-bar_.minimum()); }
+    int16_t Value() const override { return static_cast<int16_t>(-bar_.value()); }
+    void setValue(int16_t v) override { bar_.setValue(-v); }
+
+private:
+    QScrollBar& bar_;
+};
 
 void unableToPrintMessage()
 {
@@ -112,9 +130,9 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     txtCopies = new QLineEdit(QStringLiteral("1"), this);
     txtCopies->setObjectName(QStringLiteral("txtCopies"));
     txtCopies->setFont(bold);
-    // Only the scroll bar sets the copies: a number typed here would be
-    // shown but never printed.
-    txtCopies->setReadOnly(true);
+    // Typed digits set the copies as the scroll bar does: 1 to 99.
+    txtCopies->setMaxLength(2);
+    txtCopies->installEventFilter(this);
     txtCopies->setBackgroundRole(QPalette::Button);
     {
         QPalette pal = txtCopies->palette();
@@ -155,6 +173,7 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
 
     connect(cbPrinters, &QComboBox::activated, this, [this] { cbPrinters_Click(); });
     connect(sbCopies, &QScrollBar::valueChanged, this, [this] { sbCopies_Change(); });
+    connect(txtCopies, &QLineEdit::textEdited, this, [this] { txtCopies_Change(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
@@ -206,12 +225,29 @@ void fPrint::cbPrinters_Click()
     if (platform::Printer* printer = platform::ports().printer) printer->selectDevice(cbPrinters->currentText().toStdString());
 }
 
-void fPrint::sbCopies_Change() { txtCopies->setText(QString::number(Copies())); }
+void fPrint::sbCopies_Change()
+{
+    // Rewritten only when it says another number, so the caret stays where
+    // the user is typing.
+    const QString copies = QString::number(Copies());
+    if (txtCopies->text() != copies) txtCopies->setText(copies);
+}
+
+void fPrint::txtCopies_Change()
+{
+    LineEditTextBox text(txtCopies);
+    CopiesUpDown upDown(*sbCopies);
+    mAPI::SyncScrollFromText(upDown, text);
+}
 
 bool fPrint::eventFilter(QObject* watched, QEvent* event)
 {
-    // The copies box looks active while its scroll bar has the focus.
-    if (watched == sbCopies && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == txtCopies && event->type() == QEvent::KeyPress &&
+        refuseTypedKey(txtCopies, *static_cast<QKeyEvent*>(event), 0, mAPI::FilterDigitKey))
+        return true;
+    // The copies box looks active while it or its scroll bar has the focus.
+    if ((watched == sbCopies || watched == txtCopies) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QPalette pal = txtCopies->palette();
         const QPalette plain = palette();
         pal.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? plain.color(QPalette::Base)

@@ -48,7 +48,7 @@ public:
     QLabel* lblOrientation = nullptr;
     QComboBox* cbOrientation = nullptr;   // 0 "Portrait", 1 "Landscape"
     QLabel* lblCopies = nullptr;
-    QLineEdit* txtCopies = nullptr;   // shows the number of copies
+    QLineEdit* txtCopies = nullptr;   // the number of copies, typed or from sbCopies
     UpDownBar* sbCopies = nullptr;    // the number of copies, 1 to 99
     QLabel* lblAdjust = nullptr;
     QCheckBox* chkCenter = nullptr;
@@ -66,6 +66,8 @@ public:
     void Form_Load();
     void cbPrinters_Click();
     void sbCopies_Change();
+    // A number typed into txtCopies: sbCopies takes it, held to 1 to 99.
+    void txtCopies_Change();
     void cmdOK_Click();
     void cmdCancel_Click();
 

@@ -903,3 +903,130 @@ TEST(SnapshotWriter, JobsRunInOrderAndAGoneOwnersNoticesAreDropped)
 
 } // namespace
 } // namespace tq
+
+#include "document/WriteFailureNotice.h"
+
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+
+namespace tq {
+namespace {
+
+// A program folder the user may not write: the first snapshot cannot make
+// the Temp folder, and the notice gives the reason of that step (the
+// permission), not the "no such file" of opening the folder never made.
+struct ReadOnlyProgramFolder : ::testing::Test {
+    struct Case {
+        const char* what;
+        const char* program;   // below the read-only folder "ro"
+    };
+    static constexpr Case kCases[] = {
+        {"the program folder itself", "ro"},
+        {"a folder above a missing program folder", "ro/sub"},
+    };
+    struct Notice {
+        int error = 0;
+        std::string text;
+    };
+
+    // The first snapshot of a document whose program folder is `program`:
+    // the error it was not written with, and the notice's text.
+    static Notice firstSnapshot(const fs::path& program)
+    {
+        FakeDocument d;
+        d.paint(10);
+        UndoStore s(program, 6, d);
+        Notice n;
+        if (s.SaveUndoBits("Original") || d.notWritten.empty()) return n;
+        n.error = d.notWritten.front().second;
+        n.text = writeFailureText(d.notWritten.front().first, n.error);
+        return n;
+    }
+    void makeReadOnlyFolder(const fs::path& at)
+    {
+        ASSERT_TRUE(fs::create_directory(at));
+        ASSERT_EQ(::chmod(at.c_str(), 0555), 0);
+    }
+    void expectPermissionNamed(const Notice& n)
+    {
+        EXPECT_EQ(n.error, EACCES);
+        EXPECT_NE(n.text.find(std::strerror(EACCES)), std::string::npos) << n.text;
+        EXPECT_EQ(n.text.find(std::strerror(ENOENT)), std::string::npos) << n.text;
+    }
+
+    const testing::TempFolder folder{"tq-readonly"};
+};
+
+TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermission)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes any folder; the case as another user runs below";
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const fs::path base = folder / ("case" + std::to_string(++n));
+        ASSERT_TRUE(fs::create_directory(base));
+        makeReadOnlyFolder(base / "ro");
+        expectPermissionNamed(firstSnapshot(base / c.program));
+        EXPECT_FALSE(fs::exists(base / c.program / "Temp"));
+        ::chmod((base / "ro").c_str(), 0755);
+    }
+}
+
+// The same, for a root run: a child process becomes "nobody" and tries.
+TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermissionForAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    // The child reaches its folders from its current folder, so the folders
+    // above (the test's temporary folder may be private) need not be open.
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    makeReadOnlyFolder(folder / "ro");
+
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only plain calls here, ended by _exit: no test macro runs in the child.
+            ::close(pipeFds[0]);
+            int status = 2;   // could not become nobody
+            if (::chdir(folder.path().c_str()) == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+                ::setuid(uid) == 0 && ::geteuid() == uid) {
+                const Notice n = firstSnapshot(c.program);
+                const std::string out = std::to_string(n.error) + "\n" + n.text;
+                status = ::write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 3;
+            }
+            ::close(pipeFds[1]);
+            ::_exit(status);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        char buffer[512];
+        for (ssize_t k; (k = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0) break;
+            out.append(buffer, size_t(k));
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become \"nobody\" here";
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const size_t line = out.find('\n');
+        ASSERT_NE(line, std::string::npos);
+        expectPermissionNamed({std::atoi(out.substr(0, line).c_str()), out.substr(line + 1)});
+        EXPECT_FALSE(fs::exists(folder / c.program / "Temp"));
+    }
+    ::chmod((folder / "ro").c_str(), 0755);
+}
+
+} // namespace
+} // namespace tq

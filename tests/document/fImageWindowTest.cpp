@@ -4,17 +4,23 @@
 #include "document/StatusPanels.h"
 #include "document/fImage.h"
 #include "mainwindow/fMain.h"
+#include "tools/ToolButtonBar.h"
+#include "tools/ToolKeys.h"
+
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace tq {
 namespace {
@@ -119,6 +125,60 @@ TEST_F(DocumentWindows, StatusPanelsReadAsGiven)
     EXPECT_EQ(StatusPanels::indexOf(QStringLiteral("Size")), 3);
     fresh.sbInfo->setPanelText(QStringLiteral("Name"), QStringLiteral("x"));   // no such panel
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(fresh.sbInfo->panelText(i), QString::fromLatin1(texts[i - 1]));
+}
+
+// In a window narrower than the panels, no panel's text runs into another's:
+// the panels lie side by side, and what each shows fits it whole. Where there
+// is room, each panel keeps its width.
+TEST_F(DocumentWindows, StatusPanelsNeverRunIntoEachOther)
+{
+    testing::TextFitFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    fImage* doc = open(320, 240, 1);
+    LastActionName() = "Original";
+    doc->SaveUndoBits();
+    for (const tools::ToolButtonSpec& b : tools::kToolButtons)
+        if (std::string(b.key) == "Brush") QTest::mouseClick(main->tbTool->button(b.index), Qt::LeftButton);
+    const QPoint from = doc->iDst->rect().center();
+    QTest::mousePress(doc->iDst, Qt::LeftButton, {}, from);
+    QTest::mouseMove(doc->iDst, from + QPoint(20, 10));
+    QTest::mouseRelease(doc->iDst, Qt::LeftButton, {}, from + QPoint(20, 10));
+    ASSERT_EQ(doc->sbInfo->panelText(2), QStringLiteral("Total Actions: 2"));
+    ASSERT_EQ(doc->sbInfo->panelText(QStringLiteral("Pixel")), QStringLiteral("320 x 240"));
+    doc->sbInfo->setPanelText(3, QStringLiteral("/a/folder/of/pictures/with/a/long/name/picture.png"));
+
+    QWidget* frame = doc->parentWidget();
+    for (const int width : {320, 200, 600, 1300}) {
+        SCOPED_TRACE(width);
+        frame->resize(frame->width() - doc->width() + width, frame->height());
+        QApplication::processEvents();
+        ASSERT_EQ(doc->width(), width);
+        const QRect bar = doc->sbInfo->geometry();
+        EXPECT_LE(bar.right(), width - 1);
+        QRect before;
+        for (int i = 1; i <= StatusPanels::kPanelCount; ++i) {
+            const QLabel* p = doc->sbInfo->panel(i);
+            if (!p->isVisibleTo(doc)) continue;
+            const QRect r(p->mapTo(doc, QPoint(0, 0)), p->size());
+            EXPECT_FALSE(r.intersects(before)) << "panel " << i;
+            EXPECT_GE(r.left(), before.right()) << "panel " << i;
+            before = r;
+        }
+        EXPECT_EQ(testing::describe(testing::cutTexts(doc)), "");
+    }
+    // At 1300 pixels there is room: 2100, 2700, 2100 and 1800 twips, and the
+    // path panel takes the rest, at least 3000 twips.
+    const int widths[] = {140, 180, 0, 140, 120};
+    for (int i = 1; i <= StatusPanels::kPanelCount; ++i) {
+        const QLabel* p = doc->sbInfo->panel(i);
+        EXPECT_TRUE(p->isVisibleTo(doc)) << i;
+        if (i == 3)
+            EXPECT_GE(p->width(), 200);
+        else
+            EXPECT_EQ(p->width(), widths[i - 1]) << i;
+    }
+    EXPECT_EQ(doc->sbInfo->panel(4)->text(), QStringLiteral("320 x 240"));
+    EXPECT_EQ(doc->sbInfo->panel(3)->text(), doc->sbInfo->panelText(3));
 }
 
 TEST_F(DocumentWindows, FirstActivationTurnsHandScrollingOn)

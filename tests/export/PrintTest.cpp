@@ -225,10 +225,55 @@ TEST_F(PrintDialog, TheUpperArrowRaisesTheCopiesWithinOneTo99)
     for (int i = 0; i < 3; ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, up);
     EXPECT_EQ(d->Copies(), 99);
     EXPECT_EQ(d->txtCopies->text(), QStringLiteral("99"));
-    EXPECT_TRUE(d->txtCopies->isReadOnly());
     d->cmdOK->click();
     ASSERT_NE(onlyJob(), nullptr);
     EXPECT_EQ(onlyJob()->copies, 99);
+}
+
+// The copies box takes digits as every number box does, and what is typed
+// is what is printed; the scroll bar follows it.
+TEST_F(PrintDialog, TypedCopiesArePrinted)
+{
+    openDocument(40, 30);
+    fPrint* d = openPrint();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* box = d->txtCopies;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("1"));
+    struct Step {
+        const char* keys;   // typed; "\b" is Backspace
+        const char* text;
+        int copies;
+        int rings;
+    } steps[] = {
+        {"x-", "1", 1, 0},    // no digit: refused without a sound, the 1 still selected
+        {"2", "2", 2, 0},
+        {"5", "25", 25, 0},
+        {"7", "25", 25, 1},   // a third digit does not fit
+        {"\b", "2", 2, 1},
+        {"\b", "1", 1, 1},   // an empty box is the least number, selected
+        {"0", "1", 1, 1},     // below the least: the least, the caret after it
+        {"9", "19", 19, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        for (const char* k = step.keys; *k; ++k) {
+            if (*k == '\b')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, QString(QLatin1Char(*k)));
+        }
+        EXPECT_EQ(box->text(), QString::fromLatin1(step.text));
+        EXPECT_EQ(d->Copies(), step.copies);
+        EXPECT_EQ(ports.bell.rings, step.rings);
+    }
+    EXPECT_EQ(box->selectedText(), QString());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("3"));
+    d->cmdOK->click();
+    ASSERT_NE(onlyJob(), nullptr);
+    EXPECT_EQ(onlyJob()->copies, 3);
 }
 
 TEST_F(PrintDialog, PrintSendsTheFittedPictureAndLeavesItOnTheClipboard)
@@ -557,6 +602,35 @@ TEST_F(PrintDialog, APdfPageHoldsThePictureWhereItWasPlaced)
     const QString nowhere = programDir.filePath(QStringLiteral("no-such-folder/page.pdf"));
     expectPdfRefused(nowhere.toStdString());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+    printer.setPdfFile(before);
+}
+
+// Two copies typed into the box are two pages of the PDF file.
+TEST_F(PrintDialog, APdfHoldsAPageForEachCopyTyped)
+{
+    const QString info = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (info.isEmpty()) GTEST_SKIP() << "poppler-utils (pdfinfo) are not installed";
+    platform::QtPrinter printer;
+    platform::ScopedPorts realPrinter(platform::Ports{.printer = &printer});
+    const std::string before = printer.pdfFile();
+    ASSERT_TRUE(printer.selectDevice(platform::kPdfPrinterName));
+    const QString pdf = programDir.filePath(QStringLiteral("copies.pdf"));
+    ports.fileDialogs.answerPath(pdf.toStdString());
+    openDocument(30, 20);
+    fPrint* d = openPrint();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->txtCopies, Qt::LeftButton);
+    QTest::keyClick(d->txtCopies, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->txtCopies, QStringLiteral("2"));
+    d->cmdOK->click();
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    QProcess p;
+    p.start(info, {pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_EQ(pages.captured(1).toInt(), 2);
     printer.setPdfFile(before);
 }
 

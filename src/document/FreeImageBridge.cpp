@@ -78,8 +78,30 @@ FIBITMAP* floatColourTo24Bits(FIBITMAP* dib)
     return out;
 }
 
-// A 24- or 32-bit standard image as it is, anything else converted to 32
-// bits; *owned tells whether the caller must unload the result.
+// 16-bit grey (unsigned or signed samples) as 24-bit grey of each sample's
+// high byte: the tones the file holds, never stretched to the picture's own
+// range (the library's 8-bit conversion takes the same byte of an unsigned
+// sample). A negative sample is black.
+FIBITMAP* grey16To24Bits(FIBITMAP* dib)
+{
+    const unsigned w = FreeImage_GetWidth(dib);
+    const unsigned h = FreeImage_GetHeight(dib);
+    const bool isSigned = FreeImage_GetImageType(dib) == FIT_INT16;
+    FIBITMAP* out = FreeImage_Allocate(int(w), int(h), 24);
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < h; ++y) {
+        const uint16_t* s = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(dib, int(y)));
+        uint8_t* d = FreeImage_GetScanLine(out, int(y));
+        for (unsigned x = 0; x < w; ++x, d += 3) {
+            const uint8_t grey = isSigned && (s[x] & 0x8000u) ? 0 : uint8_t(s[x] >> 8);
+            d[0] = d[1] = d[2] = grey;
+        }
+    }
+    return out;
+}
+
+// A 24- or 32-bit standard colour image as it is, anything else converted
+// to 24 or 32 bits; *owned tells whether the caller must unload the result.
 FIBITMAP* asTrueColour(FIBITMAP* dib, bool* owned)
 {
     *owned = false;
@@ -88,6 +110,10 @@ FIBITMAP* asTrueColour(FIBITMAP* dib, bool* owned)
     if (type == FIT_BITMAP && (bpp == 24 || bpp == 32)) return dib;
     FIBITMAP* out = nullptr;
     switch (type) {
+    case FIT_UINT16:
+    case FIT_INT16:
+        out = grey16To24Bits(dib);
+        break;
     case FIT_BITMAP:
     case FIT_RGB16:
     case FIT_RGBA16:

@@ -1,6 +1,7 @@
 // Pictures the library hands back in samples other than 8-bit colour open
 // with the meaning the file gives them: 16-bit grey keeps each sample's high
-// byte (never stretched to the picture's own range). Both roads a file is read by are
+// byte (never stretched to the picture's own range), and inks (cyan,
+// magenta, yellow, black) become colour. Both roads a file is read by are
 // checked: the document's decode and the one the browser and the open
 // dialog's preview take.
 #include "document/FreeImageBridge.h"
@@ -189,6 +190,46 @@ TEST(DecodedSamples, SixteenBitGreyOpensAsTheHighByteOfEachSample)
             const int g = grey[y * kGreyW + x].opens;
             return Colour{g, g, g};
         });
+    }
+}
+
+// A 32 x 16 picture of two inks, left half and right half (each half a
+// whole tile and whole 8 x 8 blocks of a JPEG stream, so even the JPEG
+// copies keep their inks), and the colour each opens as:
+// (255 - ink) (255 - black) / 255, cut to a whole number.
+constexpr int kInkW = 32, kInkH = 16;
+constexpr std::array<uint8_t, 4> kLeftInk = {200, 30, 10, 0}, kRightInk = {0, 180, 220, 40};
+constexpr Colour kLeftColour = {55, 225, 245};    // 255 - 200, 255 - 30, 255 - 10: no black
+constexpr Colour kRightColour = {215, 63, 29};   // 255 - 40; 75 * 215 / 255 = 63.2; 35 * 215 / 255 = 29.5
+
+TEST(DecodedSamples, InksOpenAsColourInTilesAsInStrips)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    struct Case {
+        const char* what;
+        TiffLayout layout;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"tiles, JPEG", {4, 8, false, COMPRESSION_JPEG, false, true}, 2},
+        {"tiles, uncompressed", {4, 8, false, COMPRESSION_NONE, false, true}, 0},
+        {"tiles, LZW, big-endian", {4, 8, false, COMPRESSION_LZW, true, true}, 0},
+        {"tiles, 16 bits", {4, 16, false, COMPRESSION_NONE, false, true}, 0},
+        {"strips, JPEG", {4, 8, false, COMPRESSION_JPEG, false, false}, 2},
+        {"strips, uncompressed", {4, 8, false, COMPRESSION_NONE, false, false}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path("inks" + std::to_string(n++) + ".tif");
+        const uint16_t scale = c.layout.bits == 16 ? 257 : 1;
+        ASSERT_TRUE(writeTiff(path, kInkW, kInkH, c.layout, [&](int x, int, int ink) {
+            return uint16_t((x < kInkW / 2 ? kLeftInk : kRightInk)[size_t(ink)] * scale);
+        }));
+        opensByBothRoadsAs(
+            path, "tif", kInkW, kInkH, [](int x, int) { return x < kInkW / 2 ? kLeftColour : kRightColour; },
+            c.tolerance);
     }
 }
 

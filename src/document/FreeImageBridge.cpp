@@ -78,16 +78,94 @@ FIBITMAP* floatColourTo24Bits(FIBITMAP* dib)
     return out;
 }
 
-// A 24- or 32-bit standard image as it is, anything else converted to 32
-// bits; *owned tells whether the caller must unload the result.
+// 16-bit grey (unsigned or signed samples) as 24-bit grey of each sample's
+// high byte: the tones the file holds, never stretched to the picture's own
+// range (the library's 8-bit conversion takes the same byte of an unsigned
+// sample). A negative sample is black.
+FIBITMAP* grey16To24Bits(FIBITMAP* dib)
+{
+    const unsigned w = FreeImage_GetWidth(dib);
+    const unsigned h = FreeImage_GetHeight(dib);
+    const bool isSigned = FreeImage_GetImageType(dib) == FIT_INT16;
+    FIBITMAP* out = FreeImage_Allocate(int(w), int(h), 24);
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < h; ++y) {
+        const uint16_t* s = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(dib, int(y)));
+        uint8_t* d = FreeImage_GetScanLine(out, int(y));
+        for (unsigned x = 0; x < w; ++x, d += 3) {
+            const uint8_t grey = isSigned && (s[x] & 0x8000u) ? 0 : uint8_t(s[x] >> 8);
+            d[0] = d[1] = d[2] = grey;
+        }
+    }
+    return out;
+}
+
+// True for a picture the library hands back as inks (cyan, magenta,
+// yellow, black) rather than colour. FreeImage_GetColorType says FIC_CMYK
+// for a picture of four channels exactly when this mark is set; the mark is
+// read here because that call scans every alpha byte of the others.
+bool holdsInks(FIBITMAP* dib)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    const bool fourChannels = (type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16;
+    return fourChannels && (FreeImage_GetICCProfile(dib)->flags & FIICC_COLOR_IS_CMYK) != 0;
+}
+
+// Inks as 24-bit colour. The library keeps cyan where red goes, magenta in
+// green's place, yellow in blue's and black in alpha's, 8 or 16 bits each.
+// Each colour is (full - ink) (full - black) / full, cut to a whole number,
+// as the TIFF library colours the inks of a picture in strips, so a tiled
+// and a striped copy of one picture open alike.
+FIBITMAP* inksTo24Bits(FIBITMAP* dib)
+{
+    const unsigned w = FreeImage_GetWidth(dib);
+    const unsigned h = FreeImage_GetHeight(dib);
+    const bool wide = FreeImage_GetImageType(dib) == FIT_RGBA16;
+    FIBITMAP* out = FreeImage_Allocate(int(w), int(h), 24);
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < h; ++y) {
+        const uint8_t* line = FreeImage_GetScanLine(dib, int(y));
+        uint8_t* d = FreeImage_GetScanLine(out, int(y));
+        if (wide) {
+            const FIRGBA16* s = reinterpret_cast<const FIRGBA16*>(line);
+            for (unsigned x = 0; x < w; ++x, d += 3) {
+                const uint32_t paper = 65535u - s[x].alpha;
+                d[FI_RGBA_RED] = uint8_t((65535u - s[x].red) * paper / 65535u >> 8);
+                d[FI_RGBA_GREEN] = uint8_t((65535u - s[x].green) * paper / 65535u >> 8);
+                d[FI_RGBA_BLUE] = uint8_t((65535u - s[x].blue) * paper / 65535u >> 8);
+            }
+        } else {
+            const uint8_t* s = line;
+            for (unsigned x = 0; x < w; ++x, s += 4, d += 3) {
+                const uint32_t paper = 255u - s[FI_RGBA_ALPHA];
+                d[FI_RGBA_RED] = uint8_t((255u - s[FI_RGBA_RED]) * paper / 255u);
+                d[FI_RGBA_GREEN] = uint8_t((255u - s[FI_RGBA_GREEN]) * paper / 255u);
+                d[FI_RGBA_BLUE] = uint8_t((255u - s[FI_RGBA_BLUE]) * paper / 255u);
+            }
+        }
+    }
+    return out;
+}
+
+// A 24- or 32-bit standard colour image as it is, anything else converted
+// to 24 or 32 bits; *owned tells whether the caller must unload the result.
 FIBITMAP* asTrueColour(FIBITMAP* dib, bool* owned)
 {
     *owned = false;
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
     const unsigned bpp = FreeImage_GetBPP(dib);
+    if (holdsInks(dib)) {
+        FIBITMAP* out = inksTo24Bits(dib);
+        *owned = out != nullptr;
+        return out;
+    }
     if (type == FIT_BITMAP && (bpp == 24 || bpp == 32)) return dib;
     FIBITMAP* out = nullptr;
     switch (type) {
+    case FIT_UINT16:
+    case FIT_INT16:
+        out = grey16To24Bits(dib);
+        break;
     case FIT_BITMAP:
     case FIT_RGB16:
     case FIT_RGBA16:

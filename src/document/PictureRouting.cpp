@@ -17,6 +17,7 @@
 
 #include <FreeImage.h>
 #include <fcntl.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <IL/il.h>
 
@@ -286,6 +287,23 @@ bool tiffReadWhole(const mFormat::ReaderMessages& said)
     return true;
 }
 
+// The library's TIFF reader colours a picture of inks (cyan, magenta,
+// yellow, black) kept in strips, but hands one kept in tiles back as it is,
+// marked as colour and alpha. Such a picture is marked as inks here, the
+// library's own way (the mark its colour type is read from), so that it is
+// coloured when it is taken over.
+void markTiledInks(FIBITMAP* dib, const std::string& path)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (!((type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16)) return;
+    TIFF* tif = TIFFOpen(path.c_str(), "rm");
+    if (!tif) return;
+    uint16_t photometric = 0;
+    const bool inks = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_SEPARATED;
+    TIFFClose(tif);
+    if (inks) FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
+}
+
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (bytes not written) before the decode starts.
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, BitsBuffer* room,
@@ -315,6 +333,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
         FreeImage_Unload(dib);
         return nullptr;
     }
+    if (dib && fif == FIF_TIFF) markTiledInks(dib, path);
     return dib;
 }
 

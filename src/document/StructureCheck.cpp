@@ -712,6 +712,15 @@ bool tiffStructureSound(const std::vector<uint8_t>& b)
         v = size == 2 ? u16(at) : u32(at);
         return true;
     };
+    // Every value kept outside its entry (a colour map, the bits of each
+    // sample, a resolution) lies inside the file: the reader drops a tag it
+    // cannot read and goes on, so a cut colour map opens as a grey ramp.
+    // Types it does not know it skips without reading.
+    const auto valuesInsideFile = [&](uint32_t type, uint64_t n, uint64_t at) {
+        static constexpr uint8_t kTypeSize[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+        const uint64_t size = type < std::size(kTypeSize) ? kTypeSize[type] * n : 0;
+        return size <= 4 || (at <= b.size() && size <= b.size() - at);
+    };
     Entry offsets, counts, bitsPerSample;
     uint64_t width = 0, height = 0, samples = 1, rowsPerStrip = UINT32_MAX, planar = 1, tileWidth = 0, tileLength = 0;
     uint32_t compression = 1;
@@ -719,6 +728,7 @@ bool tiffStructureSound(const std::vector<uint8_t>& b)
         const size_t e = ifd + 2 + 12 * i;
         const uint32_t tag = u16(e), type = u16(e + 2), n = u32(e + 4);
         const Entry entry{type, n, u32(e + 8), e + 8};
+        if (!valuesInsideFile(type, n, entry.value)) return false;
         uint64_t first = 0;
         const bool scalar = valueAt(entry, 0, first);
         switch (tag) {

@@ -224,13 +224,18 @@ BitsBuffer borderedPicture(int w, int h, RowAt rowAt)
 }
 
 // What the file opens as, by the library's own calls: its decode turned into
-// 32 bits (16-bit grey first into 8 bits, as the program takes it).
+// 32 bits (16-bit grey first into 8 bits by the library's own conversion,
+// which keeps each sample's high byte, as the program takes it).
 BitsBuffer openedByLibrary(const std::string& path, FREE_IMAGE_FORMAT fif, int flags)
 {
     FIBITMAP* dib = FreeImage_Load(fif, path.c_str(), flags);
     if (!dib) return {};
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
-    if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
+    if (type == FIT_UINT16) {
+        FIBITMAP* grey = FreeImage_ConvertTo8Bits(dib);
+        FreeImage_Unload(dib);
+        dib = grey;
+    } else if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
         FIBITMAP* standard = FreeImage_ConvertToStandardType(dib, TRUE);
         FreeImage_Unload(dib);
         dib = standard;

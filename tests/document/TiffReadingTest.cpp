@@ -1,7 +1,8 @@
-// TIFF files whose strips do not decode whole: cut short, or a strip's
-// bytes cut, for each compression FreeImage writes. Every road that reads a
-// picture file refuses them rather than showing a picture the file does not
-// hold. And the TIFF library under FreeImage keeps quiet on standard error.
+// TIFF files whose strips do not decode whole, or whose colour map or other
+// tag values are missing: cut short, or a strip's bytes cut, for each
+// compression FreeImage writes. Every road that reads a picture file
+// refuses them rather than showing a picture the file does not hold. And
+// the TIFF library under FreeImage keeps quiet on standard error.
 #include "document/FormatFixtures.h"
 #include "document/OpenPicture.h"
 #include "document/PictureFixtures.h"
@@ -13,6 +14,8 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace tq {
 namespace {
@@ -39,6 +42,53 @@ Bytes tiffOf(int flags)
     return testing::savedByFreeImage(dib, FIF_TIFF, flags);
 }
 
+// 48 x 400 palette pixels (the rows as long as those above, so three strips
+// too): index (5x + y) mod 256 into a colour map of colours that are not
+// greys, kept after the directory, at the file's end.
+constexpr int kPaletteW = 48;
+std::array<uint8_t, 3> paletteColour(int i) { return {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)}; }   // r, g, b
+int paletteIndex(int x, int y) { return (x * 5 + y) & 0xFF; }
+
+Bytes paletteTiffOf(int flags)
+{
+    FIBITMAP* dib = FreeImage_Allocate(kPaletteW, kH, 8);
+    RGBQUAD* map = FreeImage_GetPalette(dib);
+    for (int i = 0; i < 256; ++i) {
+        const std::array<uint8_t, 3> c = paletteColour(i);
+        map[i].rgbRed = c[0];
+        map[i].rgbGreen = c[1];
+        map[i].rgbBlue = c[2];
+    }
+    for (int y = 0; y < kH; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, kH - 1 - y);
+        for (int x = 0; x < kPaletteW; ++x) line[x] = BYTE(paletteIndex(x, y));
+    }
+    return testing::savedByFreeImage(dib, FIF_TIFF, flags);
+}
+
+// The tags of a little-endian file's first directory whose values lie
+// outside their entry, and where: offset and length in bytes.
+struct OutsideValues {
+    uint32_t tag;
+    size_t at, bytes;
+};
+std::vector<OutsideValues> valuesOutsideEntries(const Bytes& b)
+{
+    auto get16 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8); };
+    auto get32 = [&](size_t at) { return get16(at) | get16(at + 2) << 16; };
+    // Bytes a value of each type takes: BYTE, ASCII, SHORT, LONG, RATIONAL,
+    // SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE.
+    const size_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    const size_t ifd = get32(4);
+    std::vector<OutsideValues> found;
+    for (uint32_t i = 0; i < get16(ifd); ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        const size_t bytes = sizes[get16(e + 2)] * get32(e + 4);
+        if (bytes > 4) found.push_back({get16(e), get32(e + 8), bytes});
+    }
+    return found;
+}
+
 void put32(Bytes& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -59,8 +109,10 @@ struct CutTiff {
 };
 
 // The damaged copies of one whole file: the file cut short at three
-// points, and a strip's byte count cut (its stream ends early, and the
-// count says so) or reaching past the file's end.
+// points, a strip's byte count cut (its stream ends early, and the count
+// says so) or reaching past the file's end, and the file cut inside the
+// values of every tag that keeps them outside its entry (the colour map,
+// the bits of each sample, the resolution...).
 std::vector<CutTiff> cutsOf(const Bytes& whole)
 {
     const size_t strips = tiffValueOffsets(whole, 279).size();
@@ -76,26 +128,47 @@ std::vector<CutTiff> cutsOf(const Bytes& whole)
     withCount("first strip cut to half its bytes", 0, [](uint32_t n) { return n / 2; });
     withCount("last strip cut to a third of its bytes", strips - 1, [](uint32_t n) { return n / 3; });
     withCount("middle strip reaching past the end", 1, [&](uint32_t n) { return n + uint32_t(whole.size()); });
+    for (const OutsideValues& v : valuesOutsideEntries(whole))
+        cuts.push_back({"file cut inside the values of tag " + std::to_string(v.tag),
+                        Bytes(whole.begin(), whole.begin() + long(v.at + v.bytes / 2))});
     return cuts;
 }
+
+// The palette files in the compressions FreeImage writes them with.
+const Compression kPaletteCompressions[] = {
+    {"palette, none", TIFF_NONE, 1}, {"palette, LZW", TIFF_LZW, 5}, {"palette, deflate", TIFF_ADOBE_DEFLATE, 8}};
 
 TEST(TiffReading, StripsThatDoNotDecodeWholeAreRefusedInEveryCompression)
 {
     ScopedContext context;
     PictureTempDir dir;
+    struct File {
+        Compression compression;
+        bool palette;
+    };
+    std::vector<File> files;
+    for (const Compression& c : kCompressions) files.push_back({c, false});
+    for (const Compression& c : kPaletteCompressions) files.push_back({c, true});
     int n = 0;
-    for (const Compression& c : kCompressions) {
+    for (const File& f : files) {
+        const Compression& c = f.compression;
         SCOPED_TRACE(c.name);
-        const Bytes whole = tiffOf(c.flags);
+        const Bytes whole = f.palette ? paletteTiffOf(c.flags) : tiffOf(c.flags);
         ASSERT_EQ(whole[0], 'I');
         ASSERT_EQ(testing::tiffValues(whole, 259), std::vector<uint32_t>{c.tag});
+        ASSERT_EQ(testing::tiffValues(whole, 262), std::vector<uint32_t>{f.palette ? 3u : 2u});
         ASSERT_EQ(tiffValueOffsets(whole, 279).size(), 3u) << "the cases need three strips";
         const std::string sound = dir.path("sound" + std::to_string(n++) + ".tif");
         writeFile(sound, whole);
         const OpenedPicture opened = decodePictureForOpening(sound, "tif");
         ASSERT_TRUE(opened.ok);
-        ASSERT_EQ(opened.picture.width, kW);
+        ASSERT_EQ(opened.picture.width, f.palette ? kPaletteW : kW);
         ASSERT_EQ(opened.picture.height, kH);
+        if (f.palette) {
+            // The colour map's colours, not the indices as greys.
+            const uint8_t* p = opened.picture.row(7) + 4 * 30;
+            EXPECT_EQ((std::array<uint8_t, 3>{p[2], p[1], p[0]}), paletteColour(paletteIndex(30, 7)));
+        }
 
         for (const CutTiff& cut : cutsOf(whole)) {
             SCOPED_TRACE(cut.what);

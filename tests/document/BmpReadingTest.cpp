@@ -1,19 +1,24 @@
-// Windows bitmaps open with the pictures their files hold, through every
+// Windows bitmaps open with the colours their files hold, through every
 // road that reads one (File > Open under "bmp" and "dib", and the router the
-// thumbnails, the preview and the properties read through): run-length
-// codes that draw outside their line or the picture are refused.
+// thumbnails, the preview and the properties read through): channels of
+// any width are scaled to 0..255 (a 5-bit 31 is 255, not 248), masks that
+// cannot be scaled are refused, and run-length codes that draw outside
+// their line or the picture are refused.
 #include "core/ByteOrder.h"
 #include "document/FormatFixtures.h"
 #include "document/OpenPicture.h"
 #include "document/PictureFixtures.h"
 #include "document/PictureRouting.h"
 #include "document/ProgramContext.h"
+#include "picturefiles/PictureLoader.h"
+#include "TestSeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,8 +31,79 @@ using testing::Bytes;
 using testing::PictureTempDir;
 using testing::writeFile;
 
+using Masks = std::array<uint32_t, 4>;   // red, green, blue, alpha
+using Rows = std::vector<std::vector<uint32_t>>;   // pixel values or palette indices, top row first
 using Bgr = std::array<uint8_t, 3>;
 using Colours = std::vector<std::vector<Bgr>>;   // top row first
+
+// How a bitmap is stored. The masks are written after a 40- or 64-byte
+// header when the compression is 3 (bit fields), and into the longer
+// headers whatever it is; the palette right after the header (3 bytes an
+// entry in a 12-byte OS/2 core header). The pixel offset is the palette's
+// end unless offBits says otherwise.
+struct Layout {
+    Layout(uint32_t headerSize, int bitsPerPixel, uint32_t compressionCode = 0, Masks channelMasks = {}, bool linesTopDown = false)
+        : header(headerSize), bits(bitsPerPixel), compression(compressionCode), masks(channelMasks), topDown(linesTopDown)
+    {
+    }
+    uint32_t header;
+    int bits;
+    uint32_t compression;
+    Masks masks;
+    bool topDown;
+    Bytes palette;
+    int64_t offBits = -1;
+};
+
+// rows packed by l.bits (16 and 32 bits little-endian; indices from the
+// high bits of a byte), each line padded to a whole word.
+Bytes bmpOf(const Layout& l, const Rows& rows)
+{
+    const uint32_t w = uint32_t(rows[0].size()), h = uint32_t(rows.size());
+    const uint32_t stride = (w * uint32_t(l.bits) + 31) / 32 * 4;
+    const bool masksAfter = l.compression == 3 && (l.header == 40 || l.header == 64);
+    const uint32_t headerEnd = 14 + l.header + (masksAfter ? 12 : 0) + uint32_t(l.palette.size());
+    const uint32_t offBits = l.offBits >= 0 ? uint32_t(l.offBits) : headerEnd;
+    Bytes b = {'B', 'M'};
+    addLE32(b, std::max(offBits, headerEnd) + stride * h);
+    addLE32(b, 0);
+    addLE32(b, offBits);
+    addLE32(b, l.header);
+    if (l.header == 12) {
+        for (uint32_t v : {w, h, 1u, uint32_t(l.bits)}) addLE16(b, v);
+    } else {
+        addLE32(b, w);
+        addLE32(b, l.topDown ? uint32_t(-int32_t(h)) : h);
+        addLE16(b, 1);
+        addLE16(b, uint32_t(l.bits));
+        for (uint32_t v : {l.compression, stride * h, 2835u, 2835u, 0u, 0u}) addLE32(b, v);
+        if (l.header >= 108) {
+            for (uint32_t m : l.masks) addLE32(b, m);
+            addLE32(b, 0x73524742);   // 'sRGB'
+        }
+        b.resize(14 + l.header, 0);
+        if (masksAfter)
+            for (int i = 0; i < 3; ++i) addLE32(b, l.masks[size_t(i)]);
+    }
+    b.insert(b.end(), l.palette.begin(), l.palette.end());
+    b.resize(std::max(offBits, headerEnd), 0);
+    for (uint32_t i = 0; i < h; ++i) {
+        const std::vector<uint32_t>& row = rows[l.topDown ? i : h - 1 - i];
+        Bytes line;
+        if (l.bits >= 16) {
+            for (uint32_t v : row) l.bits == 16 ? addLE16(line, v) : addLE32(line, v);
+        } else {
+            line.assign(stride, 0);
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t bit = x * uint32_t(l.bits);
+                line[bit / 8] |= uint8_t(row[x] << (8 - l.bits - bit % 8));
+            }
+        }
+        line.resize(stride, 0);
+        b.insert(b.end(), line.begin(), line.end());
+    }
+    return b;
+}
 
 // The colours a file shows on every road that reads it, or nothing when
 // one of them refuses it (each road must then refuse it, with the usual
@@ -72,6 +148,124 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
 // A 5-bit channel's values (0, 1, 16, 31) show as 0, 8, 132 and 255 (its
 // bits repeated: 10000 -> 100001 00), a 6-bit one's (1, 32, 63) as 4, 130
 // and 255, whichever header and layout carries them.
+TEST(BmpReading, FiveAndSixBitChannelsReachTheirFullRange)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const Bgr white = {255, 255, 255}, black = {0, 0, 0};
+    // 5-5-5: white, black, 16 in each channel; one in each; red, green, blue.
+    const Rows rows555 = {{0x7FFF, 0x0000, 0x4210, 0x0421}, {0x7C00, 0x03E0, 0x001F, 0x7FFF}};
+    const Colours shown555 = {{white, black, {132, 132, 132}, {8, 8, 8}}, {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, white}};
+    // 5-6-5: the same, green in six bits.
+    const Rows rows565 = {{0xFFFF, 0x0000, 0x8410, 0x0821}, {0xF800, 0x07E0, 0x001F, 0xFFFF}};
+    const Colours shown565 = {{white, black, {132, 130, 132}, {8, 4, 8}}, {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, white}};
+    const Masks m555 = {0x7C00, 0x03E0, 0x001F, 0}, m565 = {0xF800, 0x07E0, 0x001F, 0};
+    struct Case {
+        const char* what;
+        Layout layout;
+        bool sixBits;
+    };
+    const Case cases[] = {
+        {"plain 16 bits, OS/2 core header", {12, 16, 0}, false},
+        {"plain 16 bits, plain header", {40, 16, 0}, false},
+        {"plain 16 bits, OS/2 2.x header", {64, 16, 0}, false},
+        {"plain 16 bits, version 4 (its masks unused)", {108, 16, 0, m565}, false},
+        {"plain 16 bits, version 5", {124, 16, 0}, false},
+        {"plain 16 bits, top-down", {40, 16, 0, {}, true}, false},
+        {"5-5-5 masks after a plain header", {40, 16, 3, m555}, false},
+        {"5-5-5 masks with alpha, version 5", {124, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}}, false},
+        {"bit fields with empty masks", {40, 16, 3}, false},
+        {"5-6-5 masks after a plain header", {40, 16, 3, m565}, true},
+        {"5-6-5 masks after an OS/2 2.x header", {64, 16, 3, m565}, true},
+        {"5-6-5 masks, version 4", {108, 16, 3, m565}, true},
+        {"5-6-5 masks, version 5, top-down", {124, 16, 3, m565, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shown = shownBy(dir, bmpOf(c.layout, c.sixBits ? rows565 : rows555));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, c.sixBits ? shown565 : shown555);
+    }
+}
+
+// Channels narrower than 5 bits or wider than 8: each mask's largest value
+// is 255, a narrow channel's bits are repeated (3 bits: 100 -> 10010010),
+// a wide one keeps its top 8 bits (10 bits: 512 -> 128, 3 -> 0). Three
+// empty masks stand for the plain layout of the depth.
+TEST(BmpReading, ChannelsOfAnyWidthAreScaledToTheirFullRange)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const Bgr white = {255, 255, 255};
+    struct Case {
+        const char* what;
+        Layout layout;
+        std::vector<uint32_t> pixels;
+        std::vector<Bgr> shown;
+    };
+    const Case cases[] = {
+        {"10-10-10-2, version 5",
+         {124, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+         {0xFFFFFFFF, 0x20080200, 0x000001FF, 0x00300C03},
+         {white, {128, 128, 128}, {127, 0, 0}, {0, 0, 0}}},
+        {"11-11-10, plain header",
+         {40, 32, 3, {0xFFE00000, 0x001FFC00, 0x000003FF}},
+         {0xFFFFFFFF, 0x80000000, 0x001FFC00, 0x00000200},
+         {white, {0, 0, 128}, {0, 255, 0}, {128, 0, 0}}},
+        {"7-7-7, plain header",
+         {40, 32, 3, {0x007F0000, 0x00007F00, 0x0000007F}},
+         {0x007F7F7F, 0x00400000, 0x00000001, 0xFF000000},
+         {white, {0, 0, 129}, {2, 0, 0}, {0, 0, 0}}},
+        {"4-4-4-4, version 4",
+         {108, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}},
+         {0xFFFF, 0x0800, 0x0021, 0xF000},
+         {white, {0, 0, 136}, {17, 34, 0}, {0, 0, 0}}},
+        {"2-3-3, plain header",
+         {40, 16, 3, {0x00C0, 0x0038, 0x0007}},
+         {0x00FF, 0x0040, 0x0024, 0xFF00},
+         {white, {0, 0, 85}, {146, 146, 0}, {0, 0, 0}}},
+        {"8-8-8 from empty masks, version 5",
+         {124, 32, 3},
+         {0x00FFFFFF, 0x00804020, 0x000000FF, 0xFF000000},
+         {white, {32, 64, 128}, {255, 0, 0}, {0, 0, 0}}},
+        {"1-1-1, OS/2 2.x header",
+         {64, 16, 3, {0x0004, 0x0002, 0x0001}},
+         {0x0007, 0x0004, 0x0003, 0xFFF8},
+         {white, {0, 0, 255}, {255, 255, 0}, {0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shown = shownBy(dir, bmpOf(c.layout, {c.pixels, c.pixels}));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, (Colours{c.shown, c.shown}));
+    }
+}
+
+// Masks no channel can be scaled from are refused, never shown black or
+// in made-up colours.
+TEST(BmpReading, MasksThatCannotBeScaledAreRefused)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    struct Case {
+        const char* what;
+        int bits;
+        uint32_t header;
+        Masks masks;
+    };
+    const Case cases[] = {
+        {"no bits for blue", 16, 40, {0xF800, 0x07E0, 0, 0}},
+        {"red with a gap", 16, 40, {0xE800, 0x07E0, 0x001F, 0}},
+        {"green over red", 16, 108, {0xF800, 0x0FE0, 0x001F, 0}},
+        {"blue the same as red", 32, 40, {0x000000FF, 0x0000FF00, 0x000000FF, 0}},
+        {"red above the 16 bits of a pixel", 16, 124, {0x001F0000, 0x07E0, 0x001F, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(shownBy(dir, bmpOf({c.header, c.bits, 3, c.masks}, {{0x1234, 0xFFFF}, {0x5678, 0}})));
+    }
+}
+
 // A run-length bitmap of w x h pixels over a grey palette (8 bits: entry i
 // is grey i; 4 bits: grey 17 i), its lines coded by codes.
 Bytes rleBmp(int bits, int w, int h, const Bytes& codes)
@@ -148,6 +342,52 @@ TEST(BmpReading, RunLengthCodesMustStayInsideTheirLineAndThePicture)
             for (uint8_t g : line) want.back().push_back({g, g, g});
         }
         EXPECT_EQ(*shown, want);
+    }
+}
+
+// Damaged copies of the bitmaps decoded here (cut short, bytes changed,
+// mostly in the headers) are refused or open at a sound size, both through
+// File > Open and through the loader alone, as the stamps and textures read
+// it; never a crash or a read outside the file.
+TEST(BmpReading, DamagedBitmapsFailCleanly)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const Rows pixels = {{0x7FFF, 0x1234, 0x8001, 0x00FF, 0x4210}, {0, 0xFFFF, 0x0F0F, 0x3C3C, 0x7C1F}, {1, 2, 3, 4, 5}};
+    const Bytes fixtures[] = {
+        bmpOf({124, 16, 3, {0xF800, 0x07E0, 0x001F, 0}}, pixels),
+        bmpOf({40, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}}, pixels),
+        bmpOf({12, 16}, pixels),
+    };
+    const unsigned seed = testing::testSeed(20261211u, true);
+    TQ_SEED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
+    const std::string path = dir.path("damaged.bmp");
+    for (const Bytes& good : fixtures) {
+        for (int round = 0; round < rounds; ++round) {
+            Bytes b = good;
+            if (round % 3 == 0) {
+                b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
+            } else {
+                const size_t span = round % 2 ? std::min<size_t>(b.size(), 14 + 40 + 16) : b.size();
+                for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
+                    b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
+            }
+            writeFile(path, b);
+            const OpenedPicture o = decodePictureForOpening(path, "bmp");
+            if (!o.ok) {
+                EXPECT_EQ(o.errorText, kLoadErrorText);
+            }
+            const std::optional<DibRecord> loaded = loadPlatformPicture(path);
+            for (const DibRecord* pic : {o.ok ? &o.picture : nullptr, loaded ? &*loaded : nullptr}) {
+                if (!pic) continue;
+                EXPECT_GE(pic->width, 1);
+                EXPECT_LE(pic->width, kMaxPictureSide);
+                EXPECT_EQ(pic->bits.size(), 4u * size_t(pic->width) * size_t(pic->height));
+            }
+        }
     }
 }
 

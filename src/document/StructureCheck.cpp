@@ -406,6 +406,10 @@ bool bmpStructureSound(const std::vector<uint8_t>& b)
         h = getLE16(&b[20]);
         bpp = getLE16(&b[24]);
         entry = 3;
+        // Its palette is what the pixel offset leaves room for, when the
+        // offset points past the header: a core header has no count, and a
+        // palette may be shorter than the depth allows.
+        if (offBits >= 14 + 12 + 3) colours = (offBits - 14 - 12) / 3;
     } else if (infoSize >= 40) {
         w = int32_t(getLE32(&b[18]));
         h = int32_t(getLE32(&b[22]));

@@ -75,9 +75,10 @@ BmpPlan planBmp(const uint8_t* b, size_t n)
         return plan;
     }
     if (planes != 1) return plan;
+    const bool palette = infoSize == kCoreHeader && (bpp == 1 || bpp == 4 || bpp == 8);
     const bool plain16 = compression == 0 && bpp == 16;
     const bool fields = infoSize != kCoreHeader && compression == 3 && (bpp == 16 || bpp == 32);
-    if (!plain16 && !fields) return plan;
+    if (!palette && !plain16 && !fields) return plan;
 
     plan.reader = BmpPlan::Reader::Refused;
     plan.bitsPerPixel = int(bpp);
@@ -88,7 +89,14 @@ BmpPlan planBmp(const uint8_t* b, size_t n)
     plan.height = int(h);
     plan.stride = (uint64_t(w) * bpp + 31) / 32 * 4;
     uint64_t headerEnd = 14 + uint64_t(infoSize);
-    if (plain16) {
+    if (palette) {
+        // The palette is what the pixel offset leaves room for, when it
+        // points past the header; a full one when it points inside it.
+        const uint32_t full = 1u << bpp;
+        plan.paletteOffset = headerEnd;
+        plan.paletteEntries = offBits >= headerEnd + 3 ? uint32_t(std::min<uint64_t>(full, (offBits - headerEnd) / 3)) : full;
+        headerEnd += 3 * uint64_t(plan.paletteEntries);
+    } else if (plain16) {
         plan.masks = {0x7C00, 0x03E0, 0x001F};
     } else {
         // The plain and OS/2 2.x headers are followed by the masks; the
@@ -119,22 +127,32 @@ bool BmpRowDecoder::start(const BmpPlan& plan, const uint8_t* file, size_t size)
     pixels_ = nullptr;
     if (plan.reader != BmpPlan::Reader::Own) return false;
     const int bpp = plan.bitsPerPixel;
-    if (bpp != 16 && bpp != 32) return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 32) return false;
     if (plan.width < 1 || plan.width > kMaxPictureSide || plan.height < 1 || plan.height > kMaxPictureSide) return false;
     if (plan.stride != (uint64_t(plan.width) * unsigned(bpp) + 31) / 32 * 4) return false;
     if (plan.pixelOffset > size || plan.stride * uint64_t(plan.height) > size - plan.pixelOffset) return false;
-    if (!masksScalable(plan.masks, bpp)) return false;
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t mask = plan.masks[size_t(2 - c)];
-        Channel& ch = channels_[size_t(c)];
-        ch.shift = uint32_t(std::countr_zero(mask));
-        int bits = std::popcount(mask);
-        if (bits > 8) {   // its top 8 bits
-            ch.shift += uint32_t(bits - 8);
-            bits = 8;
+    palette_.fill(0);
+    if (bpp <= 8) {
+        // Indices past the palette show black.
+        if (plan.paletteEntries > (1u << bpp)) return false;
+        if (plan.paletteOffset > size || 3 * uint64_t(plan.paletteEntries) > size - plan.paletteOffset) return false;
+        const uint8_t* p = file + plan.paletteOffset;
+        for (uint32_t i = 0; i < plan.paletteEntries; ++i, p += 3)
+            palette_[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    } else {
+        if (!masksScalable(plan.masks, bpp)) return false;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t mask = plan.masks[size_t(2 - c)];
+            Channel& ch = channels_[size_t(c)];
+            ch.shift = uint32_t(std::countr_zero(mask));
+            int bits = std::popcount(mask);
+            if (bits > 8) {   // its top 8 bits
+                ch.shift += uint32_t(bits - 8);
+                bits = 8;
+            }
+            ch.mask = (1u << bits) - 1;
+            for (uint32_t v = 0; v <= ch.mask; ++v) ch.widened[v] = widen(v, bits);
         }
-        ch.mask = (1u << bits) - 1;
-        for (uint32_t v = 0; v <= ch.mask; ++v) ch.widened[v] = widen(v, bits);
     }
     plan_ = plan;
     pixels_ = file + plan.pixelOffset;
@@ -158,6 +176,15 @@ void BmpRowDecoder::row(int y, uint8_t* out) const
         break;
     case 32:
         for (int x = 0; x < w; ++x, s += 4, out += 4) direct(getLE32(s), out);
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x, out += 4) putLE32(out, palette_[s[x]]);
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x, out += 4) putLE32(out, palette_[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]);
+        break;
+    case 1:
+        for (int x = 0; x < w; ++x, out += 4) putLE32(out, palette_[(s[x >> 3] >> (7 - (x & 7))) & 1]);
         break;
     default:
         break;

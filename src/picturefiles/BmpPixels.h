@@ -1,22 +1,26 @@
 // The Windows bitmaps whose pixels the program decodes itself, because the
-// platform's reader gets them wrong: 16 bits a pixel (plain 5-5-5 or with
-// bit-field masks) and 32 bits a pixel with bit-field masks.
+// platform's reader gets them wrong:
 //
-// The platform reader scales a channel by a whole factor, so a 5-bit 31
-// becomes 248 and a channel wider than 8 bits becomes 0. Here each channel
-// is taken by its mask and widened by copying its top bits into its low
-// ones, so its largest value is 255; a channel wider than 8 bits keeps its
-// top 8 bits. Masks that cannot be scaled (a channel without bits, gaps,
-// one overlapping another, bits above the pixel's) are refused rather than
-// shown as a black or wrong picture; three empty masks stand for the plain
-// layout (5-5-5, 8-8-8). The alpha mask is not read: the fourth byte of a
-// decoded pixel is always 0.
+// - 16 bits a pixel (plain 5-5-5 or with bit-field masks) and 32 bits a
+//   pixel with bit-field masks. The platform reader scales a channel by a
+//   whole factor, so a 5-bit 31 becomes 248 and a channel wider than 8 bits
+//   becomes 0. Here each channel is taken by its mask and widened by copying
+//   its top bits into its low ones, so its largest value is 255; a channel
+//   wider than 8 bits keeps its top 8 bits. Masks that cannot be scaled (a
+//   channel without bits, gaps, one overlapping another, bits above the
+//   pixel's) are refused rather than shown as a black or wrong picture;
+//   three empty masks stand for the plain layout (5-5-5, 8-8-8). The alpha
+//   mask is not read: the fourth byte of a decoded pixel is always 0.
+// - OS/2 core-header (12-byte) palette pictures. The platform reader reads
+//   a full palette (2, 16 or 256 colours) whatever the file holds, so a
+//   shorter palette takes pixels for colours. Here the palette is what lies
+//   between the header and the pixel offset; an index past it shows black.
 //
-// Every other bitmap (24 bits, 32 bits without masks, palette and
-// run-length pictures) is left to the platform reader. The header variants
-// taken are those the platform reader accepts (information headers of 12,
-// 40, 64, 108 and 124 bytes, one plane), so what opens does not change,
-// only how it looks.
+// Every other bitmap (24 bits, 32 bits without masks, the palette pictures
+// of the longer headers, run-length pictures) is left to the platform
+// reader. The header variants taken are those the platform reader accepts
+// (information headers of 12, 40, 64, 108 and 124 bytes, one plane), so
+// what opens does not change, only how it looks.
 //
 // Plain C++: the loader reads the file and hands its bytes over.
 #pragma once
@@ -45,7 +49,11 @@ struct BmpPlan {
     int bitsPerPixel = 0;
     uint64_t pixelOffset = 0;   // where the first stored line starts
     uint64_t stride = 0;        // bytes a stored line takes, padding included
-    std::array<uint32_t, 3> masks{};   // red, green, blue
+    // Direct colour (16 and 32 bits): red, green, blue.
+    std::array<uint32_t, 3> masks{};
+    // Palette pictures (OS/2 core header): 3-byte entries, blue, green, red.
+    uint64_t paletteOffset = 0;
+    uint32_t paletteEntries = 0;
 };
 
 // How the file that starts with head (n bytes: kBmpPlanBytes, or the whole
@@ -75,7 +83,8 @@ private:
     };
     BmpPlan plan_;
     const uint8_t* pixels_ = nullptr;
-    std::array<Channel, 3> channels_{};   // blue, green, red
+    std::array<Channel, 3> channels_{};           // blue, green, red
+    std::array<uint32_t, 256> palette_{};         // blue, green, red, 0 in memory order
 };
 
 } // namespace tq

@@ -2,8 +2,9 @@
 // road that reads one (File > Open under "bmp" and "dib", and the router the
 // thumbnails, the preview and the properties read through): channels of
 // any width are scaled to 0..255 (a 5-bit 31 is 255, not 248), masks that
-// cannot be scaled are refused, and run-length codes that draw outside
-// their line or the picture are refused.
+// cannot be scaled are refused, an OS/2 palette may be shorter than its
+// depth allows, and run-length codes that draw outside their line or the
+// picture are refused.
 #include "core/ByteOrder.h"
 #include "document/FormatFixtures.h"
 #include "document/OpenPicture.h"
@@ -266,6 +267,57 @@ TEST(BmpReading, MasksThatCannotBeScaledAreRefused)
     }
 }
 
+// An OS/2 core header carries no colour count: the palette is what lies
+// between the header and the pixel offset, which may be fewer colours than
+// the depth allows; an index past it shows black. An offset inside the
+// header means a full palette right after it.
+TEST(BmpReading, OsTwoPalettesMayBeShorterThanTheirDepthAllows)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    auto colour = [](uint32_t i) { return Bgr{uint8_t(10 * i), uint8_t(250 - 10 * i), uint8_t(7 + 3 * i)}; };
+    auto paletteOf = [&](uint32_t n) {
+        Bytes p;
+        for (uint32_t i = 0; i < n; ++i) {
+            const Bgr c = colour(i);
+            p.insert(p.end(), c.begin(), c.end());
+        }
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int bits;
+        uint32_t entries;
+        int64_t offBits;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"8 bits, 16 colours", 8, 16, -1, {{0, 15, 7, 3, 9}, {1, 2, 14, 15, 0}}},
+        {"8 bits, 3 colours, an index past them", 8, 3, -1, {{0, 1, 2, 200, 1}, {2, 1, 0, 3, 0}}},
+        {"4 bits, 5 colours", 4, 5, -1, {{0, 4, 3, 2, 1}, {4, 4, 0, 1, 2}}},
+        {"4 bits, 16 colours", 4, 16, -1, {{15, 0, 8, 7, 1}, {3, 12, 0, 1, 2}}},
+        {"1 bit, 2 colours", 1, 2, -1, {{1, 0, 1, 1, 0}, {0, 0, 1, 0, 1}}},
+        {"8 bits, 256 colours, offset inside the header", 8, 256, 0, {{0, 255, 128, 3, 9}, {1, 2, 14, 15, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l(12, c.bits);
+        l.palette = paletteOf(c.entries);
+        l.offBits = c.offBits;
+        const Bytes file = bmpOf(l, c.rows);
+        Colours want;
+        for (const auto& row : c.rows) {
+            want.emplace_back();
+            for (uint32_t i : row) want.back().push_back(i < c.entries ? colour(i) : Bgr{0, 0, 0});
+        }
+        const auto shown = shownBy(dir, file);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, want);
+        // One byte short of its last line, the file is refused.
+        EXPECT_FALSE(shownBy(dir, Bytes(file.begin(), file.end() - 1)));
+    }
+}
+
 // A run-length bitmap of w x h pixels over a grey palette (8 bits: entry i
 // is grey i; 4 bits: grey 17 i), its lines coded by codes.
 Bytes rleBmp(int bits, int w, int h, const Bytes& codes)
@@ -354,10 +406,17 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
     ScopedContext context;
     PictureTempDir dir;
     const Rows pixels = {{0x7FFF, 0x1234, 0x8001, 0x00FF, 0x4210}, {0, 0xFFFF, 0x0F0F, 0x3C3C, 0x7C1F}, {1, 2, 3, 4, 5}};
+    Layout os2(12, 8);
+    os2.palette = Bytes(3 * 20, 0x5A);
+    Layout os2Four(12, 4);
+    os2Four.palette = Bytes(3 * 6, 0xA5);
+    const Rows indices = {{0, 3, 5, 19, 2}, {4, 1, 0, 2, 3}, {5, 5, 1, 1, 0}};
     const Bytes fixtures[] = {
         bmpOf({124, 16, 3, {0xF800, 0x07E0, 0x001F, 0}}, pixels),
         bmpOf({40, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}}, pixels),
         bmpOf({12, 16}, pixels),
+        bmpOf(os2, indices),
+        bmpOf(os2Four, {{0, 3, 5, 1, 2}, {4, 1, 0, 2, 3}, {5, 5, 1, 1, 0}}),
     };
     const unsigned seed = testing::testSeed(20261211u, true);
     TQ_SEED_TRACE(seed);

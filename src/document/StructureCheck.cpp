@@ -406,6 +406,10 @@ bool bmpStructureSound(const std::vector<uint8_t>& b)
         h = getLE16(&b[20]);
         bpp = getLE16(&b[24]);
         entry = 3;
+        // Its palette is what the pixel offset leaves room for, when the
+        // offset points past the header: a core header has no count, and a
+        // palette may be shorter than the depth allows.
+        if (offBits >= 14 + 12 + 3) colours = (offBits - 14 - 12) / 3;
     } else if (infoSize >= 40) {
         w = int32_t(getLE32(&b[18]));
         h = int32_t(getLE32(&b[22]));
@@ -433,23 +437,34 @@ bool bmpStructureSound(const std::vector<uint8_t>& b)
     if ((compression == 1 && bpp != 8) || (compression == 2 && bpp != 4)) return false;
     // Run-length pairs up to the end-of-picture code (or the last line's
     // end): a run, or an escape (0): end of line, end of picture, a jump,
-    // or a literal padded to a whole word.
-    uint64_t line = 0;
+    // or a literal padded to a whole word. The position they draw at is
+    // followed: a run or a literal must end inside its line and a jump
+    // inside the picture, for the reader clips or lets through what does
+    // not and goes on drawing out of place.
+    const uint64_t width = uint64_t(w), height = uint64_t(h);
+    uint64_t x = 0, y = 0;
     for (size_t pos = size_t(start);;) {
         if (b.size() - pos < 2) return false;
         const uint8_t count = b[pos], value = b[pos + 1];
         pos += 2;
-        if (count != 0) continue;
-        if (value == 0) {
-            if (++line >= uint64_t(h)) return true;
+        if (count != 0) {
+            if (width - x < count) return false;
+            x += count;
+        } else if (value == 0) {
+            x = 0;
+            if (++y >= height) return true;
         } else if (value == 1) {
             return true;
         } else if (value == 2) {
             if (b.size() - pos < 2) return false;
-            line += b[pos + 1];
+            const uint8_t right = b[pos], lines = b[pos + 1];
             pos += 2;
-            if (line >= uint64_t(h)) return true;
+            if (width - x < right || height - y <= lines) return false;
+            x += right;
+            y += lines;
         } else {
+            if (width - x < value) return false;
+            x += value;
             size_t bytes = compression == 1 ? value : (size_t(value) + 1) / 2;
             bytes += bytes & 1;
             if (b.size() - pos < bytes) return false;

@@ -58,7 +58,9 @@ bool pnmLengthSound(const std::vector<uint8_t>& bytes);    // binary pbm, pgm, p
 bool tgaStructureSound(const std::vector<uint8_t>& bytes);
 
 // Windows bitmap ("BM"): every line of an uncompressed picture, or
-// run-length codes that reach the end of the picture inside the file.
+// run-length codes that reach the end of the picture inside the file, each
+// run and literal inside its line and each jump inside the picture. An OS/2
+// core header's palette is what its pixel offset leaves room for.
 bool bmpStructureSound(const std::vector<uint8_t>& bytes);
 // GIF: blocks walked to the end of the first picture's data (the only
 // picture the reader takes); extensions before it must be whole too.

@@ -1,6 +1,7 @@
 #include "picturefiles/PictureLoader.h"
 
 #include "core/PictureMemory.h"
+#include "picturefiles/BmpPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace tq {
 
@@ -59,10 +62,74 @@ void copyRowWithoutAlpha(const QImage& img, int y, uint8_t* d)
     for (int x = 0; x < img.width(); ++x) o[x] = s[x] & 0x00FFFFFFu;
 }
 
+// A Windows bitmap whose pixels BmpPixels decodes instead of the platform
+// reader (BmpPixels.h says which), with the bytes its plan reads.
+struct OwnBitmap {
+    BmpPlan plan;
+    std::vector<uint8_t> file;
+    BmpRowDecoder rows;
+};
+
+// Platform for any file that is not such a bitmap (only its first bytes are
+// read then); Refused for one that is but cannot be decoded: unsound, cut
+// short, or too large for the memory.
+BmpPlan::Reader readOwnBitmap(const std::string& path, OwnBitmap& own)
+{
+    // Only a regular file is looked into: opening a pipe would wait for a
+    // writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return BmpPlan::Reader::Platform;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return BmpPlan::Reader::Platform;
+    own.file.resize(kBmpPlanBytes);
+    f.read(reinterpret_cast<char*>(own.file.data()), std::streamsize(own.file.size()));
+    own.plan = planBmp(own.file.data(), size_t(std::max<std::streamsize>(f.gcount(), 0)));
+    if (own.plan.reader != BmpPlan::Reader::Own) return own.plan.reader;
+    if (!pictureFitsMemory(own.plan.width, own.plan.height)) return BmpPlan::Reader::Refused;
+    // Up to the end of the last line: the palette and the pixels lie before it.
+    f.clear();
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    if (size < 0) return BmpPlan::Reader::Refused;
+    const uint64_t need = std::min<uint64_t>(uint64_t(size), own.plan.pixelOffset + own.plan.stride * uint64_t(own.plan.height));
+    try {
+        own.file.resize(size_t(need));
+    } catch (...) {
+        return BmpPlan::Reader::Refused;
+    }
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(own.file.data()), std::streamsize(need));
+    if (uint64_t(f.gcount()) != need || !own.rows.start(own.plan, own.file.data(), own.file.size()))
+        return BmpPlan::Reader::Refused;
+    return BmpPlan::Reader::Own;
+}
+
 } // namespace
 
 std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
 {
+    OwnBitmap own;
+    switch (readOwnBitmap(path, own)) {
+    case BmpPlan::Reader::Refused:
+        return std::nullopt;
+    case BmpPlan::Reader::Own: {
+        DibRecord rec;
+        try {
+            rec.width = own.plan.width;
+            rec.height = own.plan.height;
+            rec.header = BitsHeader::forDib(rec.width, rec.height);
+            reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
+            rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
+        } catch (...) {
+            return std::nullopt;
+        }
+        for (int y = 0; y < rec.height; ++y) own.rows.row(y, rec.row(y));
+        if (depth) *depth = own.plan.bitsPerPixel;
+        return rec;
+    }
+    case BmpPlan::Reader::Platform:
+        break;
+    }
     int storedDepth = 0;
     const QImage img = decodePlatformImage(path, storedDepth);
     if (img.isNull()) return std::nullopt;
@@ -84,6 +151,24 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
 
 std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth)
 {
+    OwnBitmap own;
+    switch (readOwnBitmap(path, own)) {
+    case BmpPlan::Reader::Refused:
+        return std::nullopt;
+    case BmpPlan::Reader::Own: {
+        BitsBuffer bits;
+        try {
+            bits = BitsBuffer::forOverwrite(own.plan.width, own.plan.height);
+        } catch (...) {
+            return std::nullopt;
+        }
+        bits.writeRows([&own](int y, uint8_t* d) { own.rows.row(y, d); });
+        if (depth) *depth = own.plan.bitsPerPixel;
+        return bits;
+    }
+    case BmpPlan::Reader::Platform:
+        break;
+    }
     int storedDepth = 0;
     const QImage img = decodePlatformImage(path, storedDepth);
     if (img.isNull()) return std::nullopt;

@@ -1,7 +1,9 @@
 // The platform's own picture loader: reads a picture file by its content
 // into a bitmap (32 bits, blue, green, red, fourth byte 0, rows top-down, no
 // margin). It reads what the desktop's image reader reads (BMP and DIB, GIF
-// and others); metafiles ("wmf", "emf") have no reader here and fail.
+// and others); metafiles ("wmf", "emf") have no reader here and fail. The
+// Windows bitmaps that reader gets wrong (16 bits, bit-field masks, OS/2
+// palettes) are decoded by the program itself (BmpPixels.h).
 #pragma once
 
 #include "core/BitsBuffer.h"

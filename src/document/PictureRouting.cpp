@@ -45,10 +45,12 @@ struct ReadRow {
 
 const ReadRow kReadTable[] = {
     {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", {Reader::DevIL, -1, 0}},
-    {"bmp", {Reader::PlatformLoader, FIF_BMP, 0}},
+    // Names the open dialogs offer beside a format's main one read as it:
+    // "rle" as "bmp", "jpe" and "jif" as "jpg", "sun" as "ras".
+    {"bmp rle", {Reader::PlatformLoader, FIF_BMP, 0}},
     {"cut", {Reader::FreeImage, FIF_CUT, 0}},
     {"iff", {Reader::FreeImage, FIF_IFF, 0}},
-    {"jpg jpeg", {Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE}},
+    {"jpg jpeg jpe jif", {Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE}},
     {"koa", {Reader::FreeImage, FIF_KOALA, 0}},
     {"lbm", {Reader::FreeImage, FIF_LBM, 0}},
     {"mng", {Reader::FreeImage, FIF_MNG, 0}},
@@ -56,7 +58,7 @@ const ReadRow kReadTable[] = {
     {"pcx", {Reader::FreeImage, FIF_PCX, 0}},
     {"png", {Reader::FreeImage, FIF_PNG, 0}},
     {"psd pdd", {Reader::FreeImage, FIF_PSD, 0}},
-    {"ras", {Reader::FreeImage, FIF_RAS, 0}},
+    {"ras sun", {Reader::FreeImage, FIF_RAS, 0}},
     {"tga vda icb vst targa", {Reader::FreeImage, FIF_TARGA, TARGA_LOAD_RGB888}},
     {"tif tiff", {Reader::FreeImage, FIF_TIFF, 0}},
     {"wbmp", {Reader::FreeImage, FIF_WBMP, 0}},

@@ -34,6 +34,38 @@ TEST(OpenPicture, PlatformLoaderExtensions)
     for (const char* ext : {"png", "jpg", "tif", "pcx", "sgi", "", "gifx"}) EXPECT_FALSE(opensThroughPlatformLoader(ext)) << ext;
 }
 
+// Names the open dialogs offer beside their format's main one: a file so
+// named opens, through every reader that goes by the name, as the same
+// file under its kin's name.
+TEST(OpenPicture, KinExtensionsOpenAsTheirKin)
+{
+    PictureTempDir dir;
+    const DibRecord pic = makePicture(7, 5);
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("x.jpg"), "jpg", pic));
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("x.bmp"), "bmp", pic));
+    writeFile(dir.path("x.ras"), rasFile(7, 5));
+    struct Case {
+        const char* alias;
+        const char* kin;
+    };
+    for (const Case c : {Case{"jpe", "jpg"}, Case{"jif", "jpg"}, Case{"JPE", "jpg"}, Case{"rle", "bmp"},
+                         Case{"Rle", "bmp"}, Case{"sun", "ras"}, Case{"SUN", "ras"}}) {
+        SCOPED_TRACE(c.alias);
+        const std::string kinPath = dir.path(std::string("x.") + c.kin);
+        const std::string path = dir.path(std::string("y.") + c.alias);
+        std::filesystem::copy_file(kinPath, path, std::filesystem::copy_options::overwrite_existing);
+        const OpenedPicture kin = decodePictureForOpening(kinPath, c.kin);
+        ASSERT_TRUE(kin.ok);
+        const OpenedPicture opened = decodePictureForOpening(path, c.alias);
+        ASSERT_TRUE(opened.ok) << opened.errorText;
+        EXPECT_EQ(opened.picture.bits, kin.picture.bits);
+        // The preview, the thumbnails and the properties read through the router.
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, c.alias);
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, kin.picture.bits);
+    }
+}
+
 // A FreeImage image of the given kind, w x h, with known colours.
 FIBITMAP* makeImage(const std::string& kind, int w, int h)
 {

@@ -536,6 +536,68 @@ TEST(OpenPicture, CutShortFilesAreRefusedAndWholeOnesOpen)
     }
 }
 
+// A Photo CD picture's first stored line is its top, whatever the byte the
+// library's reader looks at says (it turns the picture upside down unless
+// that byte's low six bits are 8). The base picture's luma rises line by
+// line (chroma neutral), so the top must be its darkest line and every
+// line at least as light as the one above it; every reader by name agrees.
+TEST(OpenPicture, PhotoCdPicturesOpenTheRightWayUp)
+{
+    PictureTempDir dir;
+    for (const int orientation : {0, 8, 0xFF}) {
+        SCOPED_TRACE(orientation);
+        Bytes b = pcdFile();
+        b[72] = uint8_t(orientation);
+        for (size_t pair = 0; pair < 256; ++pair) {
+            uint8_t* lines = b.data() + 0x30000 + pair * 768 * 3;
+            std::memset(lines, int(pair), 768 * 2);        // two luma lines
+            std::memset(lines + 768 * 2, 128, 768);        // their chroma
+        }
+        const std::string path = dir.path("ramp.pcd");
+        writeFile(path, b);
+        const OpenedPicture o = decodePictureForOpening(path, "pcd");
+        ASSERT_TRUE(o.ok);
+        ASSERT_EQ(o.picture.height, 512);
+        EXPECT_LT(o.picture.row(0)[1], o.picture.row(511)[1]);
+        for (int y = 1; y < 512; ++y) ASSERT_GE(o.picture.row(y)[1], o.picture.row(y - 1)[1]) << "line " << y;
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, "PCD");
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+    }
+}
+
+// A 1-bit Sun raster without a colour map (none announced, or one of no
+// bytes, or a raw one that holds no colours) shows a set bit black and a
+// clear one white, plain or run-length; through the router too.
+TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
+{
+    PictureTempDir dir;
+    struct Case {
+        uint32_t type, mapType, mapLength;
+    };
+    for (const Case c : {Case{1, 0, 0}, Case{0, 0, 0}, Case{2, 0, 0}, Case{1, 1, 0}, Case{1, 2, 6}}) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.mapType) + " " + std::to_string(c.mapLength));
+        // 16 x 3: the top line all set, the middle clear, the bottom half set.
+        Bytes b;
+        for (uint32_t v : {0x59A66A95u, 16u, 3u, 1u, 6u, c.type, c.mapType, c.mapLength}) addBE32(b, v);
+        b.insert(b.end(), size_t(c.mapLength), 0x42);
+        b.insert(b.end(), {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00});
+        const std::string path = dir.path("mono.ras");
+        writeFile(path, b);
+        const OpenedPicture o = decodePictureForOpening(path, "ras");
+        ASSERT_TRUE(o.ok);
+        ASSERT_EQ(o.picture.width, 16);
+        for (int x = 0; x < 16; ++x) {
+            const int want[3] = {0, 255, x < 8 ? 0 : 255};   // per line
+            for (int y = 0; y < 3; ++y)
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(o.picture.row(y)[4 * x + ch], want[y]) << x << "," << y;
+        }
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, "sun");
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+    }
+}
+
 // The 8-bit fixtures above show their own grey levels (the palette is read
 // from the file's end, the runs decoded as the format says: each line starts
 // with a run of two).

@@ -598,6 +598,59 @@ TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
     }
 }
 
+// Files DevIL decodes into a wrong picture are refused with the usual
+// message, never shown: 16-bit Silicon Graphics images (the reader mixes
+// up their sample bytes), DirectDraw surfaces whose rows are padded past
+// their pixels (the reader takes the padding for pixels, so the picture
+// shears) and ones whose linear size is short of their pixels (the reader
+// makes up the rest). Their sound neighbours still open with their pixels.
+TEST(OpenPicture, FilesDevilDecodesWronglyAreRefused)
+{
+    PictureTempDir dir;
+    struct Case {
+        const char* what;
+        const char* ext;
+        Bytes bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"16-bit grey", "bw", sgi16File(5, 3, 1, false), false},
+        {"16-bit colour", "sgi", sgi16File(5, 3, 3, false), false},
+        {"16-bit colour and alpha", "rgba", sgi16File(5, 3, 4, false), false},
+        {"16-bit run-length", "rgb", sgi16File(5, 3, 3, true), false},
+        {"8-bit run-length", "sgi", sgiRleFile(5, 3), true},
+        {"rows padded to four bytes", "dds", ddsLuminanceFile(5, 3, 0x8, 8, 8), false},
+        {"linear size a pixel short", "dds", ddsLuminanceFile(5, 3, 0x80000, 14, 5), false},
+        {"tight rows", "dds", ddsLuminanceFile(5, 3, 0x8, 5, 5), true},
+        {"pitch field below the row", "dds", ddsLuminanceFile(5, 3, 0x8, 4, 5), true},
+        {"linear size of the pixels", "dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5), true},
+        {"padded rows, pitch not announced", "dds", ddsLuminanceFile(5, 3, 0, 8, 5), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path(std::string("f") + char('a' + n++) + "." + c.ext);
+        writeFile(path, c.bytes);
+        const OpenedPicture o = decodePictureForOpening(path, c.ext);
+        EXPECT_EQ(o.ok, c.opens);
+        EXPECT_EQ(mBitmap::LoadImageFile(path, c.ext) != nullptr, c.opens);
+        if (!c.opens || !o.ok) {
+            EXPECT_EQ(o.errorText, kLoadErrorText);
+            continue;
+        }
+        ASSERT_EQ(o.picture.width, 5);
+        ASSERT_EQ(o.picture.height, 3);
+        // The surfaces are grey; the Silicon Graphics image stores red,
+        // green, blue, and its first run repeats pixel 0.
+        const bool grey = std::string(c.ext) == "dds";
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_EQ(o.picture.row(y)[4 * x + ch], grey ? shade(x, y, 0) : shade(x == 1 ? 0 : x, y, 2 - ch))
+                        << x << "," << y;
+    }
+}
+
 // The 8-bit fixtures above show their own grey levels (the palette is read
 // from the file's end, the runs decoded as the format says: each line starts
 // with a run of two).

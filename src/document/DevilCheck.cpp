@@ -69,6 +69,12 @@ bool ddsSound(const uint8_t* h, size_t n, uint64_t fileSize)
     // decodes a compressed picture out of the linear size it announces.
     const uint32_t levels = std::min<uint32_t>(std::max<uint32_t>(getLE32(d + 24), 1), 32);
     if (blocks && getLE32(d + 16) != ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4) * unit) return false;
+    // DevIL reads uncompressed rows one after the other whatever pitch the
+    // header gives: rows padded past their pixels would come out sheared,
+    // the padding shown as pixels. And it reads only as many bytes as a
+    // linear size says, leaving the rest of the picture as its memory held.
+    if (!blocks && (flags & 0x8u) && getLE32(d + 16) > uint64_t(width) * unit) return false;
+    if (!blocks && (flags & 0x80000u) && getLE32(d + 16) < uint64_t(width) * height * unit) return false;
     uint64_t need = 0;
     for (uint32_t l = 0; l < levels; ++l) {
         const uint64_t lw = std::max<uint64_t>(width >> l, 1), lh = std::max<uint64_t>(height >> l, 1);

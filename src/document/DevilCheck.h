@@ -12,8 +12,9 @@
 namespace tq {
 
 // False when the file's header shows a picture DevIL must not be handed: a
-// bad signature, or sides outside 1..kMaxPictureSide. lowerExt is the
-// extension in lower case.
+// bad signature, sides outside 1..kMaxPictureSide, or a layout its reader
+// decodes wrongly (a DirectDraw surface's padded rows or short linear size).
+// lowerExt is the extension in lower case.
 bool devilHeaderSound(const std::string& path, const std::string& lowerExt);
 
 } // namespace tq

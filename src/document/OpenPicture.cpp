@@ -20,7 +20,7 @@ namespace tq {
 bool opensThroughPlatformLoader(const std::string& ext)
 {
     const std::string e = mBitmap::lowerExtension(ext);
-    return e == "gif" || e == "wmf" || e == "emf" || e == "dib" || e == "bmp";
+    return e == "gif" || e == "wmf" || e == "emf" || e == "dib" || e == "bmp" || e == "rle";
 }
 
 namespace {

@@ -19,8 +19,9 @@ inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 inline constexpr const char* kProgramTitle = "Talvex Quarlend";
 
 // True for the extensions the platform's picture loader reads when a file is
-// opened: "gif", "wmf", "emf", "dib", "bmp", in any letter case. Every other
-// extension goes through mBitmap::LoadImageFile.
+// opened: "gif", "wmf", "emf", "dib", "bmp" and "rle" (a run-length bitmap),
+// in any letter case. Every other extension goes through
+// mBitmap::LoadImageFile.
 bool opensThroughPlatformLoader(const std::string& ext);
 
 // The platform loader's decode of a picture file after the checks opening

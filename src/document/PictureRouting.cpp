@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace tq {
 
@@ -45,10 +46,12 @@ struct ReadRow {
 
 const ReadRow kReadTable[] = {
     {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", {Reader::DevIL, -1, 0}},
-    {"bmp", {Reader::PlatformLoader, FIF_BMP, 0}},
+    // Names the open dialogs offer beside a format's main one read as it:
+    // "rle" as "bmp", "jpe" and "jif" as "jpg", "sun" as "ras".
+    {"bmp rle", {Reader::PlatformLoader, FIF_BMP, 0}},
     {"cut", {Reader::FreeImage, FIF_CUT, 0}},
     {"iff", {Reader::FreeImage, FIF_IFF, 0}},
-    {"jpg jpeg", {Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE}},
+    {"jpg jpeg jpe jif", {Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE}},
     {"koa", {Reader::FreeImage, FIF_KOALA, 0}},
     {"lbm", {Reader::FreeImage, FIF_LBM, 0}},
     {"mng", {Reader::FreeImage, FIF_MNG, 0}},
@@ -56,7 +59,7 @@ const ReadRow kReadTable[] = {
     {"pcx", {Reader::FreeImage, FIF_PCX, 0}},
     {"png", {Reader::FreeImage, FIF_PNG, 0}},
     {"psd pdd", {Reader::FreeImage, FIF_PSD, 0}},
-    {"ras", {Reader::FreeImage, FIF_RAS, 0}},
+    {"ras sun", {Reader::FreeImage, FIF_RAS, 0}},
     {"tga vda icb vst targa", {Reader::FreeImage, FIF_TARGA, TARGA_LOAD_RGB888}},
     {"tif tiff", {Reader::FreeImage, FIF_TIFF, 0}},
     {"wbmp", {Reader::FreeImage, FIF_WBMP, 0}},
@@ -304,6 +307,45 @@ void markTiledInks(FIBITMAP* dib, const std::string& path)
     if (inks) FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
 }
 
+// The first n bytes of the file (fewer when it is shorter).
+std::vector<uint8_t> fileHead(const std::string& path, size_t n)
+{
+    std::vector<uint8_t> bytes(n);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    bytes.resize(std::fread(bytes.data(), 1, n, f));
+    std::fclose(f);
+    return bytes;
+}
+
+// The library's picture taken in the meaning its file states; false when
+// it cannot be put right (the caller then drops it).
+// - Photo CD: the reader puts the first stored line at the bottom, the
+//   picture upside down, unless the low six bits of the file's byte 72 are
+//   8; the first stored line is the picture's top.
+// - Sun raster: the reader gives a 1-bit picture without a colour map the
+//   palette black, white (or all black, for an announced map of no bytes or
+//   a raw one); in that format a set bit is black and a clear one white.
+bool takeAsTheFileMeans(FREE_IMAGE_FORMAT fif, const std::string& path, FIBITMAP* dib)
+{
+    if (fif == FIF_PCD) {
+        const std::vector<uint8_t> head = fileHead(path, 73);
+        const bool storedTopUp = head.size() == 73 && (head[72] & 63) == 8;
+        return storedTopUp || FreeImage_FlipVertical(dib);
+    }
+    if (fif == FIF_RAS && FreeImage_GetBPP(dib) == 1) {
+        const std::vector<uint8_t> head = fileHead(path, 32);
+        if (head.size() < 32) return false;
+        const bool rgbMap = getBE32(&head[24]) == 1 && getBE32(&head[28]) > 0;
+        if (rgbMap) return true;
+        RGBQUAD* palette = FreeImage_GetPalette(dib);
+        if (!palette) return false;
+        palette[0] = RGBQUAD{255, 255, 255, 0};
+        palette[1] = RGBQUAD{0, 0, 0, 0};
+    }
+    return true;
+}
+
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (bytes not written) before the decode starts.
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, BitsBuffer* room,
@@ -334,6 +376,10 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
         return nullptr;
     }
     if (dib && fif == FIF_TIFF) markTiledInks(dib, path);
+    if (dib && !takeAsTheFileMeans(fif, path, dib)) {
+        FreeImage_Unload(dib);
+        return nullptr;
+    }
     return dib;
 }
 

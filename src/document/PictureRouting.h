@@ -6,9 +6,9 @@
 // private temporary folder, which FreeImage then reads. Writing goes to
 // FreeImage, to DevIL (again through a temporary BMP) or, for GIF, to the
 // ColorReducer. The platform's picture loader reads "gif", "wmf", "emf",
-// "dib" and "bmp" when a file is opened (see OpenPicture.h); LoadImageFile
-// itself gives nothing for the first four, and reads "bmp" through that
-// same loader: FreeImage's reader refuses the bitmaps with the longer
+// "dib", "bmp" and "rle" when a file is opened (see OpenPicture.h);
+// LoadImageFile itself gives nothing for the first four, and reads "bmp"
+// and "rle" through that same loader: FreeImage's reader refuses the bitmaps with the longer
 // headers (version 4 and 5, OS/2 2.x) that common tools write for a
 // picture with alpha, and ignores bit-field masks other than its own.
 //

@@ -626,7 +626,9 @@ bool sgiStructureSound(const std::vector<uint8_t>& b)
 {
     if (b.size() < 512 || getBE16(&b[0]) != 474) return false;
     const uint32_t storage = b[2], bpc = b[3], dims = getBE16(&b[4]);
-    if (storage > 1 || (bpc != 1 && bpc != 2) || dims < 1 || dims > 3) return false;
+    // DevIL mixes up the bytes of 16-bit samples (and fails on run-length
+    // ones): such a picture would come out wrong, so it is not handed over.
+    if (storage > 1 || bpc != 1 || dims < 1 || dims > 3) return false;
     const uint32_t x = getBE16(&b[6]), y = dims >= 2 ? getBE16(&b[8]) : 1, z = dims == 3 ? getBE16(&b[10]) : 1;
     if (!sideOk(x) || !sideOk(y) || z < 1 || z > 4) return false;
     if (storage == 0) return 512 + uint64_t(x) * y * z * bpc <= b.size();

@@ -74,9 +74,10 @@ int storedBitsPerPixel(const std::vector<uint8_t>& bytes);
 // JPEG: marker segments walked from the start of image to an end-of-image
 // marker after a scan (bytes after it are allowed).
 bool jpegStructureSound(const std::vector<uint8_t>& bytes);
-// Silicon Graphics image: header, and every pixel byte (plain) or the
-// offset and length tables and every row's runs, each row exactly the
-// picture's width (run-length).
+// Silicon Graphics image of 8-bit samples (DevIL decodes 16-bit ones
+// wrongly): header, and every pixel byte (plain) or the offset and length
+// tables and every row's runs, each row exactly the picture's width
+// (run-length).
 bool sgiStructureSound(const std::vector<uint8_t>& bytes);
 
 // TIFF (classic layout, first directory, the one the reader takes): every

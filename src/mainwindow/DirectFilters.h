@@ -70,7 +70,9 @@ const std::array<DirectFilterRow<Engine>, 69>& directFilterTable()
         {"WWAVES", true, [](E& e) -> R { return e.WAVES(30, 40, 0); }},
         {"AADDSCANLINES", true, [](E& e) -> R { return e.Scanlines(30); }},
         {"BBRIGHTNESS", true, [](E& e) -> R { return e.BRIGHTNESS(40); }},
-        {"FISHEYE", true, [](E& e) -> R { return e.LENS(50.0f, 50.0f, 60.0f, 60); }},
+        // The lens takes its centre and radius as fractions of the picture:
+        // centred, reaching six tenths of the larger side.
+        {"FISHEYE", true, [](E& e) -> R { return e.LENS(0.5f, 0.5f, 0.6f, 60); }},
         // The curtain variants in the filter dialog's numbering.
         {"CURTAINHORIZONTAL", true, [](E& e) -> R { return e.GLASS("curtain", 0); }},
         {"CURTAINVERTICAL", true, [](E& e) -> R { return e.GLASS("curtain", 1); }},

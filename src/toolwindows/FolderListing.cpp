@@ -22,16 +22,16 @@ namespace tq::browser {
 
 namespace {
 
-constexpr std::array<const char*, 43> kListed = {
-    "gif", "wmf", "emf", "dib", "bmp", "rle", "cut", "iff", "jpg", "jpeg", "koa", "lbm", "mng", "pcd", "pcx",
-    "png", "psd", "pdd", "ras", "tga", "vda", "icb", "vst", "targa", "tif", "tiff", "wbmp", "pbm", "pgm", "ppm",
-    "jng", "psp", "pic", "pix", "pxr", "xpm", "dcx", "lif", "lmp", "sgi", "bw", "rgb", "rgba"};
+constexpr std::array<const char*, 46> kListed = {
+    "gif", "wmf", "emf", "dib", "bmp", "rle", "cut", "iff", "jpg", "jpeg", "jpe", "jif", "koa", "lbm", "mng",
+    "pcd", "pcx", "png", "psd", "pdd", "ras", "sun", "tga", "vda", "icb", "vst", "targa", "tif", "tiff", "wbmp",
+    "pbm", "pgm", "ppm", "jng", "psp", "pic", "pix", "pxr", "xpm", "dcx", "lif", "lmp", "sgi", "bw", "rgb", "rgba"};
 
-constexpr std::array<const char*, 50> kIcons = {
-    "bmp", "bw",  "cur", "cut", "dcx",  "dds", "dib",  "emf", "gif", "icb", "iff", "jng",  "jpeg",
-    "jpg", "koa", "lbm", "lif", "lmp",  "mdl", "mng",  "pbm", "pcd", "pcx", "pdd", "pgm",  "pic",
-    "pix", "png", "pnm", "ppm", "psd",  "psp", "pxr",  "ras", "raw", "rgb", "rgba", "rle", "rlf",
-    "sgi", "targa", "tga", "tif", "tiff", "vda", "vst", "wal", "wbmp", "wmf", "xpm"};
+constexpr std::array<const char*, 53> kIcons = {
+    "bmp", "bw",  "cur", "cut", "dcx",  "dds", "dib",  "emf", "gif", "icb", "iff", "jif",  "jng",
+    "jpe", "jpeg", "jpg", "koa", "lbm", "lif", "lmp",  "mdl", "mng",  "pbm", "pcd", "pcx", "pdd",
+    "pgm", "pic", "pix", "png", "pnm", "ppm", "psd",  "psp", "pxr",  "ras", "raw", "rgb", "rgba",
+    "rle", "rlf", "sgi", "sun", "targa", "tga", "tif", "tiff", "vda", "vst", "wal", "wbmp", "wmf", "xpm"};
 
 constexpr std::array<const char*, 7> kHeaders = {"Name", "Location", "Size (KB)", "Type", "Attributes",
                                                  "Date Created", "Last Accessed"};

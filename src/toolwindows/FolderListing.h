@@ -2,7 +2,7 @@
 // folder listing shows, and the text of each column of their rows.
 //
 // A listing takes the folder's regular files whose lower-case extension is
-// one of the 43 picture extensions, in name order (letter case ignored,
+// one of the 46 picture extensions, in name order (letter case ignored,
 // then exact). Names beginning with "." are hidden files and are not
 // enumerated, as the desktop's own file lists leave them out.
 //
@@ -22,10 +22,10 @@
 
 namespace tq::browser {
 
-// The 43 extensions that are listed (lower case).
+// The 46 extensions that are listed (lower case).
 std::span<const char* const> listedExtensions();
 bool isListedExtension(std::string_view lowerExt);
-// The 50 extensions that get a file-type icon, in their order; every listed
+// The 53 extensions that get a file-type icon, in their order; every listed
 // extension is among them.
 std::span<const char* const> iconExtensions();
 

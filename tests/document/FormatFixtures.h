@@ -442,6 +442,56 @@ inline Bytes ddsFile(int w, int h, bool dxt1)
     return b;
 }
 
+// DirectDraw surface of 8-bit luminance, w x h, grey shade(x, y, 0):
+// flags says whether the size field is a row pitch (0x8) or the linear
+// size (0x80000); rowBytes is how far apart the stored rows lie (w for
+// tight rows, more for padded ones, the padding 0xEE).
+inline Bytes ddsLuminanceFile(int w, int h, uint32_t flags, uint32_t sizeField, int rowBytes)
+{
+    Bytes b = {'D', 'D', 'S', ' '};
+    for (uint32_t v : {124u, 0x1007u | flags, uint32_t(h), uint32_t(w), sizeField, 0u, 0u}) addLE32(b, v);
+    for (int i = 0; i < 11; ++i) addLE32(b, 0);
+    for (uint32_t v : {32u, 0x20000u, 0u, 8u, 0xFFu, 0u, 0u, 0u}) addLE32(b, v);   // luminance
+    addLE32(b, 0x1000);
+    for (int i = 0; i < 4; ++i) addLE32(b, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) b.push_back(shade(x, y, 0));
+        for (int x = w; x < rowBytes; ++x) b.push_back(0xEE);
+    }
+    return b;
+}
+
+// Silicon Graphics image of 16-bit samples, z channels, plain or
+// run-length (one literal run per row): rows bottom-up, channel after
+// channel, each value the 8-bit shade in its high byte.
+inline Bytes sgi16File(int w, int h, int z, bool rle)
+{
+    Bytes b;
+    addBE16(b, 474);
+    b.insert(b.end(), {uint8_t(rle ? 1 : 0), 2});
+    for (uint32_t v : {z == 1 ? 2u : 3u, uint32_t(w), uint32_t(h), uint32_t(z)}) addBE16(b, v);
+    addBE32(b, 0);
+    addBE32(b, 65535);
+    b.resize(512, 0);
+    const auto value = [](int x, int y, int c) { return uint32_t(shade(x, y, c)) << 8 | uint32_t(x + c); };
+    if (!rle) {
+        for (int c = 0; c < z; ++c)
+            for (int row = 0; row < h; ++row)
+                for (int x = 0; x < w; ++x) addBE16(b, value(x, h - 1 - row, c));
+        return b;
+    }
+    const uint32_t rows = uint32_t(h * z), rowBytes = uint32_t(2 * w + 4);
+    for (uint32_t r = 0; r < rows; ++r) addBE32(b, 512 + rows * 8 + r * rowBytes);
+    for (uint32_t r = 0; r < rows; ++r) addBE32(b, rowBytes);
+    for (int c = 0; c < z; ++c)
+        for (int row = 0; row < h; ++row) {
+            addBE16(b, 0x80u | uint32_t(w));
+            for (int x = 0; x < w; ++x) addBE16(b, value(x, h - 1 - row, c));
+            addBE16(b, 0);
+        }
+    return b;
+}
+
 // Where the values of a TIFF tag lie in a little-endian file's first
 // directory, one offset per value (none when the tag is missing).
 inline std::vector<size_t> tiffValueOffsets(const Bytes& b, uint16_t wanted)

@@ -34,6 +34,38 @@ TEST(OpenPicture, PlatformLoaderExtensions)
     for (const char* ext : {"png", "jpg", "tif", "pcx", "sgi", "", "gifx"}) EXPECT_FALSE(opensThroughPlatformLoader(ext)) << ext;
 }
 
+// Names the open dialogs offer beside their format's main one: a file so
+// named opens, through every reader that goes by the name, as the same
+// file under its kin's name.
+TEST(OpenPicture, KinExtensionsOpenAsTheirKin)
+{
+    PictureTempDir dir;
+    const DibRecord pic = makePicture(7, 5);
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("x.jpg"), "jpg", pic));
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("x.bmp"), "bmp", pic));
+    writeFile(dir.path("x.ras"), rasFile(7, 5));
+    struct Case {
+        const char* alias;
+        const char* kin;
+    };
+    for (const Case c : {Case{"jpe", "jpg"}, Case{"jif", "jpg"}, Case{"JPE", "jpg"}, Case{"rle", "bmp"},
+                         Case{"Rle", "bmp"}, Case{"sun", "ras"}, Case{"SUN", "ras"}}) {
+        SCOPED_TRACE(c.alias);
+        const std::string kinPath = dir.path(std::string("x.") + c.kin);
+        const std::string path = dir.path(std::string("y.") + c.alias);
+        std::filesystem::copy_file(kinPath, path, std::filesystem::copy_options::overwrite_existing);
+        const OpenedPicture kin = decodePictureForOpening(kinPath, c.kin);
+        ASSERT_TRUE(kin.ok);
+        const OpenedPicture opened = decodePictureForOpening(path, c.alias);
+        ASSERT_TRUE(opened.ok) << opened.errorText;
+        EXPECT_EQ(opened.picture.bits, kin.picture.bits);
+        // The preview, the thumbnails and the properties read through the router.
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, c.alias);
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, kin.picture.bits);
+    }
+}
+
 // A FreeImage image of the given kind, w x h, with known colours.
 FIBITMAP* makeImage(const std::string& kind, int w, int h)
 {
@@ -501,6 +533,121 @@ TEST(OpenPicture, CutShortFilesAreRefusedAndWholeOnesOpen)
                 EXPECT_EQ(mBitmap::LoadImageFile(path, r.ext), nullptr) << r.ext << " " << cut;
             }
         }
+    }
+}
+
+// A Photo CD picture's first stored line is its top, whatever the byte the
+// library's reader looks at says (it turns the picture upside down unless
+// that byte's low six bits are 8). The base picture's luma rises line by
+// line (chroma neutral), so the top must be its darkest line and every
+// line at least as light as the one above it; every reader by name agrees.
+TEST(OpenPicture, PhotoCdPicturesOpenTheRightWayUp)
+{
+    PictureTempDir dir;
+    for (const int orientation : {0, 8, 0xFF}) {
+        SCOPED_TRACE(orientation);
+        Bytes b = pcdFile();
+        b[72] = uint8_t(orientation);
+        for (size_t pair = 0; pair < 256; ++pair) {
+            uint8_t* lines = b.data() + 0x30000 + pair * 768 * 3;
+            std::memset(lines, int(pair), 768 * 2);        // two luma lines
+            std::memset(lines + 768 * 2, 128, 768);        // their chroma
+        }
+        const std::string path = dir.path("ramp.pcd");
+        writeFile(path, b);
+        const OpenedPicture o = decodePictureForOpening(path, "pcd");
+        ASSERT_TRUE(o.ok);
+        ASSERT_EQ(o.picture.height, 512);
+        EXPECT_LT(o.picture.row(0)[1], o.picture.row(511)[1]);
+        for (int y = 1; y < 512; ++y) ASSERT_GE(o.picture.row(y)[1], o.picture.row(y - 1)[1]) << "line " << y;
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, "PCD");
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+    }
+}
+
+// A 1-bit Sun raster without a colour map (none announced, or one of no
+// bytes, or a raw one that holds no colours) shows a set bit black and a
+// clear one white, plain or run-length; through the router too.
+TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
+{
+    PictureTempDir dir;
+    struct Case {
+        uint32_t type, mapType, mapLength;
+    };
+    for (const Case c : {Case{1, 0, 0}, Case{0, 0, 0}, Case{2, 0, 0}, Case{1, 1, 0}, Case{1, 2, 6}}) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.mapType) + " " + std::to_string(c.mapLength));
+        // 16 x 3: the top line all set, the middle clear, the bottom half set.
+        Bytes b;
+        for (uint32_t v : {0x59A66A95u, 16u, 3u, 1u, 6u, c.type, c.mapType, c.mapLength}) addBE32(b, v);
+        b.insert(b.end(), size_t(c.mapLength), 0x42);
+        b.insert(b.end(), {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00});
+        const std::string path = dir.path("mono.ras");
+        writeFile(path, b);
+        const OpenedPicture o = decodePictureForOpening(path, "ras");
+        ASSERT_TRUE(o.ok);
+        ASSERT_EQ(o.picture.width, 16);
+        for (int x = 0; x < 16; ++x) {
+            const int want[3] = {0, 255, x < 8 ? 0 : 255};   // per line
+            for (int y = 0; y < 3; ++y)
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(o.picture.row(y)[4 * x + ch], want[y]) << x << "," << y;
+        }
+        const BitmapHandle routed = mBitmap::LoadImageFile(path, "sun");
+        ASSERT_NE(routed, nullptr);
+        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+    }
+}
+
+// Files DevIL decodes into a wrong picture are refused with the usual
+// message, never shown: 16-bit Silicon Graphics images (the reader mixes
+// up their sample bytes), DirectDraw surfaces whose rows are padded past
+// their pixels (the reader takes the padding for pixels, so the picture
+// shears) and ones whose linear size is short of their pixels (the reader
+// makes up the rest). Their sound neighbours still open with their pixels.
+TEST(OpenPicture, FilesDevilDecodesWronglyAreRefused)
+{
+    PictureTempDir dir;
+    struct Case {
+        const char* what;
+        const char* ext;
+        Bytes bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"16-bit grey", "bw", sgi16File(5, 3, 1, false), false},
+        {"16-bit colour", "sgi", sgi16File(5, 3, 3, false), false},
+        {"16-bit colour and alpha", "rgba", sgi16File(5, 3, 4, false), false},
+        {"16-bit run-length", "rgb", sgi16File(5, 3, 3, true), false},
+        {"8-bit run-length", "sgi", sgiRleFile(5, 3), true},
+        {"rows padded to four bytes", "dds", ddsLuminanceFile(5, 3, 0x8, 8, 8), false},
+        {"linear size a pixel short", "dds", ddsLuminanceFile(5, 3, 0x80000, 14, 5), false},
+        {"tight rows", "dds", ddsLuminanceFile(5, 3, 0x8, 5, 5), true},
+        {"pitch field below the row", "dds", ddsLuminanceFile(5, 3, 0x8, 4, 5), true},
+        {"linear size of the pixels", "dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5), true},
+        {"padded rows, pitch not announced", "dds", ddsLuminanceFile(5, 3, 0, 8, 5), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path(std::string("f") + char('a' + n++) + "." + c.ext);
+        writeFile(path, c.bytes);
+        const OpenedPicture o = decodePictureForOpening(path, c.ext);
+        EXPECT_EQ(o.ok, c.opens);
+        EXPECT_EQ(mBitmap::LoadImageFile(path, c.ext) != nullptr, c.opens);
+        if (!c.opens || !o.ok) {
+            EXPECT_EQ(o.errorText, kLoadErrorText);
+            continue;
+        }
+        ASSERT_EQ(o.picture.width, 5);
+        ASSERT_EQ(o.picture.height, 3);
+        // The surfaces are grey; the Silicon Graphics image stores red,
+        // green, blue, and its first run repeats pixel 0.
+        const bool grey = std::string(c.ext) == "dds";
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_EQ(o.picture.row(y)[4 * x + ch], grey ? shade(x, y, 0) : shade(x == 1 ? 0 : x, y, 2 - ch))
+                        << x << "," << y;
     }
 }
 

@@ -99,7 +99,7 @@ const std::map<std::string, std::string> kExpectedCalls = {
     {"WWAVES", "WAVES(30,40,0)"},
     {"AADDSCANLINES", "Scanlines(30)"},
     {"BBRIGHTNESS", "BRIGHTNESS(40)"},
-    {"FISHEYE", "LENS(f:50,f:50,f:60,60)"},
+    {"FISHEYE", "LENS(f:0.5,f:0.5,f:0.6,60)"},   // fractions of the picture
     {"CURTAINHORIZONTAL", "GLASS(\"curtain\",i16:0)"},
     {"CURTAINVERTICAL", "GLASS(\"curtain\",i16:1)"},
     {"CURTAINCLASSY", "GLASS(\"curtain\",i16:2)"},
@@ -234,6 +234,20 @@ TEST_F(CommandFixture, DirectFiltersChainAndTheirArgumentsShow)
     EXPECT_GT(plus, 100);
     EXPECT_GT(mid, plus);
     EXPECT_GT(minus, mid);
+}
+
+TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
+{
+    // A lens over the middle of the picture: the pixels inside its disc
+    // move and the corners, outside it, stay.
+    CountingImage* doc = openDocument(9, 7);
+    const BitsBuffer pattern = doc->Bits();
+    const BitsBuffer lens = main->cFilter.LENS(0.5f, 0.5f, 0.6f, 60);
+    main->MenuExec("FISHEYE");
+    EXPECT_NE(doc->Bits(), pattern);
+    EXPECT_EQ(doc->Bits(), lens);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{0, 6}, std::pair{8, 6}})
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(doc->Bits().at(c, x, y), pattern.at(c, x, y)) << x << "," << y;
 }
 
 namespace {

@@ -75,6 +75,30 @@ TEST(FileFilters, OpenAndSaveEntriesAsTheDialogsShowThem)
     EXPECT_EQ(qt[3], "Independent JPEG Group (*.JPG;*.JPEG) (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])");
 }
 
+// Whatever name the open dialogs let the user pick has a reader: the
+// platform's loader or a row of the routing table. (Some readers still
+// refuse every file of their format; that is the reader's matter.)
+TEST(FileFilters, EveryExtensionTheOpenDialogOffersHasAReader)
+{
+    int offered = 0;
+    for (const FileFilterEntry& entry : OpenFileFilterEntries()) {
+        const std::string patterns = entry.patterns;
+        for (size_t s = 0, e; s < patterns.size(); s = e + 1) {
+            e = patterns.find(';', s);
+            if (e == std::string::npos) e = patterns.size();
+            std::string one = patterns.substr(s, e - s);
+            one.erase(0, one.find_first_not_of(' '));
+            if (one.empty()) continue;
+            ASSERT_EQ(one.rfind("*.", 0), 0u) << one;
+            const std::string ext = one.substr(2);
+            ++offered;
+            EXPECT_TRUE(opensThroughPlatformLoader(ext) || mBitmap::readRoute(ext).reader != mBitmap::Reader::None)
+                << ext << " is offered but has no reader";
+        }
+    }
+    EXPECT_GT(offered, 40);
+}
+
 TEST(FileFilters, ExtensionRules)
 {
     struct Case { const char* path; const char* ext; bool inPlace; const char* folder; };

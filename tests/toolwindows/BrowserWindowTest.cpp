@@ -334,7 +334,7 @@ TEST_F(BrowserTest, CellsShowThumbnailNameAndSizeOrAPlaceholder)
 
     // Every type has its two icons, and a row shows its type's; a type that
     // has lost them still shows the generic one, and its files stay listed.
-    EXPECT_EQ(b.iLargeFormat.size(), 50);
+    EXPECT_EQ(b.iLargeFormat.size(), qsizetype(browser::iconExtensions().size()));
     for (const QPixmap& p : b.iLargeFormat) EXPECT_FALSE(p.isNull());
     for (const QPixmap& p : b.iSmallFormat) EXPECT_FALSE(p.isNull());
     const auto rowIcon = [&](int row, int side) {

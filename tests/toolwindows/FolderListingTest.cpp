@@ -3,6 +3,8 @@
 #include "document/PictureFixtures.h"
 #include "document/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
+#include "document/OpenPicture.h"
+#include "document/PictureRouting.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -39,8 +41,8 @@ std::vector<std::string> names(const std::vector<FolderRow>& rows)
 
 TEST(FolderListing, ExtensionLists)
 {
-    EXPECT_EQ(listedExtensions().size(), 43u);
-    EXPECT_EQ(iconExtensions().size(), 50u);
+    EXPECT_EQ(listedExtensions().size(), 46u);
+    EXPECT_EQ(iconExtensions().size(), 53u);
     for (const char* e : listedExtensions())
         EXPECT_NE(std::find_if(iconExtensions().begin(), iconExtensions().end(),
                                [&](const char* i) { return std::string_view(i) == e; }),
@@ -51,6 +53,11 @@ TEST(FolderListing, ExtensionLists)
         EXPECT_FALSE(isListedExtension(e)) << e;
     EXPECT_TRUE(isListedExtension("rgba"));
     EXPECT_FALSE(isListedExtension("JPG")) << "the caller lowers the case";
+    // The names the open dialogs offer beside their format's main one.
+    for (const char* e : {"jpe", "jif", "rle", "sun"}) EXPECT_TRUE(isListedExtension(e)) << e;
+    // Every listed file has a reader its thumbnail can be drawn with.
+    for (const char* e : listedExtensions())
+        EXPECT_TRUE(opensThroughPlatformLoader(e) || mBitmap::readRoute(e).reader != mBitmap::Reader::None) << e;
 }
 
 TEST(FolderListing, AttributeCodes)

@@ -82,7 +82,16 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
         bool decoded;
         int bpp;
     };
+    // Files under the other names the open dialogs offer for their format.
+    std::filesystem::copy_file(dir.path("a.bmp"), dir.path("a.rle"));
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.jpg"), "jpg", pic));
+    std::filesystem::copy_file(dir.path("a.jpg"), dir.path("a.jpe"));
+    std::filesystem::copy_file(dir.path("a.jpg"), dir.path("a.jif"));
+    tq::testing::writeFile(dir.path("a.sun"), tq::testing::rasFile(12, 9));
+
     const Case cases[] = {
+        {"a.rle", "rle", true, 24}, {"a.jpe", "jpe", true, 24}, {"a.jif", "jif", true, 24},
+        {"a.sun", "sun", true, 24},
         {"a.png", "png", true, 24}, {"a.gif", "gif", true, 8},  {"a.dib", "dib", true, 16},
         {"a.bmp", "bmp", true, 24}, {"b.jpg", "jpg", false, 0}, {"c.wmf", "wmf", false, 0},
         {"v5.bmp", "bmp", true, 32}, {"a.tif", "tif", true, 24},  {"cut.tif", "tif", false, 0},

@@ -631,11 +631,11 @@ bool sgiStructureSound(const std::vector<uint8_t>& b)
     if (storage > 1 || bpc != 1 || dims < 1 || dims > 3) return false;
     const uint32_t x = getBE16(&b[6]), y = dims >= 2 ? getBE16(&b[8]) : 1, z = dims == 3 ? getBE16(&b[10]) : 1;
     if (!sideOk(x) || !sideOk(y) || z < 1 || z > 4) return false;
-    if (storage == 0) return 512 + uint64_t(x) * y * z * bpc <= b.size();
+    if (storage == 0) return 512 + uint64_t(x) * y * z <= b.size();
     // Run-length: a start and a length for every row of every channel,
-    // then rows of runs (count in the low 7 bits; the top bit marks a
-    // literal of count values, else one value repeated), ended by a zero
-    // count or by the row's length.
+    // then rows of runs (count in the low 7 bits of a byte; the top bit
+    // marks a literal of count bytes, else one byte repeated), ended by a
+    // zero count or by the row's length.
     const uint64_t rows = uint64_t(y) * z;
     if (512 + rows * 8 > b.size()) return false;
     for (uint64_t r = 0; r < rows; ++r) {
@@ -644,12 +644,11 @@ bool sgiStructureSound(const std::vector<uint8_t>& b)
         if (start < 512 || start > b.size() || length > b.size() - start) return false;
         const size_t end = size_t(start + length);
         uint64_t out = 0;
-        for (size_t pos = size_t(start); end - pos >= bpc;) {
-            const uint32_t v = bpc == 1 ? b[pos] : getBE16(&b[pos]);
-            pos += bpc;
+        for (size_t pos = size_t(start); pos < end;) {
+            const uint32_t v = b[pos++];
             const uint32_t count = v & 0x7F;
             if (count == 0) break;
-            const size_t values = (v & 0x80) ? size_t(count) * bpc : bpc;
+            const size_t values = (v & 0x80) ? size_t(count) : 1;
             if (out + count > x || end - pos < values) return false;
             pos += values;
             out += count;

@@ -3,14 +3,20 @@
 // offsets and counts and reads outside its buffer on a cut one (a plain
 // load of such a file crashes). A sound block is read as before.
 #include "document/ExifCheck.h"
+#include "document/FreeImageFileLoad.h"
+#include "document/OpenPicture.h"
+#include "document/PictureRouting.h"
+#include "document/ProgramContext.h"
 
 #include "document/FormatFixtures.h"
+#include "document/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace tq {
 namespace {
@@ -121,17 +127,19 @@ ExifFixture exifFixture(bool big, const Bytes& thumbnail = thumbnailJpeg())
     return f;
 }
 
-// The JPEG with an APP1 segment of the given data after its start of image.
-Bytes withApp1(const Bytes& jpeg, const Bytes& data)
+// The JPEG with a segment of the given marker and data after its start of
+// image.
+Bytes withSegment(const Bytes& jpeg, uint8_t marker, const Bytes& data)
 {
     const size_t length = data.size() + 2;
     Bytes out(jpeg.size() + 2 + length);
-    const uint8_t head[6] = {jpeg[0], jpeg[1], 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+    const uint8_t head[6] = {jpeg[0], jpeg[1], 0xFF, marker, uint8_t(length >> 8), uint8_t(length)};
     auto at = std::copy(head, head + 6, out.begin());
     at = std::copy(data.begin(), data.end(), at);
     std::copy(jpeg.begin() + 2, jpeg.end(), at);
     return out;
 }
+Bytes withApp1(const Bytes& jpeg, const Bytes& data) { return withSegment(jpeg, 0xE1, data); }
 
 using Damage = std::function<void(ExifFixture&)>;
 struct DamageCase {
@@ -269,6 +277,150 @@ TEST(ExifCheck, JpegStreamLeavesOutOnlyItsUnsoundBlocks)
     // A start too short to reach the scan cannot tell.
     EXPECT_FALSE(jpegHasUnsoundExif(Bytes(kept.begin(), kept.begin() + 100), &reachedScan));
     EXPECT_FALSE(reachedScan);
+}
+
+// A JPEG whose block the library would read past: the first directory's
+// entries run far beyond the segment.
+Bytes jpegWithCutBlock(const Bytes& plain)
+{
+    ExifFixture f = exifFixture(false);
+    f.put16(ExifFixture::kIfd0, 0xFFFF);
+    return withApp1(plain, f.block);
+}
+
+TEST(ExifCheck, JpegWithCutBlockOpensWithItsPixelsEverywhere)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const Bytes plain = savedByFreeImage(freeImageRgb(7, 5), FIF_JPEG, JPEG_QUALITYSUPERB);
+    writeFile(dir.path("plain.jpg"), plain);
+    const BitmapHandle expected = mBitmap::LoadImageFile(dir.path("plain.jpg"), "jpg");
+    ASSERT_NE(expected, nullptr);
+
+    const std::string path = dir.path("cut.jpg");
+    writeFile(path, jpegWithCutBlock(plain));
+    // Opening, the preview and thumbnails, and the properties.
+    const OpenedPicture opened = decodePictureForOpening(path, "jpg");
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.picture.bits, expected->dib.bits);
+    const BitmapHandle loaded = mBitmap::LoadImageFile(path, "jpg");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->dib.bits, expected->dib.bits);
+    int16_t bpp = 0;
+    const BitmapHandle decoded = mBitmap::DecodeImageFile(path, "jpg", mBitmap::readRoute("jpg"), bpp);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->dib.bits, expected->dib.bits);
+    EXPECT_EQ(bpp, 24);
+}
+
+TEST(ExifCheck, LibraryNeverParsesACutBlockAndStillReadsASoundOne)
+{
+    PictureTempDir dir;
+    const Bytes plain = savedByFreeImage(freeImageRgb(7, 5), FIF_JPEG, JPEG_QUALITYSUPERB);
+    // Cut only at its thumbnail: the library would read the first
+    // directories as they are.
+    ExifFixture cut = exifFixture(false);
+    cut.put32(ExifFixture::entry(ExifFixture::kIfd1, 2, 8), uint32_t(cut.thumbnailBytes + 1));
+    writeFile(dir.path("cut.jpg"), withApp1(plain, cut.block));
+    writeFile(dir.path("sound.jpg"), withApp1(plain, exifFixture(false).block));
+    // The same behind more segments than the loader's first read of a file
+    // takes in.
+    Bytes far = withApp1(plain, cut.block);
+    for (uint8_t i = 0; i < 5; ++i) far = withSegment(far, 0xE2, Bytes(65000, i));
+    writeFile(dir.path("far.jpg"), far);
+
+    for (int flags : {JPEG_ACCURATE, JPEG_ACCURATE | FIF_LOAD_NOPIXELS}) {
+        for (const char* name : {"cut.jpg", "far.jpg"}) {
+            FIBITMAP* fromCut = freeImageLoadFile(FIF_JPEG, dir.path(name), flags);
+            ASSERT_NE(fromCut, nullptr) << name << " " << flags;
+            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, fromCut), 0u) << name << " " << flags;
+            EXPECT_EQ(FreeImage_GetWidth(fromCut), 7u);
+            EXPECT_EQ(FreeImage_HasPixels(fromCut) != 0, (flags & FIF_LOAD_NOPIXELS) == 0);
+            FreeImage_Unload(fromCut);
+        }
+
+        FIBITMAP* fromSound = freeImageLoadFile(FIF_JPEG, dir.path("sound.jpg"), flags);
+        ASSERT_NE(fromSound, nullptr) << flags;
+        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, fromSound), 0u) << flags;
+        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_GPS, fromSound), 0u) << flags;
+        FreeImage_Unload(fromSound);
+    }
+}
+
+// The chunks of a PNG-style file after its signature: type and data.
+std::vector<std::pair<std::string, Bytes>> chunksOf(const Bytes& b)
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (size_t pos = 8; pos + 12 <= b.size();) {
+        const size_t n = size_t(b[pos]) << 24 | size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3];
+        const uint32_t crc = uint32_t(b[pos + 8 + n]) << 24 | uint32_t(b[pos + 9 + n]) << 16 |
+                             uint32_t(b[pos + 10 + n]) << 8 | b[pos + 11 + n];
+        EXPECT_EQ(crc, crc32Of(&b[pos + 4], 4 + n)) << "check value of chunk at " << pos;
+        out.emplace_back(std::string(b.begin() + long(pos + 4), b.begin() + long(pos + 8)),
+                         Bytes(b.begin() + long(pos + 8), b.begin() + long(pos + 8 + n)));
+        pos += 12 + n;
+    }
+    return out;
+}
+
+// The JPEG stream of the JDAT chunks.
+Bytes colourStream(const Bytes& file)
+{
+    Bytes stream;
+    for (const auto& [type, data] : chunksOf(file))
+        if (type == "JDAT") stream.insert(stream.end(), data.begin(), data.end());
+    return stream;
+}
+
+TEST(ExifCheck, JngAndMngPicturesLeaveOutTheCutBlockOfTheirJpegStream)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const Bytes plainJng = jngFile(7, 5);
+    const Bytes plainStream = colourStream(plainJng);
+    ASSERT_FALSE(plainStream.empty());
+    // The colour stream with the cut block, split over two chunks inside
+    // the block, and a JNG and an MNG around it.
+    const Bytes stream = jpegWithCutBlock(plainStream);
+    const auto build = [&](bool mng) {
+        Bytes b = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        if (mng) {
+            b = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+            Bytes mhdr;
+            for (uint32_t v : {7u, 5u, 1u, 0u, 0u, 0u, 1u}) addBE32(mhdr, v);
+            addChunk(b, "MHDR", mhdr);
+        }
+        for (const auto& [type, data] : chunksOf(plainJng)) {
+            if (type != "JDAT") {
+                addChunk(b, type.c_str(), data);
+                continue;
+            }
+            addChunk(b, "JDAT", Bytes(stream.begin(), stream.begin() + 40));
+            addChunk(b, "JDAT", Bytes(stream.begin() + 40, stream.end()));
+        }
+        if (mng) addChunk(b, "MEND", {});
+        return b;
+    };
+
+    writeFile(dir.path("plain.jng"), plainJng);
+    const BitmapHandle expected = mBitmap::LoadImageFile(dir.path("plain.jng"), "jng");
+    ASSERT_NE(expected, nullptr);
+    for (bool mng : {false, true}) {
+        const Bytes file = build(mng);
+        const Bytes cleaned = jngWithoutUnsoundExif(file);
+        ASSERT_FALSE(cleaned.empty()) << mng;
+        EXPECT_EQ(colourStream(cleaned), plainStream) << mng;
+        EXPECT_TRUE(jngWithoutUnsoundExif(cleaned).empty()) << mng;
+
+        const char* ext = mng ? "mng" : "jng";
+        const std::string path = dir.path(std::string("cut.") + ext);
+        writeFile(path, file);
+        const BitmapHandle loaded = mBitmap::LoadImageFile(path, ext);
+        ASSERT_NE(loaded, nullptr) << ext;
+        EXPECT_EQ(loaded->dib.bits, expected->dib.bits) << ext;
+    }
+    EXPECT_TRUE(jngWithoutUnsoundExif(plainJng).empty());
+    EXPECT_TRUE(jngWithoutUnsoundExif(mngFile(7, 5)).empty());
 }
 
 } // namespace

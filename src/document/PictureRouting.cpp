@@ -6,6 +6,7 @@
 #include "document/PictureBudget.h"
 #include "document/DevilCheck.h"
 #include "document/FreeImageBridge.h"
+#include "document/FreeImageFileLoad.h"
 #include "document/OpenPicture.h"
 #include "document/PsdCheck.h"
 #include "document/StructureCheck.h"
@@ -219,7 +220,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int fla
                          std::string& refusal)
 {
     if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), flags | FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = freeImageLoadFile(fif, path, flags | FIF_LOAD_NOPIXELS);
     if (!header) return false;
     const long w = long(FreeImage_GetWidth(header));
     const long h = long(FreeImage_GetHeight(header));
@@ -370,7 +371,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
         }
     }
     const mFormat::ReaderMessages said;
-    FIBITMAP* dib = FreeImage_Load(fif, path.c_str(), flags);
+    FIBITMAP* dib = freeImageLoadFile(fif, path, flags);
     if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
         FreeImage_Unload(dib);
         return nullptr;

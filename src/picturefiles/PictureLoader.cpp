@@ -1,6 +1,7 @@
 #include "picturefiles/PictureLoader.h"
 
 #include "core/PictureMemory.h"
+#include "platform/PictureFiles.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -17,6 +18,8 @@ namespace {
 // unreadable; depth receives the bits per pixel as stored.
 QImage decodePlatformImage(const std::string& path, int& storedDepth)
 {
+    // The reader opens the file by its name: a FIFO would hold it for ever.
+    if (!isRegularFile(path)) return {};
     QImageReader reader(QString::fromStdString(path));
     // The file's content decides, whatever its name says.
     reader.setDecideFormatFromContent(true);
@@ -100,6 +103,7 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
 
 std::optional<PictureSize> platformPictureSize(const std::string& path)
 {
+    if (!isRegularFile(path)) return std::nullopt;
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();

@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -75,17 +74,13 @@ int32_t drawnCells(const PaletteRecord& palette)
     return static_cast<int32_t>(std::clamp<int64_t>(n, 0, PaletteGrid::kMaxCells));
 }
 
-// True when the file opens and its first bytes read: a refused load of such
-// a file is about what it holds.
+// True when the file is a regular file whose first byte reads: a refused
+// load of such a file is about what it holds. Asked of the palette loader's
+// own reader, which refuses a FIFO without waiting for a writer.
 bool readable(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t byte = 0;
-    (void)std::fread(&byte, 1, 1, f);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    std::vector<uint8_t> first;
+    return readRegularFile(path, first, 1);
 }
 
 cpvSlider* makeSlider(QWidget* parent, const QString& name, const QRect& place, int32_t lo, int32_t hi)

@@ -2,10 +2,10 @@
 
 #include "core/BitsBuffer.h"
 #include "document/StructureCheck.h"
+#include "platform/PictureFiles.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace tq {
@@ -106,15 +106,14 @@ bool devilHeaderSound(const std::string& path, const std::string& lowerExt)
         return readFileBytes(path, bytes) && walk(bytes);
     }
     if (lowerExt != "dds") return true;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    uint8_t head[512] = {};
-    f.read(reinterpret_cast<char*>(head), sizeof head);
-    const size_t n = size_t(f.gcount());
+    std::vector<uint8_t> head;
+    if (!readRegularFile(path, head, 512)) return false;
+    const size_t n = head.size();
+    head.resize(512);
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) return false;
-    return ddsSound(head, n, size);
+    return ddsSound(head.data(), n, size);
 }
 
 } // namespace tq

@@ -6,13 +6,13 @@
 #include "document/FreeImageBridge.h"
 #include "document/StructureCheck.h"
 #include "picturefiles/PictureLoader.h"
+#include "platform/PictureFiles.h"
 #include "core/PictureMemory.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace tq {
@@ -32,13 +32,12 @@ OpenedPicture failed()
     return r;
 }
 
-// The first bytes of a file, fewer when it is shorter.
+// The first bytes of a file, fewer when it is shorter; none when it is not
+// a regular file.
 std::vector<uint8_t> fileStart(const std::string& path, size_t n)
 {
-    std::vector<uint8_t> bytes(n);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(n));
-    bytes.resize(f ? n : size_t(std::max<std::streamsize>(f.gcount(), 0)));
+    std::vector<uint8_t> bytes;
+    readRegularFile(path, bytes, n);
     return bytes;
 }
 

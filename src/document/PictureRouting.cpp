@@ -581,6 +581,9 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
                                  int16_t& bitsPerPixel, BitmapHandle& record, std::string& refusal,
                                  BitsBuffer* room = nullptr)
 {
+    // Every library below opens the file by its name, and a FIFO would
+    // hold that open until a writer came.
+    if (!isRegularFile(path)) return nullptr;
     mFormat::InitFreeImage();
     switch (route.reader) {
     case Reader::None:

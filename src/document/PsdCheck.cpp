@@ -3,9 +3,6 @@
 #include "document/StructureCheck.h"
 #include "core/ByteOrder.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace tq {
 
 namespace {
@@ -119,10 +116,8 @@ bool psdStructureSound(const std::vector<uint8_t>& b)
 
 bool psdFileStructureSound(const std::string& path)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return psdStructureSound(bytes);
+    std::vector<uint8_t> bytes;
+    return readFileBytes(path, bytes) && psdStructureSound(bytes);
 }
 
 } // namespace tq

@@ -1,10 +1,10 @@
 #include "document/StructureCheck.h"
 
 #include "core/BitsBuffer.h"
+#include "platform/PictureFiles.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace tq {
@@ -38,19 +38,14 @@ bool packBitsRowSound(const std::vector<uint8_t>& b, size_t& pos, size_t end, si
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    // In one read: the JPEG and bitmap checks see large files.
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return false;
-    const std::streamoff size = f.tellg();
-    if (size < 0) return false;
-    f.seekg(0);
+    // In one read: the JPEG and bitmap checks see large files. Only a
+    // regular file is read, and a FIFO is refused without waiting on it.
     try {
-        bytes.resize(size_t(size));
+        return readRegularFile(path, bytes, SIZE_MAX);
     } catch (...) {
+        bytes.clear();
         return false;
     }
-    f.read(reinterpret_cast<char*>(bytes.data()), size);
-    return f.gcount() == size;
 }
 
 bool iffStructureSound(const std::vector<uint8_t>& b)

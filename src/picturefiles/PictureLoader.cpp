@@ -2,6 +2,7 @@
 
 #include "core/PictureMemory.h"
 #include "picturefiles/BmpPixels.h"
+#include "platform/PictureFiles.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -20,6 +21,8 @@ namespace {
 // unreadable; depth receives the bits per pixel as stored.
 QImage decodePlatformImage(const std::string& path, int& storedDepth)
 {
+    // The reader opens the file by its name: a FIFO would hold it for ever.
+    if (!isRegularFile(path)) return {};
     QImageReader reader(QString::fromStdString(path));
     // The file's content decides, whatever its name says.
     reader.setDecideFormatFromContent(true);
@@ -77,8 +80,7 @@ BmpPlan::Reader readOwnBitmap(const std::string& path, OwnBitmap& own)
 {
     // Only a regular file is looked into: opening a pipe would wait for a
     // writer.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return BmpPlan::Reader::Platform;
+    if (!isRegularFile(path)) return BmpPlan::Reader::Refused;
     std::ifstream f(path, std::ios::binary);
     if (!f) return BmpPlan::Reader::Platform;
     own.file.resize(kBmpPlanBytes);
@@ -185,6 +187,7 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
 
 std::optional<PictureSize> platformPictureSize(const std::string& path)
 {
+    if (!isRegularFile(path)) return std::nullopt;
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();

@@ -205,6 +205,12 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size)
     return true;
 }
 
+bool isRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool readRegularFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, bool refuseLonger)
 {
     out.clear();

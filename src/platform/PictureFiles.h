@@ -81,6 +81,12 @@ bool replaceFileSafely(const std::string& path, const std::function<bool(const s
 bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces,
                           bool durable = true);
 
+// True when path names a regular file, after following links. Only looked
+// at, never opened: a reader of pictures asks this before a library opens
+// the file by its name, since opening a FIFO waits for a writer and a device
+// may never end. readRegularFile below makes the same test itself.
+bool isRegularFile(const std::string& path);
+
 // Reads the first maxBytes bytes of a regular file (all of a shorter one)
 // into out; with refuseLonger a longer file is refused instead, before a
 // byte is read. False for anything but a regular file, without waiting on

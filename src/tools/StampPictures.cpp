@@ -1,6 +1,7 @@
 #include "tools/StampPictures.h"
 
 #include "document/PictureRouting.h"
+#include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 
 #include <QPainter>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace tq::tools {
@@ -177,11 +177,9 @@ DibRecord builtInStampPicture(int n) { return platform::dibFromImage(builtInStam
 
 bool stampHeaderSound(const std::string& path, const std::string& ext)
 {
-    uint8_t b[18] = {};
-    {
-        std::ifstream f(path, std::ios::binary);
-        if (!f.read(reinterpret_cast<char*>(b), sizeof b)) return false;
-    }
+    std::vector<uint8_t> head;
+    if (!readRegularFile(path, head, 18) || head.size() < 18) return false;
+    const uint8_t* b = head.data();
     const auto le16 = [&](int at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
     if (ext == "bmp") {
         // The information header's own size names its kind: core, the

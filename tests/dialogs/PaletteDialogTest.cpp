@@ -2,6 +2,7 @@
 // grid's hit test, the count and index that follow each other, the colour
 // boxes, the palette files (refused loads change nothing, saves leave no
 // older tail) and OK as one step "Apply Palette".
+#include "ChildProcess.h"
 #include "DialogFixture.h"
 #include "FileBytes.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -487,6 +489,26 @@ TEST_F(PaletteDialog, RefusedLoadsChangeNothingAndSaySo)
     ports.fileDialogs.answerCancel();
     d->cmd[0]->click();
     EXPECT_EQ(CurrentPalette(), kept);
+}
+
+// The dialog tells a file it cannot read from one that holds no palette by
+// asking the loader's own reader, never by opening the file itself: a FIFO
+// is a file that cannot be read, and is not waited on.
+TEST_F(PaletteDialog, AFifoIsAFileThatCannotBeReadAndIsNotWaitedOn)
+{
+    openDocument(6, 5);
+    fPaletteApply* d = openPalette();
+    ASSERT_NE(d, nullptr);
+    const std::string fifo = file("pipe.pal");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::expectZeroFromAChild([&] {
+        const size_t before = shown().size();
+        ports.fileDialogs.answerPath(fifo);
+        d->cmd[0]->click();
+        if (shown().size() != before + 1) return 1;
+        std::fprintf(stderr, "%s\n", shown().back().text.c_str());
+        return shown().back().text == "The file could not be read." && !d->editingEnabled() ? 0 : 2;
+    });
 }
 
 TEST_F(PaletteDialog, ReopeningShowsTheStateItWasLeftIn)

@@ -1,6 +1,7 @@
 // The image properties dialog: which loader reads a file, the texts it
 // shows for depths, attributes and sizes, the values it reads back from
 // real files of each loader, and when IMAGEPROPERTIES opens it.
+#include "ChildProcess.h"
 #include "export/fProperties.h"
 #include "export/fPropertiesValues.h"
 
@@ -18,7 +19,10 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <cstdio>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace tq {
 namespace {
@@ -274,6 +278,26 @@ TEST_F(PropertiesFiles, AFileDevilCannotReadShowsNothingAtAll)
     for (const std::string* label : {&t.PName, &t.pType, &t.PSize, &t.PWidth, &t.PHeight, &t.PDepth, &t.PBits,
                                      &t.PResolution, &t.PParent, &t.PDate, &t.PAttribute})
         EXPECT_EQ(*label, "");
+}
+
+// The file behind a document may have become a FIFO since it was opened:
+// no loader opens it (that would wait for a writer), and it shows no
+// picture values.
+TEST_F(PropertiesFiles, AFifoIsDescribedWithoutWaitingOnIt)
+{
+    const char* kNames[] = {"pipe.gif", "pipe.sgi", "pipe.png", "pipe.jng"};   // one per loader
+    for (const char* name : kNames) ASSERT_EQ(::mkfifo(dir.path(name).c_str(), 0600), 0);
+    testing::expectZeroFromAChild([&] {
+        int described = 0;
+        for (const char* name : kNames) {
+            std::fprintf(stderr, "%s\n", name);
+            PictureValues values;
+            described += readPictureValues(dir.path(name), values) == PictureRead::Loaded;
+            const PropertiesTexts t = describePictureFile(dir.path(name));
+            described += !t.PResolution.empty() || !t.PBits.empty();
+        }
+        return described;
+    });
 }
 
 TEST_F(PropertiesFiles, ReadOnlyAndHiddenFiles)

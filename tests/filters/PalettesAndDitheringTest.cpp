@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "GreyPictures.h"
 #include "RandomCases.h"
@@ -16,12 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tq {
 namespace {
@@ -52,24 +51,6 @@ protected:
     {
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    // Runs body in a child process and expects it to return 0; the child's
-    // alarm keeps a call that waits for ever from hanging the run.
-    void expectZeroFromAChild(const std::function<int()>& body)
-    {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                ::alarm(10);
-                const int code = body();
-                // The child ran the fixture again and made a folder of its
-                // own; exit() leaves the rest of its run's folders to go at
-                // the end.
-                std::error_code ec;
-                std::filesystem::remove_all(dir_, ec);
-                std::exit(code);
-            },
-            ::testing::ExitedWithCode(0), "");
     }
     const testing::TempFolder folder_{"tq-palette"};
     const std::filesystem::path dir_ = folder_.path();
@@ -199,7 +180,7 @@ TEST_F(PaletteFiles, LoadsFromAFifoOrAFolderAreRefusedWithoutWaiting)
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     CurrentPalette() = palette({{1, 2, 3}});
-    expectZeroFromAChild([&] {
+    testing::expectZeroFromAChild([&] {
         int loaded = 0;
         for (const std::string& from : {fifo, dir_.string()}) {
             KernelRecord kernel;
@@ -239,7 +220,7 @@ TEST_F(PaletteFiles, SaveOntoAFifoIsRefusedWithoutWaitingOnIt)
     const std::string fifo = path("pipe.pal");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     CurrentPalette() = palette({{1, 2, 3}});
-    expectZeroFromAChild([&] { return Module7::SavePalette(fifo) ? 1 : 0; });
+    testing::expectZeroFromAChild([&] { return Module7::SavePalette(fifo) ? 1 : 0; });
     EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
 }
 

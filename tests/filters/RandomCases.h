@@ -38,7 +38,7 @@ public:
     std::mt19937 gen;
 
 private:
-    testing::ScopedTrace trace_;
+    ::testing::ScopedTrace trace_;
 };
 
 inline BitsBuffer noisePicture(int w, int h, std::mt19937& g)

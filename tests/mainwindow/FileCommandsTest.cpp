@@ -1,5 +1,6 @@
 // The open dialog's preview panel, the dialog filters, the extension rules
 // and the open command's folder handling.
+#include "ChildProcess.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace tq;
 namespace fs = std::filesystem;
@@ -239,6 +242,29 @@ TEST(OpenPreview, FormatsQtCannotReadGoThroughTheProgramsOwnLoader)
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
     EXPECT_EQ(panel.ImageWidth, 0);
     EXPECT_EQ(PreloadedBitmap(), nullptr);
+}
+
+// A FIFO named like a picture of either loader is not previewed, and the
+// panel does not wait on it.
+TEST(OpenPreview, AFifoIsNotPreviewedNorWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("small.png");
+    QImage(3, 2, QImage::Format_RGB32).save(png);
+    const QStringList fifos = {dir.filePath("pipe.png"), dir.filePath("pipe.gif"), dir.filePath("pipe.sgi")};
+    for (const QString& fifo : fifos) ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+    frmControls panel;
+    panel.show();
+    tq::testing::expectZeroFromAChild([&] {
+        int previewed = 0;
+        for (const QString& fifo : fifos) {
+            panel.OpenDialogPreview(png);
+            panel.OpenDialogPreview(fifo);
+            previewed += panel.pic->isVisible() || !panel.LResolution->text().isEmpty() ||
+                         (PreloadedBitmap() && PreloadedBitmap()->sourcePath == fifo.toStdString());
+        }
+        return previewed;
+    });
 }
 
 TEST(OpenPreview, DialogCarriesThePanelAndPreviewsTheSelection)

@@ -1,7 +1,9 @@
 // Opening picture files from File > Open and from the recent-file menu into
 // document windows.
+#include "ChildProcess.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
+#include "document/SettingsFile.h"
 #include "document/Settings.h"
 #include "document/StatusPanels.h"
 #include "document/UndoStore.h"
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace tq;
 
@@ -114,6 +118,41 @@ TEST_F(OpenFixture, AFileThatCannotBeDecodedLeavesNoWindow)
     EXPECT_EQ(ports.messageBoxes.shown[0].text, "Unexpected error loading image");
     EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
     EXPECT_TRUE(programSettings().RecentFiles[0].text().empty());
+}
+
+// A FIFO named like a picture, chosen in the open dialog or from the recent
+// list, is refused at once with the usual message, whatever its name's
+// format: opening it would wait for a writer.
+TEST_F(OpenFixture, AFifoIsRefusedWithTheUsualMessageWithoutWaiting)
+{
+    std::vector<std::string> fifos;
+    for (const char* name : {"pipe.png", "pipe.gif", "pipe.bmp", "pipe.sgi"}) {
+        fifos.push_back(pictures.filePath(name).toStdString());
+        ASSERT_EQ(::mkfifo(fifos.back().c_str(), 0600), 0);
+    }
+    tq::testing::expectZeroFromAChild([&] {
+        int wrong = 0;
+        const auto refused = [&](const std::string& how, const std::string& path) {
+            const auto& shown = ports.messageBoxes.shown;
+            const bool ok = documents() == 0 && shown.size() == 1 && shown[0].text == "Unexpected error loading image" &&
+                            shown[0].title == "Talvex Quarlend";
+            if (!ok) {
+                std::fprintf(stderr, "%s %s: %d documents, %zu messages\n", how.c_str(), path.c_str(), documents(),
+                             shown.size());
+                ++wrong;
+            }
+            ports.messageBoxes.shown.clear();
+        };
+        for (const std::string& fifo : fifos) {
+            choose(fifo);
+            refused("opened", fifo);
+            Module8::AddRecentFile(fifo);
+            shell->FillRecent();
+            shell->menus().RF[0]->trigger();
+            refused("reopened", fifo);
+        }
+        return wrong;
+    });
 }
 
 TEST_F(OpenFixture, SaveWritesInPlaceAndSaveAsUnderTheChosenName)

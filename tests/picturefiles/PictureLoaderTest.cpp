@@ -3,9 +3,17 @@
 #include "document/FreeImageBridge.h"
 
 #include "document/PictureFixtures.h"
+#include "ChildProcess.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace tq {
 namespace {
@@ -39,6 +47,44 @@ TEST(PictureLoader, ReadsBmpUnderAnyNameAndRefusesTheRest)
     EXPECT_FALSE(loadPlatformPicture(dir.path("cut.bmp")).has_value());
     EXPECT_FALSE(loadPlatformPicture(dir.path("missing.gif")).has_value());
     EXPECT_FALSE(loadPlatformPicture(dir.path("")).has_value());
+}
+
+// The reader goes by content, not by name: a FIFO of any name, or a link to
+// a device, is refused at once, never opened (a FIFO would wait for a
+// writer).
+TEST(PictureLoader, AFifoOrADeviceIsRefusedWithoutWaiting)
+{
+    PictureTempDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"pipe.bmp", "pipe.gif", "pipe.png", "pipe"}) {
+        paths.push_back(dir.path(name));
+        ASSERT_EQ(::mkfifo(paths.back().c_str(), 0600), 0);
+    }
+    paths.push_back(dir.path("to-pipe.gif"));
+    std::filesystem::create_symlink(dir.path("pipe.gif"), paths.back());
+    paths.push_back(dir.path("to-zero.bmp"));
+    std::filesystem::create_symlink("/dev/zero", paths.back());
+    testing::expectZeroFromAChild([&] {
+        int read = 0;
+        for (const std::string& path : paths) {
+            // Named before it is tried: a hang shows which file held it.
+            std::fprintf(stderr, "%s:", std::filesystem::path(path).filename().c_str());
+            if (platformPictureSize(path)) {
+                std::fprintf(stderr, " size");
+                ++read;
+            }
+            if (loadPlatformPicture(path)) {
+                std::fprintf(stderr, " picture");
+                ++read;
+            }
+            if (loadPlatformPixels(path)) {
+                std::fprintf(stderr, " pixels");
+                ++read;
+            }
+            std::fprintf(stderr, "\n");
+        }
+        return read;
+    });
 }
 
 } // namespace

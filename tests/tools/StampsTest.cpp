@@ -1,5 +1,6 @@
 // The current stamp: the built-in pictures, the Stamps folder listing and
 // choice, StampBits, and the mask colour swatch.
+#include "ChildProcess.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/PictureRouting.h"
@@ -20,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace tq::tools {
 namespace {
@@ -172,6 +175,28 @@ TEST_F(Stamps, ListingDecodesNothingAndABadPictureLeavesWhenChosen)
     EXPECT_EQ(StampBits().width(), 100);
     EXPECT_EQ(entries(), std::vector<std::string>{"b-rose"});
     EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+}
+
+// A stamp file that became a FIFO after the listing is neither waited on
+// by the header check nor by the decode when it is chosen: it leaves the
+// list like any file that does not decode, and the stamp stays.
+TEST_F(Stamps, AFileThatBecameAFifoLeavesWithoutBeingWaitedOn)
+{
+    fs::create_directories(stamps);
+    ASSERT_TRUE(picture(30, 20, qRgb(200, 0, 0)).save(QString::fromStdString((stamps / "b-rose.bmp").string()), "BMP"));
+    writeGif(stamps / "d-star.gif", picture(12, 16, qRgb(0, 0, 255)));
+    makePanel();
+    panel->Stamp_Init();
+    ASSERT_EQ(entries(), (std::vector<std::string>{"b-rose", "d-star"}));
+    ASSERT_EQ(StampBits().width(), 30);
+    fs::remove(stamps / "d-star.gif");
+    ASSERT_EQ(::mkfifo((stamps / "d-star.gif").c_str(), 0600), 0);
+    testing::expectZeroFromAChild([&] {
+        if (stampHeaderSound((stamps / "d-star.gif").string(), "gif")) return 1;
+        panel->cbStamps->setCurrentIndex(1);
+        panel->cbStamps_Click();
+        return entries() == std::vector<std::string>{"b-rose"} && StampBits().width() == 30 ? 0 : 2;
+    });
 }
 
 // The stamp waiting at start-up is made current when its preview is shown,

@@ -4,6 +4,7 @@
 // the selection of the active picture as one undo step; the refusals of a
 // tile too small, a file that does not load and a text that fits no size.
 #include "toolwindows/ToolWindowFixture.h"
+#include "ChildProcess.h"
 
 #include "document/cBitRegion.h"
 #include "platform/QtImage.h"
@@ -35,6 +36,9 @@
 
 #include <cstring>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tq::testing {
 namespace {
@@ -420,6 +424,31 @@ TEST_F(TexturesWindowTest, RefusedTilesRecordNoStep)
         EXPECT_EQ(doc->snapshots, 0);
         EXPECT_EQ(doc->Bits(), before);
     }
+}
+
+// A listed file that has become a FIFO since is not waited on, neither for
+// its preview nor for the texture: it shows no preview and is refused as a
+// file that does not load.
+TEST_F(TexturesWindowTest, AFileThatBecameAFifoIsRefusedWithoutWaiting)
+{
+    CountingImage* doc = openDocument(12, 10);
+    const BitsBuffer before = doc->Bits();
+    const QString dir = files.path();
+    savePicture(dir + "/pipe.bmp", 4, 4);
+    browseTo(dir);
+    const std::string fifo = (dir + "/pipe.bmp").toStdString();
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    expectZeroFromAChild([&] {
+        window->ListFile_Click(0);
+        if (!window->FileChosen() || !window->pic->pixmap().isNull()) return 1;
+        const size_t shown = ports.messageBoxes.shown.size();
+        window->TB_FromFile_ButtonClick(2);
+        if (ports.messageBoxes.shown.size() != shown + 1 ||
+            ports.messageBoxes.shown.back().text != TextureApply::fileNotLoaded(fifo))
+            return 2;
+        return doc->snapshots == 0 && doc->Bits() == before ? 0 : 3;
+    });
 }
 
 TEST_F(TexturesWindowTest, TextThatFitsNoSizeIsNotApplied)

@@ -1,5 +1,6 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
+#include "ChildProcess.h"
 #include "document/FormatFixtures.h"
 #include "document/PictureFixtures.h"
 #include "document/ProgramContext.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace tq;
 using namespace tq::browser;
@@ -115,6 +119,26 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
             EXPECT_EQ(ImageBPP(), 3);
         }
     }
+}
+
+// A file that became a FIFO after the folder was listed is refused at once
+// by both decode routes, never waited on.
+TEST(ThumbnailRender, AFifoIsRefusedWithoutWaiting)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const char* kExtensions[] = {"gif", "dib", "png", "bmp", "tif", "sgi"};
+    for (const char* ext : kExtensions)
+        ASSERT_EQ(::mkfifo(dir.path(std::string("pipe.") + ext).c_str(), 0600), 0);
+    tq::testing::expectZeroFromAChild([&] {
+        int decoded = 0;
+        for (const char* ext : kExtensions) {
+            std::fprintf(stderr, "pipe.%s\n", ext);
+            DibRecord out;
+            decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext, out);
+        }
+        return decoded;
+    });
 }
 
 TEST(ThumbnailRender, TheTwoQualities)

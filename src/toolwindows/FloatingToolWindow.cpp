@@ -331,7 +331,8 @@ void FloatingToolWindow::finishManualMove()
 }
 
 namespace {
-// How often a showing undoes a move of the window system's own.
+// How often one placing of the program's undoes a move of the window
+// system's own.
 constexpr int kPlaceRepairs = 3;
 } // namespace
 
@@ -340,8 +341,10 @@ void FloatingToolWindow::moveEvent(QMoveEvent* e)
     QWidget::moveEvent(e);
     if (SystemMove_ && Options_.storesPositionOnDrag) storePosition();
     // The program's own moves and the user's caption drags say where the
-    // window belongs; any other move comes from the window system alone.
+    // window belongs, and each such placing is defended afresh; any other
+    // move comes from the window system alone.
     if (!e->spontaneous() || captionDragUnderway() || !Place_) {
+        if (!Repairing_) PlaceRepairsLeft_ = kPlaceRepairs;
         Place_ = pos();
         return;
     }
@@ -352,12 +355,22 @@ void FloatingToolWindow::moveEvent(QMoveEvent* e)
     }
     --PlaceRepairsLeft_;
     // Put back once the window system is done with this event.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (Place_ && !captionDragUnderway() && pos() != *Place_) move(*Place_);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { repairPlace(); }, Qt::QueuedConnection);
+}
+
+void FloatingToolWindow::repairPlace()
+{
+    if (!Place_ || captionDragUnderway()) return;
+    Repairing_ = true;
+    if (pos() != *Place_) move(*Place_);
+    // A hidden widget's move changes only what the widget holds: the window
+    // stays where the window system put it, and Qt goes on taking that for
+    // its place. A window manager that maps the window there again then
+    // reports no move at all, and nothing would put it back; so the window
+    // is told its place too.
+    if (!isVisible())
+        if (QWindow* handle = windowHandle()) handle->setPosition(*Place_);
+    Repairing_ = false;
 }
 
 void FloatingToolWindow::showEvent(QShowEvent* e)
@@ -366,6 +379,14 @@ void FloatingToolWindow::showEvent(QShowEvent* e)
     PlaceRepairsLeft_ = kPlaceRepairs;
     // A place the window system gave the hidden window is not kept.
     if (Place_ && pos() != *Place_) move(*Place_);
+}
+
+void FloatingToolWindow::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // What the window system does with a withdrawn window is undone with
+    // repairs of its own, not with what the showing left over.
+    if (!e->spontaneous()) PlaceRepairsLeft_ = kPlaceRepairs;
 }
 
 bool FloatingToolWindow::eventFilter(QObject* watched, QEvent* e)

@@ -169,6 +169,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -178,6 +179,8 @@ protected:
 private:
     Qt::Edges edgesAt(const QPoint& p) const;
     void finishManualMove();
+    // Puts the window back at Place_ after a move of the window system's.
+    void repairPlace();
 
     Options Options_;
     const ToolWindowSlot* Slot_ = nullptr;
@@ -186,9 +189,12 @@ private:
     // maps again at 0,0, or report such a place for it, and every later
     // resize would take the window there for real; such moves are undone.
     std::optional<QPoint> Place_;
-    // Undoings left for the current showing, so that a window manager that
-    // insists on its own place is given it in the end.
+    // Undoings left since the program last showed, hid or placed the
+    // window (a drag included), so that a window manager that insists on
+    // its own place is given it in the end, while one that moves the
+    // window each time it goes and comes never wears them out.
     int PlaceRepairsLeft_ = 0;
+    bool Repairing_ = false;   // the move under way is a repair
     QWidget* Client_ = nullptr;
     QWidget* Strip_ = nullptr;
     QString pMmTag_ = QStringLiteral("0");

@@ -247,3 +247,43 @@ TEST_F(FloatingToolWindowTest, AWindowManagerThatInsistsOnAPlaceGetsIt)
     settle();
     EXPECT_EQ(history->pos(), place);
 }
+
+// Hiding the window or putting it somewhere is the program's own doing: the
+// window system's moves after it are undone afresh, however many of its
+// moves the showing has undone before (here as many as it undoes at all).
+TEST_F(FloatingToolWindowTest, HidingOrPlacingTheWindowRenewsItsRepairs)
+{
+    const auto moveBehindItsBack = [this] {
+        history->windowHandle()->setPosition(5, 7);
+        settle();
+    };
+    for (const bool hides : {true, false}) {
+        SCOPED_TRACE(hides ? "hidden and shown again" : "placed by the program");
+        QPoint place(100, 80);
+        history->move(place);
+        history->hide();
+        history->show();
+        settle();
+        for (int i = 0; i < 3; ++i) {
+            moveBehindItsBack();
+            ASSERT_EQ(history->pos(), place);
+        }
+        if (hides) {
+            // The window manager's move reaches the window after its program
+            // has hidden it (as it withdraws a window: a capture hides and
+            // shows the tool windows).
+            history->windowHandle()->setPosition(5, 7);
+            history->hide();
+            settle();
+            history->show();
+            settle();
+        } else {
+            place += QPoint(30, 20);
+            history->move(place);
+            settle();
+            moveBehindItsBack();
+        }
+        EXPECT_EQ(history->pos(), place);
+        EXPECT_EQ(history->windowHandle()->position(), place);
+    }
+}

@@ -1,0 +1,130 @@
+#include "FakeWindowManager.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tq::testing {
+
+namespace {
+
+bool gRedirectRefused = false;
+
+// Another client holds the redirect already (a window manager of the
+// server's): this one does not run.
+int noteRefusal(Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadAccess) gRedirectRefused = true;
+    return 0;
+}
+
+// A window gone before its request is handled is no error of the test's.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
+FakeWindowManager::FakeWindowManager(const std::string& display) : d_(XOpenDisplay(display.c_str()))
+{
+    if (!d_) return;
+    gRedirectRefused = false;
+    XSync(d_, False);
+    previousHandler_ = reinterpret_cast<void*>(XSetErrorHandler(noteRefusal));
+    XSelectInput(d_, DefaultRootWindow(d_), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(d_, False);
+    XSetErrorHandler(ignoreErrors);
+    running_ = !gRedirectRefused;
+}
+
+FakeWindowManager::~FakeWindowManager()
+{
+    if (!d_) return;
+    XCloseDisplay(d_);
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
+}
+
+bool FakeWindowManager::isTransient(unsigned long window) const
+{
+    Window owner = 0;
+    return XGetTransientForHint(d_, window, &owner) && owner != 0;
+}
+
+std::pair<int, int> FakeWindowManager::placeOf(unsigned long window) const
+{
+    XWindowAttributes a{};
+    if (!d_ || !XGetWindowAttributes(d_, window, &a)) return {-1, -1};
+    return {a.x, a.y};
+}
+
+void FakeWindowManager::report(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d_, window, &a)) return;
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = window;
+    e.xconfigure.window = window;
+    e.xconfigure.x = a.x;
+    e.xconfigure.y = a.y;
+    e.xconfigure.width = a.width;
+    e.xconfigure.height = a.height;
+    XSendEvent(d_, window, False, StructureNotifyMask, &e);
+}
+
+void FakeWindowManager::moveUp(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d_, window, &a)) return;
+    XMoveWindow(d_, window, a.x, a.y - kShift);
+    ++ownMoves_;
+}
+
+int FakeWindowManager::handlePending()
+{
+    if (!running_) return 0;
+    // Everything the programs sent so far has reached the server, and its
+    // events for this connection are here.
+    XSync(d_, False);
+    int handled = 0;
+    while (XPending(d_) > 0) {
+        XEvent e{};
+        XNextEvent(d_, &e);
+        ++handled;
+        switch (e.type) {
+        case MapRequest: {
+            const Window w = e.xmaprequest.window;
+            if (!mapped_.insert(w).second && isTransient(w)) moveUp(w);
+            XMapWindow(d_, w);
+            report(w);
+            break;
+        }
+        case ConfigureRequest: {
+            const XConfigureRequestEvent& r = e.xconfigurerequest;
+            XWindowChanges c{};
+            c.x = r.x;
+            c.y = r.y;
+            c.width = r.width;
+            c.height = r.height;
+            c.border_width = r.border_width;
+            XConfigureWindow(d_, r.window,
+                             static_cast<unsigned>(r.value_mask) & (CWX | CWY | CWWidth | CWHeight | CWBorderWidth), &c);
+            report(r.window);
+            break;
+        }
+        case UnmapNotify: {
+            // The server's own notice of a window its program unmapped (the
+            // program's synthetic copy of it says the same again).
+            const XUnmapEvent& u = e.xunmap;
+            if (u.send_event || u.event != DefaultRootWindow(d_) || !mapped_.count(u.window) || !isTransient(u.window))
+                break;
+            moveUp(u.window);
+            report(u.window);
+            break;
+        }
+        case DestroyNotify: mapped_.erase(e.xdestroywindow.window); break;
+        default: break;
+        }
+    }
+    XSync(d_, False);
+    return handled;
+}
+
+} // namespace tq::testing

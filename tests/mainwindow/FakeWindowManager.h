@@ -1,0 +1,64 @@
+// A window manager of the test's own, for an X server of the test's own:
+// it takes the root window's substructure requests as a real one does and
+// moves the owned windows (tool windows) on its own the way a framing
+// window manager may, so that a test sees what the program does about it.
+//
+// It runs only when the test asks (handlePending), on the test's thread, so
+// the test decides when the window manager has had its say. No X header
+// comes with this one (Xlib's one-word macros stay out of the Qt code).
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+
+struct _XDisplay;
+
+namespace tq::testing {
+
+class FakeWindowManager {
+public:
+    // How far it moves a window on its own each time (pixels, upwards).
+    static constexpr int kShift = 40;
+
+    // Connects to the server named by display (":N") and takes its
+    // substructure requests; running() is false where either failed.
+    explicit FakeWindowManager(const std::string& display);
+    ~FakeWindowManager();
+    FakeWindowManager(const FakeWindowManager&) = delete;
+    FakeWindowManager& operator=(const FakeWindowManager&) = delete;
+
+    bool running() const { return running_; }
+
+    // Handles every request and notice the server holds for it and returns
+    // how many there were; once it returns 0, the programs' requests so far
+    // are all answered.
+    //
+    // What it does with them, for a window owned by another (a transient):
+    // - withdrawn (hidden) by its program, the window is put back on the
+    //   root where its frame stood, kShift pixels above where it was;
+    // - mapped again, it goes where the window manager puts such a window,
+    //   kShift pixels above where the program asked;
+    // any other request is done as asked. Each change is reported to the
+    // window's program (the synthetic ConfigureNotify a window manager
+    // sends).
+    int handlePending();
+
+    // Where the server has a window (root coordinates).
+    std::pair<int, int> placeOf(unsigned long window) const;
+    // How many moves it made on its own (not asked by a program).
+    int movesOfItsOwn() const { return ownMoves_; }
+
+private:
+    void report(unsigned long window);
+    void moveUp(unsigned long window);
+    bool isTransient(unsigned long window) const;
+
+    _XDisplay* d_ = nullptr;
+    void* previousHandler_ = nullptr;   // the process's X error handler before this one
+    bool running_ = false;
+    int ownMoves_ = 0;
+    std::set<unsigned long> mapped_;    // the windows it has mapped once
+};
+
+} // namespace tq::testing

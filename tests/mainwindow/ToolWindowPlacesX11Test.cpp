@@ -1,0 +1,154 @@
+// The tool windows' places through screen captures on a real X server with
+// a window manager that moves them on its own: the test starts an X server
+// of its own (Xvfb) and runs the program's half in a copy of this test
+// program on that display (Qt's X11 platform), where a fake window manager
+// shares the program's thread.
+#include "FakeWindowManager.h"
+#include "XvfbServer.h"
+
+#include "document/ProgramContext.h"
+#include "document/Settings.h"
+#include "mainwindow/StartedProgramFixture.h"
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace tq;
+using tq::testing::FakeWindowManager;
+
+namespace {
+
+// A place for each tool window (Color, Textures, History, Panoramic,
+// Browser), none of them its default one, so the start-up leaves them
+// where they are whatever the main window's bars.
+const QPoint kPlaces[] = {{1100, 120}, {1100, 420}, {60, 300}, {700, 560}, {380, 140}};
+
+struct ToolWindowPlacesOnTheDisplay : StartedProgramFixture {
+    BuiltToolWindows registered;
+};
+
+// The program's requests reach the server, the window manager answers
+// them, the program takes in what it answered and acts on it (its queued
+// calls included), until the window manager has nothing left to do.
+::testing::AssertionResult settle(FakeWindowManager& wm)
+{
+    for (int round = 0; round < 200; ++round) {
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
+        if (wm.handlePending() == 0) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the window manager and the program never came to rest";
+}
+
+} // namespace
+
+// The program's half: runs only on an X display (the case below starts it
+// there), and skips itself anywhere else.
+TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the program's half of ToolWindowPlacesUnderX11, which runs it on a display of its own";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    // Running before the program makes its first window, as a window
+    // manager does.
+    FakeWindowManager wm(display);
+    ASSERT_TRUE(wm.running());
+
+    platform::setProgramFolder(program.string());
+    writeSettings([](Settings& s) {
+        const auto toolSlots = toolWindowSlots();
+        for (std::size_t i = 0; i < toolSlots.size(); ++i) {
+            s.*toolSlots[i].visible = true;
+            s.*toolSlots[i].collapsed = false;
+            s.*toolSlots[i].left = kPlaces[i].x() * kTwipsPerPixel;
+            s.*toolSlots[i].top = kPlaces[i].y() * kTwipsPerPixel;
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // A small screen for the grab double: the capture's own pixels are not
+    // what this test is about.
+    DibRecord screen;
+    screen.header = BitsHeader::forDib(8, 6);
+    screen.width = 8;
+    screen.height = 6;
+    screen.bits.assign(4u * 8u * 6u, 0x40);
+    ports.screenGrab.screen = screen;
+
+    auto shell = makeShell();
+    ASSERT_TRUE(shell->StartApplication());
+    fMain* main = shell->main();
+    ASSERT_TRUE(settle(wm));
+    const auto toolSlots = toolWindowSlots();
+    std::vector<QWidget*> tools;
+    for (std::size_t i = 0; i < toolSlots.size(); ++i) {
+        QWidget* w = shell->toolWindow(static_cast<int>(i));
+        ASSERT_NE(w, nullptr) << toolSlots[i].name;
+        ASSERT_TRUE(w->isVisible()) << toolSlots[i].name;
+        ASSERT_EQ(w->pos(), kPlaces[i]) << toolSlots[i].name;
+        tools.push_back(w);
+    }
+
+    // Capture > Background: every tool window is hidden and shown again,
+    // and the window manager moves each on its own as it goes and comes.
+    for (int capture = 1; capture <= 5; ++capture) {
+        SCOPED_TRACE(::testing::Message() << "capture " << capture);
+        const int movesBefore = wm.movesOfItsOwn();
+        shell->menus().item("CAPTURE", 2)->trigger();
+        // The half second before the grab: the window manager sees the
+        // windows go.
+        ASSERT_TRUE(settle(wm));
+        ports.timers.runAll();
+        ASSERT_TRUE(settle(wm));
+        // Two moves of its own per window: as it withdraws it, as it maps it.
+        EXPECT_EQ(wm.movesOfItsOwn() - movesBefore, 2 * static_cast<int>(tools.size()));
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            SCOPED_TRACE(toolSlots[i].name);
+            EXPECT_TRUE(tools[i]->isVisible());
+            EXPECT_EQ(tools[i]->pos(), kPlaces[i]);
+            // Where the server has it, not only where the widget thinks.
+            EXPECT_EQ(wm.placeOf(tools[i]->winId()), std::make_pair(kPlaces[i].x(), kPlaces[i].y()));
+        }
+    }
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (auto* doc = qobject_cast<fImage*>(sub->widget())) doc->Changed = false;
+    main->close();
+}
+
+// Five captures in a row on an X server of the test's own under a window
+// manager that moves the tool windows on its own as they go and come: after
+// each, every tool window is where it was.
+TEST(ToolWindowPlacesUnderX11, FiveCapturesLeaveEveryToolWindowInItsPlace)
+{
+    XvfbServer server("1600x1000x24");
+    ASSERT_TRUE(server.started());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.name()));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Its own output and none of this run's (an XML report, say).
+    env.remove(QStringLiteral("GTEST_OUTPUT"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const QString half = QStringLiteral("ToolWindowPlacesOnTheDisplay.FiveCapturesUnderAWindowManager");
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + half});
+    ASSERT_TRUE(program.waitForFinished(90000)) << "the program's half did not end";
+    const std::string out = program.readAll().toStdString();
+    // Ended well, and ran rather than skipped itself.
+    EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 &&
+                out.find("[       OK ] " + half.toStdString()) != std::string::npos)
+        << out;
+}

@@ -228,6 +228,10 @@ void mStart::keepDefaultPlacesClearOfBars()
     // places the main window only after it is shown, so this runs again
     // whenever the main window moves, for the windows the user has left
     // where they were put.
+    // A hidden or minimised main window (a capture hides it and shows the
+    // tool windows again before it) shows no bars to keep clear of: the
+    // windows stay where they are until it is back in sight.
+    if (!main_ || !main_->isVisible() || main_->isMinimized()) return;
     Settings& s = programSettings();
     const Settings defaults = defaultSettings(options_.programFolder);
     const auto toolSlots = toolWindowSlots();

@@ -13,8 +13,13 @@
 #include "core/PictureMemory.h"
 #include "support/TestPorts.h"
 #include "toolwindows/ToolWindowRegistry.h"
+#include "tools/ToolButtonBar.h"
+#include "tools/ToolOptionPanel.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -370,4 +375,52 @@ TEST(CaptureRoutines, CaptureWindowTakesTheRectangleAsked)
     // A side below 1 grabs nothing and says so once.
     EXPECT_TRUE(mCapture::CaptureWindow(0, 0, 0, 0, 8).isNull());
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
+}
+
+// A capture hides the main window and every tool window and shows them
+// again; whatever the main window hears while it is out of sight (a window
+// manager moves and sizes it as it hides, minimises and maximises it), the
+// tool windows come back where they were, clear of its bars.
+TEST_F(CaptureFixture, CapturesLeaveEveryToolWindowWhereItWas)
+{
+    w->showMaximized();
+    QCoreApplication::processEvents();
+    std::map<std::string, QPoint> before;
+    for (const char* n : kToolNames) before[n] = tool(n)->pos();
+    const Settings defaults = defaultSettings(program.string());
+    ASSERT_GT(before["fToolColor"].y(), defaults.ColorBoxTop / 15) << "the case needs a window moved clear of the bars";
+
+    // The main window hears of a move and a new size while it is hidden:
+    // during the grab, and as the tool windows are shown again before it.
+    const auto moveMainWindow = [this] {
+        if (w->isVisible()) return;
+        QMoveEvent moved(w->pos() - QPoint(0, 40), w->pos());
+        QCoreApplication::sendEvent(w, &moved);
+        QResizeEvent sized(w->size(), w->size());
+        QCoreApplication::sendEvent(w, &sized);
+    };
+    grab.onGrab = moveMainWindow;
+    struct OnShow : QObject {
+        std::function<void()> then;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show) then();
+            return false;
+        }
+    } onShow;
+    onShow.then = moveMainWindow;
+    for (const char* n : kToolNames) tool(n)->installEventFilter(&onShow);
+    for (int capture = 1; capture <= 5; ++capture) {
+        SCOPED_TRACE(capture);
+        clickCapture(2);
+        ports.timers.runAll();
+        QCoreApplication::processEvents();
+        for (const char* n : kToolNames) {
+            EXPECT_EQ(tool(n)->pos(), before[n]) << n;
+            if (!tool(n)->isVisible()) continue;
+            for (const QWidget* bar : {static_cast<const QWidget*>(w->tbTool), static_cast<const QWidget*>(w->picStatus)})
+                EXPECT_FALSE(tool(n)->frameGeometry().intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+                    << n;
+        }
+    }
 }

@@ -1,10 +1,9 @@
 // A real capture on an X display: the program's screen grab (Qt's) against
 // an independent grab of the root window made straight through libxcb at the
-// same moment. Skips itself without an X display; run it from the build
-// folder with
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24"
-//   ./tests/test_mainwindow --gtest_filter='CaptureUnderX11.*'
-// (one command line).
+// same moment. Qt's platform is chosen once, when the test program starts:
+// under any other platform (the offscreen one of a plain run) the case starts
+// an X server of its own (Xvfb) and runs itself again in a program of its
+// own on the xcb platform, talking only to that server.
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 #include "mainwindow/fMain.h"
@@ -12,10 +11,15 @@
 #include "platform/QtPorts.h"
 #include "support/TestPorts.h"
 
+#include "XvfbServer.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,12 +131,37 @@ public:
     std::optional<RootGrab> independent;
 };
 
+// Runs the current case again in a test program of its own on the xcb
+// platform, on a fresh X server; passes when that run passed the case (a
+// skip there is a failure here).
+void runOnAnXServerOfItsOwn()
+{
+    XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.started());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.name()));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(run.waitForFinished(60000)) << "the run on the X server did not end";
+    const std::string output = QString::fromLocal8Bit(run.readAll()).toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
 } // namespace
 
 TEST(CaptureUnderX11, ACaptureHoldsTheScreenPixelForPixel)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb under xvfb-run)";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        runOnAnXServerOfItsOwn();
+        return;
+    }
     if (!grabRootThroughXcb()) GTEST_SKIP() << "no 24-bit root window to read through libxcb";
 
     QTemporaryDir programDir;

@@ -13,13 +13,10 @@
 
 #include "XvfbServer.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,35 +128,13 @@ public:
     std::optional<RootGrab> independent;
 };
 
-// Runs the current case again in a test program of its own on the xcb
-// platform, on a fresh X server; passes when that run passed the case (a
-// skip there is a failure here).
-void runOnAnXServerOfItsOwn()
-{
-    XvfbServer server("1024x768x24");
-    ASSERT_TRUE(server.started());
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.name()));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    ASSERT_TRUE(run.waitForFinished(60000)) << "the run on the X server did not end";
-    const std::string output = QString::fromLocal8Bit(run.readAll()).toStdString();
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
-
 } // namespace
 
 TEST(CaptureUnderX11, ACaptureHoldsTheScreenPixelForPixel)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        runOnAnXServerOfItsOwn();
+        const XvfbServer server("1024x768x24");
+        EXPECT_TRUE(runCaseOnTheServer(server, "CaptureUnderX11.ACaptureHoldsTheScreenPixelForPixel"));
         return;
     }
     if (!grabRootThroughXcb()) GTEST_SKIP() << "no 24-bit root window to read through libxcb";

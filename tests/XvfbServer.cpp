@@ -1,5 +1,9 @@
 #include "XvfbServer.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -66,6 +70,32 @@ void XvfbServer::stop()
         }
         pid_ = -1;
     }
+}
+
+::testing::AssertionResult runCaseOnTheServer(const XvfbServer& server, const std::string& testCase, int timeoutMs)
+{
+    if (::testing::AssertionResult started = server.started(); !started) return started;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.name()));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Its own output and none of this run's (an XML report, say).
+    env.remove(QStringLiteral("GTEST_OUTPUT"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QString::fromStdString("--gtest_filter=" + testCase)});
+    if (!run.waitForFinished(timeoutMs)) {
+        run.kill();
+        run.waitForFinished();
+        return ::testing::AssertionFailure() << testCase << " did not end on the X server:\n"
+                                             << run.readAll().toStdString();
+    }
+    const std::string out = run.readAll().toStdString();
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+        out.find("[       OK ] " + testCase) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testCase << " failed or skipped itself on the X server:\n" << out;
 }
 
 XTestConnection::XTestConnection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}

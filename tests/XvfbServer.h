@@ -41,6 +41,13 @@ private:
     std::string error_;
 };
 
+// Runs one case of this test program (its "Suite.Case" name) again in a
+// program of its own on Qt's X11 platform, talking only to the server. A
+// success when that run ended well and ran the case rather than skipped it;
+// otherwise its output says why.
+::testing::AssertionResult runCaseOnTheServer(const XvfbServer& server, const std::string& testCase,
+                                              int timeoutMs = 90000);
+
 // A connection of the test's own to the server, and what a test reads back.
 class XTestConnection {
 public:

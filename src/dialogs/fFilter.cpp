@@ -10,7 +10,7 @@
 #include "widgets/ColourSwatch.h"
 #include "platform/Ports.h"
 #include "widgets/QtControls.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
 #include "widgets/cpvSlider.h"

@@ -4,6 +4,7 @@
 #include "dialogs/DocumentDialog.h"
 #include "document/Numeric.h"
 #include "document/SharedRoutines.h"
+#include "document/SkippedStep.h"
 #include "filters/PaletteFile.h"
 #include "filters/Palette.h"
 #include "filters/cBitFilter.h"
@@ -37,17 +38,6 @@ namespace {
 constexpr int kBlinkMs = 500;
 constexpr int32_t kWhite = 0xFFFFFF;
 constexpr const char* kPaletteFileNotReadText = "The file could not be read.";
-
-// Runs one step of a handler whose failure is skipped: a value a control
-// refuses is simply not taken.
-template <class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const InvalidPropertyValue&) {
-    }
-}
 
 // Sets an up-down when the value lies in its range; it refuses others.
 void setUpDown(UpDownBar* bar, int32_t v)
@@ -333,7 +323,7 @@ void fPaletteApply::iPal_MouseMove(int Button, double X, double Y)
     txtRGB[1]->setText(QString::number(colorGreen(colour)));
     txtRGB[2]->setText(QString::number(colorBlue(colour)));
     shpSelect->move(iPal->inside() + QPoint(x / pitch * pitch, y / pitch * pitch));
-    step([&] { sbIndex->setValue(index); });
+    step([&] { sbIndex->setValue(index); }, OnFailure::SkipQuietly);
 }
 
 void fPaletteApply::sbIndex_ValueChanged()
@@ -347,7 +337,7 @@ void fPaletteApply::sbIndex_ValueChanged()
 
 void fPaletteApply::sbIndexUD_Change()
 {
-    step([&] { sbIndex->setValue(sbIndexUD->value()); });
+    step([&] { sbIndex->setValue(sbIndexUD->value()); }, OnFailure::SkipQuietly);
 }
 
 void fPaletteApply::sbColors_ValueChanged()
@@ -358,10 +348,12 @@ void fPaletteApply::sbColors_ValueChanged()
     palette.Count = v;
     palette.entries.resize(static_cast<size_t>(std::max(v, 0)));   // new entries are black
     DrawPaletteGrid();
+    // A palette of one colour leaves the index no range: the slider refuses
+    // the maximum, which is expected and not reported.
     step([&] {
         if (sbIndex->Value() > v - 1) sbIndex->setValue(v - 1);
-    });
-    step([&] { sbIndex->setMax(v - 1); });
+    }, OnFailure::SkipQuietly);
+    step([&] { sbIndex->setMax(v - 1); }, OnFailure::SkipQuietly);
     setUpDown(sbColorsUD, v);
     updateOk();
 }
@@ -376,7 +368,7 @@ void fPaletteApply::sbColorsUDT_Change()
 
 void fPaletteApply::sbColorsUD_Change()
 {
-    step([&] { sbColors->setValue(sbColorsUD->value()); });
+    step([&] { sbColors->setValue(sbColorsUD->value()); }, OnFailure::SkipQuietly);
 }
 
 void fPaletteApply::chkColors_Click()
@@ -492,7 +484,7 @@ void fPaletteApply::PaletteFileCommand(int index)
                MsgIcon::Exclamation);
         return;
     }
-    step([&] { sbColors->setValue(CurrentPalette().Count); });
+    step([&] { sbColors->setValue(CurrentPalette().Count); }, OnFailure::SkipQuietly);
     DrawPaletteGrid();
     EnablePaletteEditing();
 }

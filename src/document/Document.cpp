@@ -2,7 +2,7 @@
 
 #include "document/ProgramContext.h"
 #include "platform/Folders.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 
 #include <cstring>
 #include <exception>

@@ -52,7 +52,7 @@ void SelectAllText(TextBox& text);
 // Keeps a slider in step with its text box: an empty text becomes Min
 // (selected whole), a text below Min becomes Min, above Max becomes Max, and
 // the slider takes the text's leading number rounded half to even. Each
-// step's failure is absorbed.
+// step's failure of the kinds `step` skips (SkippedStep.h) is absorbed.
 void SyncSliderFromText(SliderControl& slider, TextBox& text);
 // The same against an up-down's 16-bit limits and value.
 void SyncScrollFromText(UpDownControl& upDown, TextBox& text);

@@ -3,6 +3,7 @@
 #include "document/SharedRoutines.h"
 
 #include "document/Numeric.h"
+#include "document/SkippedStep.h"
 
 #include <stdexcept>
 
@@ -18,36 +19,27 @@ void SelectAllText(TextBox& text) { text.setSelection(0, text.TextLength()); }
 
 namespace {
 
-// The four steps shared by the sync routines. Step 4 stores the rounded
-// value through `assign`, which reports false when it does not fit.
+// The four steps shared by the sync routines, each skipping its failure or
+// passing it on. Step 4 stores the rounded value through `assign`, which
+// reports false when it does not fit.
 template <class Assign>
-void syncSteps(TextBox& text, int32_t mn, int32_t mx, bool absorb, Assign&& assign)
+void syncSteps(TextBox& text, int32_t mn, int32_t mx, OnFailure onFailure, Assign&& assign)
 {
-    auto step = [&](auto&& f) {
-        if (!absorb) {
-            f();
-            return;
-        }
-        try {
-            f();
-        } catch (...) {
-        }
-    };
     step([&] {
         if (text.Text().empty()) {
             text.setText(std::to_string(mn));
             text.setSelection(0, text.TextLength());
         }
-    });
+    }, onFailure);
     step([&] {
         if (Val(text.Text()) < mn) text.setText(std::to_string(mn));
-    });
+    }, onFailure);
     step([&] {
         if (Val(text.Text()) > mx) text.setText(std::to_string(mx));
-    });
+    }, onFailure);
     step([&] {
         if (!assign(Val(text.Text()))) throw std::overflow_error("value out of range");
-    });
+    }, onFailure);
 }
 
 } // namespace
@@ -61,7 +53,7 @@ void SyncSliderFromText(SliderControl& slider, TextBox& text)
     } catch (...) {
         return;
     }
-    syncSteps(text, mn, mx, true, [&](double v) {
+    syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int32_t i;
         if (!toInt32(v, i)) return false;
         slider.setValue(i);
@@ -78,7 +70,7 @@ void SyncScrollFromText(UpDownControl& upDown, TextBox& text)
     } catch (...) {
         return;
     }
-    syncSteps(text, mn, mx, true, [&](double v) {
+    syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int16_t i;
         if (!toInt16(v, i)) return false;
         upDown.setValue(i);
@@ -88,7 +80,7 @@ void SyncScrollFromText(UpDownControl& upDown, TextBox& text)
 
 void SyncScrollFromText2(TextBox& text, UpDownControl& upDown)
 {
-    syncSteps(text, upDown.Min(), upDown.Max(), false, [&](double v) {
+    syncSteps(text, upDown.Min(), upDown.Max(), OnFailure::PassOn, [&](double v) {
         int16_t i;
         if (!toInt16(v, i)) return false;
         upDown.setValue(i);

@@ -9,7 +9,7 @@
 #include "effectslib/EffectCalls.h"
 #include "platform/Ports.h"
 #include "widgets/QtControls.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "platform/SystemColors.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"

@@ -9,7 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "widgets/QtControls.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
 

@@ -5,7 +5,7 @@
 #include "document/Settings.h"
 #include "document/fImage.h"
 #include "mainwindow/OpenDocument.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolOptionPanel.h"
 #include "toolwindows/ToolWindows.h"

@@ -15,7 +15,7 @@
 #include "platform/Folders.h"
 #include "core/PictureMemory.h"
 #include "platform/Ports.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "toolwindows/ToolWindowRegistry.h"
 
 #include <QMdiSubWindow>

@@ -8,7 +8,7 @@
 #include "effects/EffectPictureBox.h"
 #include "effects/fLayersEffects.h"
 #include "effects/EffectDialogSetup.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/cpvSlider.h"
 

@@ -8,7 +8,7 @@
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "core/Region.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "tools/CanvasTools.h"
 #include "tools/PaintSource.h"
 

@@ -4,7 +4,7 @@
 #include "document/ProgramContext.h"
 #include "document/SharedRoutines.h"
 #include "widgets/QtControls.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
 #include "widgets/cpvSlider.h"

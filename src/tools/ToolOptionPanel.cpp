@@ -5,7 +5,7 @@
 
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/cpvSlider.h"
 #include "widgets/ColourSwatch.h"

@@ -6,7 +6,7 @@
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
 #include "filters/cBitFilter.h"
-#include "platform/SkippedStep.h"
+#include "document/SkippedStep.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"
 #include "tools/ToolOptionPanel.h"

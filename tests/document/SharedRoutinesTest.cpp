@@ -64,7 +64,7 @@ public:
     int16_t Min() const override { return 1; }
     int16_t Max() const override { return 100; }
     int16_t Value() const override { return 1; }
-    void setValue(int16_t) override { throw std::runtime_error("refused"); }
+    void setValue(int16_t) override { throw InvalidPropertyValue("Value"); }
 };
 
 // Sets an environment variable for the lifetime of the object.
@@ -238,7 +238,7 @@ TEST(SharedNumeric, OnlySyncScrollFromText2PassesFailuresOn)
     EXPECT_NO_THROW(mAPI::SyncScrollFromText(ud, t));
     EXPECT_EQ(t.text, "100");   // the text steps still ran
     FakeText t2("500");
-    EXPECT_THROW(mAPI::SyncScrollFromText2(t2, ud), std::runtime_error);
+    EXPECT_THROW(mAPI::SyncScrollFromText2(t2, ud), InvalidPropertyValue);
 }
 
 TEST(SharedPictures, MakeDibHeader)

@@ -1,16 +1,17 @@
 // A real capture on an X display: the program's screen grab (Qt's) against
 // an independent grab of the root window made straight through libxcb at the
-// same moment. Skips itself without an X display; run it from the build
-// folder with
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24"
-//   ./tests/test_mainwindow --gtest_filter='CaptureUnderX11.*'
-// (one command line).
+// same moment. Qt's platform is chosen once, when the test program starts:
+// under any other platform (the offscreen one of a plain run) the case starts
+// an X server of its own (Xvfb) and runs itself again in a program of its
+// own on the xcb platform, talking only to that server.
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/QtPorts.h"
 #include "support/TestPorts.h"
+
+#include "XvfbServer.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -131,8 +132,11 @@ public:
 
 TEST(CaptureUnderX11, ACaptureHoldsTheScreenPixelForPixel)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb under xvfb-run)";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const XvfbServer server("1024x768x24");
+        EXPECT_TRUE(runCaseOnTheServer(server, "CaptureUnderX11.ACaptureHoldsTheScreenPixelForPixel"));
+        return;
+    }
     if (!grabRootThroughXcb()) GTEST_SKIP() << "no 24-bit root window to read through libxcb";
 
     QTemporaryDir programDir;

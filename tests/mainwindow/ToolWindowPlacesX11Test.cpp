@@ -13,8 +13,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -132,23 +130,6 @@ TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
 // each, every tool window is where it was.
 TEST(ToolWindowPlacesUnderX11, FiveCapturesLeaveEveryToolWindowInItsPlace)
 {
-    XvfbServer server("1600x1000x24");
-    ASSERT_TRUE(server.started());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.name()));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // Its own output and none of this run's (an XML report, say).
-    env.remove(QStringLiteral("GTEST_OUTPUT"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    const QString half = QStringLiteral("ToolWindowPlacesOnTheDisplay.FiveCapturesUnderAWindowManager");
-    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + half});
-    ASSERT_TRUE(program.waitForFinished(90000)) << "the program's half did not end";
-    const std::string out = program.readAll().toStdString();
-    // Ended well, and ran rather than skipped itself.
-    EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 &&
-                out.find("[       OK ] " + half.toStdString()) != std::string::npos)
-        << out;
+    const XvfbServer server("1600x1000x24");
+    EXPECT_TRUE(runCaseOnTheServer(server, "ToolWindowPlacesOnTheDisplay.FiveCapturesUnderAWindowManager"));
 }

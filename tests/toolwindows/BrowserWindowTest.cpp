@@ -45,6 +45,10 @@ protected:
         CommandFixture::SetUp();
         programSettings() = defaultSettings(programDir.path().toStdString());
         root = programDir.path().toStdString() + "/pictures";
+        // The browser opens at its saved folder, which a path longer than
+        // the field cannot reach: under so long a TMPDIR the cases cannot
+        // be built. The tests open folders of up to six more bytes.
+        if (root.size() + 6 > programSettings().BrowserFolder.size) GTEST_SKIP() << "TMPDIR is too long for the saved folder";
         fs::create_directories(root);
     }
     void TearDown() override
@@ -88,6 +92,18 @@ protected:
 
     int cells() const { return static_cast<int>(browser->optThumb.size()); }
 
+    // The part of a folder's row in sight, to click on. Under a deep
+    // temporary folder the row is indented past the tree's right edge, so
+    // the tree scrolls across to where its text starts; the column may reach
+    // past the tree, so only the part in sight counts.
+    static QRect rowInSight(QTreeView* tree, const QModelIndex& index)
+    {
+        tree->scrollTo(index);
+        QScrollBar* across = tree->horizontalScrollBar();
+        across->setValue(across->value() + tree->visualRect(index).left());
+        return tree->visualRect(index).intersected(tree->viewport()->rect());
+    }
+
     std::string root;
     std::unique_ptr<fToolBrowser> browser;
 };
@@ -124,10 +140,7 @@ TEST_F(BrowserTest, LoadRestoresTheSavedFolderAndViewWithoutBuildingThumbnails)
 
     // A click on a folder of the tree lists it.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
-    const QModelIndex parent = b.fd->model()->index(QString::fromStdString(root));
-    b.fd->view()->scrollTo(parent);
-    // The part of its row in sight: the column may reach past the tree.
-    const QRect item = b.fd->view()->visualRect(parent).intersected(b.fd->view()->viewport()->rect());
+    const QRect item = rowInSight(b.fd->view(), b.fd->model()->index(QString::fromStdString(root)));
     ASSERT_FALSE(item.isEmpty());
     QTest::mouseClick(b.fd->view()->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(b.currentFolder(), root);
@@ -161,13 +174,7 @@ TEST_F(BrowserTest, AClickInTheFolderTreeGivesItTheKeyboard)
     tree->expand(a.parent());
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.fd->model()->rowCount(a.parent()) == 2; }, 5000));
     QTest::qWait(50);
-    tree->scrollTo(a);
-    // Under a deep temporary folder the row is indented past the tree's
-    // right edge: scroll across to where its text starts.
-    QScrollBar* across = tree->horizontalScrollBar();
-    across->setValue(across->value() + tree->visualRect(a).left());
-    // The part of its row in sight: the column may reach past the tree.
-    const QRect item = tree->visualRect(a).intersected(tree->viewport()->rect());
+    const QRect item = rowInSight(tree, a);
     ASSERT_FALSE(item.isEmpty());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(b.currentFolder(), first);
@@ -210,9 +217,12 @@ TEST_F(BrowserTest, AMissingSavedFolderListsNothing)
 
 TEST_F(BrowserTest, DeepFoldersScrollSidewaysInTheTree)
 {
+    // Fourteen levels of one-letter names, so that the path fits the saved
+    // folder under a long temporary folder too; the depth, not the names,
+    // pushes the deepest row past the tree's width.
     std::string deep = root;
-    // Short names, so the path fits the saved folder's 256 characters.
-    for (int level = 1; level <= 14; ++level) deep += "/level " + std::to_string(level);
+    for (char level = 'a'; level < 'a' + 14; ++level) deep += std::string("/") + level;
+    if (deep.size() > programSettings().BrowserFolder.size) GTEST_SKIP() << "TMPDIR is too long for the saved folder";
     fs::create_directories(deep);
     fToolBrowser& b = open(deep);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));

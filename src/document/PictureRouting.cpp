@@ -469,9 +469,10 @@ private:
 // pixel, the fourth not written), made in the file `file` (existing, empty)
 // a band of rows at a time: the bytes FreeImage's writer gives a 24-bit
 // image without flags (72 dots per inch, no compression, rows bottom-up,
-// padding 0), without a 24-bit copy of the whole picture first.
+// padding 0), without a 24-bit copy of the whole picture first. fd is the
+// empty file, left open.
 template <class RowAt>
-bool writeRgb24Bmp(const std::string& file, int32_t w, int32_t h, RowAt rowAt)
+bool writeRgb24Bmp(int fd, int32_t w, int32_t h, RowAt rowAt)
 {
     constexpr size_t kHeadBytes = 14 + BitsHeader::kSize;
     const size_t pitch = (size_t(w) * 3 + 3) & ~size_t(3);
@@ -495,8 +496,6 @@ bool writeRgb24Bmp(const std::string& file, int32_t w, int32_t h, RowAt rowAt)
     // About 1 MB of rows per write.
     const int32_t bandRows = int32_t(std::clamp<size_t>((size_t(1) << 20) / pitch, 1, size_t(h)));
     std::vector<uint8_t> band(size_t(bandRows) * pitch, 0);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
     // The file's blocks are taken before it is written: a disk too full for
     // it fails here, and the rename over an old file does not have to
     // allocate them all at once (which costs more than the writing itself).
@@ -514,10 +513,7 @@ bool writeRgb24Bmp(const std::string& file, int32_t w, int32_t h, RowAt rowAt)
         ok = writeAll(fd, band.data(), pitch * size_t(n));
         done += n;
     }
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok) errno = error;
-    return ok && closed;
+    return ok;
 }
 
 // The platform loader's decode, after the checks opening makes.
@@ -704,9 +700,9 @@ bool saveRows(const std::string& path, const std::string& ext, bool valid, int32
     if (!valid) return false;
     if (route.writer == Writer::FreeImage && route.format == FIF_BMP && route.flags == 0 &&
         route.conversion == WriteConversion::None) {
-        return replaceFileSafely(path, [&](const std::string& temp) {
+        return replaceFileThrough(path, [&](int fd) {
             try {
-                return writeRgb24Bmp(temp, w, h, rowAt);
+                return writeRgb24Bmp(fd, w, h, rowAt);
             } catch (const std::bad_alloc&) {
                 return false;
             }

@@ -3,7 +3,6 @@
 #include "core/ByteOrder.h"
 #include "platform/PictureFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,14 +70,8 @@ bool WriteBitmapFile(const uint8_t* pixels, const BitmapInfo& info, const std::s
     const size_t pixelBytes = h.biSizeImage > 0 ? size_t(h.biSizeImage) : 0;
 
     bool opened = false;
-    int openError = 0;
     bool allWritten = false;
-    const bool replaced = replaceFileSafely(fileName, [&](const std::string& temp) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            openError = errno;
-            return false;
-        }
+    const bool replaced = replaceFileThrough(fileName, [&](int fd) {
         opened = true;
         // The first failure skips the writes after it.
         WriteCall c = writeBytes(fd, fileHeader, sizeof fileHeader);
@@ -91,13 +84,12 @@ bool WriteBitmapFile(const uint8_t* pixels, const BitmapInfo& info, const std::s
             c = writeBytes(fd, pixels, pixelBytes);
             failed = WriteFailed(c.result, pixelBytes, c.written);
         }
-        const bool closed = ::close(fd) == 0;
-        allWritten = !failed && closed;
+        allWritten = !failed;
         return allWritten;
     });
     if (!opened) {
         // The file could not be made at all (no folder, no permission...).
-        const int code = openError != 0 ? openError : (errno != 0 ? errno : EACCES);
+        const int code = errno != 0 ? errno : EACCES;
         throw DibFileError(programName() + ".cDIBSection", ApiErrorText(code));
     }
     return replaced && allWritten;

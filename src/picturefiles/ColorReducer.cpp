@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <new>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace tq {
@@ -197,9 +196,7 @@ int32_t ColorReducer::SaveBmp(const std::string& path)
     const uint64_t fileSize = uint64_t(offBits) + uint64_t(rowBytes) * uint64_t(height_);
     if (fileSize > 0xFFFFFFFFull) return 0;
 
-    const bool ok = replaceFileSafely(path, [&](const std::string& temp) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) return false;
+    const bool ok = replaceFileThrough(path, [&](int fd) {
         BufferedFile out(fd);
         uint8_t head[54] = {};
         head[0] = 'B';
@@ -244,8 +241,7 @@ int32_t ColorReducer::SaveBmp(const std::string& path)
                 }
             }
         }
-        const bool written = out.finish();
-        return (::close(fd) == 0) && written;
+        return out.finish();
     });
     return ok ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,133 @@ std::string linkTarget(const std::string& path)
     return {};
 }
 
-// requireBytes: a library that wrote nothing did not write the file.
-// followLink: a link at path is kept and its target written (a save the
-// user asked for); otherwise a link there is replaced, never written through.
-// On failure errno tells why.
-bool replaceFile(const std::string& requested, const std::function<bool(const std::string&)>& write,
+// The longest name the folder takes (NAME_MAX where it cannot tell).
+std::size_t longestName(const fs::path& folder)
+{
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<std::size_t>(n) : 255;
+}
+
+// A name for the file on its way to being `name`, "." + name + ".tq-" and
+// six random letters, short enough for the folder: a name the file system
+// takes must save, so the part taken from `name` is cut (on a character
+// boundary) when the whole would pass the limit.
+std::string wayName(const fs::path& folder, const std::string& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    const std::string tail = ".tq-";
+    const std::size_t room = longestName(folder);
+    std::size_t keep = name.size();
+    if (1 + keep + tail.size() + 6 > room) {
+        keep = room > 1 + tail.size() + 6 ? room - 1 - tail.size() - 6 : 0;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    // Built by appending: GCC 12 takes a literal + a temporary string for an
+    // overlapping copy.
+    std::string way(".");
+    way.append(name, 0, keep).append(tail);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int i = 0; i < 6; ++i) way += kLetters[pick(random)];
+    return way;
+}
+
+// The file a save writes before it takes the target's name. Where the file
+// system allows it the file has no name at all until it is complete, so a
+// save killed half-way leaves nothing behind; elsewhere it is a hidden file
+// beside the target, created exclusively, removed when the save fails.
+class WayFile {
+public:
+    WayFile(const fs::path& folder, const std::string& name, mode_t mode) : folder_(folder), name_(name)
+    {
+        if (detail::namelessSaves()) openNameless(mode);
+        if (fd_ < 0) openNamed(mode);
+    }
+    ~WayFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!named_.empty()) ::unlink(named_.c_str());
+    }
+    WayFile(const WayFile&) = delete;
+    WayFile& operator=(const WayFile&) = delete;
+
+    bool usable() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The name a writer opens it by: a path in /proc for a nameless file.
+    const std::string& path() const { return path_; }
+
+    // Gives the file the target's name, replacing what is there. False,
+    // with errno set and the target untouched, when it cannot.
+    bool nameAs(const std::string& target)
+    {
+        if (named_.empty()) {
+            // Linked under a name of its own first: a link cannot replace
+            // an existing file, a rename can.
+            for (int tries = 0; tries < 100; ++tries) {
+                const std::string way = (folder_ / wayName(folder_, name_)).string();
+                if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, way.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    named_ = way;
+                    break;
+                }
+                if (errno != EEXIST) return false;
+            }
+            if (named_.empty()) return false;
+        }
+        if (::rename(named_.c_str(), target.c_str()) != 0) return false;
+        named_.clear();
+        return true;
+    }
+
+private:
+    void openNameless(mode_t mode)
+    {
+        const int fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0) return;
+        // The libraries write by name: the file is reached through the
+        // process's own descriptor links, which a system without /proc
+        // lacks.
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        struct stat viaName {};
+        struct stat viaFd {};
+        if (::stat(path.c_str(), &viaName) != 0 || ::fstat(fd, &viaFd) != 0 || viaName.st_ino != viaFd.st_ino ||
+            viaName.st_dev != viaFd.st_dev) {
+            ::close(fd);
+            return;
+        }
+        fd_ = fd;
+        path_ = path;
+    }
+    void openNamed(mode_t mode)
+    {
+        // Created exclusively, so nothing planted under the name is written
+        // through.
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string way = (folder_ / wayName(folder_, name_)).string();
+            const int fd = ::open(way.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::fchmod(fd, mode);
+                fd_ = fd;
+                path_ = named_ = way;
+                return;
+            }
+            if (errno != EEXIST) return;
+        }
+    }
+
+    fs::path folder_;
+    std::string name_;
+    int fd_ = -1;
+    std::string path_;
+    // The file's name while it has one of its own.
+    std::string named_;
+};
+
+// Writes through `write` into a way file and names it `requested` when
+// complete. requireBytes: a library that wrote nothing did not write the
+// file. followLink: a link at path is kept and its target written (a save
+// the user asked for); otherwise a link there is replaced, never written
+// through. On failure errno tells why.
+bool replaceFile(const std::string& requested, const std::function<bool(const std::string&, int)>& write,
                  bool requireBytes, bool followLink)
 {
     if (requested.empty()) {
@@ -129,16 +252,6 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     if (path.empty()) return false;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // Built by appending: GCC 12 takes a literal + a temporary string for an
-    // overlapping copy.
-    std::string pattern = (folder / std::string(".").append(target.filename().string()).append(".tq-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    // mkstemp creates the name exclusively, so nothing planted there is
-    // written through.
-    const int fd = mkstemp(buf.data());
-    if (fd < 0) return false;
-    const std::string temp(buf.data());
 
     // The new file takes the mode of the one it replaces, else the usual one.
     struct stat st {};
@@ -150,13 +263,14 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
-    ::close(fd);
+    WayFile way(folder, target.filename().string(), mode);
+    if (!way.usable()) return false;
+    ::fchmod(way.fd(), mode);
 
     bool ok = false;
     errno = 0;
     try {
-        ok = write(temp);
+        ok = write(way.path(), way.fd());
     } catch (...) {
         ok = false;
     }
@@ -164,7 +278,7 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     if (ok) {
         // Make sure something complete was written before it replaces anything.
         struct stat written {};
-        ok = ::lstat(temp.c_str(), &written) == 0 && S_ISREG(written.st_mode) && (!requireBytes || written.st_size > 0);
+        ok = ::fstat(way.fd(), &written) == 0 && S_ISREG(written.st_mode) && (!requireBytes || written.st_size > 0);
         if (!ok) error = EIO;
     }
     // Looked at again just before the rename: the write may have taken long
@@ -174,21 +288,29 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
         error = EPERM;
     }
     if (ok) {
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        ok = way.nameAs(path);
         if (!ok) error = errno;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = error;
-    }
+    if (!ok) errno = error;
     return ok;
 }
 
 } // namespace
 
+bool& detail::namelessSaves()
+{
+    static bool nameless = true;
+    return nameless;
+}
+
 bool replaceFileSafely(const std::string& path, const std::function<bool(const std::string&)>& write)
 {
-    return replaceFile(path, write, true, true);
+    return replaceFile(path, [&](const std::string& way, int) { return write(way); }, true, true);
+}
+
+bool replaceFileThrough(const std::string& path, const std::function<bool(int fd)>& write)
+{
+    return replaceFile(path, [&](const std::string&, int fd) { return write(fd); }, true, true);
 }
 
 bool writeAll(int fd, const uint8_t* data, std::size_t size)
@@ -242,16 +364,11 @@ bool readRegularFile(const std::string& path, std::vector<uint8_t>& out, size_t 
 bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces,
                           bool durable)
 {
-    return replaceFile(path, [&](const std::string& temp) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
+    return replaceFile(path, [&](const std::string&, int fd) {
         bool ok = true;
         for (std::span<const uint8_t> piece : pieces) ok = ok && writeAll(fd, piece.data(), piece.size());
         if (ok && durable) ok = ::fsync(fd) == 0;
-        const int error = errno;
-        const bool closed = ::close(fd) == 0;
-        if (!ok) errno = error;
-        return closed && ok;
+        return ok;
     }, false, false);
 }
 

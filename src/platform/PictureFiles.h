@@ -63,15 +63,23 @@ std::string writeTargetRefusal(const std::string& path);
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath = false);
 
 // Writes the file at path through write(tempPath): write receives the name
-// of a fresh file in the same folder and returns true when it wrote it
-// completely; only then is that file renamed over path. On failure the temp
-// file is removed, whatever was at path stays untouched and errno says why.
+// of a fresh, empty file on the target's file system and returns true when
+// it wrote it completely; only then does that file take path's name,
+// replacing what was there. Where the file system allows it the fresh file
+// has no name of its own (tempPath is its link under /proc/self/fd), so a
+// save killed half-way leaves nothing behind; elsewhere it is a hidden file
+// beside the target, whose name is cut to fit the file system's limit. On
+// failure the fresh file goes, whatever was at path stays untouched and
+// errno says why.
 // A file that is replaced keeps its permission bits; a new one gets 0666
 // less the umask. When path is a symbolic link the link stays and the file
-// it points to is the one replaced (the temporary file then lives in the
+// it points to is the one replaced (the fresh file then lives in the
 // target's folder). A target refused by writeTargetRefusal is left alone:
 // nothing is written and errno is EPERM.
 bool replaceFileSafely(const std::string& path, const std::function<bool(const std::string& tempPath)>& write);
+// The same for a writer that writes through a descriptor: write receives
+// the fresh file open for writing, and leaves it open.
+bool replaceFileThrough(const std::string& path, const std::function<bool(int fd)>& write);
 
 // The same for a file made of the given byte runs, written one after the
 // other. With durable the bytes reach the disk before the rename; files that
@@ -100,5 +108,11 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size);
 
 // Removes a file, ignoring a missing one.
 void removeFileQuietly(const std::string& path);
+
+namespace detail {
+// Whether saves try a nameless file first (true); a test turns it off to
+// run the named way a file system without nameless files takes.
+bool& namelessSaves();
+} // namespace detail
 
 } // namespace tq

@@ -426,15 +426,19 @@ TEST(ReplaceFileSafely, WriterFailureLeavesTargetAndNoTemp)
     PictureTempDir dir;
     const std::string path = dir.path("t.bin");
     writeFile(path, {1, 2, 3});
-    std::string tempSeen;
+    bool besideTheTarget = false;
     EXPECT_FALSE(replaceFileSafely(path, [&](const std::string& temp) {
-        tempSeen = temp;
+        // On the target's file system, so that naming it is one rename.
+        struct stat written {};
+        struct stat target {};
+        besideTheTarget = ::stat(temp.c_str(), &written) == 0 && ::stat(path.c_str(), &target) == 0 &&
+                          written.st_dev == target.st_dev && written.st_ino != target.st_ino;
         writeFile(temp, {9, 9});   // half written, then the writer gives up
         return false;
     }));
+    EXPECT_TRUE(besideTheTarget);
     EXPECT_EQ(readFile(path), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(std::filesystem::path(tempSeen).parent_path(), std::filesystem::path(path).parent_path());
-    EXPECT_FALSE(std::filesystem::exists(tempSeen));
+    EXPECT_EQ(dir.entries(), 2u);   // the target and the temporary folder
     // A writer that throws or claims success without writing anything.
     EXPECT_FALSE(replaceFileSafely(path, [](const std::string&) -> bool { throw std::runtime_error("x"); }));
     EXPECT_FALSE(replaceFileSafely(path, [](const std::string&) { return true; }));

@@ -1,0 +1,176 @@
+// Safe writes (platform/PictureFiles.h): a save is written into a file of its
+// own and takes the target's name only when complete. Where the file system
+// allows it that file has no name until then, so a save killed half-way
+// leaves nothing behind; and any name the file system takes can be saved
+// under, whichever way the file is made.
+#include "TempFolder.h"
+
+#include "platform/PictureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tq;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The way files are made: nameless first (the default), or named only, as
+// on a file system without nameless files.
+class SaveWay {
+public:
+    explicit SaveWay(bool nameless) : kept_(detail::namelessSaves()) { detail::namelessSaves() = nameless; }
+    ~SaveWay() { detail::namelessSaves() = kept_; }
+    SaveWay(const SaveWay&) = delete;
+    SaveWay& operator=(const SaveWay&) = delete;
+
+private:
+    bool kept_;
+};
+
+bool folderTakesNamelessFiles(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// A name of exactly n bytes ending in ".bmp", made of `unit` repeated.
+std::string nameOfBytes(std::size_t n, const std::string& unit)
+{
+    std::string name;
+    while (name.size() + unit.size() + 4 <= n) name += unit;
+    while (name.size() + 4 < n) name += 'x';
+    return name + ".bmp";
+}
+
+} // namespace
+
+// The longest names a folder takes save and replace, through each writer
+// kind, whichever way the file is made; nothing else is left in the folder.
+TEST(SafeWrite, EveryNameTheFileSystemTakesSaves)
+{
+    const tq::testing::TempFolder folder{"tq-safe-write"};
+    const std::string e = "\xC3\xA9";   // a two-byte character, so a cut could split one
+    const std::vector<std::string> names = {nameOfBytes(240, "a"), nameOfBytes(245, "b"), nameOfBytes(250, "c"),
+                                            nameOfBytes(255, "d"), nameOfBytes(255, e), std::string("z").append(nameOfBytes(254, e))};
+    for (const bool nameless : {true, false}) {
+        const SaveWay way(nameless);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(::testing::Message() << (nameless ? "nameless, " : "named, ") << name.size() << " bytes");
+            const fs::path target = folder / name;
+            // The name itself is one the file system takes.
+            writeBytes(target, {1});
+            ASSERT_EQ(bytesOf(target), (std::vector<uint8_t>{1}));
+
+            EXPECT_TRUE(replaceFileSafely(target.string(), [](const std::string& temp) {
+                writeBytes(temp, {2, 2});
+                return true;
+            }));
+            EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{2, 2}));
+            EXPECT_TRUE(replaceFileThrough(target.string(), [](int fd) {
+                const uint8_t three[] = {3, 3, 3};
+                return writeAll(fd, three, sizeof three);
+            }));
+            EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{3, 3, 3}));
+            const uint8_t four = 4;
+            EXPECT_TRUE(replaceFileWithBytes(target.string(), {std::span<const uint8_t>(&four, 1)}));
+            EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{4}));
+            // A failed write leaves the file and nothing beside it.
+            EXPECT_FALSE(replaceFileSafely(target.string(), [](const std::string& temp) {
+                writeBytes(temp, {5});
+                return false;
+            }));
+            EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{4}));
+            EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{name});
+            fs::remove(target);
+            // A new file under the name, where nothing was.
+            EXPECT_TRUE(replaceFileWithBytes(target.string(), {std::span<const uint8_t>(&four, 1)}));
+            EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{name});
+            fs::remove(target);
+        }
+    }
+}
+
+// A save killed in the middle of its write leaves the old file whole and
+// nothing else: the unfinished file never had a name.
+TEST(SafeWrite, ASaveKilledHalfWayLeavesNothingBehind)
+{
+    const tq::testing::TempFolder folder{"tq-safe-write"};
+    if (!folderTakesNamelessFiles(folder.path()))
+        GTEST_SKIP() << "the file system of " << folder.path() << " has no nameless files";
+    const fs::path target = folder / "picture.bmp";
+    const std::vector<uint8_t> old(1000, 7);
+
+    struct Writer {
+        const char* what;
+        bool (*save)(const std::string& path);
+    };
+    // Each writes part of a file, then the process is killed.
+    const Writer writers[] = {
+        {"by name", [](const std::string& path) {
+             return replaceFileSafely(path, [](const std::string& temp) {
+                 std::FILE* f = std::fopen(temp.c_str(), "wb");
+                 const std::vector<uint8_t> part(64 * 1024, 9);
+                 std::fwrite(part.data(), 1, part.size(), f);
+                 std::fflush(f);
+                 std::raise(SIGKILL);
+                 return true;
+             });
+         }},
+        {"through a descriptor", [](const std::string& path) {
+             return replaceFileThrough(path, [](int fd) {
+                 const std::vector<uint8_t> part(64 * 1024, 9);
+                 writeAll(fd, part.data(), part.size());
+                 std::raise(SIGKILL);
+                 return true;
+             });
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        writeBytes(target, old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            w.save(target.string());
+            ::_exit(3);   // never reached: the write kills the child
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        EXPECT_EQ(bytesOf(target), old);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"picture.bmp"});
+    }
+}

@@ -8,7 +8,8 @@
 //   8-bit    unsigned whole number
 //   text N   N bytes of UTF-8 (FixedText<N>): an assigned text is padded with
 //            blanks or cut on a character boundary; a text never assigned is
-//            N zero bytes.
+//            N zero bytes. A path (PathText<N>) is never cut: one that does
+//            not fit is not stored.
 //
 // The record's starting state (Settings{}) is all zero; defaultSettings()
 // gives the values a first start uses. The layout (offset of every field) is
@@ -85,6 +86,24 @@ private:
     std::array<char, N> bytes_{};
 };
 
+// A path field: a path is stored whole or not at all, since a path cut to
+// fit could name another file, which the program would then list and open.
+template <std::size_t N>
+class PathText : public FixedText<N> {
+public:
+    // Stores path padded with blanks when the field holds it whole and
+    // reads it back as it is: at most N bytes, no zero byte, no trailing
+    // blank (the reader drops those). Otherwise false, with the field as it
+    // was.
+    bool assign(std::string_view path)
+    {
+        if (path.size() > N || path.find('\0') != std::string_view::npos || (!path.empty() && path.back() == ' '))
+            return false;
+        FixedText<N>::assign(path);
+        return true;
+    }
+};
+
 // A 16-bit twips field. Window sizes in twips easily pass 32767 (a window
 // 2200 pixels wide is 33000 twips), so every assignment saturates into the
 // 16-bit range instead of wrapping around to a negative size.
@@ -109,7 +128,7 @@ private:
     int16_t v_ = 0;
 };
 
-using RecentFileEntry = FixedText<kRecentFileLength>;
+using RecentFileEntry = PathText<kRecentFileLength>;
 
 struct Settings {
     // General
@@ -117,8 +136,8 @@ struct Settings {
     Twips16 MainHeight;
     bool MainMaximized = false;
     bool ImageMaximized = false;
-    FixedText<256> OpenFolder;
-    FixedText<256> SaveFolder;
+    PathText<256> OpenFolder;
+    PathText<256> SaveFolder;
     bool AskSave = false;
     int16_t InitialZoom = 0;
     std::array<RecentFileEntry, kRecentFileCount> RecentFiles{};
@@ -208,11 +227,11 @@ struct Settings {
     uint8_t ShowResolution = 0;
     uint8_t ShowFileName = 0;
     int32_t ThumbBackColor = 0;
-    FixedText<256> BrowserFolder;
+    PathText<256> BrowserFolder;
     // Optimising save dialog
     int32_t WebSaveWidth = 0;
     int32_t WebSaveHeight = 0;
-    FixedText<256> WebSaveFolder;
+    PathText<256> WebSaveFolder;
     int16_t WebSaveTab = 0;
     int16_t WebSavePreset = 0;
     int16_t WebSaveJpegQuality = 0;

@@ -83,10 +83,10 @@ bool SaveSettings(const std::filesystem::path& programFolder)
 
 void AddRecentFile(Settings& s, std::string_view path)
 {
-    path = path.substr(0, path.find('\0'));
+    // A path the entry cannot hold whole is not listed: cut, it could name
+    // another picture.
     RecentFileEntry incoming;
-    incoming.assign(path);
-    if (incoming.isBlank()) return;
+    if (!incoming.assign(path) || incoming.isBlank()) return;
 
     for (const RecentFileEntry& e : s.RecentFiles)
         if (e == incoming) return;

@@ -49,8 +49,9 @@ bool SaveSettings(const std::filesystem::path& programFolder);   // programSetti
 //     path becomes entry 0.
 // A never-used entry (all zero bytes) is neither a match nor blank, so on a
 // list that started from the defaults every new path enters at entry 0.
-// Paths are compared as they are stored (cut to 256 bytes, trailing blanks
-// not significant). An empty path changes nothing.
+// A path the 256-byte entry cannot hold whole (longer, or ending in a blank
+// or holding a zero byte, which a reader would drop) is not listed: cut, it
+// could name another picture. An empty path changes nothing.
 void AddRecentFile(Settings& s, std::string_view path);
 void AddRecentFile(std::string_view path);   // programSettings()
 

@@ -200,6 +200,43 @@ TEST(SettingsRecord, TextFieldsArePaddedOrCutOnACharacterBoundary)
     EXPECT_EQ(folder.bytes()[255], ' ');
 }
 
+// Every path field holds a path whole or not at all: a cut path, or one
+// whose trailing blanks the reader drops, could name another file.
+TEST(SettingsRecord, PathFieldsHoldAPathWholeOrNotAtAll)
+{
+    Settings s{};
+    const std::vector<std::pair<const char*, PathText<256>*>> fields = {
+        {"OpenFolder", &s.OpenFolder},       {"SaveFolder", &s.SaveFolder},
+        {"BrowserFolder", &s.BrowserFolder}, {"WebSaveFolder", &s.WebSaveFolder},
+        {"RecentFiles[0]", &s.RecentFiles[0]}, {"RecentFiles[7]", &s.RecentFiles[7]},
+    };
+    const std::string fits = std::string("/").append(254, 'p').append("/");   // 256 bytes
+    struct Case { std::string path; bool stored; };
+    const Case cases[] = {
+        {"/pictures/", true},
+        {fits, true},
+        {fits + "x", false},                        // 257 bytes
+        {std::string("/").append(300, 'q'), false},
+        {"/pictures/a ", false},                    // reads back as "/pictures/a"
+        {std::string("/a\0b", 4), false},
+        {"", true},
+    };
+    for (const auto& [name, field] : fields) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << name << " <- " << c.path.size() << " bytes");
+            field->FixedText<256>::assign("/before/");
+            EXPECT_EQ(field->assign(c.path), c.stored);
+            EXPECT_EQ(field->text(), c.stored ? c.path : "/before/");
+        }
+    }
+    // The first start's folders under a program folder too deep for the
+    // field are left unset rather than cut.
+    const std::string deep = std::string("/").append(250, 'd');
+    const Settings d = defaultSettings(deep);
+    for (const PathText<256>* f : {&d.OpenFolder, &d.SaveFolder, &d.BrowserFolder, &d.WebSaveFolder})
+        EXPECT_TRUE(f->isUnassigned());
+}
+
 TEST(SettingsRecord, TextReadsWithoutTrailingBlanksOrZeroBytes)
 {
     FixedText<25> t;

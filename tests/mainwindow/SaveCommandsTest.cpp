@@ -100,6 +100,18 @@ TEST_F(SaveFixture, MissingSaveFolderFallsBackToTheProgramFolder)
     EXPECT_EQ(settings.SaveFolder.text(), programDir.path().toStdString());
 }
 
+// A folder too long for its field is not kept: cut, it could name another.
+TEST_F(SaveFixture, ASaveFolderTooLongForTheFieldIsNotKept)
+{
+    settings.SaveFolder.assign(saveDir.path().toStdString());
+    const std::string deep = saveDir.path().toStdString().append("/").append(250, 'd');
+    dialog.answerPath(deep + "/b.png");
+    doc.tag = "";
+    EXPECT_TRUE(SaveAsCommand(doc, ctx));
+    EXPECT_EQ(doc.saves.size(), 1u);
+    EXPECT_EQ(settings.SaveFolder.text(), saveDir.path().toStdString());
+}
+
 // A write that fails is reported and the document stays unsaved under its
 // old name, in place and under a new name alike.
 TEST_F(SaveFixture, AFailedWriteIsReportedAndChangesNothing)

@@ -3,7 +3,9 @@
 #include "platform/PictureFiles.h"
 #include "document/HistoryModel.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,6 +30,39 @@ std::string zeroFilled(long long v, int digits)
     if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
     if (negative) s.insert(s.begin(), '-');
     return s;
+}
+
+// A 64-bit checksum quick enough to run over a whole picture at every step:
+// four lanes of 64-bit words, each mixed by a multiply and a rotation,
+// folded together with the length and the tail, then avalanched.
+uint64_t mixBytes(const uint8_t* p, size_t n, uint64_t seed)
+{
+    constexpr uint64_t k1 = 0x9E3779B185EBCA87ull;
+    constexpr uint64_t k2 = 0xC2B2AE3D27D4EB4Full;
+    constexpr uint64_t k3 = 0x165667B19E3779F9ull;
+    const auto round = [](uint64_t acc, uint64_t word) { return std::rotl(acc + word * k2, 31) * k1; };
+    const auto word = [](const uint8_t* q) {
+        uint64_t w;
+        std::memcpy(&w, q, sizeof w);
+        return w;
+    };
+    uint64_t a = seed + k1 + k2, b = seed + k2, c = seed, d = seed - k1;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = round(a, word(p + i));
+        b = round(b, word(p + i + 8));
+        c = round(c, word(p + i + 16));
+        d = round(d, word(p + i + 24));
+    }
+    uint64_t h = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18) + n;
+    for (; i + 8 <= n; i += 8) h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
+    for (; i < n; ++i) h = std::rotl(h ^ (p[i] * k3), 11) * k1;
+    h ^= h >> 33;
+    h *= k2;
+    h ^= h >> 29;
+    h *= k3;
+    h ^= h >> 32;
+    return h;
 }
 
 bool readAll(int fd, uint8_t* p, size_t n)
@@ -202,7 +237,12 @@ bool UndoSnapshotFile::ensureFolder(const fs::path& folder)
     return SnapshotFolder(folder, true).usable();
 }
 
-bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits)
+uint64_t UndoSnapshotFile::checksum(const uint8_t* header, const BitsBuffer& bits)
+{
+    return mixBytes(bits.data(), bits.byteSize(), mixBytes(header, BitsHeader::kSize, 0));
+}
+
+bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint64_t* sum)
 {
     if (!bits.allocated()) {
         errno = EINVAL;
@@ -250,10 +290,11 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits)
         errno = error;
         return false;
     }
+    if (sum) *sum = checksum(header, bits);
     return true;
 }
 
-bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into)
+bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optional<uint64_t> expectedSum)
 {
     // Read only from a folder the snapshots could have been written in.
     const SnapshotFolder folder(folderOf(file), false);
@@ -292,7 +333,8 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into)
             return false;
         }
     }
-    if (!readAll(in.fd, into.data(), into.byteSize())) {
+    // Bytes changed on disk while the length stayed pass every check above.
+    if (!readAll(in.fd, into.data(), into.byteSize()) || (expectedSum && checksum(raw, into) != *expectedSum)) {
         into.clear();
         return false;
     }
@@ -346,21 +388,27 @@ bool UndoStore::historyShowsMe() const
 }
 
 bool UndoStore::recordStepFiles(const fs::path& folderPath, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error)
+                                const BitsBuffer& bits, bool write, int& error, StepSums& sums)
 {
     bool written = true;
+    uint64_t sum = 0;
     if (write) {
-        written = UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits);
+        written = UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum);
         error = errno;
     }
     const SnapshotFolder folder(folderPath, false);
+    sums[static_cast<size_t>(step)].reset();
+    if (written && write) sums[static_cast<size_t>(step)] = sum;
     // Whatever an earlier branch left under this step's name is not this
     // state.
     if (!written || !write) folder.remove(UndoSnapshotFile::fileName(meID, step));
     // A new action after undo: the redo branch goes. Snapshot `step` has
     // just been rewritten.
-    for (int i = step + 1; i < undoMax; ++i) folder.remove(UndoSnapshotFile::fileName(meID, i));
-    if (step >= kMaxSteps) ShiftUndoFiles(folderPath, meID);
+    for (int i = step + 1; i < undoMax; ++i) {
+        folder.remove(UndoSnapshotFile::fileName(meID, i));
+        sums[static_cast<size_t>(i)].reset();
+    }
+    if (step >= kMaxSteps) ShiftUndoFiles(folderPath, meID, sums);
     return written;
 }
 
@@ -381,12 +429,12 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
         writer_->post(this, [this, folder, meID = meID_, step, undoMax,
                              bits = target_.undoBits().share()]() -> SnapshotWriter::Notice {
             int error = 0;
-            if (recordStepFiles(folder, meID, step, undoMax, bits, !closing_, error)) return {};
+            if (recordStepFiles(folder, meID, step, undoMax, bits, !closing_, error, sums_)) return {};
             return [this, folder, error] { target_.snapshotNotWritten(folder, error); };
         });
     } else {
         int error = 0;
-        written = recordStepFiles(folder, meID_, step, undoMax, target_.undoBits(), true, error);
+        written = recordStepFiles(folder, meID_, step, undoMax, target_.undoBits(), true, error, sums_);
         if (!written) target_.snapshotNotWritten(folder, error);
     }
 
@@ -428,10 +476,17 @@ void UndoStore::settleFiles()
     if (writer_) writer_->wait(this);
 }
 
-bool UndoStore::restore(const fs::path& file)
+bool UndoStore::restore(const fs::path& file, std::optional<int> step)
 {
     settleFiles();
-    if (!UndoSnapshotFile::read(file, spare_)) return false;
+    // A step of this store is read back only as it was written; a step
+    // without a checksum has no snapshot to read.
+    std::optional<uint64_t> sum;
+    if (step) {
+        if (*step < 0 || *step > kMaxSteps || !sums_[static_cast<size_t>(*step)]) return false;
+        sum = sums_[static_cast<size_t>(*step)];
+    }
+    if (!UndoSnapshotFile::read(file, spare_, sum)) return false;
     const int w = spare_.width();
     const int h = spare_.height();
     const BitsBuffer& current = target_.undoBits();
@@ -443,12 +498,20 @@ bool UndoStore::restore(const fs::path& file)
 
 bool UndoStore::reloadShownStep()
 {
-    return undoPos_ >= 1 && restore(snapshotPath(undoPos_ - 1));
+    return undoPos_ >= 1 && restoreStep(undoPos_ - 1);
+}
+
+bool UndoStore::restoreStep(int step)
+{
+    return restore(snapshotPath(step), step);
 }
 
 bool UndoStore::LoadUndoBits(const fs::path& bName)
 {
-    return restore(bName);
+    // One of this store's own snapshots is checked against its checksum.
+    for (int step = 0; step < undoMax_; ++step)
+        if (snapshotPath(step) == bName) return restore(bName, step);
+    return restore(bName, std::nullopt);
 }
 
 bool UndoStore::UndoBits()
@@ -457,7 +520,7 @@ bool UndoStore::UndoBits()
     settleFiles();
     bool loaded = false;
     if (undoPos_ >= 2) {
-        if (LoadUndoBits(snapshotPath(undoPos_ - 2))) {
+        if (restoreStep(undoPos_ - 2)) {
             --undoPos_;
             loaded = true;
         } else {
@@ -478,7 +541,7 @@ bool UndoStore::RedoBits()
     // Only a step of this document's own branch is ever redone.
     bool loaded = false;
     if (undoPos_ >= 1 && undoPos_ < undoMax_) {
-        if (LoadUndoBits(snapshotPath(undoPos_))) {
+        if (restoreStep(undoPos_)) {
             ++undoPos_;
             loaded = true;
         } else {
@@ -499,7 +562,7 @@ bool UndoStore::JumpToStep(int index)
 {
     settleFiles();
     if (index < 0 || index >= undoMax_) return false;
-    if (!LoadUndoBits(snapshotPath(index))) {
+    if (!restoreStep(index)) {
         target_.snapshotMissing(index);
         return false;
     }
@@ -541,15 +604,19 @@ void UndoStore::DeleteUndoFiles()
         folder.remove(stepName(i) + kTempSuffix);
     }
     for (std::string& n : names_) n.clear();
+    sums_.fill(std::nullopt);
     undoPos_ = undoMax_ = 0;
 }
 
-void UndoStore::ShiftUndoFiles(const fs::path& folderPath, int32_t meID)
+void UndoStore::ShiftUndoFiles(const fs::path& folderPath, int32_t meID, StepSums& sums)
 {
     const SnapshotFolder folder(folderPath, false);
     folder.remove(UndoSnapshotFile::fileName(meID, 0));
-    for (int i = 1; i <= kMaxSteps; ++i)
-        folder.rename(UndoSnapshotFile::fileName(meID, i), UndoSnapshotFile::fileName(meID, i - 1));
+    for (int i = 1; i <= kMaxSteps; ++i) {
+        const bool moved = folder.rename(UndoSnapshotFile::fileName(meID, i), UndoSnapshotFile::fileName(meID, i - 1));
+        sums[static_cast<size_t>(i - 1)] = moved ? sums[static_cast<size_t>(i)] : std::nullopt;
+    }
+    sums[kMaxSteps].reset();
 }
 
 // ---- SnapshotWriter ----

@@ -19,6 +19,9 @@
 //   offset 40  4 (W + 4) (H + 4) bytes: the BitsBuffer, margin included, in
 //                        its own array order (see BitsBuffer.h)
 // Document 3, step 7 is "b000307.dat"; document 12, step 150 "b0012150.dat".
+// The store keeps each snapshot's checksum in memory as it is written and
+// reads a snapshot back only when its bytes still give it: a file changed on
+// disk with its size kept passes every check of the header and length.
 //
 // The store does the bookkeeping; the Document supplies its pixels and takes
 // restored ones back through UndoTarget (telling the window that shows it),
@@ -65,7 +68,8 @@ struct UndoSnapshotFile {
     // temporary name is created exclusively and no link under either name
     // is ever followed.
 
-    static bool write(const std::filesystem::path& file, const BitsBuffer& bits);
+    // With sum, the checksum of what was written (see checksum()) goes there.
+    static bool write(const std::filesystem::path& file, const BitsBuffer& bits, uint64_t* sum = nullptr);
     // Makes the snapshot folder private to the user (0700), creating it when
     // missing; false (errno set) when it cannot be made or is not a real
     // folder of the user's own (a link under its name is refused, whatever it
@@ -82,8 +86,13 @@ struct UndoSnapshotFile {
     static std::optional<BitsBuffer> read(const std::filesystem::path& file);
     // The same into `into`, whose bytes are reused when it already has the
     // snapshot's size. False for a bad file: `into` is then untouched, or
-    // cleared when the file ended early.
-    static bool read(const std::filesystem::path& file, BitsBuffer& into);
+    // cleared when the file ended early. With expectedSum, a file whose
+    // checksum differs (its bytes changed on disk while its size stayed) is
+    // a bad file too, and `into` is cleared.
+    static bool read(const std::filesystem::path& file, BitsBuffer& into,
+                     std::optional<uint64_t> expectedSum = std::nullopt);
+    // The checksum of a snapshot's bytes: its header, then its buffer.
+    static uint64_t checksum(const uint8_t* header, const BitsBuffer& bits);
 
     // Removes every snapshot file (and half-written temporary) from the Temp
     // folder. Meant for start-up, when no other copy of the program runs: the
@@ -211,7 +220,8 @@ public:
     bool RedoBits();
     // Makes the snapshot file `bName` the document's picture. The counters
     // and history are left to the caller. False, with the document as it was,
-    // for a missing or invalid file.
+    // for a missing or invalid file, and for one of this store's snapshots
+    // whose bytes are not the ones written (its checksum differs).
     bool LoadUndoBits(const std::filesystem::path& bName);
     // Jumps to step `index` (a click on a history row, or back to the opening
     // state with 0): on success Undopos = index + 1, UndoMax stays so redo
@@ -234,19 +244,29 @@ public:
     void settleFiles();
 
 private:
+    // The checksum of each step's snapshot as it was written; none for a
+    // step without one. Kept with the files: changed only where they are
+    // (on the writer's thread when there is one) and read after
+    // settleFiles().
+    using StepSums = std::array<std::optional<uint64_t>, kMaxSteps + 1>;
+
     // The files of recording step `step` (shown state `bits`): its snapshot,
-    // the redo branch up to `undoMax` removed, the slide at the cap. False,
-    // with `error` set, when the snapshot could not be written.
+    // the redo branch up to `undoMax` removed, the slide at the cap, with
+    // their checksums. False, with `error` set, when the snapshot could not
+    // be written.
     static bool recordStepFiles(const std::filesystem::path& folder, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error);
-    static void ShiftUndoFiles(const std::filesystem::path& folder, int32_t meID);
+                                const BitsBuffer& bits, bool write, int& error, StepSums& sums);
+    static void ShiftUndoFiles(const std::filesystem::path& folder, int32_t meID, StepSums& sums);
     std::string stepName(int step) const { return UndoSnapshotFile::fileName(meID_, step); }
     // Status panel 2: "Total Actions: " and Undopos. Every change of Undopos
     // shows it before the history rows are touched.
     void showActions();
     void rebuildHistory();
     bool historyShowsMe() const;
-    bool restore(const std::filesystem::path& file);
+    // Reads file, checked against the checksum of `step` when it is one of
+    // this store's steps, and makes it the document's picture.
+    bool restore(const std::filesystem::path& file, std::optional<int> step);
+    bool restoreStep(int step);
 
     std::filesystem::path programFolder_;
     int32_t meID_;
@@ -258,6 +278,7 @@ private:
     std::array<std::string, kMaxSteps + 1> names_;
     // The buffer snapshots are read into (see UndoTarget::restoreBits).
     BitsBuffer spare_;
+    StepSums sums_{};
     std::shared_ptr<SnapshotWriter> writer_;
     // Set while the document closes: its snapshots not yet written are not
     // wanted any more. Read by the writer's thread.

@@ -369,6 +369,59 @@ TEST_F(UndoStoreTest, DamagedSnapshotFailsAndLeavesTheDocument)
     EXPECT_EQ(doc.restores, 0);
 }
 
+// A snapshot is read back only with the bytes it was written with: one whose
+// bytes changed on disk while its size stayed (which every check of its
+// header and length passes) is a missing step, for undo, redo and a jump
+// alike, and the document stays as it is.
+TEST_F(UndoStoreTest, ASnapshotChangedWithItsSizeKeptIsNotRestored)
+{
+    UndoStore s(dir, 9, doc);
+    ASSERT_TRUE(act(s, 10, "Original"));
+    ASSERT_TRUE(act(s, 20, "A"));
+    ASSERT_TRUE(act(s, 30, "B"));
+    ASSERT_TRUE(s.UndoBits());   // shows A; B is ahead to redo
+    const fs::path original = s.snapshotPath(0);
+    const fs::path ahead = s.snapshotPath(2);
+    const std::vector<uint8_t> goodOriginal = slurp(original);
+    const std::vector<uint8_t> goodAhead = slurp(ahead);
+
+    struct Case {
+        const char* what;
+        size_t at;   // the byte changed, counted from the file's start
+    };
+    const Case cases[] = {
+        {"a header field nothing else checks (dots per metre)", 24},
+        {"the first byte of the margin", 40},
+        {"a pixel of the picture", 40 + 4 * 7 * 2 + 4 * 3},
+        {"the last byte", goodOriginal.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> changed = goodOriginal;
+        changed[c.at] ^= 0x5A;
+        spit(original, changed);
+        std::vector<uint8_t> changedAhead = goodAhead;
+        changedAhead[c.at] ^= 0x5A;
+        spit(ahead, changedAhead);
+        doc.missing.clear();
+
+        EXPECT_FALSE(s.UndoBits());
+        EXPECT_FALSE(s.RedoBits());
+        EXPECT_FALSE(s.JumpToStep(0));
+        EXPECT_FALSE(s.LoadUndoBits(original));
+        EXPECT_EQ(doc.missing, (std::vector<int>{0, 2, 0}));
+        EXPECT_EQ(s.Undopos(), 2);
+        EXPECT_TRUE(doc.shows(20));
+    }
+    // The bytes as written restore as ever.
+    spit(original, goodOriginal);
+    spit(ahead, goodAhead);
+    ASSERT_TRUE(s.RedoBits());
+    EXPECT_TRUE(doc.shows(30));
+    ASSERT_TRUE(s.JumpToStep(0));
+    EXPECT_TRUE(doc.shows(10));
+}
+
 TEST_F(UndoStoreTest, FailedWriteStillRecordsTheStepAndDropsTheRedoBranch)
 {
     // Without a place to write, the step is still recorded, without a file.
@@ -802,6 +855,26 @@ TEST_F(UndoStoreWriterTest, UndoRightAfterAStepRestoresTheBytesOfEachStep)
     EXPECT_EQ(stepsOnDisk(1), (std::vector<int>{0, 1}));
     EXPECT_TRUE(doc.missing.empty());
     EXPECT_TRUE(doc.notWritten.empty());
+}
+
+// The checksums of snapshots written on the writer's thread follow their
+// files through the slide at the cap.
+TEST_F(UndoStoreWriterTest, ChecksumsFollowTheirSnapshotsThroughTheSlide)
+{
+    UndoStore s(dir, 3, doc, &history, writer);
+    for (int i = 0; i <= UndoStore::kMaxSteps; ++i) ASSERT_TRUE(act(s, static_cast<uint8_t>(i), "step"));
+    ASSERT_EQ(s.Undopos(), UndoStore::kMaxSteps);
+    // Step 0 now holds what was written as step 1.
+    ASSERT_TRUE(s.JumpToStep(0));
+    EXPECT_TRUE(doc.shows(1));
+    ASSERT_TRUE(s.JumpToStep(UndoStore::kMaxSteps - 1));
+    EXPECT_TRUE(doc.shows(static_cast<uint8_t>(UndoStore::kMaxSteps)));
+    // And a changed one is refused.
+    std::vector<uint8_t> bytes = slurp(s.snapshotPath(5));
+    bytes[100] ^= 1;
+    spit(s.snapshotPath(5), bytes);
+    EXPECT_FALSE(s.JumpToStep(5));
+    EXPECT_TRUE(doc.shows(static_cast<uint8_t>(UndoStore::kMaxSteps)));
 }
 
 TEST_F(UndoStoreWriterTest, AFailedWriteIsToldOnTheCallersThreadAndTheStepCounts)

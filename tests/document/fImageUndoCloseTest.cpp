@@ -282,6 +282,29 @@ TEST_F(DocumentSteps, DamagedSnapshotLeavesPictureAndCounters)
     EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
 }
 
+// 4 KB of a snapshot zeroed on disk, its size kept: undo says the step
+// cannot be restored instead of showing black pixels.
+TEST_F(DocumentSteps, ASnapshotZeroedOnDiskIsToldAndNotShown)
+{
+    fImage* doc = open(7, 64, 48, 10);
+    act(doc, 20, "Invert");
+    const fs::path file = snapshot(7, 0);
+    const auto size = fs::file_size(file);
+    {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(2000);
+        const std::string zeros(4096, '\0');
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    ASSERT_EQ(fs::file_size(file), size);
+    platform::TestPorts ports;
+    EXPECT_FALSE(doc->UndoBits());
+    EXPECT_EQ(doc->Undopos(), 2);
+    EXPECT_TRUE(shows(*doc, 20));
+    ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, fImage::kStepMissing);
+}
+
 TEST_F(DocumentSteps, StepWhoseSnapshotCannotBeWrittenStillCountsAndIsToldOnce)
 {
     platform::TestPorts ports;

@@ -32,6 +32,20 @@ FakeWindowManager::FakeWindowManager(const std::string& display) : d_(XOpenDispl
     XSync(d_, False);
     XSetErrorHandler(ignoreErrors);
     running_ = !gRedirectRefused;
+    markerType_ = XInternAtom(d_, "TQ_TEST_MARKER", False);
+}
+
+void FakeWindowManager::sendMarker(unsigned long window, unsigned long serial)
+{
+    if (!d_) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = markerType_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(serial);
+    XSendEvent(d_, window, False, NoEventMask, &e);
+    XSync(d_, False);
 }
 
 FakeWindowManager::~FakeWindowManager()

@@ -49,6 +49,13 @@ public:
     // How many moves it made on its own (not asked by a program).
     int movesOfItsOwn() const { return ownMoves_; }
 
+    // Sends window's program a marker (a client message of type
+    // markerType() carrying serial) after everything it was sent so far:
+    // a program takes in its events in the order the server sent them, so
+    // once it has the marker it has taken in every answer before it.
+    void sendMarker(unsigned long window, unsigned long serial);
+    unsigned long markerType() const { return markerType_; }
+
 private:
     void report(unsigned long window);
     void moveUp(unsigned long window);
@@ -58,6 +65,7 @@ private:
     void* previousHandler_ = nullptr;   // the process's X error handler before this one
     bool running_ = false;
     int ownMoves_ = 0;
+    unsigned long markerType_ = 0;
     std::set<unsigned long> mapped_;    // the windows it has mapped once
 };
 

@@ -12,7 +12,13 @@
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -35,14 +41,57 @@ struct ToolWindowPlacesOnTheDisplay : StartedProgramFixture {
     BuiltToolWindows registered;
 };
 
+// Sees the window manager's markers as the program takes in its events.
+class MarkerWatch : public QAbstractNativeEventFilter {
+public:
+    explicit MarkerWatch(unsigned long type) : type_(type) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~MarkerWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    MarkerWatch(const MarkerWatch&) = delete;
+    MarkerWatch& operator=(const MarkerWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->type == type_) seen_ = m->data.data32[0];
+        return false;
+    }
+    unsigned long seen() const { return seen_; }
+
+private:
+    unsigned long type_;
+    unsigned long seen_ = 0;
+};
+
+// Until the program has taken in everything the server sent it so far: its
+// events are read on a thread of their own, which a busy machine may hold
+// back past any number of syncs.
+::testing::AssertionResult takeInEverything(FakeWindowManager& wm, MarkerWatch& watch, QWidget& window)
+{
+    static unsigned long serial = 0;
+    wm.sendMarker(window.winId(), ++serial);
+    QElapsedTimer waited;
+    waited.start();
+    while (watch.seen() != serial && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        if (watch.seen() != serial) QThread::usleep(200);
+    }
+    if (watch.seen() != serial) return ::testing::AssertionFailure() << "the program never took in its events";
+    // And what they queued (a repair of a place).
+    QCoreApplication::sendPostedEvents();
+    return ::testing::AssertionSuccess();
+}
+
 // The program's requests reach the server, the window manager answers
 // them, the program takes in what it answered and acts on it (its queued
 // calls included), until the window manager has nothing left to do.
-::testing::AssertionResult settle(FakeWindowManager& wm)
+::testing::AssertionResult settle(FakeWindowManager& wm, MarkerWatch& watch, QWidget& window)
 {
     for (int round = 0; round < 200; ++round) {
         QGuiApplication::sync();
-        QCoreApplication::processEvents();
+        if (::testing::AssertionResult taken = takeInEverything(wm, watch, window); !taken) return taken;
         QGuiApplication::sync();
         if (wm.handlePending() == 0) return ::testing::AssertionSuccess();
     }
@@ -87,7 +136,12 @@ TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
     auto shell = makeShell();
     ASSERT_TRUE(shell->StartApplication());
     fMain* main = shell->main();
-    ASSERT_TRUE(settle(wm));
+    // A window of the test's own, never shown, that the markers go to: the
+    // program's windows come and go with the captures.
+    QWidget markers;
+    markers.winId();
+    MarkerWatch watch(wm.markerType());
+    ASSERT_TRUE(settle(wm, watch, markers));
     const auto toolSlots = toolWindowSlots();
     std::vector<QWidget*> tools;
     for (std::size_t i = 0; i < toolSlots.size(); ++i) {
@@ -106,9 +160,9 @@ TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
         shell->menus().item("CAPTURE", 2)->trigger();
         // The half second before the grab: the window manager sees the
         // windows go.
-        ASSERT_TRUE(settle(wm));
+        ASSERT_TRUE(settle(wm, watch, markers));
         ports.timers.runAll();
-        ASSERT_TRUE(settle(wm));
+        ASSERT_TRUE(settle(wm, watch, markers));
         // Two moves of its own per window: as it withdraws it, as it maps it.
         EXPECT_EQ(wm.movesOfItsOwn() - movesBefore, 2 * static_cast<int>(tools.size()));
         for (std::size_t i = 0; i < tools.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "colour/ColourModels.h"
 
-#include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "document/Numeric.h"
 
 #include <algorithm>
@@ -18,8 +18,7 @@ struct Channels {
 
 Channels channelsOf(int32_t colour)
 {
-    int32_t rgb = 0;
-    translateOleColour(colour, rgb);
+    const int32_t rgb = translateColor(colour).value_or(0);
     return {colorRed(rgb), colorGreen(rgb), colorBlue(rgb)};
 }
 

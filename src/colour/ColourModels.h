@@ -4,7 +4,7 @@
 // table. Plain functions of their arguments, no Qt.
 //
 // A colour value is red + 256 x green + 65536 x blue. Every routine that
-// takes one first translates it (translateOleColour), so a system-colour
+// takes one first translates it (translateColor), so a system-colour
 // reference (top bit set) stands for its current RGB; a value that cannot be
 // translated counts as black, the result such a failed step leaves. Colour
 // values returned have their top byte 0.

@@ -3,6 +3,7 @@
 #include "colour/ColourModels.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "document/Numeric.h"
 #include "document/SharedRoutines.h"
 #include "widgets/PropertyBag.h"
@@ -39,9 +40,7 @@ const char* const kComponentNames[3] = {"cRedValue", "cGreenValue", "cBlueValue"
 
 int32_t schemeColour(int32_t index)
 {
-    int32_t rgb = 0;
-    systemColour(index, rgb);
-    return rgb;
+    return systemColor(index).value_or(0);
 }
 
 uint32_t rgbPixel(int r, int g, int b) { return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }

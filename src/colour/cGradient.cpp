@@ -1,6 +1,7 @@
 #include "colour/cGradient.h"
 
 #include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "core/BitsBuffer.h"
 #include "document/Numeric.h"
 
@@ -541,9 +542,7 @@ Picture cGradient::IconToPicture(gdi::Icon* hIcon)
 int32_t cGradient::TranslateColor(int32_t clrColor)
 {
     if (clrColor == -1) return -1;
-    int32_t rgb = 0;
-    translateOleColour(clrColor, rgb);
-    return rgb;
+    return translateColor(clrColor).value_or(0);
 }
 
 void cGradient::NormalizeRect(int32_t& LeftX, int32_t& TopY, int32_t& RightX, int32_t& BottomY)

@@ -30,12 +30,6 @@ namespace tq {
 
 namespace {
 
-QColor qColour(int32_t colour)
-{
-    const int32_t c = translateColor(colour).value_or(0);
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 // A picture box's frame: a sunken border two pixels wide around the area
 // its children are placed in, filled with the given colour.
 QFrame* pictureFrame(QWidget* parent, int32_t backColour)
@@ -45,7 +39,7 @@ QFrame* pictureFrame(QWidget* parent, int32_t backColour)
     f->setLineWidth(2);
     f->setAutoFillBackground(true);
     QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, qColour(backColour));
+    pal.setColor(QPalette::Window, qColorOf(backColour));
     f->setPalette(pal);
     return f;
 }

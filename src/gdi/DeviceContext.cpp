@@ -1,6 +1,7 @@
 #include "gdi/DeviceContext.h"
 
 #include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "core/BitsBuffer.h"
 #include "gdi/DrawingRegistry.h"
 
@@ -148,9 +149,7 @@ Region strokeCoverage(const QPainterPath& path, int32_t width, Qt::PenJoinStyle 
 
 uint32_t systemPixel(int32_t index)
 {
-    int32_t rgb = 0;
-    systemColour(index, rgb);
-    return pixelOf(static_cast<uint32_t>(rgb));
+    return pixelOf(static_cast<uint32_t>(systemColor(index).value_or(0)));
 }
 
 } // namespace

@@ -68,12 +68,25 @@ std::optional<int32_t> systemColor(int32_t index)
     return fromQColor(QGuiApplication::palette().color(e.group, e.role));
 }
 
+QColor qColorOf(int32_t color)
+{
+    const int32_t plain = translateColor(color).value_or(0);
+    return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
+}
+
 std::optional<int32_t> translateColor(int32_t color)
 {
-    if (!isSystemColor(color)) return color & 0xFFFFFF;
-    const uint32_t index = static_cast<uint32_t>(color) & 0xFFFFFFu;
-    if (index > kLastSystemColor) return std::nullopt;
-    return systemColor(static_cast<int32_t>(index));
+    const uint32_t v = static_cast<uint32_t>(color);
+    switch (v >> 24) {
+    case 0x00:
+    case 0x02: return static_cast<int32_t>(v & 0xFFFFFFu);
+    case 0x80: {
+        const uint32_t index = v & 0xFFFFFFu;
+        if (index > kLastSystemColor) return std::nullopt;
+        return systemColor(static_cast<int32_t>(index));
+    }
+    default: return std::nullopt;
+    }
 }
 
 } // namespace tq

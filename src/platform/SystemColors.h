@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+class QColor;
+
 namespace tq {
 
 inline constexpr int32_t kSystemColorFlag = static_cast<int32_t>(0x80000000u);
@@ -21,9 +23,16 @@ inline bool isSystemColor(int32_t color) { return (static_cast<uint32_t>(color) 
 // of system colours.
 std::optional<int32_t> systemColor(int32_t index);
 
-// The plain colour (0x00BBGGRR) a colour value stands for: a system colour
-// becomes the desktop's colour for that element (systemColor); any other
-// value keeps its low 24 bits. A system colour with no colour: nullopt.
+// The plain colour (0x00BBGGRR) a colour value stands for, the one rule of
+// the program for every colour value it is handed: top byte 0 is the colour
+// itself, top byte 2 (palette-relative) its low three bytes, a system
+// colour the desktop's colour for that element (systemColor). nullopt for
+// anything else: a palette index (top byte 1) without a palette, -1 (no
+// colour), a system colour the scheme does not have.
 std::optional<int32_t> translateColor(int32_t color);
+
+// The colour a colour value stands for, for Qt to paint with
+// (translateColor); black for a value that stands for none.
+QColor qColorOf(int32_t color);
 
 } // namespace tq

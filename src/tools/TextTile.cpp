@@ -18,12 +18,6 @@ namespace {
 
 constexpr double kTwips = platform::kTwipsPerPixel;
 
-QColor colourOf(int32_t value)
-{
-    const int32_t c = translateColor(value).value_or(0);
-    return QColor(colorRed(c), colorGreen(c), colorBlue(c));
-}
-
 // The lines of a text broken at CR LF, CR or LF.
 QStringList linesOf(const QString& text)
 {
@@ -86,7 +80,7 @@ void TextTile::resize(int32_t w, int32_t h)
     }
     // The drawing stays where the new size still holds it.
     QImage sized(w, h, QImage::Format_RGB32);
-    sized.fill(colourOf(BackColor_));
+    sized.fill(qColorOf(BackColor_));
     if (!image_.isNull()) {
         QPainter p(&sized);
         p.drawImage(0, 0, image_);
@@ -96,7 +90,7 @@ void TextTile::resize(int32_t w, int32_t h)
 
 void TextTile::Cls()
 {
-    if (!image_.isNull()) image_.fill(colourOf(BackColor_));
+    if (!image_.isNull()) image_.fill(qColorOf(BackColor_));
 }
 
 DibRecord TextTile::picture() const { return platform::dibFromImage(image_); }
@@ -119,7 +113,7 @@ void TextTile::Print(double x, double y, const std::u32string& text)
     if (image_.isNull()) return;
     QPainter p(&image_);
     p.setFont(font_);
-    p.setPen(colourOf(ForeColor_));
+    p.setPen(qColorOf(ForeColor_));
     const QFontMetrics fm(font_);
     p.drawText(QPointF(x / kTwips, y / kTwips + fm.ascent()), qstr(text));
 }

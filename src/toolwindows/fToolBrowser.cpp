@@ -51,12 +51,6 @@ FloatingToolWindow::Options browserOptions()
     return o;
 }
 
-QColor colourOf(int32_t c)
-{
-    const int32_t plain = translateColor(c).value_or(0);
-    return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
-}
-
 void setBackColour(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -652,7 +646,7 @@ void fToolBrowser::thumb_resize()
     const int rh = s.ShowResolution != 0 ? optResolution[0]->height() : 0;
     const double pitch = browser::rowPitch(s.ShowFileName != 0, s.ShowResolution != 0);
     // 4.
-    const QColor back = colourOf(s.ThumbBackColor);
+    const QColor back = qColorOf(s.ThumbBackColor);
     setBackColour(picSlide, back);
     setBackColour(picFrame, back);
     // 5. The cells, row by row.

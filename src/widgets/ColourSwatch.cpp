@@ -39,8 +39,7 @@ void ColourSwatch::paintEvent(QPaintEvent* e)
     {
         QPainter p(this);
         // A system colour shows as the desktop paints that element.
-        const int32_t c = translateColor(colour_).value_or(0);
-        p.fillRect(rect(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        p.fillRect(rect(), qColorOf(colour_));
     }
     QFrame::paintEvent(e);
 }

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QColor colourOf(int32_t c)
-{
-    const int32_t plain = translateColor(c).value_or(0);
-    return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
-}
-
 void fill(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -41,7 +35,7 @@ Splitter::Splitter(QWidget* parent) : QWidget(parent)
     picSplitter->installEventFilter(this);
     picMover = new QWidget(this);
     picMover->setObjectName(QStringLiteral("picMover"));
-    fill(picMover, colourOf(kMoverColor));
+    fill(picMover, qColorOf(kMoverColor));
     picMover->hide();
     applyBarLook();
     picSplitter->setCursor(Qt::SplitHCursor);
@@ -56,7 +50,7 @@ int Splitter::barThickness() const
 
 void Splitter::applyBarLook()
 {
-    fill(picSplitter, colourOf(SplitterColor_));
+    fill(picSplitter, qColorOf(SplitterColor_));
     if (Orientation_ == 1)
         picSplitter->resize(picSplitter->width(), barThickness());
     else
@@ -147,7 +141,7 @@ void Splitter::setSplitterMin(int32_t v)
 void Splitter::setSplitterColor(int32_t c)
 {
     SplitterColor_ = c;
-    fill(picSplitter, colourOf(c));
+    fill(picSplitter, qColorOf(c));
     emit PropertyChanged(QStringLiteral("SplitterColor"));
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/cpvSlider.h"
 
+#include "platform/SystemColors.h"
 #include "widgets/PropertyBag.h"
 
 #include <QApplication>
@@ -19,31 +20,6 @@ namespace {
 
 // Whole number nearest to v, a half going to the even neighbour.
 int32_t nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-
-// A colour number as the control gets it: red in the low byte, or a system
-// colour (&H80000000 + the desktop's colour index) taken from the palette.
-QColor translateColour(int32_t c, const QPalette& pal)
-{
-    const uint32_t u = static_cast<uint32_t>(c);
-    if ((u & 0xFF000000u) == 0x80000000u) {
-        switch (u & 0xFFu) {
-        case 5: return pal.color(QPalette::Base);               // window
-        case 8: return pal.color(QPalette::Text);               // window text
-        case 13: return pal.color(QPalette::Highlight);
-        case 14: return pal.color(QPalette::HighlightedText);
-        case 15: return pal.color(QPalette::Button);            // button face
-        case 16: return pal.color(QPalette::Dark);              // button shadow
-        case 18: return pal.color(QPalette::ButtonText);
-        case 20: return pal.color(QPalette::Light);             // button highlight
-        case 21: return pal.color(QPalette::Shadow);            // 3D dark shadow
-        case 22: return pal.color(QPalette::Midlight);          // 3D light
-        case 23: return pal.color(QPalette::ToolTipText);
-        case 24: return pal.color(QPalette::ToolTipBase);
-        default: return pal.color(QPalette::Window);
-        }
-    }
-    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
-}
 
 // The desktop's three-dimensional edge around r (all four sides), made of
 // an outer and an inner border of one pixel each; kind as the platform's
@@ -421,7 +397,7 @@ void cpvSlider::Redraw()
     }
     const QPalette pal = palette();
     if (surface_.size() != size()) surface_ = QImage(size(), QImage::Format_RGB32);
-    surface_.fill(translateColour(BackColor_, pal));
+    surface_.fill(qColorOf(BackColor_));
     {
         QPainter p(&surface_);
         if (RailStyle_ == kRailPicture) {
@@ -445,7 +421,7 @@ void cpvSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (surface_.isNull())
-        p.fillRect(rect(), translateColour(BackColor_, palette()));
+        p.fillRect(rect(), qColorOf(BackColor_));
     else
         p.drawImage(0, 0, surface_);
     if (hasFocus()) {

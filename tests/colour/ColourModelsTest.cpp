@@ -143,44 +143,43 @@ TEST(ColourModels, SmallHelpers)
 TEST(ColourModels, SystemColoursConvertAsTheirCurrentRGB)
 {
     const ButtonFace face(QColor(12, 34, 56));
-    int32_t out = -5;
-    ASSERT_TRUE(translateOleColour(static_cast<int32_t>(0x8000000F), out));
-    EXPECT_EQ(out, rgb(12, 34, 56));
+    EXPECT_EQ(translateColor(static_cast<int32_t>(0x8000000F)), rgb(12, 34, 56));
     EXPECT_EQ(pvRGBToCMYK(static_cast<int32_t>(0x8000000F)), pvRGBToCMYK(rgb(12, 34, 56)));
     EXPECT_NEAR(pvRGBToHSB(static_cast<int32_t>(0x8000000F)).B, 56 * 100.0 / 255, 1e-9);
-
-    // Plain and palette-relative values are themselves; what cannot be
-    // translated fails and converts as black.
-    ASSERT_TRUE(translateOleColour(0x02123456, out));
-    EXPECT_EQ(out, 0x123456);
-    out = 7;
-    EXPECT_FALSE(translateOleColour(-1, out));
-    EXPECT_FALSE(translateOleColour(static_cast<int32_t>(0x80000019), out));   // no element 25
-    EXPECT_FALSE(translateOleColour(static_cast<int32_t>(0x800000FF), out));
-    EXPECT_FALSE(translateOleColour(0x01000003, out));                           // palette index
-    EXPECT_EQ(out, 7);
+    // What cannot be translated converts as black.
     EXPECT_EQ(pvRGBToCMYK(-1), 100 * 16777216);
 }
 
+// One rule for every colour value the program is handed, whoever asks.
+TEST(ColourModels, ColourValuesTranslateByOneRule)
+{
+    const ButtonFace face(QColor(12, 34, 56));
+    struct Case {
+        uint32_t value;
+        std::optional<int32_t> plain;
+    };
+    const Case cases[] = {
+        {0x00123456, 0x123456},             // a plain colour is itself
+        {0x02123456, 0x123456},             // palette-relative: its low three bytes
+        {0x8000000F, rgb(12, 34, 56)},      // a system colour: the desktop's
+        {0xFFFFFFFF, std::nullopt},         // -1, no colour
+        {0x01000005, std::nullopt},         // a palette index, without a palette
+        {0x80000019, std::nullopt},         // no element 25
+        {0x800000FF, std::nullopt},         // beyond the scheme
+        {0x80010005, std::nullopt},
+        {0x40123456, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(translateColor(static_cast<int32_t>(c.value)), c.plain) << std::hex << c.value;
+}
+
 // The drawing code and the controls and effects read one table: a system
-// colour is the same colour whichever of them asks (they used to disagree
-// on the desktop, the caption entries and the 3D light).
+// colour is the same colour whichever of them asks.
 TEST(ColourModels, EverySystemColourReadsTheSameEverywhere)
 {
     for (int32_t index = 0; index <= 32; ++index) {
         const int32_t value = static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(index));
-        int32_t ole = -1;
-        const bool translated = translateOleColour(value, ole);
-        const std::optional<int32_t> plain = translateColor(value);
-        ASSERT_EQ(translated, plain.has_value()) << index;
-        if (translated) {
-            EXPECT_EQ(ole, *plain) << index;
-        }
-        int32_t drawn = -1;
-        EXPECT_EQ(systemColour(index, drawn), translated) << index;
-        if (translated) {
-            EXPECT_EQ(drawn, ole) << index;
-        }
+        EXPECT_EQ(translateColor(value), systemColor(index)) << index;
     }
     EXPECT_FALSE(translateColor(static_cast<int32_t>(0x80000019)).has_value());   // no element 25
 }

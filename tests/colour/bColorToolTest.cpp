@@ -5,6 +5,7 @@
 #include "colour/bColorTool.h"
 
 #include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "document/Numeric.h"
 #include "document/ProgramContext.h"
 #include "widgets/PropertyBag.h"
@@ -266,8 +267,9 @@ TEST_F(bColorToolTest, TheRampMenuSwitchesThePictureAndItsTicks)
 
 TEST_F(bColorToolTest, TheBorderStyleDecidesTheFrame)
 {
-    int32_t face = 0;
-    ASSERT_TRUE(systemColour(kColourButtonFace, face));
+    const std::optional<int32_t> buttonFace = systemColor(kColourButtonFace);
+    ASSERT_TRUE(buttonFace.has_value());
+    const int32_t face = *buttonFace;
     const QRgb plain = qRgb(colorRed(face), colorGreen(face), colorBlue(face));
     const QRgb corner = tool.surface().pixel(0, 0);
     EXPECT_EQ(corner, plain);

@@ -5,6 +5,7 @@
 #include "colour/fGradient.h"
 
 #include "gdi/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "document/Numeric.h"
 #include "document/ProgramContext.h"
 #include "support/TestPorts.h"
@@ -156,8 +157,9 @@ TEST_F(fGradientTest, OpensWhereItWasLastClosed)
 
 TEST_F(fGradientTest, OKReturnsThePickedColourAndASystemColourComesInAsRGB)
 {
-    int32_t face = 0;
-    ASSERT_TRUE(systemColour(kColourButtonFace, face));
+    const std::optional<int32_t> buttonFace = systemColor(kColourButtonFace);
+    ASSERT_TRUE(buttonFace.has_value());
+    const int32_t face = *buttonFace;
     int32_t c = -5;
     int32_t shown = -2;
     EXPECT_TRUE(runInit(static_cast<int32_t>(0x8000000F), c, [&](fGradient& p) {

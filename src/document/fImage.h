@@ -53,8 +53,9 @@ DocumentWindowSize documentWindowSize(int32_t freeWidthTwips, int32_t freeHeight
 QPoint cascadePosition(int index, QSize window, QSize area, int step);
 
 // The hidden picture holder: a picture assigned to it gives it the picture's
-// size; emptying it keeps the size. Its size is the one place the picture's
-// size is kept.
+// size; emptying it keeps the size. It follows the document's size
+// (pictureSized), which is the picture's size: the holder's is only where
+// the window draws from.
 struct PictureHolder {
     QImage Picture;          // null: nothing drawn in
     int32_t Left = 0;

@@ -1,7 +1,5 @@
 #include "document/Document.h"
 
-#include "document/ProgramContext.h"
-#include "platform/Folders.h"
 #include "document/SkippedStep.h"
 
 #include <cstring>
@@ -139,8 +137,7 @@ DibRecord Document::PictureRecord() const
 UndoStore& Document::undoStore()
 {
     if (!Undo_)
-        Undo_ = std::make_unique<UndoStore>(platform::programFolder(), MeID, *this, &programHistory(),
-                                            programContext().snapshotWriter);
+        Undo_ = std::make_unique<UndoStore>(Place_.programFolder, MeID, *this, Place_.history, Place_.writer);
     return *Undo_;
 }
 

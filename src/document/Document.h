@@ -20,11 +20,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tq {
 
 // The selection type a document holds.
 using DocumentSelection = cBitRegion;
+
+// Where a document keeps its undo steps: the program folder (the snapshots
+// go into its Temp folder), the history rows that list the steps of the
+// document shown (none: no rows are kept), and the program's snapshot writer
+// (none: each snapshot is written before its step returns).
+struct UndoPlace {
+    std::filesystem::path programFolder;
+    HistoryModel* history = nullptr;
+    std::shared_ptr<SnapshotWriter> writer;
+};
 
 // What a document tells the window showing it. Every member may be left as
 // it is.
@@ -51,7 +62,7 @@ public:
 
 class Document : public UndoTarget {
 public:
-    explicit Document(int32_t meID = 0) : MeID(meID) {}
+    explicit Document(UndoPlace place, int32_t meID = 0) : MeID(meID), Place_(std::move(place)) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
     ~Document() override;
@@ -118,8 +129,9 @@ public:
 
     // ---- Undo ---------------------------------------------------------------
 
-    // The snapshot store, made with MeID and the program folder on first
-    // use (the maker may still set the number before the first snapshot).
+    // The snapshot store, made in the document's undo place with MeID on
+    // first use (the maker may still set the number before the first
+    // snapshot).
     UndoStore& undoStore();
     bool hasUndoStore() const { return Undo_ != nullptr; }
     // Writes the current pixels as snapshot Undopos named `name`.
@@ -166,6 +178,7 @@ private:
     BitsBuffer Bits_;
     BitsHeader BitsHeader_;
     RectI ImageRect_{};
+    UndoPlace Place_;
     std::unique_ptr<UndoStore> Undo_;
     DocumentView* View_ = nullptr;
 };

@@ -34,6 +34,7 @@ class SnapshotWriter;
 class mStart;
 struct LoadedBitmap;
 struct PaletteRecord;
+struct UndoPlace;
 
 // A guarded reference to a document window: it turns null when its window
 // is destroyed.
@@ -127,6 +128,10 @@ struct ProgramContext {
 
 // The context in use.
 ProgramContext& programContext();
+
+// Where the documents of the run keep their undo steps: the program folder,
+// the history rows and the snapshot writer of the context in use.
+UndoPlace programUndoPlace();
 
 // Installs a fresh context for its lifetime and puts the previous one back
 // when it ends. The fresh context starts from the defaults (the settings of

@@ -48,7 +48,7 @@ constexpr int kProgressBoxHeight = 240 / platform::kTwipsPerPixel;
 
 } // namespace
 
-fImage::fImage(QWidget* parent) : QWidget(parent)
+fImage::fImage(QWidget* parent) : QWidget(parent), Doc_(programUndoPlace())
 {
     setObjectName(QStringLiteral("fImage"));
     MeID = DocumentCount();

@@ -269,8 +269,9 @@ public:
     // The snapshots up to and including the state shown, and those on disk.
     int32_t Undopos() const { return Doc_.Undopos(); }
     int32_t UndoMax() const { return Doc_.UndoMax(); }
-    // The document's snapshot store (made with the window's MeID and the
-    // program folder on first use): history-row jumps go through it.
+    // The document's snapshot store (made with the window's MeID on first
+    // use, in the undo place of the run the window was made in): history-row
+    // jumps go through it.
     UndoStore& undoStore() { return Doc_.undoStore(); }
     // The pixels the store keeps.
     const BitsBuffer& undoBits() const { return Doc_.undoBits(); }

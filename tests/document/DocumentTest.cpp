@@ -1,6 +1,5 @@
 #include "document/Document.h"
 #include "document/ProgramContext.h"
-#include "platform/Folders.h"
 
 #include "TempFolder.h"
 
@@ -27,11 +26,9 @@ struct RecordingView : DocumentView {
 // A document with no window at all, its snapshots in a folder of the test's own.
 class DocumentAlone : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setProgramFolder(folder.path().string()); }
-
     testing::TempFolder folder{"tq-document"};
     ScopedContext context;
-    Document doc{7};
+    Document doc{UndoPlace{folder.path(), &programHistory(), nullptr}, 7};
 };
 
 TEST_F(DocumentAlone, UndoAndRedoRoundTripWithoutAWindow)

@@ -89,7 +89,7 @@ TEST_F(UpdateFixture, ArgumentPairs)
 TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
 {
     RecordingImage* doc = openDocument();
-    Document empty;   // no picture at all
+    Document empty{programUndoPlace()};   // no picture at all
     const BitsBuffer before = doc->Bits();
     const struct {
         Document* target;
@@ -134,7 +134,7 @@ TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
     EXPECT_FALSE(second->Changed);
 
     // A document no window shows takes the result and the step all the same.
-    Document alone{99};
+    Document alone{programUndoPlace(), 99};
     ASSERT_TRUE(alone.CreateBlank(4, 4));
     calls.clear();
     ASSERT_TRUE(main->applyToDocument(alone, result));

@@ -52,7 +52,8 @@ struct ProgramContext {
     int32_t DupNameCount = 0;
     // The document window commands act on; refreshed by mBitmap::GetActiveImage.
     DocumentRef ActiveImage;
-    // The label of the next undo snapshot and its history row.
+    // The caption the last menu (or tool-bar) click stored: the command it
+    // starts reads it and labels the step it records with it.
     std::string LastActionName;
     // When true the next keyboard nudge of floating pixels records an undo
     // step; a document's activation and every restore of a snapshot set it.

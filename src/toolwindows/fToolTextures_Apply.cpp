@@ -103,10 +103,7 @@ void fToolTextures::ApplyTexture(int16_t Typ, int16_t n)
             !engine.Bits().allocated())
             engine.setBits(doc->Bits());
         FilterResult result = TextureApply::texturize(engine, doc->BitsRegion.walkRegion(), TileFilter_->Bits());
-        if (result) {
-            LastActionName() = TextureApply::actionLabel(Typ);
-            host->applyToDocument(doc->document(), std::move(*result));
-        }
+        if (result) host->applyToDocument(doc->document(), std::move(*result), TextureApply::actionLabel(Typ));
     }
     giveFocusToMain();
 }

@@ -55,7 +55,7 @@ TEST_F(DocumentAlone, UndoAndRedoRoundTripWithoutAWindow)
 TEST_F(DocumentAlone, AStepBackOverANewSizeTakesTheSizeBackAndTellsTheView)
 {
     RecordingView view;
-    doc.setView(&view);
+    doc.addView(&view);
     ASSERT_TRUE(doc.CreateBlank(3, 2));
     ASSERT_TRUE(doc.SaveUndoBits("Original"));
     BitsBuffer larger(5, 4);
@@ -82,7 +82,7 @@ TEST_F(DocumentAlone, AStepBackOverANewSizeTakesTheSizeBackAndTellsTheView)
 TEST_F(DocumentAlone, ARecordedStepIsASnapshotAndTheChangedMark)
 {
     RecordingView view;
-    doc.setView(&view);
+    doc.addView(&view);
     ASSERT_TRUE(doc.CreateBlank(3, 2));
     view.calls.clear();
     doc.recordStep("Original");

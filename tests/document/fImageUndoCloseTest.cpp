@@ -106,11 +106,9 @@ protected:
     // A finished command on the document: the common end records the step.
     void act(fImage* doc, uint8_t tag, const std::string& name)
     {
-        ActiveImage() = doc;
         paint(*doc, tag);
         main->cFilter.setBits(doc->Bits());
-        LastActionName() = name;
-        main->Update(false, true);
+        main->Update(doc->document(), false, true, name);
     }
     void activate(fImage* doc) { main->mdiArea()->setActiveSubWindow(window(doc)); }
     static QMdiSubWindow* window(fImage* doc) { return qobject_cast<QMdiSubWindow*>(doc->parentWidget()); }

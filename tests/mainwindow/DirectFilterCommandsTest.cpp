@@ -1,11 +1,12 @@
 // The 69 direct filter keys: which engine member each calls with which
 // arguments (through a recording engine), and what a command does around the
 // member with the real engine: the pump first, one undo step, the engine
-// mirroring the document, nothing recorded when the member fails.
+// mirroring the document. What a failing member leaves is the document
+// half's (tests/filters/DirectFilterDocumentTest.cpp).
 #include "CallRecorder.h"
 #include "CommandFixture.h"
 
-#include "mainwindow/DirectFilters.h"
+#include "filters/DirectFilters.h"
 
 #include <cstdio>
 #include <map>
@@ -15,7 +16,6 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CommandFixtureT;
 using testing::CountingImage;
 
 // Has every member the table calls, with the engine's parameter types, and
@@ -249,64 +249,6 @@ TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{0, 6}, std::pair{8, 6}})
         for (int c = 0; c < 3; ++c) EXPECT_EQ(doc->Bits().at(c, x, y), pattern.at(c, x, y)) << x << "," << y;
 }
-
-namespace {
-
-// A main window whose direct filter member fails, or throws, on demand.
-class FailingMain : public fMain {
-public:
-    enum class Mode { Fail, Throw } mode = Mode::Fail;
-    int runs = 0;
-
-protected:
-    FilterResult runDirectFilter(const DirectFilterRow<cBitFilter>& row) override
-    {
-        ++runs;
-        // The member really ran on the engine and may have used it.
-        (void)fMain::runDirectFilter(row);
-        if (mode == Mode::Throw) throw std::bad_alloc();
-        return std::nullopt;
-    }
-};
-
-using FailingFixture = CommandFixtureT<FailingMain>;
-
-} // namespace
-
-TEST_F(FailingFixture, AFailingMemberRecordsNothingAndLeavesTheDocumentAsItWas)
-{
-    CountingImage* doc = openDocument(5, 4);
-    for (auto mode : {FailingMain::Mode::Fail, FailingMain::Mode::Throw}) {
-        main->mode = mode;
-        for (const char* key : {"INVERT", "FLIPV", "SEPIATONE"}) {
-            SCOPED_TRACE(key);
-            main->MenuExec(key);
-            EXPECT_EQ(doc->snapshots, 0);
-            EXPECT_FALSE(doc->Changed);
-            EXPECT_EQ(doc->Bits(), testing::patternBits(5, 4));
-            EXPECT_TRUE(engineMirrors(*doc));
-        }
-    }
-    EXPECT_EQ(main->runs, 6);
-}
-
-// A point filter writes over the document's pixels; when the command then
-// fails and the shown step's snapshot is gone, what the pixels hold is
-// recorded as a step rather than left unrecorded.
-TEST_F(FailingFixture, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
-{
-    CountingImage* doc = openDocument(5, 4);
-    std::filesystem::remove(snapshotPath(*doc, 0));
-    main->MenuExec("INVERT");
-    EXPECT_EQ(doc->snapshots, 1);
-    EXPECT_TRUE(doc->Changed);
-    EXPECT_EQ(doc->Bits().at(0, 4, 3), 255 - testing::patternByte(0, 4, 3));
-    EXPECT_TRUE(engineMirrors(*doc));
-}
-
-} // namespace tq
-
-namespace tq {
 
 TEST_F(CommandFixture, AnEngineOutOfStepNeverGivesTheDocumentAnotherSize)
 {

@@ -78,7 +78,7 @@ TEST_F(UpdateFixture, ArgumentPairs)
         doc->Changed = false;
         doc->cFilterProgress->setValue(60);
         doc->image_is_zoomed = true;
-        main->Update(c.onlyPan, c.saveundo);
+        main->Update(doc->document(), c.onlyPan, c.saveundo, "Step");
         EXPECT_EQ(calls, c.calls) << c.onlyPan << c.saveundo;
         EXPECT_EQ(doc->Changed, c.changed) << c.onlyPan << c.saveundo;
         EXPECT_EQ(doc->cFilterProgress->value(), 0);
@@ -103,7 +103,7 @@ TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
     };
     calls.clear();
     for (const auto& c : cases) {
-        EXPECT_FALSE(main->applyToDocument(*c.target, c.result)) << c.what;
+        EXPECT_FALSE(main->applyToDocument(*c.target, c.result, "Blur")) << c.what;
         EXPECT_TRUE(calls.empty()) << c.what;
     }
     EXPECT_EQ(doc->Bits(), before);
@@ -119,17 +119,17 @@ TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
     ActiveImage() = second;
     BitsBuffer result(4, 4);
     result.fill(33);
-    LastActionName() = "Blur";
     calls.clear();
 
-    ASSERT_TRUE(main->applyToDocument(first->document(), result));
+    ASSERT_TRUE(main->applyToDocument(first->document(), result, "Blur"));
     EXPECT_EQ(first->Bits(), result);
-    // The window showing the document becomes the active one and redraws
-    // before the step is recorded.
-    EXPECT_EQ(ActiveImage().data(), first);
+    // The window showing the document redraws before the step is recorded;
+    // the active document stays the one it was.
+    EXPECT_EQ(ActiveImage().data(), second);
     EXPECT_EQ(calls, (Calls{"UpdateImage", "Navigator", "SaveUndoBits"}));
     EXPECT_TRUE(first->Changed);
     EXPECT_EQ(first->Undopos(), 1);
+    EXPECT_EQ(first->undoStore().UndoNames(0), "Blur");
     EXPECT_EQ(main->cFilter.Bits(), result);
     EXPECT_FALSE(second->Changed);
 
@@ -137,19 +137,24 @@ TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
     Document alone{programUndoPlace(), 99};
     ASSERT_TRUE(alone.CreateBlank(4, 4));
     calls.clear();
-    ASSERT_TRUE(main->applyToDocument(alone, result));
+    ASSERT_TRUE(main->applyToDocument(alone, result, "Blur"));
     EXPECT_EQ(alone.Bits(), result);
     EXPECT_TRUE(alone.Changed);
     EXPECT_EQ(alone.Undopos(), 1);
-    EXPECT_EQ(ActiveImage().data(), first);
-    EXPECT_EQ(calls, Calls{"Navigator"});
+    EXPECT_EQ(ActiveImage().data(), second);
+    EXPECT_TRUE(calls.empty());
     alone.DeleteUndoFiles();
 }
 
-TEST_F(UpdateFixture, WithoutADocumentOnlyTheNavigator)
+TEST_F(UpdateFixture, ADocumentNoWindowShowsOnlyRecordsItsStep)
 {
-    main->Update(false, true);
-    EXPECT_EQ(calls, Calls{"Navigator"});
+    Document alone{programUndoPlace(), 98};
+    ASSERT_TRUE(alone.CreateBlank(4, 4));
+    main->Update(alone, false, true, "Step");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(alone.Changed);
+    EXPECT_EQ(alone.Undopos(), 1);
+    alone.DeleteUndoFiles();
 }
 
 TEST_F(UpdateFixture, ProgressShowsTheBoxAndNeverHidesIt)
@@ -173,7 +178,7 @@ TEST_F(UpdateFixture, ProgressShowsTheBoxAndNeverHidesIt)
         EXPECT_EQ(!doc->picPb->isHidden(), s.visible) << s.percent;
         EXPECT_EQ(doc->cFilterProgress->value(), s.value) << s.percent;
     }
-    main->Update(true, false);
+    main->Update(doc->document(), true, false, {});
     EXPECT_FALSE(doc->picPb->isHidden());   // Update empties the bar, leaves the box
     EXPECT_EQ(doc->cFilterProgress->value(), 0);
 }

@@ -58,7 +58,10 @@ public:
 // Tools that say when they go.
 class WatchedTools : public tools::CanvasTools {
 public:
-    WatchedTools(fImage& doc, bool& gone) : tools::CanvasTools(doc), gone_(gone) {}
+    WatchedTools(fImage& doc, cBitFilter& engine, bool& gone)
+        : tools::CanvasTools(doc.document(), doc, &engine), gone_(gone)
+    {
+    }
     ~WatchedTools() override { gone_ = true; }
 
 private:
@@ -71,7 +74,7 @@ public:
     WatchedTools* made = nullptr;
     std::unique_ptr<CanvasInput> makeCanvasInput(fImage& doc) override
     {
-        auto t = std::make_unique<WatchedTools>(doc, toolsGone);
+        auto t = std::make_unique<WatchedTools>(doc, cFilter, toolsGone);
         made = t.get();
         return t;
     }

@@ -347,7 +347,9 @@ TEST_F(TexturesWindowTest, EachSourceThroughEachEffectTexturesOnlyTheSelection)
             LastActionName() = "Step";
             source.apply();
             EXPECT_EQ(doc->snapshots, steps + 1);
-            EXPECT_EQ(LastActionName(), source.label);
+            // The step carries the source's name; the menu's label stays.
+            EXPECT_EQ(doc->label, source.label);
+            EXPECT_EQ(LastActionName(), "Step");
             // The tile after its effect, laid over the selection only.
             cBitFilter engine;
             engine.setBits(before);
@@ -396,7 +398,7 @@ TEST_F(TexturesWindowTest, AThumbnailClickMarksItAndApplies)
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(box->hasBorder());
     EXPECT_EQ(doc->snapshots, 1);
-    EXPECT_EQ(LastActionName(), "Texture : Defined");
+    EXPECT_EQ(doc->label, "Texture : Defined");
 }
 
 TEST_F(TexturesWindowTest, RefusedTilesRecordNoStep)

@@ -55,8 +55,7 @@ protected:
     {
         BitsBuffer bits = doc->Bits();
         bits.at(0, 0, 0) = value;
-        LastActionName() = name;
-        main->applyToDocument(doc->document(), bits);
+        main->applyToDocument(doc->document(), bits, name);
     }
 };
 

@@ -87,10 +87,6 @@ struct ProgramContext {
     // later choice of stamp drops it unrun.
     std::function<void()> PendingStamp;
 
-    // The folder the folder chooser handed over: its path after Select, ""
-    // after Cancel; read by the textures window right after the chooser.
-    std::string PickedFolder;
-
     // The user has been told that undo snapshots or the settings cannot be
     // written; once a run is enough.
     bool WriteFailureTold = false;
@@ -184,7 +180,6 @@ inline BitsBuffer& StampBits()
     takePendingStamp();
     return programContext().StampBits;
 }
-inline std::string& PickedFolder() { return programContext().PickedFolder; }
 inline std::shared_ptr<const LoadedBitmap>& PreloadedBitmap() { return programContext().PreloadedBitmap; }
 // The main window; null when there is none (a test of a document alone).
 inline MainHost* mainHost() { return programContext().host; }

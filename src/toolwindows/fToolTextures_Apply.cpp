@@ -187,10 +187,9 @@ void fToolTextures::ListFile_Click(int row)
 void fToolTextures::TB_FromFile_ButtonClick(int index)
 {
     if (index == 1) {
-        if (showFolderChooser) showFolderChooser();
         // Cancel hands over "", which no listing takes.
+        const std::string picked = showFolderChooser ? showFolderChooser() : std::string();
         std::error_code ec;
-        const std::string& picked = PickedFolder();
         if (!picked.empty() && std::filesystem::is_directory(std::filesystem::path(picked), ec))
             FileFolder_ = picked;
         CheckImagesFile();

@@ -56,7 +56,7 @@ protected:
     // The From File list of a folder, as the browse button shows it.
     void browseTo(const QString& folder)
     {
-        window->showFolderChooser = [folder] { PickedFolder() = folder.toStdString(); };
+        window->showFolderChooser = [folder] { return folder.toStdString(); };
         window->TB_FromFile_ButtonClick(1);
     }
     QStringList listed() const

@@ -235,8 +235,6 @@ bool fImage::takePicture()
 
 // ---- Undo ---------------------------------------------------------------------
 
-void fImage::SaveUndoBits() { Doc_.SaveUndoBits(LastActionName()); }
-
 bool fImage::UndoBits() { return Doc_.UndoBits(); }
 
 bool fImage::RedoBits() { return Doc_.RedoBits(); }

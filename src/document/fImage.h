@@ -170,7 +170,7 @@ public:
     void ZoomIn() { View_.ZoomIn(); }
     void ZoomOut() { View_.ZoomOut(); }
     // Lays the window out again for the picture's size.
-    virtual void UserControl_Resize();
+    void UserControl_Resize();
     // The window's resize: places the progress box, turns persistent drawing
     // off and lays out; nothing while this or the main window is minimised.
     void Form_Resize();
@@ -203,7 +203,7 @@ public:
     void SetAutoRedraw(bool Auto) override;
     // Takes the picture away: the canvas is hidden, repainting held until the
     // next layout, the buffer released and BMExists false.
-    virtual void Clear();
+    void Clear();
     // Repaints only the canvas over picture pixels r (right and bottom
     // exclusive): a painting step redraws the band it changed.
     void UpdatePictureRect(const RectI& r) override;
@@ -253,8 +253,6 @@ public:
 
     // ---- Undo -------------------------------------------------------------------
 
-    // Writes the current pixels as snapshot Undopos, named by LastActionName.
-    virtual void SaveUndoBits();
     // Shows the step before (after) the one shown; true when one was restored.
     bool UndoBits();
     bool RedoBits();

@@ -16,7 +16,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CountingImage;
+using testing::recorded;
 
 // Has every member the table calls, with the engine's parameter types, and
 // writes down each call.
@@ -181,7 +181,7 @@ TEST(DirectFilterTable, EveryKeyCallsItsMemberWithItsArguments)
 TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocument)
 {
     // A partial selection: the members' own rule decides which pixels change.
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     doc->BitsRegion.CreateRect(1, 1, 8, 6, 2, false);
     main->cFilter.setBitsRegion(doc->BitsRegion.walkRegion());
 
@@ -191,14 +191,14 @@ TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocumen
         const int pumps = ports.pump.runs;
         bool unchangedWhenPumped = false;
         ports.pump.onRun = [&] { unchangedWhenPumped = doc->Bits() == before; };
-        doc->snapshots = 0;
+        recorded(doc).snapshots = 0;
         doc->Changed = false;
 
         main->MenuExec(row.key);
 
         EXPECT_EQ(ports.pump.runs - pumps, skipsThePump(row.key) ? 0 : 1);
         if (!skipsThePump(row.key)) { EXPECT_TRUE(unchangedWhenPumped) << "the pump runs before the filter"; }
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(engineMirrors(*doc));
         EXPECT_EQ(doc->PictureWidth(), 9);
@@ -210,7 +210,7 @@ TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocumen
 TEST_F(CommandFixture, DirectFiltersChainAndTheirArgumentsShow)
 {
     // Each command filters the result of the one before.
-    CountingImage* doc = openDocument(4, 3);
+    fImage* doc = openDocument(4, 3);
     main->MenuExec("INVERT");
     main->MenuExec("INVERT");
     EXPECT_EQ(doc->Bits(), testing::patternBits(4, 3));
@@ -240,7 +240,7 @@ TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
 {
     // A lens over the middle of the picture: the pixels inside its disc
     // move and the corners, outside it, stay.
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     const BitsBuffer pattern = doc->Bits();
     const BitsBuffer lens = main->cFilter.LENS(0.5f, 0.5f, 0.6f, 60);
     main->MenuExec("FISHEYE");
@@ -252,7 +252,7 @@ TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
 
 TEST_F(CommandFixture, AnEngineOutOfStepNeverGivesTheDocumentAnotherSize)
 {
-    CountingImage* doc = openDocument(5, 4);
+    fImage* doc = openDocument(5, 4);
     for (const char* key : {"INVERT", "CUT", "ORIGINAL"}) {
         SCOPED_TRACE(key);
         if (std::string(key) == "CUT") doc->BitsRegion.CreateRect(0, 0, 3, 3, 2, false);

@@ -431,7 +431,7 @@ TEST_F(PaletteDialog, SaveWritesThePaletteWholeWithNoOlderTail)
     ASSERT_EQ(shown().size(), before + 1);
     EXPECT_EQ(shown().back().text, kPaletteNotSavedText);
 
-    // A FIFO, or a link to one, used to be replaced by the palette: it stays,
+    // A FIFO, or a link to one, is never replaced by the palette: it stays,
     // and the message says why.
     const std::string fifo = file("pipe.pal");
     const std::string link = file("link.pal");

@@ -1,8 +1,8 @@
 // Every way of making a picture of a new size holds it to the memory budget
-// opening uses before anything is allocated, and names the refused size. A
-// 32767 x 1 picture turned by 45 degrees used to build its 32767 x 32767
-// work canvas twice over (8 GB). The budget here is 1 MB, so nothing
-// refused ever comes near a real allocation.
+// opening uses before anything is allocated, and names the refused size: a
+// 32767 x 1 picture turned by 45 degrees is refused before its 32767 x 32767
+// work canvas (8 GB twice over) is built. The budget here is 1 MB, so
+// nothing refused ever comes near a real allocation.
 #include "DialogFixture.h"
 #include "document/PictureFixtures.h"
 

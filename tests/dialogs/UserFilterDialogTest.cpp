@@ -453,7 +453,7 @@ TEST_F(KernelEditor, SaveWritesTheKernelTheGridShows)
     ASSERT_EQ(shown().size(), before + 1);
     EXPECT_EQ(shown().back().text, kFilterNotSavedText);
 
-    // A FIFO used to be replaced by the kernel file: it stays, and the
+    // A FIFO is never replaced by the kernel file: it stays, and the
     // message says why.
     const std::string fifo = file("pipe.qif");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -634,9 +634,9 @@ TEST_F(PrintDialog, APdfHoldsAPageForEachCopyTyped)
     printer.setPdfFile(before);
 }
 
-// A FIFO as the PDF file used to take the PDF's bytes, or to hold the print
-// until someone read them: it is refused and stays a FIFO. The test holds it
-// open itself, so a regression cannot hang here.
+// A FIFO as the PDF file is refused and stays a FIFO: it takes none of the
+// PDF's bytes and never holds the print until someone reads them. The test
+// holds it open itself, so a print that waited on it could not hang here.
 TEST_F(PrintDialog, APdfFileThatIsAFifoIsRefused)
 {
     platform::QtPrinter printer;

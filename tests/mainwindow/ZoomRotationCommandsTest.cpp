@@ -218,8 +218,8 @@ TEST_F(CommandFixture, AHistoryJumpEndsTheZoomSeriesSoTheNextZoomKeepsTheEarlier
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_TRUE(SaveUndoOnNudge());
 
-    // A zoom now starts from the shown (inverted) picture: had the flag
-    // survived, it would step back over the invert and lose it.
+    // The next zoom starts from the shown (inverted) picture: a flag still
+    // set would step back over the invert and lose it.
     const int undos = recorded(doc).undos;
     main->MenuExec("3x");
     EXPECT_EQ(recorded(doc).undos, undos);

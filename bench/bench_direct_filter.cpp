@@ -5,7 +5,7 @@
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
-#include "mainwindow/DirectFilters.h"
+#include "filters/DirectFilters.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 

@@ -75,18 +75,12 @@ double memcpySeconds(int w, int h)
     return best;
 }
 
-// A document whose steps are counted but not written to disk.
-class BenchImage : public tq::fImage {
-public:
-    void SaveUndoBits() override {}
-};
-
 // A main window with one 4000 x 3000 document, set back to the picture
 // before every OK.
 struct Session {
     QTemporaryDir program;
     std::unique_ptr<tq::fMain> main;
-    BenchImage* doc = nullptr;
+    tq::fImage* doc = nullptr;
 
     Session()
     {
@@ -94,7 +88,7 @@ struct Session {
         tq::platform::setProgramFolder(program.path().toStdString());
         main = std::make_unique<tq::fMain>();
         main->show();
-        doc = new BenchImage;
+        doc = new tq::fImage;
         doc->CreateBlank(kW, kH);
         doc->setBits(picture());
         doc->BitsRegion.Init(0, 0, kW, kH);

@@ -201,13 +201,11 @@ void BM_WindowUndoThenRedo(benchmark::State& state)
     doc->setBits(picture());
     main.addDocument(doc);
     tq::ActiveImage() = doc;
-    tq::LastActionName() = "Original";
-    doc->SaveUndoBits();
+    doc->document().SaveUndoBits("Original");
     tq::BitsBuffer changed = doc->Bits();
     changed.data()[100] ^= 1;
     doc->setBits(changed);
-    tq::LastActionName() = "Change";
-    doc->SaveUndoBits();
+    doc->document().SaveUndoBits("Change");
     for (auto _ : state) {
         if (!doc->UndoBits() || !doc->RedoBits()) std::abort();
     }
@@ -308,8 +306,7 @@ void BM_KeyToPixels(benchmark::State& state)
             doc->setBits(picture());
             doc->BitsRegion.Init(0, 0, kW, kH);
             QMdiSubWindow* sub = main.addDocument(doc);
-            tq::LastActionName() = "Original";
-            doc->SaveUndoBits();
+            doc->document().SaveUndoBits("Original");
             return Doc{doc, sub};
         };
         const Doc withWriter = open(true);

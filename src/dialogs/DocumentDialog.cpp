@@ -2,6 +2,7 @@
 
 #include "dialogs/GeometryChange.h"
 #include "document/fImage.h"
+#include "filters/DocumentCommands.h"
 #include "platform/Ports.h"
 
 #include <new>
@@ -24,7 +25,8 @@ std::optional<std::string> askForFile(bool save, const std::string& title, const
     return answer->path;
 }
 
-void applyEngineStep(const DocumentRef& target, const std::function<FilterResult(cBitFilter& engine)>& compute)
+void applyEngineStep(const DocumentRef& target, const std::string& label,
+                     const std::function<FilterResult(cBitFilter& engine)>& compute)
 {
     platform::DoEvents();
 
@@ -33,11 +35,7 @@ void applyEngineStep(const DocumentRef& target, const std::function<FilterResult
     MainHost* host = mainHost();
     if (!doc || !doc->PictureExists() || !host) return;
     try {
-        ActiveImage() = doc;   // its progress bar shows the engine's
-        mirrorDocumentInEngine(doc->document());
-        FilterResult result = compute(host->engine());
-        if (!result) return;
-        host->applyToDocument(doc->document(), std::move(*result));
+        runOnDocument(doc->document(), host->engine(), compute, *doc, label);
     } catch (const std::bad_alloc&) {
         reportGeometryFailure(GeometryOutcome::NoMemory);
     }

@@ -36,12 +36,6 @@ Dialog* showOwnedDialog()
     return dialog;
 }
 
-// The end of such a dialog's OK, once it has left the screen: pending
-// messages run once; then, when the document is still open with a picture,
-// it becomes the active one (its progress bar shows the engine's), the
-// engine mirrors it and compute runs. A result becomes the document's
-// pixels as one undo step labelled LastActionName(); no result changes
-// nothing and records no step. Running out of memory is reported.
 // Asks the program's file dialog for a file of filter to load, or to save
 // (the dialog asking before it replaces one), starting in folder with
 // fileName proposed. The path chosen; nothing without a file dialog or when
@@ -49,6 +43,13 @@ Dialog* showOwnedDialog()
 std::optional<std::string> askForFile(bool save, const std::string& title, const std::string& filter,
                                       const std::string& folder, const std::string& fileName = {});
 
-void applyEngineStep(const DocumentRef& target, const std::function<FilterResult(cBitFilter& engine)>& compute);
+// The end of such a dialog's OK, once it has left the screen: pending
+// messages run once; then, when the document is still open with a picture,
+// compute runs on the shared engine over it (runOnDocument, its progress in
+// the document's bar). A result becomes the document's pixels as one undo
+// step labelled `label`; no result changes nothing and records no step.
+// Running out of memory is reported.
+void applyEngineStep(const DocumentRef& target, const std::string& label,
+                     const std::function<FilterResult(cBitFilter& engine)>& compute);
 
 } // namespace tq

@@ -3,6 +3,7 @@
 #include "document/MainHost.h"
 #include "document/PictureBudget.h"
 #include "document/fImage.h"
+#include "filters/DocumentCommands.h"
 #include "filters/cBitFilter.h"
 #include "platform/Ports.h"
 
@@ -39,19 +40,6 @@ private:
     QPointer<fImage> doc_;
 };
 
-// After a change of `changed`, the engine mirrors the document that is the
-// active one now, and ActiveImage names it.
-void followActiveDocument(MainHost& host, fImage* changed)
-{
-    fImage* current = host.currentDocument();
-    if (!current || current == changed) return;
-    try {
-        mirrorDocumentInEngine(current->document());
-        ActiveImage() = current;
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 } // namespace
 
 void reportGeometryFailure(GeometryOutcome outcome)
@@ -85,7 +73,34 @@ void mirrorDocumentInEngine(const Document& doc)
     if (MainHost* host = mainHost()) host->mirrorDocument(doc.Bits(), doc.BitsRegion.walkRegion());
 }
 
-GeometryChange::GeometryChange(fImage& doc) : doc_(&doc)
+void followCurrentDocument(MainHost& host, const fImage* changed)
+{
+    fImage* current = host.currentDocument();
+    if (!current || current == changed) return;
+    try {
+        mirrorDocumentInEngine(current->document());
+        ActiveImage() = current;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,
+                               ProgressSink& progress, const std::string& label)
+{
+    GeometryOutcome outcome = GeometryOutcome::NoMemory;
+    {
+        EngineProgress route(engine, progress);
+        outcome = compute(engine, source);
+    }
+    source = BitsBuffer();   // the copy is not needed past here
+    if (outcome != GeometryOutcome::Done) return outcome;
+    if (!doc.TakeNewPicture(engine.Bits())) return GeometryOutcome::NoMemory;
+    engine.setBitsRegion(doc.BitsRegion.RegionMain());
+    doc.endChange(true, true, label);
+    return GeometryOutcome::Done;
+}
+
+GeometryChange::GeometryChange(fImage& doc, const std::string& label) : doc_(&doc), label_(label)
 {
     try {
         source_ = doc.document().Bits();
@@ -108,18 +123,12 @@ bool GeometryChange::apply(const Compute& compute, bool pumpFirst, bool report)
         return false;
     }
 
-    cBitFilter& engine = host->engine();
     HeldWindow held(*doc);
-    // The engine's progress goes to this document's bar, the step to its history.
-    ActiveImage() = doc;
     GeometryOutcome outcome = GeometryOutcome::NoMemory;
     {
         WaitCursor wait;
-        outcome = compute(engine, source_);
+        outcome = changeGeometry(doc->document(), host->engine(), std::move(source_), compute, *doc, label_);
     }
-    source_ = BitsBuffer();   // the copy is not needed past here
-    Document& picture = doc->document();
-    if (outcome == GeometryOutcome::Done && !picture.TakeNewPicture(engine.Bits())) outcome = GeometryOutcome::NoMemory;
     if (outcome != GeometryOutcome::Done) {
         held.release();
         // The engine may hold part of the work: it mirrors a document again.
@@ -128,20 +137,15 @@ bool GeometryChange::apply(const Compute& compute, bool pumpFirst, bool report)
             mirrorDocumentInEngine((current ? *current : *doc).document());
         } catch (const std::bad_alloc&) {
         }
-        if (current) ActiveImage() = current;
         // A picture refused for its memory is always named to the user.
         if (report || outcome == GeometryOutcome::OverBudget) reportGeometryFailure(outcome);
         return false;
     }
 
     doc->showNewPicture();
-    engine.setBitsRegion(picture.BitsRegion.RegionMain());
-    // The window redraws, then the change is the document's undo step.
-    host->Update(true, true);
-    doc->ShowSizePanel();
     held.release();
     host->fPanView_UpdateImage();
-    followActiveDocument(*host, doc);
+    followCurrentDocument(*host, doc);
     return true;
 }
 

@@ -1,11 +1,14 @@
 // The common ending of the image size, canvas size, orientation and rotation
-// dialogs (and of the main window's rotation keys): the document the change
-// is for and a copy of its pixels are taken first, so the change is computed
-// from that document and made to it even when another document becomes
-// active while pending messages run. The new picture is built whole in the
-// shared engine before the document is touched; only then does it become
-// the document's picture, as one undo step. A result that is too large or
-// cannot be had is reported and the document keeps its picture.
+// dialogs (and of the main window's rotation keys), in two halves. The
+// document half (changeGeometry) builds the new picture whole in an engine
+// from a copy of the document's pixels before the document is touched; only
+// then does it become the document's picture, as one undo step. The window
+// half (GeometryChange) takes the document the change is for and that copy
+// first, so the change is computed from that document and made to it even
+// when another document becomes active while pending messages run; it holds
+// the window from repainting meanwhile and lays it out for the new size. A
+// result that is too large or cannot be had is reported and the document
+// keeps its picture.
 #pragma once
 
 #include "dialogs/PictureGeometry.h"
@@ -19,6 +22,8 @@ namespace tq {
 
 class cBitFilter;
 class Document;
+class MainHost;
+class ProgressSink;
 class fImage;
 
 // The messages of the geometry dialogs.
@@ -37,32 +42,50 @@ void reportGeometryFailure(GeometryOutcome outcome);
 // returns false.
 bool checkPictureSize(int64_t W, int64_t H);
 
-// The engine's region for a document (its selection, or the whole picture).
+// The main window's engine mirrors a document: its pixels and its region
+// (its selection, or the whole picture).
 void mirrorDocumentInEngine(const Document& doc);
+
+// After a change made to `changed`, which may have stopped being the current
+// document while pending messages ran: the engine mirrors the current
+// document and ActiveImage names it.
+void followCurrentDocument(MainHost& host, const fImage* changed);
+
+using GeometryCompute = std::function<GeometryOutcome(cBitFilter& engine, const BitsBuffer& source)>;
+
+// The document half: computes the new picture from `source` in `engine`
+// (its progress to `progress`; the source is let go once it is computed)
+// and makes it doc's picture: its size, its pixels, the whole picture
+// selected by nothing, the engine walking it; the change ends as one undo
+// step labelled `label`, its views told that the picture is not yet on the
+// canvas to repaint (OnlyPan: a window repaints when it lays the new size
+// out). Done when doc changed; otherwise doc is as it was, no step is
+// recorded, and the engine may hold part of the work.
+GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,
+                               ProgressSink& progress, const std::string& label);
 
 class GeometryChange {
 public:
-    using Compute = std::function<GeometryOutcome(cBitFilter& engine, const BitsBuffer& source)>;
+    using Compute = GeometryCompute;
 
-    // Takes the document and a copy of its pixels.
-    explicit GeometryChange(fImage& doc);
+    // Takes the document, a copy of its pixels and the label of the step.
+    GeometryChange(fImage& doc, const std::string& label);
 
     // With pumpFirst lets pending messages run once (the dialog leaves the
-    // screen). Then, with the document's window held from repainting,
-    // computes the new picture from the copy in the shared engine and makes
-    // it the document's picture: its size, its pixels, the whole picture
-    // selected by nothing (the document's part), the window laid out for it,
-    // the engine mirroring it, Update(OnlyPan) to redraw, the document's
-    // undo step labelled LastActionName, the "Size" panel, the window shown
-    // again and the navigator redrawn. Afterwards the engine mirrors the
-    // document that is active then. A failure changes no document and, with
-    // report, is told to the user; a picture beyond the memory budget is
-    // told in any case. True when the document changed.
+    // screen). Then, with the document's window held from repainting and
+    // its progress bar showing the work, changes the picture in the shared
+    // engine (changeGeometry); the window is laid out for the new size and
+    // shows its "Size" panel, is shown again, and the navigator redrawn.
+    // Afterwards the engine mirrors the document that is current then. A
+    // failure changes no document and, with report, is told to the user; a
+    // picture beyond the memory budget is told in any case. True when the
+    // document changed.
     bool apply(const Compute& compute, bool pumpFirst, bool report);
 
 private:
     DocumentRef doc_;
     BitsBuffer source_;
+    std::string label_;
     bool captured_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "dialogs/fFilter.h"
 
 #include "dialogs/FilterPreviewBox.h"
+#include "dialogs/GeometryChange.h"
 #include "document/MainHost.h"
 #include "document/Numeric.h"
 #include "document/cBitRegion.h"
@@ -62,17 +63,10 @@ BitsBuffer bitsOfRecord(const DibRecord& record, int32_t w, int32_t h)
     return b;
 }
 
-// The common end of a change, for the dialog's document whichever is active
-// now, recording nothing; the active document is put back afterwards.
+// The common end of a change of the dialog's document, recording nothing.
 void redrawDocument(fImage& doc)
 {
-    const DocumentRef before = ActiveImage();
-    ActiveImage() = &doc;
-    if (MainHost* host = mainHost())
-        step([&] { host->Update(false, false); });
-    else
-        step([&] { doc.UpdateImage(); });
-    ActiveImage() = before ? before : DocumentRef(&doc);
+    step([&] { doc.document().showChange(false); });
 }
 
 } // namespace
@@ -245,6 +239,7 @@ void fFilter::Form_Load()
     tFilter->onProgress([this](int32_t& percent) { tFilter_Progress(percent); });
 
     doc_ = ActiveImage();
+    label_ = LastActionName();
     fImage* doc = doc_.data();
     if (doc && doc->PictureExists()) {
         pictureWidth_ = doc->PictureWidth();
@@ -473,19 +468,13 @@ void fFilter::commit(fImage& doc, BitsBuffer result)
 {
     MainHost* host = mainHost();
     if (!host) {
-        doc.setBits(std::move(result));
-        doc.UpdateImage();
-        doc.document().recordStep(LastActionName());
+        if (doc.setBits(std::move(result))) doc.document().endChange(false, true, label_);
         return;
     }
-    host->applyToDocument(doc.document(), std::move(result));
-    // The shared engine mirrors the active document: when another one became
-    // active while the dialog was open, it gets that one's pixels back.
-    fImage* current = host->currentDocument();
-    if (current && current != &doc && current->PictureExists()) {
-        host->mirrorDocument(current->undoBits(), current->BitsRegion.walkRegion());
-        ActiveImage() = current;
-    }
+    host->applyToDocument(doc.document(), std::move(result), label_);
+    // The shared engine mirrors the current document: when another one became
+    // current while the dialog was open, it gets that one's pixels back.
+    followCurrentDocument(*host, &doc);
 }
 
 void fFilter::tFilter_Progress(int32_t& percent)

@@ -205,6 +205,9 @@ private:
     void unload();
 
     DocumentRef doc_;
+    // The label of the step OK records: the menu's, as it was when the
+    // dialog opened.
+    std::string label_;
     int32_t pictureWidth_ = 0;
     int32_t pictureHeight_ = 0;
     // The document's pixels as they were before "Real Time" first changed

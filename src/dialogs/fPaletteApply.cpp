@@ -507,10 +507,9 @@ void fPaletteApply::EnablePaletteEditing()
 
 void fPaletteApply::cmdOK_Click()
 {
-    LastActionName() = kApplyPaletteStep;
     accept();
     // An empty palette maps nothing and records no step.
-    applyEngineStep(target_, [](cBitFilter& engine) { return engine.PaletteApply(); });
+    applyEngineStep(target_, kApplyPaletteStep, [](cBitFilter& engine) { return engine.PaletteApply(); });
 }
 
 void fPaletteApply::cmdCancel_Click() { reject(); }

@@ -369,11 +369,10 @@ void fUserFilter::cmdOK_Click()
 {
     KernelRecord record;
     if (!GridToMask(record)) return;
-    LastActionName() = kUserFilterStep;
     const bool keepMargins = chkKeepMargins->isChecked();
     accept();
     // A kernel the engine refuses changes nothing and records no step.
-    applyEngineStep(target_, [&](cBitFilter& engine) {
+    applyEngineStep(target_, kUserFilterStep, [&](cBitFilter& engine) {
         return engine.MaskFilter(record.Mask, record.Weight, record.rFactor, record.gFactor, record.bFactor,
                                  keepMargins);
     });

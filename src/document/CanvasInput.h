@@ -13,11 +13,54 @@
 // 4 Alt. Key codes: 17 Ctrl, 32 Space, 37 to 40 the arrows left, up, right,
 // down. X and Y are picture pixels; points outside the picture do reach the
 // tools, which clip.
+//
+// The tools reach the window that shows their document only through
+// CanvasDisplay, for the showing: repaints, the selection outline, rubber
+// bands, the pointer and the keyboard's repeated steps. The pixels, the
+// selection and the undo steps are the document's.
 #pragma once
+
+#include "core/Region.h"
 
 #include <cstdint>
 
+class QCursor;
+
 namespace tq {
+
+// What the painting tools need of the window that shows their document. Every
+// member may be left as it is: tools at work on a document no window shows
+// have nothing to show.
+class CanvasDisplay {
+public:
+    virtual ~CanvasDisplay() = default;
+    // Repaints the visible part of the picture; only the canvas over picture
+    // pixels r (right and bottom exclusive).
+    virtual void UpdateImage() {}
+    virtual void UpdatePictureRect(const RectI& r) { (void)r; }
+    // Draws the selection outline once; runs and stops the moving outline.
+    virtual void UpdateRegion() {}
+    virtual void StartTimer() {}
+    virtual void StopTimer() {}
+    // Rubber bands of the tools, corners in picture coordinates.
+    virtual void ShowShape(int32_t shpType, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool NewLine)
+    {
+        (void)shpType, (void)X1, (void)Y1, (void)X2, (void)Y2, (void)NewLine;
+    }
+    virtual void HideShape(int32_t shpType) { (void)shpType; }
+    virtual void SetAutoRedraw(bool Auto) { (void)Auto; }
+    // The canvas pointer (a CanvasPointer number, see ImageCanvas.h), with
+    // the picture of a custom one.
+    virtual void setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon = nullptr)
+    {
+        (void)MousePointer, (void)MouseIcon;
+    }
+    // A move made by a key: the drag step at picture pixel (X, Y), when that
+    // is another pixel than the last move's.
+    virtual void KeyboardStep(int16_t Button, int32_t X, int32_t Y) { (void)Button, (void)X, (void)Y; }
+    // The window is the one the main window shows as its current document.
+    virtual bool isCurrentDocument() const { return false; }
+};
 
 class CanvasInput {
 public:

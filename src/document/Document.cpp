@@ -1,9 +1,8 @@
 #include "document/Document.h"
 
-#include "document/ProgramContext.h"
-#include "platform/Folders.h"
 #include "document/SkippedStep.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -12,6 +11,13 @@
 namespace tq {
 
 Document::~Document() = default;
+
+void Document::addView(DocumentView* view)
+{
+    if (view && std::find(Views_.begin(), Views_.end(), view) == Views_.end()) Views_.push_back(view);
+}
+
+void Document::removeView(DocumentView* view) { std::erase(Views_, view); }
 
 bool Document::CreateBlank(int32_t dstWidth, int32_t dstHeight)
 {
@@ -32,7 +38,7 @@ void Document::adoptSize(int32_t w, int32_t h)
     BitsHeader_ = BitsHeader::forBuffer(w, h);
     ImageRect_ = RectI{0, 0, w, h};
     BMExists = true;
-    if (View_) View_->pictureSized(w, h);
+    tellViews([&](DocumentView& v) { v.pictureSized(w, h); });
 }
 
 const BitsBuffer& Document::Bits() const
@@ -139,14 +145,13 @@ DibRecord Document::PictureRecord() const
 UndoStore& Document::undoStore()
 {
     if (!Undo_)
-        Undo_ = std::make_unique<UndoStore>(platform::programFolder(), MeID, *this, &programHistory(),
-                                            programContext().snapshotWriter);
+        Undo_ = std::make_unique<UndoStore>(Place_.programFolder, MeID, *this, Place_.history, Place_.writer);
     return *Undo_;
 }
 
 bool Document::SaveUndoBits(const std::string& name)
 {
-    if (View_) View_->snapshotTaken(name);
+    tellViews([&](DocumentView& v) { v.snapshotTaken(name); });
     return undoStore().SaveUndoBits(name);
 }
 
@@ -156,15 +161,26 @@ void Document::recordStep(const std::string& label)
     Changed = true;
 }
 
+void Document::endChange(bool OnlyPan, bool saveundo, const std::string& label)
+{
+    showChange(OnlyPan);
+    if (saveundo) recordStep(label);
+}
+
+void Document::showChange(bool OnlyPan)
+{
+    tellViews([&](DocumentView& v) { step([&] { v.showChange(OnlyPan); }); });
+}
+
 bool Document::UndoBits()
 {
-    if (View_) View_->undoAsked();
+    tellViews([](DocumentView& v) { v.undoAsked(); });
     return undoStore().UndoBits();
 }
 
 bool Document::RedoBits()
 {
-    if (View_) View_->redoAsked();
+    tellViews([](DocumentView& v) { v.redoAsked(); });
     return undoStore().RedoBits();
 }
 
@@ -178,27 +194,27 @@ void Document::restoreBits(BitsBuffer& bits, bool sizeChanged)
     // into them.
     std::swap(Bits_, bits);
     if (sizeChanged) adoptSize(w, h);
-    if (View_) View_->pictureRestored(sizeChanged);
+    tellViews([&](DocumentView& v) { v.pictureRestored(sizeChanged); });
 }
 
 void Document::setActionsPanel(const std::string& text)
 {
-    if (View_) View_->setActionsPanel(text);
+    tellViews([&](DocumentView& v) { v.setActionsPanel(text); });
 }
 
 void Document::setPixelPanel(const std::string& text)
 {
-    if (View_) View_->setPixelPanel(text);
+    tellViews([&](DocumentView& v) { v.setPixelPanel(text); });
 }
 
 void Document::snapshotNotWritten(const std::filesystem::path& folder, int error)
 {
-    if (View_) View_->snapshotNotWritten(folder, error);
+    tellViews([&](DocumentView& v) { v.snapshotNotWritten(folder, error); });
 }
 
 void Document::snapshotMissing(int step)
 {
-    if (View_) View_->snapshotMissing(step);
+    tellViews([&](DocumentView& v) { v.snapshotMissing(step); });
 }
 
 } // namespace tq

@@ -4,10 +4,12 @@
 // or saved, and its name. Commands and tests act on a Document; the document
 // window (fImage) shows one and redraws after a change.
 //
-// The document tells the window that shows it, through DocumentView, when it
-// takes a new size, when an undo step put other pixels in, when a snapshot
-// is taken or an undo or redo asked for, and what the snapshot store has to
-// say; without a view it simply keeps its state.
+// The document tells the windows that show it, through DocumentView, when it
+// takes a new size, when a change of its pixels ends, when an undo step put
+// other pixels in, when a snapshot is taken or an undo or redo asked for,
+// and what the snapshot store has to say; without a view it simply keeps its
+// state. A command's document half changes a Document and ends the change
+// (endChange); whatever shows the document shows the change through its view.
 #pragma once
 
 #include "document/UndoStore.h"
@@ -15,16 +17,29 @@
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tq {
 
 // The selection type a document holds.
 using DocumentSelection = cBitRegion;
+
+// Where a document keeps its undo steps: the program folder (the snapshots
+// go into its Temp folder), the history rows that list the steps of the
+// document shown (none: no rows are kept), and the program's snapshot writer
+// (none: each snapshot is written before its step returns).
+struct UndoPlace {
+    std::filesystem::path programFolder;
+    HistoryModel* history = nullptr;
+    std::shared_ptr<SnapshotWriter> writer;
+};
 
 // What a document tells the window showing it. Every member may be left as
 // it is.
@@ -33,6 +48,10 @@ public:
     virtual ~DocumentView() = default;
     // The picture took the size w x h.
     virtual void pictureSized(int32_t w, int32_t h) { (void)w, (void)h; }
+    // A change of the pixels ends (its undo step, when it has one, is
+    // recorded next): the window shows the change, repainting the picture
+    // unless OnlyPan says it is on the canvas already.
+    virtual void showChange(bool OnlyPan) { (void)OnlyPan; }
     // An undo step became the pixels; with sizeChanged the picture took the
     // step's size and the selection became the whole of it (none).
     virtual void pictureRestored(bool sizeChanged) { (void)sizeChanged; }
@@ -51,7 +70,7 @@ public:
 
 class Document : public UndoTarget {
 public:
-    explicit Document(int32_t meID = 0) : MeID(meID) {}
+    explicit Document(UndoPlace place, int32_t meID = 0) : MeID(meID), Place_(std::move(place)) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
     ~Document() override;
@@ -62,8 +81,10 @@ public:
     bool BMExists = false;     // a picture is present
     DocumentSelection BitsRegion;
 
-    // The window told of changes; nullptr for none.
-    void setView(DocumentView* view) { View_ = view; }
+    // The views told of changes, in the order they were added. A view is
+    // removed before it goes.
+    void addView(DocumentView* view);
+    void removeView(DocumentView* view);
 
     // ---- Pixels -------------------------------------------------------------
 
@@ -118,8 +139,9 @@ public:
 
     // ---- Undo ---------------------------------------------------------------
 
-    // The snapshot store, made with MeID and the program folder on first
-    // use (the maker may still set the number before the first snapshot).
+    // The snapshot store, made in the document's undo place with MeID on
+    // first use (the maker may still set the number before the first
+    // snapshot).
     UndoStore& undoStore();
     bool hasUndoStore() const { return Undo_ != nullptr; }
     // Writes the current pixels as snapshot Undopos named `name`.
@@ -128,6 +150,13 @@ public:
     // the changed mark. The mark is set even when the snapshot fails (it is
     // skipped, not thrown on), so closing still asks about the change.
     void recordStep(const std::string& label);
+    // The common end of a change of the pixels: the views show it
+    // (showChange), then, with saveundo, it is recorded as one undo step
+    // labelled `label` (recordStep).
+    void endChange(bool OnlyPan, bool saveundo, const std::string& label);
+    // The views show a change of the pixels (DocumentView::showChange); a
+    // view that fails to show is skipped.
+    void showChange(bool OnlyPan);
     // Shows the step before (after) the one shown; true when one was restored.
     bool UndoBits();
     bool RedoBits();
@@ -158,6 +187,15 @@ public:
     void snapshotMissing(int step) override;
 
 private:
+    // Tells every view, in the order they were added.
+    template <class Tell>
+    void tellViews(const Tell& tell)
+    {
+        // A view may leave while it is told (its window closes).
+        const std::vector<DocumentView*> views = Views_;
+        for (DocumentView* v : views)
+            if (std::find(Views_.begin(), Views_.end(), v) != Views_.end()) tell(*v);
+    }
     // Takes W x H as the picture's size (header, rectangle, present).
     void adoptSize(int32_t w, int32_t h);
     // There is a picture, and bits are pixels of its size.
@@ -166,8 +204,9 @@ private:
     BitsBuffer Bits_;
     BitsHeader BitsHeader_;
     RectI ImageRect_{};
+    UndoPlace Place_;
     std::unique_ptr<UndoStore> Undo_;
-    DocumentView* View_ = nullptr;
+    std::vector<DocumentView*> Views_;
 };
 
 } // namespace tq

@@ -37,15 +37,16 @@ public:
     // engine holds the document's pixel block itself, nothing copied.
     virtual void mirrorDocument(const BitsBuffer& bits, const Region* region) = 0;
 
-    // The common end of a change of the active document: progress bar to 0,
-    // repaint unless OnlyPan, navigator, and with saveundo the document's
-    // own step: a snapshot and the changed mark (Document::recordStep).
-    virtual void Update(bool OnlyPan, bool saveundo) = 0;
-    // An engine result becomes doc's pixels and the change ends as one
-    // undo step labelled LastActionName (the window showing doc becomes the
-    // active document and redraws). False, with nothing changed, when the
-    // result has another size than the picture or the document has none.
-    virtual bool applyToDocument(Document& doc, BitsBuffer result) = 0;
+    // The common end of a change of doc (Document::endChange): the window
+    // showing it, if any, empties its progress bar, repaints unless OnlyPan
+    // and has the navigator redrawn; with saveundo the document records the
+    // change as one undo step labelled `label` and takes the changed mark.
+    virtual void Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label) = 0;
+    // An engine result becomes doc's pixels, the engine mirrors doc, and the
+    // change ends as one undo step labelled `label` (the window showing doc,
+    // if any, redraws). False, with nothing changed, when the result has
+    // another size than the picture or the document has none.
+    virtual bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) = 0;
     // The two command dispatchers.
     virtual void MenuExec(const std::string& key) = 0;
     virtual void MenuStatic(const std::string& key) = 0;

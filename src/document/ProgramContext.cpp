@@ -1,5 +1,6 @@
 #include "document/ProgramContext.h"
 
+#include "document/Document.h"
 #include "platform/Folders.h"
 
 namespace tq {
@@ -36,6 +37,12 @@ ProgramContext*& currentContext()
 } // namespace
 
 ProgramContext& programContext() { return *currentContext(); }
+
+UndoPlace programUndoPlace()
+{
+    ProgramContext& c = programContext();
+    return UndoPlace{platform::programFolder(), &c.history, c.snapshotWriter};
+}
 
 ScopedContext::ScopedContext()
 {

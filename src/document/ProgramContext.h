@@ -34,6 +34,7 @@ class SnapshotWriter;
 class mStart;
 struct LoadedBitmap;
 struct PaletteRecord;
+struct UndoPlace;
 
 // A guarded reference to a document window: it turns null when its window
 // is destroyed.
@@ -51,7 +52,8 @@ struct ProgramContext {
     int32_t DupNameCount = 0;
     // The document window commands act on; refreshed by mBitmap::GetActiveImage.
     DocumentRef ActiveImage;
-    // The label of the next undo snapshot and its history row.
+    // The caption the last menu (or tool-bar) click stored: the command it
+    // starts reads it and labels the step it records with it.
     std::string LastActionName;
     // When true the next keyboard nudge of floating pixels records an undo
     // step; a document's activation and every restore of a snapshot set it.
@@ -84,10 +86,6 @@ struct ProgramContext {
     // it the current stamp; StampBits() runs it once and drops it, and a
     // later choice of stamp drops it unrun.
     std::function<void()> PendingStamp;
-
-    // The folder the folder chooser handed over: its path after Select, ""
-    // after Cancel; read by the textures window right after the chooser.
-    std::string PickedFolder;
 
     // The user has been told that undo snapshots or the settings cannot be
     // written; once a run is enough.
@@ -127,6 +125,10 @@ struct ProgramContext {
 
 // The context in use.
 ProgramContext& programContext();
+
+// Where the documents of the run keep their undo steps: the program folder,
+// the history rows and the snapshot writer of the context in use.
+UndoPlace programUndoPlace();
 
 // Installs a fresh context for its lifetime and puts the previous one back
 // when it ends. The fresh context starts from the defaults (the settings of
@@ -178,7 +180,6 @@ inline BitsBuffer& StampBits()
     takePendingStamp();
     return programContext().StampBits;
 }
-inline std::string& PickedFolder() { return programContext().PickedFolder; }
 inline std::shared_ptr<const LoadedBitmap>& PreloadedBitmap() { return programContext().PreloadedBitmap; }
 // The main window; null when there is none (a test of a document alone).
 inline MainHost* mainHost() { return programContext().host; }

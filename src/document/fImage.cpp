@@ -14,6 +14,7 @@
 #include "document/MainHost.h"
 #include "document/HistoryModel.h"
 #include "document/WriteFailureNotice.h"
+#include "document/SkippedStep.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -48,11 +49,11 @@ constexpr int kProgressBoxHeight = 240 / platform::kTwipsPerPixel;
 
 } // namespace
 
-fImage::fImage(QWidget* parent) : QWidget(parent)
+fImage::fImage(QWidget* parent) : QWidget(parent), Doc_(programUndoPlace())
 {
     setObjectName(QStringLiteral("fImage"));
     MeID = DocumentCount();
-    Doc_.setView(this);
+    Doc_.addView(this);
     registry().push_back(this);
 
     hSB = &View_.hSB;
@@ -116,7 +117,7 @@ fImage::~fImage()
     // The canvas outlives the members it was lent.
     iDst->StopTimer();
     iDst->setSource(nullptr, nullptr, nullptr);
-    Doc_.setView(nullptr);
+    Doc_.removeView(this);
     iDst->painted = nullptr;
     iDst->onMouseDown = iDst->onMouseMove = iDst->onMouseUp = nullptr;
     iDst->onKeyDown = iDst->onKeyUp = nullptr;
@@ -126,19 +127,34 @@ fImage::~fImage()
 
 const std::vector<fImage*>& fImage::loadedDocuments() { return registry(); }
 
-fImage* fImage::showing(const Document& doc)
-{
-    for (fImage* window : registry())
-        if (window && &window->Doc_ == &doc) return window;
-    return nullptr;
-}
-
 void fImage::CreateBlank(int32_t dstWidth, int32_t dstHeight)
 {
     if (Doc_.CreateBlank(dstWidth, dstHeight)) UserControl_Resize();
 }
 
 void fImage::pictureSized(int32_t w, int32_t h) { iSrc.move(0, 0, w, h); }
+
+void fImage::showChange(bool OnlyPan)
+{
+    step([&] { cFilterProgress->setValue(0); });
+    // Any recorded change ends a run of quality zooms of the document.
+    image_is_zoomed = false;
+    step([&] {
+        if (!OnlyPan) UpdateImage();
+    });
+    step([&] {
+        if (MainHost* m = mainHost()) m->fPanView_UpdateImage();
+    });
+}
+
+void fImage::progress(int32_t percent)
+{
+    if (percent < 0) return;
+    step([&] {
+        picPb->setVisible(true);
+        cFilterProgress->setValue(percent);
+    });
+}
 
 bool fImage::setBits(const BitsBuffer& bits) { return Doc_.setBits(bits); }
 
@@ -179,10 +195,7 @@ void fImage::SetPicture(bool& saveundo)
     hSB->hide();
     vSB->hide();
     if (!takePicture()) return;
-    if (saveundo) {
-        LastActionName() = "Update from Layers";
-        SaveUndoBits();
-    }
+    if (saveundo) Doc_.SaveUndoBits("Update from Layers");
     BMExists = true;
     UserControl_Resize();
 }
@@ -221,8 +234,6 @@ bool fImage::takePicture()
 }
 
 // ---- Undo ---------------------------------------------------------------------
-
-void fImage::SaveUndoBits() { Doc_.SaveUndoBits(LastActionName()); }
 
 bool fImage::UndoBits() { return Doc_.UndoBits(); }
 
@@ -481,6 +492,12 @@ CanvasInput* fImage::canvasInput()
     if (!Tools_ && !Unloaded_)
         if (MainHost* m = mainHost()) Tools_ = m->makeCanvasInput(*this);
     return Tools_.get();
+}
+
+bool fImage::isCurrentDocument() const
+{
+    const MainHost* m = mainHost();
+    return m && m->currentDocument() == this;
 }
 
 CanvasInput* fImage::paintingInput()

@@ -13,6 +13,7 @@
 #include "core/BitsBuffer.h"
 #include "document/CanvasInput.h"
 #include "document/Document.h"
+#include "document/ProgressSink.h"
 #include "document/UndoStore.h"
 #include "document/ViewLayout.h"
 #include "document/cBitRegion.h"
@@ -82,7 +83,7 @@ struct PictureHolder {
     }
 };
 
-class fImage : public QWidget, public DocumentView {
+class fImage : public QWidget, public DocumentView, public ProgressSink, public CanvasDisplay {
     Q_OBJECT
     // First: the names below refer into it.
     Document Doc_;
@@ -96,8 +97,6 @@ public:
 
     // Every document window alive, in creation order.
     static const std::vector<fImage*>& loadedDocuments();
-    // The window showing `doc`; nullptr for a document no window shows.
-    static fImage* showing(const Document& doc);
 
     // The document shown.
     Document& document() { return Doc_; }
@@ -115,6 +114,9 @@ public:
     // The progress box along the bottom of the window and its bar (0..100).
     QWidget* picPb = nullptr;
     QProgressBar* cFilterProgress = nullptr;
+    // ProgressSink: work on this document shows the box and sets the bar (a
+    // value outside 0..100 is refused by the bar, which keeps its value).
+    void progress(int32_t percent) override;
     // The scroll bars hold the scroll position only and are never shown.
     ScrollBarModel* hSB = nullptr;
     ScrollBarModel* vSB = nullptr;
@@ -169,7 +171,7 @@ public:
     void ZoomIn() { View_.ZoomIn(); }
     void ZoomOut() { View_.ZoomOut(); }
     // Lays the window out again for the picture's size.
-    virtual void UserControl_Resize();
+    void UserControl_Resize();
     // The window's resize: places the progress box, turns persistent drawing
     // off and lays out; nothing while this or the main window is minimised.
     void Form_Resize();
@@ -187,28 +189,30 @@ public:
     void GetSBV(int32_t& hV, int32_t& VV) const { View_.GetSBV(hV, VV); }
     void GetSBM(int32_t& hM, int32_t& vM) const { View_.GetSBM(hM, vM); }
 
-    // ---- Canvas -------------------------------------------------------------------
+    // ---- Canvas (the painting tools' CanvasDisplay) ------------------------------
 
     // Repaints the visible part of the picture.
-    virtual void UpdateImage();
+    void UpdateImage() override;
     // Draws the selection outline once without repainting the pixels.
-    void UpdateRegion();
+    void UpdateRegion() override;
     // The moving selection outline (500 ms steps) on and off.
-    void StartTimer();
-    void StopTimer();
+    void StartTimer() override;
+    void StopTimer() override;
     // Rubber bands of the tools, corners in picture coordinates.
-    void ShowShape(int32_t shpType, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool NewLine);
-    void HideShape(int32_t shpType);
-    void SetAutoRedraw(bool Auto);
+    void ShowShape(int32_t shpType, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool NewLine) override;
+    void HideShape(int32_t shpType) override;
+    void SetAutoRedraw(bool Auto) override;
     // Takes the picture away: the canvas is hidden, repainting held until the
     // next layout, the buffer released and BMExists false.
-    virtual void Clear();
+    void Clear();
     // Repaints only the canvas over picture pixels r (right and bottom
     // exclusive): a painting step redraws the band it changed.
-    void UpdatePictureRect(const RectI& r);
+    void UpdatePictureRect(const RectI& r) override;
     // The canvas pointer (a CanvasPointer number, see ImageCanvas.h); with a
     // MouseIcon the picture pointer 99 shows takes it first.
-    void setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon = nullptr);
+    void setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon = nullptr) override;
+    // The main window shows this window as its current document.
+    bool isCurrentDocument() const override;
 
     // ---- Canvas input -------------------------------------------------------------
     // The canvas's handlers, X and Y in canvas pixels, Button, Shift and
@@ -234,7 +238,7 @@ public:
     void idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t Y);
     // A move made by a key: the drag step at picture pixel (X, Y), when that
     // is another pixel than the last move's.
-    void KeyboardStep(int16_t Button, int32_t X, int32_t Y);
+    void KeyboardStep(int16_t Button, int32_t X, int32_t Y) override;
     // The picture pixel under canvas point (X, Y).
     PointI PicturePoint(float X, float Y) const;
     // The left button went down on this canvas and has not come up.
@@ -250,8 +254,6 @@ public:
 
     // ---- Undo -------------------------------------------------------------------
 
-    // Writes the current pixels as snapshot Undopos, named by LastActionName.
-    virtual void SaveUndoBits();
     // Shows the step before (after) the one shown; true when one was restored.
     bool UndoBits();
     bool RedoBits();
@@ -270,14 +272,19 @@ public:
     // The snapshots up to and including the state shown, and those on disk.
     int32_t Undopos() const { return Doc_.Undopos(); }
     int32_t UndoMax() const { return Doc_.UndoMax(); }
-    // The document's snapshot store (made with the window's MeID and the
-    // program folder on first use): history-row jumps go through it.
+    // The document's snapshot store (made with the window's MeID on first
+    // use, in the undo place of the run the window was made in): history-row
+    // jumps go through it.
     UndoStore& undoStore() { return Doc_.undoStore(); }
     // The pixels the store keeps.
     const BitsBuffer& undoBits() const { return Doc_.undoBits(); }
 
-    // DocumentView: how a new size and a restored snapshot are shown.
+    // DocumentView: how a new size, the end of a change and a restored
+    // snapshot are shown.
     void pictureSized(int32_t w, int32_t h) override;
+    // The end of a change: the progress bar back to 0, image_is_zoomed
+    // cleared, the picture repainted unless OnlyPan, the navigator redrawn.
+    void showChange(bool OnlyPan) override;
     void pictureRestored(bool sizeChanged) override;
     void setActionsPanel(const std::string& text) override;
     void setPixelPanel(const std::string& text) override;
@@ -365,7 +372,8 @@ public:
     // LastActionName: the effect's library call (strength Valu, colour to
     // replace Color, replacement colour replaceColor) draws tSrc processed,
     // the result becomes the pixels at the same size, the selection becomes
-    // the whole picture, and the main window's engine and Update follow.
+    // the whole picture, the main window's engine mirrors them and the
+    // change ends (Document::endChange).
     // Custom false extracts the current picture first; true processes what
     // tSrc holds. An effect that cannot be drawn (no library function, a
     // failed call, no memory) changes neither the picture nor the history

@@ -55,14 +55,8 @@ bool fImage::ApplyEffectsToCanvas(int16_t ID, int32_t Valu, int32_t Color, int32
     hSB->hide();
     vSB->hide();
     UserControl_Resize();
-    if (MainHost* m = mainHost()) {
-        m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
-        ActiveImage() = this;
-        m->Update(false, true);
-    } else {
-        UpdateImage();
-        Doc_.recordStep(LastActionName());
-    }
+    if (MainHost* m = mainHost()) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
+    Doc_.endChange(false, true, LastActionName());
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -77,9 +78,10 @@ public:
     void setBitsRegion(const Region* region) { BitsRegion_ = region; }
     const Region* BitsRegion() const { return BitsRegion_; }
 
-    // The Progress event: a percentage passed by reference.
+    // The Progress event: a percentage passed by reference. Gives back the
+    // handler it replaces.
     using ProgressHandler = std::function<void(int32_t& percent)>;
-    void onProgress(ProgressHandler h) { Progress_ = std::move(h); }
+    ProgressHandler onProgress(ProgressHandler h) { return std::exchange(Progress_, std::move(h)); }
     void setClock(Clock& clock) { clock_ = &clock; }
 
     // Threads a member may share its rows among, when its rows are

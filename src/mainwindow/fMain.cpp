@@ -5,14 +5,12 @@
 #include "document/Settings.h"
 #include "document/fImage.h"
 #include "mainwindow/OpenDocument.h"
-#include "document/SkippedStep.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolOptionPanel.h"
 #include "toolwindows/ToolWindows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProgressBar>
 
 namespace tq {
 
@@ -51,14 +49,12 @@ void fMain::mirrorDocument(const BitsBuffer& bits, const Region* region)
     cFilter.setBitsRegion(region);
 }
 
-bool fMain::applyToDocument(Document& doc, BitsBuffer result)
+bool fMain::applyToDocument(Document& doc, BitsBuffer result, const std::string& label)
 {
     if (!doc.setBits(std::move(result))) return false;
     // The engine mirrors the document the change is made to.
     cFilter.shareBits(doc.Bits());
-    fImage* window = fImage::showing(doc);
-    if (window) ActiveImage() = window;
-    recordChange(window, doc, false);
+    Update(doc, false, true, label);
     return true;
 }
 
@@ -96,42 +92,14 @@ fImage* fMain::newDocumentWindow(const std::function<bool(fImage&)>& fill, const
     return doc;
 }
 
-void fMain::Update(bool OnlyPan, bool saveundo)
+void fMain::Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label)
 {
-    fImage* doc = ActiveImage().data();
-    if (saveundo && doc) recordChange(doc, doc->document(), OnlyPan);
-    else showChange(doc, OnlyPan);
-}
-
-void fMain::recordChange(fImage* window, Document& picture, bool OnlyPan)
-{
-    showChange(window, OnlyPan);
-    picture.recordStep(LastActionName());
-}
-
-void fMain::showChange(fImage* doc, bool OnlyPan)
-{
-    step([&] {
-        if (doc) doc->cFilterProgress->setValue(0);
-    });
-    // Any recorded change ends a run of quality zooms of the document.
-    if (doc) doc->image_is_zoomed = false;
-    step([&] {
-        if (!OnlyPan && doc) doc->UpdateImage();
-    });
-    step([&] { fPanView_UpdateImage(); });
+    doc.endChange(OnlyPan, saveundo, label);
 }
 
 void fMain::cFilter_Progress(int32_t& percent)
 {
-    if (percent < 0) return;
-    fImage* doc = ActiveImage().data();
-    if (!doc) return;
-    step([&] {
-        doc->picPb->setVisible(true);
-        // A value outside 0..100 is refused by the bar, which keeps its value.
-        doc->cFilterProgress->setValue(percent);
-    });
+    if (fImage* doc = ActiveImage().data()) doc->progress(percent);
 }
 
 void fMain::fPanView_UpdateImage() { navigatorUpdateImage(this); }

@@ -30,8 +30,6 @@ class Document;
 class fImage;
 class fLayersEffects;
 struct CommandEntry;
-template <class Engine>
-struct DirectFilterRow;
 
 class fMain : public QMainWindow, public MainHost, public CommandRegistry {
     Q_OBJECT
@@ -50,7 +48,7 @@ public:
     QWidget* mainWidget() override { return this; }
     cBitFilter& engine() override { return cFilter; }
     void mirrorDocument(const BitsBuffer& bits, const Region* region) override;
-    bool applyToDocument(Document& doc, BitsBuffer result) override;
+    bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) override;
     // The engine mirrors the active document; should it ever hold a picture
     // of another size, a result computed from it could not become the
     // document's pixels, so it takes the document's again first.
@@ -66,18 +64,10 @@ public:
     cBitFilter cFilter;
 
     // ---- Common end of a change -------------------------------------------
-    // On ActiveImage: the window's part (showChange), then with saveundo the
-    // document's: the change recorded as an undo step (Document::recordStep).
-    void Update(bool OnlyPan, bool saveundo) override;
-    // The window's part of the end of a change of doc's picture: empties its
-    // progress bar, clears its image_is_zoomed, repaints it unless OnlyPan
-    // and redraws the navigator. doc may be nullptr (the navigator only).
-    void showChange(fImage* doc, bool OnlyPan);
-    // Both parts for a change of `picture`, shown by `window` (or none):
-    // showChange, then the change recorded as its undo step.
-    void recordChange(fImage* window, Document& picture, bool OnlyPan);
-    // The engine's Progress handler: shows the active document's progress
-    // box and sets its bar; a negative percentage is ignored.
+    void Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label) override;
+    // The engine's Progress handler outside a command that routes it to its
+    // own document: the active document's progress box and bar show it; a
+    // negative percentage is ignored.
     void cFilter_Progress(int32_t& percent);
 
     // Redraws the navigator window (also while it is hidden).
@@ -233,11 +223,6 @@ public:
     // modally; returns once the dialog has closed. An ID without an effect
     // does nothing.
     void ApplyLayerEffects(int16_t ID);
-
-protected:
-    // Runs a direct filter's member on the shared engine (a seam for tests
-    // that need a member to fail).
-    virtual FilterResult runDirectFilter(const DirectFilterRow<cBitFilter>& row);
 
 private:
     // Runs the command of the first entry whose key equals Key; true when

@@ -4,9 +4,9 @@
 //
 // Each command acts on ActiveImage as the dispatcher left it (a command that
 // lets pending messages run reads it again afterwards). A change is made to
-// the window's Document; the window redraws (showChange) and the change ends
-// as the document's undo step (Document::recordStep): recordChange does both,
-// and Update does both for ActiveImage.
+// the window's Document and ends with Update for that document: the window
+// showing it redraws and the document records the undo step, labelled with
+// the caption the menu stored in LastActionName.
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
 #include "document/PictureBudget.h"
@@ -15,7 +15,7 @@
 #include "document/StatusPanels.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
-#include "mainwindow/DirectFilters.h"
+#include "filters/DocumentCommands.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/fMain.h"
@@ -193,7 +193,7 @@ void fMain::cmdSelection(const std::string& key)
         sel.CreateRect(0, 0, picture.PictureWidth(), picture.PictureHeight(), 2, false);
         doc->StartTimer();
         mirrorRegion(cFilter, picture);
-        recordChange(doc, picture, false);
+        Update(picture, false, true, LastActionName());
     } else if (key == "SELECTNONE") {
         sel.Init(0, 0, picture.PictureWidth(), picture.PictureHeight());
         doc->StopTimer();
@@ -242,7 +242,7 @@ void fMain::cmdClipboard(const std::string& key)
         platform::DoEvents();
         // A cut that took nothing is no change; one that did ends like every
         // change: one undo step and the changed mark.
-        if (cutToClipHistory(this)) Update(false, true);
+        if (cutToClipHistory(this)) Update(doc->document(), false, true, LastActionName());
     } else if (key == "COPY") {
         platform::DoEvents();
         copyToClipHistory(this);
@@ -273,7 +273,7 @@ void fMain::cmdCrop(const std::string& key)
         }
         doc->showNewPicture();
         cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-        recordChange(doc, picture, false);
+        Update(picture, false, true, LastActionName());
         return;
     }
 
@@ -289,8 +289,9 @@ void fMain::cmdCrop(const std::string& key)
     }
     cFilter.setBitsRegion(fresh->BitsRegion.RegionMain());
     cFilter.shareBits(fresh->Bits());
+    // The new window is the current one: the commands act on it from here.
     ActiveImage() = fresh;
-    Update(false, true);
+    Update(fresh->document(), false, true, LastActionName());
 }
 
 // ---- View zoom, quality zoom and rotation ---------------------------------
@@ -377,7 +378,7 @@ void fMain::ZoomImage(int16_t Factor, bool ZoomIn, bool Alias)
         return;
     }
     cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-    recordChange(doc, picture, true);
+    Update(picture, true, true, LastActionName());
     doc->ShowSizePanel();
     doc->image_is_zoomed = true;
 }
@@ -389,7 +390,7 @@ void fMain::RotateImage(int16_t Angle, bool smooth)
     if (!doc || !doc->PictureExists()) return;
     // The rotation dialog's turn and ending; a turn that cannot be made is
     // refused quietly and records no step.
-    GeometryChange change(*doc);
+    GeometryChange change(*doc, LastActionName());
     change.apply([&](cBitFilter& engine, const BitsBuffer& source) { return turnPicture(engine, source, Angle, smooth); },
                  false, false);
 }
@@ -403,8 +404,6 @@ void fMain::keepEngineInStep(const Document& doc)
 
 // ---- Direct filters ----------------------------------------------------------
 
-FilterResult fMain::runDirectFilter(const DirectFilterRow<cBitFilter>& row) { return row.run(cFilter); }
-
 void fMain::cmdDirectFilter(const std::string& key)
 {
     const DirectFilterRow<cBitFilter>* row = findDirectFilter<cBitFilter>(key);
@@ -413,30 +412,7 @@ void fMain::cmdDirectFilter(const std::string& key)
     // The pump may have run another command: act on the document as it now is.
     fImage* doc = ActiveImage().data();
     if (!doc || !doc->PictureExists()) return;
-    Document& pixels = doc->document();
-    keepEngineInStep(pixels);
-    // The result replaces the pixels, whose state the last snapshot keeps:
-    // a point filter may write it over them rather than into a second
-    // picture-sized block, once the snapshot writer is done with them.
-    if (pixels.Bits().holders() > 2) pixels.settleSnapshots();
-    cFilter.allowResultInBits(&pixels.Bits());
-    FilterResult result;
-    try {
-        result = runDirectFilter(*row);
-    } catch (const std::exception&) {
-        result = std::nullopt;
-    }
-    const bool overwritten = cFilter.wroteOverBits();
-    cFilter.allowResultInBits(nullptr);
-    // A member that failed records nothing and leaves the document as it
-    // was: pixels already written over come back from the shown step's
-    // snapshot. Without one to read, what the pixels now hold is recorded
-    // as a step, so that it is neither hidden nor lost.
-    if (!result) {
-        if (!overwritten || pixels.reloadShownStep()) return;
-        result = pixels.Bits().share();
-    }
-    applyToDocument(pixels, std::move(*result));
+    applyDirectFilter(doc->document(), cFilter, *row, *doc, LastActionName());
 }
 
 } // namespace tq

@@ -2,6 +2,7 @@
 // by the main window's name, carried out by the tools (tools/).
 #include "mainwindow/fMain.h"
 
+#include "document/fImage.h"
 #include "tools/CanvasTools.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"
@@ -23,7 +24,10 @@ void fMain::EnableMouseScrolling() { tools::EnableMouseScrolling(*tbTool); }
 
 void fMain::DisableTools(int16_t PreserveTool) { tbTool->DisableTools(PreserveTool); }
 
-std::unique_ptr<CanvasInput> fMain::makeCanvasInput(fImage& doc) { return std::make_unique<tools::CanvasTools>(doc); }
+std::unique_ptr<CanvasInput> fMain::makeCanvasInput(fImage& doc)
+{
+    return std::make_unique<tools::CanvasTools>(doc.document(), doc, &cFilter);
+}
 
 void fMain::SelectionMove_Init() { picStatus->SelectionMove_Init(); }
 void fMain::Select_Init() { picStatus->Select_Init(); }

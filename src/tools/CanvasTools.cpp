@@ -4,10 +4,9 @@
 #include "tools/CanvasTools.h"
 
 #include "document/ImageCanvas.h"
-#include "document/MainHost.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "document/fImage.h"
+#include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"
 #include "tools/PaintSource.h"
@@ -38,8 +37,8 @@ CanvasTool canvasToolOf(const std::string& key)
     return CanvasTool::None;
 }
 
-CanvasTools::CanvasTools(fImage& window)
-    : window_(window), doc_(window.document()), paint_(doc_.paintBits(), doc_.BitsRegion)
+CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine)
+    : display_(display), doc_(doc), engine_(engine), paint_(doc_.paintBits(), doc_.BitsRegion)
 {
 }
 
@@ -62,6 +61,7 @@ void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_
     TraceY = StartY = Y;
     StrokeActive = true;
     LeftPressed = true;
+    strokeLabel_.clear();
     bool floatingStepToo = true;
     step([&] {
         switch (currentTool()) {
@@ -73,7 +73,7 @@ void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_
         case CanvasTool::Stamp: stampStart(Shift, X, Y); break;
         case CanvasTool::Fill:
             setToolPointer(kFillPicture);
-            LastActionName() = "Fill";
+            strokeLabel_ = "Fill";
             break;
         case CanvasTool::Gradient: gradientStart(); break;
         case CanvasTool::Shape: shapeStart(Shift, X, Y); break;
@@ -178,7 +178,7 @@ void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
     }
     // An arrow: a floating clip moves one picture pixel; for any other tool
     // only the last point moves.
-    step([&] { window_.KeyboardStep(0, LastX, LastY); });
+    step([&] { display_.KeyboardStep(0, LastX, LastY); });
 }
 
 void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
@@ -187,7 +187,7 @@ void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
     // A selection dragged past the picture's edge is cut back to it.
     step([&] {
         doc_.BitsRegion.Crop();
-        window_.UpdateRegion();
+        display_.UpdateRegion();
     });
 }
 
@@ -204,8 +204,7 @@ void CanvasTools::floatingStep(int32_t X, int32_t Y)
     const BitsBuffer& clip = ClipBits();
     if (!clip.allocated() || clip.width() < 1 || clip.height() < 1 || !PasteFloating()) return;
     // Only in the window the main window shows as its active one.
-    MainHost* m = mainHost();
-    if (!m || m->currentDocument() != &window_) return;
+    if (!display_.isCurrentDocument()) return;
     OffsetX = (clip.width() + 1) / 2;
     OffsetY = (clip.height() + 1) / 2;
     restoreFromEngine();
@@ -225,30 +224,24 @@ void CanvasTools::floatingDrop()
 {
     PasteFloating() = false;
     restoreFromEngine();
-    window_.UpdateImage();
+    display_.UpdateImage();
 }
 
 void CanvasTools::stampCopy()
 {
-    MainHost* m = mainHost();
-    if (!m) return;
     // The dragged or floating pixels become part of the picture before the
     // next step; only the first stamp after the flag was set is a step.
     commit(false, SaveUndoOnNudge());
     SaveUndoOnNudge() = false;
     if (PasteFloating())
-        window_.KeyboardStep(0, LastX, LastY);
+        display_.KeyboardStep(0, LastX, LastY);
     else if (StrokeActive)
-        window_.KeyboardStep(1, LastX, LastY);
+        display_.KeyboardStep(1, LastX, LastY);
 }
 
 // ---- Shared by the tools ------------------------------------------------------------
 
-cBitFilter* CanvasTools::engine()
-{
-    MainHost* m = mainHost();
-    return m ? &m->engine() : nullptr;
-}
+std::string CanvasTools::stepLabel() const { return strokeLabel_.empty() ? LastActionName() : strokeLabel_; }
 
 RectI CanvasTools::pictureBounds() const
 {
@@ -268,7 +261,7 @@ void CanvasTools::restoreFromEngine()
         std::memcpy(dst.data(), src.data(), dst.byteSize());
         previewKnown_ = true;
         preview_ = RectI{};
-        window_.UpdateImage();
+        display_.UpdateImage();
         return;
     }
     // Since the last whole copy only the previews' pixels differ.
@@ -276,7 +269,7 @@ void CanvasTools::restoreFromEngine()
     if (!r.isEmpty()) {
         const size_t bytes = 4u * static_cast<size_t>(r.width());
         for (int32_t y = r.top; y < r.bottom; ++y) std::memcpy(dst.pixel(r.left, y), src.pixel(r.left, y), bytes);
-        window_.UpdatePictureRect(r);
+        display_.UpdatePictureRect(r);
     }
     preview_ = RectI{};
 }
@@ -286,22 +279,17 @@ void CanvasTools::changed(const RectI& r)
     const RectI inside = intersect(r, pictureBounds());
     if (inside.isEmpty()) return;
     preview_ = unite(preview_, inside);
-    window_.UpdatePictureRect(inside);
+    display_.UpdatePictureRect(inside);
 }
 
 void CanvasTools::commit(bool OnlyPan, bool saveundo)
 {
-    MainHost* m = mainHost();
-    if (!m) return;
     step([&] {
-        m->engine().setBits(doc_.paintBits());
+        if (engine_) engine_->setBits(doc_.paintBits());
         previewKnown_ = true;
         preview_ = RectI{};
     });
-    // The change is this document's, whichever the commands saw last: its
-    // window redraws, then the document records the step.
-    ActiveImage() = &window_;
-    step([&] { m->Update(OnlyPan, saveundo); });
+    step([&] { doc_.endChange(OnlyPan, saveundo, stepLabel()); });
 }
 
 void CanvasTools::handOverSelection()
@@ -309,15 +297,15 @@ void CanvasTools::handOverSelection()
     const cBitRegion& sel = doc_.BitsRegion;
     cBitFilter* e = engine();
     if (sel.IsEmptyRegion()) {
-        window_.StopTimer();
+        display_.StopTimer();
         if (e) e->setBitsRegion(sel.RegionMain());
     } else {
-        window_.StartTimer();
+        display_.StartTimer();
         if (e) e->setBitsRegion(sel.Region());
     }
 }
 
-void CanvasTools::setPointer(int16_t pointer) { window_.setCanvasPointer(pointer); }
+void CanvasTools::setPointer(int16_t pointer) { display_.setCanvasPointer(pointer); }
 
 void CanvasTools::setToolPointer(int16_t buttonIndex)
 {
@@ -332,7 +320,7 @@ void CanvasTools::setToolPointer(int16_t buttonIndex)
         else
             c = QCursor(picture, 2, picture.height() - 3);
     }
-    window_.setCanvasPointer(kPointerCustom, &*c);
+    display_.setCanvasPointer(kPointerCustom, &*c);
 }
 
 } // namespace tq::tools

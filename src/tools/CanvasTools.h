@@ -1,21 +1,25 @@
-// The painting tools at work on one document window: the stroke engine that
-// hands the press, each drag step and the release to the current tool (the
-// ToolKey in Settings.ToolName, read afresh at every phase), the tools
-// themselves, the floating paste and the keys Space, the arrows and Ctrl.
-// The document window makes one through the main window the first time its
-// canvas needs it and releases it when it unloads (CanvasInput.h). The tools
-// paint into and select on the window's Document and record its undo steps;
-// the window itself only redraws, runs the outline, shows the rubber bands
-// and the pointer, and repeats the keyboard's steps.
+// The painting tools at work on one document: the stroke engine that hands
+// the press, each drag step and the release to the current tool (the ToolKey
+// in Settings.ToolName, read afresh at every phase), the tools themselves,
+// the floating paste and the keys Space, the arrows and Ctrl. A document
+// window makes one through the main window the first time its canvas needs
+// it and releases it when it unloads (CanvasInput.h). The tools paint into
+// and select on the Document and record its undo steps; the window showing
+// it is reached only through CanvasDisplay: it redraws, runs the outline,
+// shows the rubber bands and the pointer, and repeats the keyboard's steps.
+// Tools given a display that shows nothing work on a document no window
+// shows.
 //
 // Two copies of the picture are at work: the document's pixels, which the
-// canvas shows and the tools paint into in place, and the shared engine's
-// (MainHost::engine), the picture as last committed. A preview (a shape, a
-// floating clip, dragged selection content, a stamp that follows the
-// pointer) goes back to the engine's picture before it is drawn again; a
-// stroke that changed pixels commits at its release: the engine takes the
-// document's pixels, the window redraws and the document records the undo
-// step, labelled with the name the tool's start put into LastActionName.
+// canvas shows and the tools paint into in place, and the engine's (the
+// main window's shared one, MainHost::engine), the picture as last
+// committed. A preview (a shape, a floating clip, dragged selection content,
+// a stamp that follows the pointer) goes back to the engine's picture before
+// it is drawn again; a stroke that changed pixels commits at its release:
+// the engine takes the document's pixels and the change ends on the
+// document (Document::endChange): the window redraws and the document
+// records the undo step, labelled with the tool's name (a stroke no tool
+// names takes the caption the menu or the tool bar stored last).
 //
 // A drag step repaints only the band of picture pixels it changed, so the
 // cost of a step does not grow with the size of the picture; only a step
@@ -39,7 +43,6 @@
 namespace tq {
 class cBitFilter;
 class Document;
-class fImage;
 }
 
 namespace tq::tools {
@@ -62,7 +65,10 @@ CanvasTool canvasToolOf(const std::string& key);
 
 class CanvasTools : public CanvasInput {
 public:
-    explicit CanvasTools(fImage& window);
+    // Tools for doc, shown by display, with the engine that keeps the
+    // committed picture (nullptr: none; previews are then not taken back
+    // and a gradient draws nothing).
+    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine);
     ~CanvasTools() override;
     CanvasTools(const CanvasTools&) = delete;
     CanvasTools& operator=(const CanvasTools&) = delete;
@@ -133,17 +139,20 @@ private:
     static int32_t moveOpacity();
 
     // ---- Shared by the tools --------------------------------------------------------
-    // The engine, or nullptr without a main window.
-    static cBitFilter* engine();
+    // The engine, or nullptr without one.
+    cBitFilter* engine() const { return engine_; }
+    // The label of the step a commit records: the tool's name given at the
+    // stroke's start, or the caption stored in LastActionName.
+    std::string stepLabel() const;
     // The document's pixels become the engine's picture again. Pixels the
     // previews changed since the last full restore are all that is copied.
     void restoreFromEngine();
     // The picture pixels in r changed: repainted, and remembered as what a
     // preview must take back at its next restore.
     void changed(const RectI& r);
-    // The engine takes the document's pixels; then the main window's Update
-    // redraws and, with saveundo, the document records the undo step
-    // (labelled LastActionName, and the changed mark).
+    // The engine takes the document's pixels; then the change ends on the
+    // document: its window redraws and, with saveundo, the document records
+    // the undo step (labelled stepLabel(), and the changed mark).
     void commit(bool OnlyPan, bool saveundo);
     // Every release: the outline runs while something is selected and the
     // engine walks the selection (or the whole picture).
@@ -154,9 +163,13 @@ private:
     RectI pictureBounds() const;
 
     // The window's part: redraws, the outline, rubber bands, the pointer.
-    fImage& window_;
+    CanvasDisplay& display_;
     // The document's: pixels, selection and undo steps.
     Document& doc_;
+    cBitFilter* engine_;
+    // The name of the step of the stroke in progress; empty when its tool
+    // gives none.
+    std::string strokeLabel_;
     DocumentPaint paint_;
     // What previews changed since the document's pixels were last the
     // engine's picture; valid only while previewKnown_.

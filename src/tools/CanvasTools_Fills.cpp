@@ -8,7 +8,7 @@
 #include "document/ImageCanvas.h"
 #include "document/MainHost.h"
 #include "document/Numeric.h"
-#include "document/fImage.h"
+#include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"
 
@@ -55,9 +55,9 @@ void CanvasTools::fillEnd(int32_t X, int32_t Y)
 void CanvasTools::gradientStart()
 {
     setToolPointer(kGradientPicture);
-    window_.SetAutoRedraw(true);
-    window_.StopTimer();
-    LastActionName() = "Gradient";
+    display_.SetAutoRedraw(true);
+    display_.StopTimer();
+    strokeLabel_ = "Gradient";
 }
 
 void CanvasTools::gradientStep(int32_t X, int32_t Y)
@@ -65,11 +65,11 @@ void CanvasTools::gradientStep(int32_t X, int32_t Y)
     setToolPointer(kGradientPicture);
     // An outline over the canvas; no pixel changes while dragging.
     switch (programSettings().GradientMode) {
-    case 0: window_.ShowShape(2, StartX, StartY, X, Y, false); break;
+    case 0: display_.ShowShape(2, StartX, StartY, X, Y, false); break;
     case 1: {
         const double dx = double(X) - StartX, dy = double(Y) - StartY;
         const int32_t r = clampToInt(static_cast<int64_t>(rndDouble(std::sqrt(dx * dx + dy * dy))));
-        window_.ShowShape(1, StartX - r, StartY - r, StartX + r + 1, StartY + r + 1, false);
+        display_.ShowShape(1, StartX - r, StartY - r, StartX + r + 1, StartY + r + 1, false);
         break;
     }
     default: break;
@@ -95,9 +95,9 @@ void CanvasTools::gradientEnd(int32_t X, int32_t Y)
                                        : e->GradientCircular(StartX, StartY, X, Y, c1, c2, s.GradientPressure,
                                                              s.GradientFrequency));
             });
-        window_.HideShape(mode == 0 ? 2 : 1);
+        display_.HideShape(mode == 0 ? 2 : 1);
     }
-    window_.SetAutoRedraw(false);
+    display_.SetAutoRedraw(false);
     commit(false, true);
 }
 
@@ -105,9 +105,9 @@ void CanvasTools::gradientEnd(int32_t X, int32_t Y)
 
 void CanvasTools::shapeStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    window_.StopTimer();
+    display_.StopTimer();
     idstMouseMove(1, Shift, X, Y);
-    LastActionName() = "Shape";
+    strokeLabel_ = "Shape";
 }
 
 void CanvasTools::shapeStep(int32_t X, int32_t Y)

@@ -4,7 +4,7 @@
 // step at the release.
 #include "tools/CanvasTools.h"
 
-#include "document/fImage.h"
+#include "document/Document.h"
 #include "tools/CanvasToolsSupport.h"
 
 namespace tq::tools {
@@ -13,10 +13,10 @@ namespace tq::tools {
 
 void CanvasTools::pencilStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    window_.StopTimer();
+    display_.StopTimer();
     idstMouseMove(1, Shift, X, Y);
     setToolPointer(kPencilPicture);
-    LastActionName() = "Pencil";
+    strokeLabel_ = "Pencil";
 }
 
 void CanvasTools::pencilStep(int32_t X, int32_t Y)
@@ -39,12 +39,12 @@ void CanvasTools::pencilEnd()
 
 void CanvasTools::brushStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    window_.StopTimer();
+    display_.StopTimer();
     // Each stroke blends a pixel once, whatever earlier strokes did.
     paint_.CreateDoneBitsTable();
     idstMouseMove(1, Shift, X, Y);
     setToolPointer(kBrushPicture);
-    LastActionName() = "Brush";
+    strokeLabel_ = "Brush";
 }
 
 void CanvasTools::brushStep(int32_t X, int32_t Y)
@@ -88,10 +88,10 @@ void CanvasTools::brushStep(int32_t X, int32_t Y)
 
 void CanvasTools::airbrushStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    window_.StopTimer();
+    display_.StopTimer();
     idstMouseMove(1, Shift, X, Y);
     setToolPointer(kAirbrushPicture);
-    LastActionName() = "AirBrush";
+    strokeLabel_ = "AirBrush";
 }
 
 void CanvasTools::airbrushStep(int32_t X, int32_t Y)
@@ -107,7 +107,7 @@ void CanvasTools::airbrushStep(int32_t X, int32_t Y)
 
 void CanvasTools::stampStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    window_.StopTimer();
+    display_.StopTimer();
     setToolPointer(kStampPicture);
     const PaintSource stamp = currentStamp();
     if (!stamp.empty()) {
@@ -115,7 +115,7 @@ void CanvasTools::stampStart(int16_t Shift, int32_t X, int32_t Y)
         OffsetY = (stamp.height - 1) / 2 + 1;
         idstMouseMove(1, Shift, X, Y);
     }
-    LastActionName() = "Stamp";
+    strokeLabel_ = "Stamp";
 }
 
 void CanvasTools::stampStep(int32_t X, int32_t Y)

@@ -86,7 +86,7 @@ void tbTool_ButtonClick(ToolButtonBar& tbTool, ToolOptionPanel& picStatus, cBitF
             if (QFrame* f = picStatus.frame(spec->frame)) f->show();
         });
     }
-    step([&] { TakePendingSnapshot(); });
+    step([&] { TakePendingSnapshot(Key); });
     SaveUndoOnNudge() = true;
 }
 
@@ -97,12 +97,12 @@ void EnableMouseScrolling(ToolButtonBar& tbTool)
     setTool("MouseScroll");
 }
 
-bool TakePendingSnapshot()
+bool TakePendingSnapshot(const std::string& label)
 {
     if (!UndoPending()) return false;
     fImage* doc = ActiveImage().data();
     if (!doc) return false;
-    doc->document().SaveUndoBits(LastActionName());
+    doc->document().SaveUndoBits(label);
     UndoPending() = false;
     return true;
 }

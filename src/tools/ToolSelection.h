@@ -35,8 +35,8 @@ void tbTool_ButtonClick(ToolButtonBar& tbTool, ToolOptionPanel& picStatus, cBitF
 void EnableMouseScrolling(ToolButtonBar& tbTool);
 
 // The snapshot a pencil stroke left pending (UndoPending), taken on the
-// active document and labelled LastActionName. With no active document the
-// request stays for later; false then, and when none was pending.
-bool TakePendingSnapshot();
+// active document and labelled `label`. With no active document the request
+// stays for later; false then, and when none was pending.
+bool TakePendingSnapshot(const std::string& label);
 
 } // namespace tq::tools

@@ -1,6 +1,5 @@
 #include "toolwindows/fBrowse.h"
 
-#include "document/ProgramContext.h"
 #include "platform/Ports.h"
 #include "toolwindows/FloatingToolWindow.h"
 
@@ -118,10 +117,11 @@ void fBrowse::centreOver(const QWidget* owner)
 
 fBrowse::~fBrowse() = default;
 
-void fBrowse::Show(QWidget* owner)
+std::string fBrowse::Show(QWidget* owner)
 {
     fBrowse chooser(owner);
     chooser.exec();
+    return chooser.picked();
 }
 
 void fBrowse::fT_FolderChosen(const std::string& path)
@@ -146,13 +146,13 @@ void fBrowse::cmdOK_Click()
         platform::MsgBox(kInvalidPath, platform::MsgButtons::OK, platform::MsgIcon::Information);
         return;
     }
-    PickedFolder() = path;
+    Picked_ = path;
     accept();
 }
 
 void fBrowse::cmdCancel_Click()
 {
-    PickedFolder().clear();
+    Picked_.clear();
     reject();
 }
 

@@ -1,7 +1,7 @@
 // The folder chooser "Select Folder": a small modal dialog with a folder
-// tree. Select hands the chosen folder's path over in PickedFolder() (when
-// the folder still exists); Cancel hands over "". The textures window opens
-// it to choose the folder whose pictures it lists.
+// tree. Select hands the chosen folder's path over (when the folder still
+// exists); Cancel hands over "". The textures window opens it to choose the
+// folder whose pictures it lists.
 #pragma once
 
 #include <QDialog>
@@ -23,9 +23,12 @@ public:
     explicit fBrowse(QWidget* owner);
     ~fBrowse() override;
 
-    // Makes a chooser, shows it modally and lets it go; the caller then
-    // reads PickedFolder().
-    static void Show(QWidget* owner);
+    // Makes a chooser, shows it modally and lets it go: the folder chosen
+    // with Select, "" when none was.
+    static std::string Show(QWidget* owner);
+
+    // The folder Select chose; "" before that and after Cancel.
+    const std::string& picked() const { return Picked_; }
 
     // ---- Controls --------------------------------------------------------
     QTreeView* fT = nullptr;
@@ -49,6 +52,7 @@ private:
     void centreOver(const QWidget* owner);
 
     QFileSystemModel* Model_ = nullptr;
+    std::string Picked_;
 };
 
 } // namespace tq

@@ -198,7 +198,7 @@ fToolTextures::fToolTextures(QWidget* owner) : FloatingToolWindow(owner, texture
     buildText();
     buildFromFile();
     buildBottomBar();
-    showFolderChooser = [this] { fBrowse::Show(this); };
+    showFolderChooser = [this] { return fBrowse::Show(this); };
     Form_Load();
 }
 

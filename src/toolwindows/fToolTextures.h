@@ -139,8 +139,9 @@ public:
     const BitsBuffer& TileBits() const;
 
     // The folder chooser, shown modally before the From File list is
-    // rebuilt from PickedFolder(); a test puts its own answer in place.
-    std::function<void()> showFolderChooser;
+    // rebuilt from the folder it gives ("" for none); a test puts its own
+    // answer in place.
+    std::function<std::string()> showFolderChooser;
 
     // ---- Handlers -----------------------------------------------------------------
     void tab_Click(int tab);

@@ -103,10 +103,7 @@ void fToolTextures::ApplyTexture(int16_t Typ, int16_t n)
             !engine.Bits().allocated())
             engine.setBits(doc->Bits());
         FilterResult result = TextureApply::texturize(engine, doc->BitsRegion.walkRegion(), TileFilter_->Bits());
-        if (result) {
-            LastActionName() = TextureApply::actionLabel(Typ);
-            host->applyToDocument(doc->document(), std::move(*result));
-        }
+        if (result) host->applyToDocument(doc->document(), std::move(*result), TextureApply::actionLabel(Typ));
     }
     giveFocusToMain();
 }
@@ -190,10 +187,9 @@ void fToolTextures::ListFile_Click(int row)
 void fToolTextures::TB_FromFile_ButtonClick(int index)
 {
     if (index == 1) {
-        if (showFolderChooser) showFolderChooser();
         // Cancel hands over "", which no listing takes.
+        const std::string picked = showFolderChooser ? showFolderChooser() : std::string();
         std::error_code ec;
-        const std::string& picked = PickedFolder();
         if (!picked.empty() && std::filesystem::is_directory(std::filesystem::path(picked), ec))
             FileFolder_ = picked;
         CheckImagesFile();

@@ -174,7 +174,8 @@ TEST(ColourModels, ColourValuesTranslateByOneRule)
 }
 
 // The drawing code and the controls and effects read one table: a system
-// colour is the same colour whichever of them asks.
+// colour is the same colour whichever of them asks, the desktop, the
+// caption entries and the 3D light included.
 TEST(ColourModels, EverySystemColourReadsTheSameEverywhere)
 {
     for (int32_t index = 0; index <= 32; ++index) {

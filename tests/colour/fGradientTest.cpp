@@ -126,8 +126,7 @@ TEST_F(fGradientTest, NoColourShowsBlackAndOnlyOKGivesAColour)
     }
 }
 
-// The picker used to come up in one of two places by turns, wherever the
-// user had left it.
+// The picker comes up where the user last left it, every time.
 TEST_F(fGradientTest, OpensWhereItWasLastClosed)
 {
     int32_t c = 0;

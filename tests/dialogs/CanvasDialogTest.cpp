@@ -12,7 +12,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 using testing::patternByte;
 
 class CanvasDialog : public testing::DialogFixture {
@@ -45,7 +45,7 @@ TEST_F(CanvasDialog, GridAndThumbnailFollowThePicture)
         int tw, th;
     } cases[] = {{120, 60, 60, 30}, {40, 50, 40, 50}, {600, 600, 60, 60}};
     for (const Case& c : cases) {
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         fCanvas* dlg = openCanvas();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->ThumbWidth, c.tw);
@@ -103,7 +103,7 @@ TEST_F(CanvasDialog, AnchorsPlaceTheOldPixels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.W) + "x" + c.H);
-        CountingImage* doc = openDocument(100, 100);
+        fImage* doc = openDocument(100, 100);
         doc->BitsRegion.CreateRect(3, 3, 9, 9, 2, false);
         fCanvas* dlg = openCanvas();
         ASSERT_NE(dlg, nullptr);
@@ -127,7 +127,7 @@ TEST_F(CanvasDialog, AnchorsPlaceTheOldPixels)
                     ASSERT_TRUE(black(r, x, y)) << x << "," << y;
             }
         EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_EQ(lastStepName(*doc), "Canvas ...");
         EXPECT_EQ(sizePanel(*doc), QStringLiteral("%1x%2").arg(W).arg(H));
         EXPECT_TRUE(engineMirrors(*doc));
@@ -137,7 +137,7 @@ TEST_F(CanvasDialog, AnchorsPlaceTheOldPixels)
 
 TEST_F(CanvasDialog, QuickAmountsAndRefusals)
 {
-    CountingImage* doc = openDocument(5, 5);
+    fImage* doc = openDocument(5, 5);
     fCanvas* dlg = openCanvas();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(dlg->chkKeepProportions->isChecked());
@@ -160,7 +160,7 @@ TEST_F(CanvasDialog, QuickAmountsAndRefusals)
     dlg->cmdOK->click();
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
 }
 

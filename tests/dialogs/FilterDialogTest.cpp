@@ -13,7 +13,6 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
 using testing::FilterDialogFixture;
 using testing::patternBits;
 
@@ -43,7 +42,7 @@ TEST_F(FilterDialogFixture, ThePreviewIsThePictureFittedInto160By110AndCentred)
     for (const Case& c : {Case{1600, 1200, 147, 110}, Case{640, 100, 160, 25}, Case{100, 80, 100, 80},
                           Case{150, 1000, 16, 110}, Case{2000, 2, 160, 1}, Case{2, 2000, 1, 110}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         fFilter* d = open(1);
         EXPECT_EQ(d->PreviewWidth, c.pw);
         EXPECT_EQ(d->PreviewHeight, c.ph);
@@ -70,7 +69,7 @@ TEST_F(FilterDialogFixture, ThePreviewIsThePictureFittedInto160By110AndCentred)
 
 TEST_F(FilterDialogFixture, PreviewsFilterTheReducedCopyAndOnlyTheScaledSelection)
 {
-    CountingImage* doc = openDocument(320, 160);
+    fImage* doc = openDocument(320, 160);
     // The left half selected.
     doc->BitsRegion.CreateRect(0, 0, 160, 160, 2, false);
     fFilter* d = open(1);
@@ -98,14 +97,14 @@ TEST_F(FilterDialogFixture, PreviewsFilterTheReducedCopyAndOnlyTheScaledSelectio
 
 TEST_F(FilterDialogFixture, OkFiltersTheWholePictureAsOneUndoStep)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     LastActionName() = "Brightness...";
     fFilter* d = open(1);
     d->sbFilter[0]->setValue(40);
     d->cmdOK->click();
 
     EXPECT_EQ(doc->Bits(), brightened(patternBits(40, 30), 40));
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_EQ(fullSizeCalls, 1);
@@ -117,14 +116,14 @@ TEST_F(FilterDialogFixture, OkFiltersTheWholePictureAsOneUndoStep)
 
 TEST_F(FilterDialogFixture, CancelRecordsNothingAndLeavesThePictureAsItWas)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     const BitsBuffer before = doc->Bits();
     // Without "Real Time".
     fFilter* d = open(2);
     d->sbFilter[0]->setValue(200);
     d->cmdCancel->click();
     EXPECT_EQ(doc->Bits(), before);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_EQ(fullSizeCalls, 0);
 
@@ -136,7 +135,7 @@ TEST_F(FilterDialogFixture, CancelRecordsNothingAndLeavesThePictureAsItWas)
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_TRUE(d->unloaded());
     EXPECT_EQ(doc->Bits(), before);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_FALSE(doc->picPb->isVisible());
@@ -144,7 +143,7 @@ TEST_F(FilterDialogFixture, CancelRecordsNothingAndLeavesThePictureAsItWas)
 
 TEST_F(FilterDialogFixture, RealTimeThenOkFiltersOnceAndShowsNoProgressOnOk)
 {
-    CountingImage* doc = openDocument(60, 900);   // tall enough for progress reports
+    fImage* doc = openDocument(60, 900);   // tall enough for progress reports
     fFilter* d = open(1);
     d->sbFilter[0]->setValue(30);
     d->cmdPreview->click();
@@ -152,7 +151,7 @@ TEST_F(FilterDialogFixture, RealTimeThenOkFiltersOnceAndShowsNoProgressOnOk)
     EXPECT_TRUE(d->AlreadyApplied);
     EXPECT_EQ(doc->Bits(), brightened(patternBits(60, 900), 30));
     // "Real Time" records nothing; the progress bar went back to 0.
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_EQ(doc->cFilterProgress->value(), 0);
     EXPECT_EQ(d->focusWidget(), static_cast<QWidget*>(d->cmdOK));
@@ -165,7 +164,7 @@ TEST_F(FilterDialogFixture, RealTimeThenOkFiltersOnceAndShowsNoProgressOnOk)
     d->cmdOK->click();
     EXPECT_EQ(fullSizeCalls, 1);
     EXPECT_EQ(reports, 0);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
     EXPECT_EQ(doc->Bits(), brightened(patternBits(60, 900), 30));
     EXPECT_TRUE(engineMirrors(*doc));
@@ -173,7 +172,7 @@ TEST_F(FilterDialogFixture, RealTimeThenOkFiltersOnceAndShowsNoProgressOnOk)
 
 TEST_F(FilterDialogFixture, AChangeAfterRealTimeFiltersAgainFromThePictureOfBefore)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     fFilter* d = open(1);
     d->sbFilter[0]->setValue(100);
     d->cmdPreview->click();
@@ -184,12 +183,12 @@ TEST_F(FilterDialogFixture, AChangeAfterRealTimeFiltersAgainFromThePictureOfBefo
     d->cmdOK->click();
     EXPECT_EQ(fullSizeCalls, 2);
     EXPECT_EQ(doc->Bits(), brightened(patternBits(40, 30), -50));
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 1);
 }
 
 TEST_F(FilterDialogFixture, AFullSizeRunReportsProgressToTheDocument)
 {
-    CountingImage* doc = openDocument(60, 900);
+    fImage* doc = openDocument(60, 900);
     fFilter* d = open(1);
     d->sbFilter[0]->setValue(30);
     std::vector<int> seen;
@@ -269,8 +268,8 @@ TEST_F(FilterDialogFixture, ReopeningShowsThePageDefaultsAgain)
 
 TEST_F(FilterDialogFixture, TheDialogStaysWithTheDocumentItOpenedOn)
 {
-    CountingImage* a = openDocument(40, 30);
-    CountingImage* b = openDocument(50, 20);
+    fImage* a = openDocument(40, 30);
+    fImage* b = openDocument(50, 20);
     activate(a);
     ASSERT_TRUE(engineMirrors(*a));
     fFilter* d = open(1);
@@ -284,10 +283,10 @@ TEST_F(FilterDialogFixture, TheDialogStaysWithTheDocumentItOpenedOn)
     ports.pump.onRun = nullptr;
 
     EXPECT_EQ(a->Bits(), brightened(patternBits(40, 30), 40));
-    EXPECT_EQ(a->snapshots, 1);
+    EXPECT_EQ(testing::recorded(a).snapshots, 1);
     EXPECT_TRUE(a->Changed);
     EXPECT_EQ(b->Bits(), patternBits(50, 20));
-    EXPECT_EQ(b->snapshots, 0);
+    EXPECT_EQ(testing::recorded(b).snapshots, 0);
     EXPECT_FALSE(b->Changed);
     // The shared engine mirrors the document that is active now.
     EXPECT_EQ(activeDocument(), b);
@@ -304,12 +303,12 @@ TEST_F(FilterDialogFixture, TheDialogStaysWithTheDocumentItOpenedOn)
     d->cmdCancel->click();
     EXPECT_EQ(a->Bits(), aBefore);
     EXPECT_EQ(b->Bits(), patternBits(50, 20));
-    EXPECT_EQ(a->snapshots, 1);
+    EXPECT_EQ(testing::recorded(a).snapshots, 1);
 }
 
 TEST_F(FilterDialogFixture, TheOutlineStopsWhileOpenAndMovesAfterwardsOnlyWithASelection)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     doc->BitsRegion.CreateRect(2, 2, 20, 20, 2, false);
     doc->StartTimer();
     fFilter* d = open(1);
@@ -333,7 +332,7 @@ TEST_F(FilterDialogFixture, CommandKeysOpenTheDialogAtTheirPage)
     main->MenuExec("BRIGHTNESS");
     EXPECT_TRUE(main->findChildren<fFilter*>().isEmpty());
 
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     const BitsBuffer before = doc->Bits();
     const int historyRows = programHistory().rowCount();
     for (const FilterPageSpec& page : filterPages()) {
@@ -355,7 +354,7 @@ TEST_F(FilterDialogFixture, CommandKeysOpenTheDialogAtTheirPage)
         }
     }
     EXPECT_EQ(doc->Bits(), before);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 0);
     EXPECT_EQ(programHistory().rowCount(), historyRows);
 
     // OK through a key records the step with the menu's text.
@@ -366,7 +365,7 @@ TEST_F(FilterDialogFixture, CommandKeysOpenTheDialogAtTheirPage)
     d->sbFilter[0]->setValue(20);
     QTest::keyClick(d->cmdOK, Qt::Key_Return);
     EXPECT_TRUE(d->unloaded());
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(testing::recorded(doc).snapshots, 1);
     EXPECT_EQ(programHistory().rows().back().Ltext, "Contrast...");
 }
 

@@ -118,7 +118,7 @@ protected:
         return call;
     }
 
-    testing::CountingImage* doc = nullptr;
+    fImage* doc = nullptr;
     int32_t centre = 0;
 };
 

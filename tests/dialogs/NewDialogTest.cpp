@@ -160,9 +160,10 @@ TEST_F(NewDialog, BackgroundsAndTheNewDocument)
     EXPECT_EQ(tags[1].rfind(name + "[", 0), 0u) << tags[1];
 }
 
-// A size typed after a click in a box used to go after the old one: Ctrl+A
-// was swallowed by the digit filter and the digits past four were dropped
-// without a sign, so 800 and 600 over 100 and 100 made a 1008 x 1006 picture.
+// A size typed after Ctrl+A in a box replaces the old one, as the digit
+// filter lets Ctrl+A through: 800 and 600 typed over 100 and 100 make an
+// 800 x 600 picture, not 1008 x 1006. A digit past the box's four is never
+// dropped without a sign: it rings.
 TEST_F(NewDialog, CtrlASelectsABoxAndADigitPastItsLengthRings)
 {
     fNew* dlg = openNew();

@@ -14,7 +14,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 using testing::patternByte;
 
 class TurnDialogs : public testing::DialogFixture {
@@ -43,7 +43,7 @@ protected:
 TEST_F(TurnDialogs, OrientationQuarterTurnIsCounterClockwise)
 {
     const int W = 7, H = 4;
-    CountingImage* doc = openDocument(W, H);
+    fImage* doc = openDocument(W, H);
     doc->BitsRegion.CreateRect(1, 1, 3, 3, 2, false);
     fOrientation* dlg = openOrientation();
     ASSERT_NE(dlg, nullptr);
@@ -59,7 +59,7 @@ TEST_F(TurnDialogs, OrientationQuarterTurnIsCounterClockwise)
     EXPECT_TRUE(movedAs(doc->Bits(), W, H, [&](int x, int y) { return QPoint(y, W - 1 - x); }));
     EXPECT_EQ(sizePanel(*doc), QStringLiteral("4x7"));
     EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());   // the selection did not limit it
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastStepName(*doc), "Orientation ...");
     EXPECT_TRUE(engineMirrors(*doc));
 }
@@ -78,7 +78,7 @@ TEST_F(TurnDialogs, OrientationMirrorsAfterTheTurnAndKeepsTheFlipsForNextTime)
         {0, false, false, W, [](int x, int y) { return QPoint(x, y); }},
     };
     for (const Case& c : cases) {
-        CountingImage* doc = openDocument(W, H);
+        fImage* doc = openDocument(W, H);
         fOrientation* dlg = openOrientation();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->cbOrientation->currentIndex(), 0);   // every opening starts at "0º"
@@ -89,16 +89,16 @@ TEST_F(TurnDialogs, OrientationMirrorsAfterTheTurnAndKeepsTheFlipsForNextTime)
         EXPECT_EQ(doc->PictureWidth(), c.newW);
         EXPECT_TRUE(movedAs(doc->Bits(), W, H, c.where));
         // Even with nothing to do, OK rewrites the picture as a step.
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         closeDocument(doc);
 
-        CountingImage* next = openDocument(3, 3);
+        fImage* next = openDocument(3, 3);
         ASSERT_EQ(openOrientation(), dlg);
         EXPECT_EQ(dlg->chkFlip[0]->isChecked(), c.flipH);
         EXPECT_EQ(dlg->chkFlip[1]->isChecked(), c.flipV);
         dlg->cmdCancel_Click();
-        EXPECT_EQ(next->snapshots, 0);
+        EXPECT_EQ(recorded(next).snapshots, 0);
         closeDocument(next);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(TurnDialogs, FortyFiveDegreeButtonsWrapByTheRemainderOf180)
 
 TEST_F(TurnDialogs, RotateGrowsTheCanvasToTheTurnedPicture)
 {
-    CountingImage* doc = openDocument(100, 100);
+    fImage* doc = openDocument(100, 100);
     BitsBuffer white(100, 100);
     white.fill(255);
     for (int y = 0; y < 100; ++y)
@@ -158,7 +158,7 @@ TEST_F(TurnDialogs, RotateGrowsTheCanvasToTheTurnedPicture)
     EXPECT_EQ(bgr(r, 140, 140), 0u);
     EXPECT_EQ(bgr(r, 70, 70), 0xFFFFFFu);
     EXPECT_EQ(sizePanel(*doc), QStringLiteral("141x141"));
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastStepName(*doc), "Rotation ...");
     EXPECT_TRUE(engineMirrors(*doc));
 }
@@ -182,7 +182,7 @@ TEST_F(TurnDialogs, RotateKeepsItsAngleAndTurnsWithoutLoss)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        CountingImage* doc = openDocument(W, H);
+        fImage* doc = openDocument(W, H);
         doc->BitsRegion.CreateRect(0, 0, 4, 4, 2, false);
         fRotate* dlg = openRotate();
         ASSERT_NE(dlg, nullptr);
@@ -192,12 +192,12 @@ TEST_F(TurnDialogs, RotateKeepsItsAngleAndTurnsWithoutLoss)
         EXPECT_EQ(doc->PictureWidth(), c.newW);
         EXPECT_TRUE(movedAs(doc->Bits(), W, H, c.where));
         EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         closeDocument(doc);
 
         // The next opening shows the same angle and sampling.
-        CountingImage* next = openDocument(30, 20);
+        fImage* next = openDocument(30, 20);
         ASSERT_EQ(openRotate(), dlg);
         EXPECT_EQ(dlg->Angle(), c.angle);
         EXPECT_EQ(text(dlg->txtDegrees), std::to_string(c.angle));
@@ -210,7 +210,7 @@ TEST_F(TurnDialogs, RotateKeepsItsAngleAndTurnsWithoutLoss)
 
 TEST_F(TurnDialogs, ATurnTooLargeForAPictureIsReportedAndThePictureKept)
 {
-    CountingImage* doc = openDocument(32767, 200);   // a diagonal of 32768
+    fImage* doc = openDocument(32767, 200);   // a diagonal of 32768
     fRotate* dlg = openRotate();
     ASSERT_NE(dlg, nullptr);
     dlg->setAngle(30);
@@ -221,7 +221,7 @@ TEST_F(TurnDialogs, ATurnTooLargeForAPictureIsReportedAndThePictureKept)
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_EQ(doc->PictureWidth(), 32767);
     EXPECT_EQ(doc->PictureHeight(), 200);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
 
@@ -229,7 +229,7 @@ TEST_F(TurnDialogs, ATurnTooLargeForAPictureIsReportedAndThePictureKept)
     main->MenuExec("A45");
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(doc->PictureWidth(), 32767);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_TRUE(engineMirrors(*doc));
 }
 
@@ -247,11 +247,11 @@ TEST_F(TurnDialogs, RotationKeysShareTheLosslessTurns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingImage* doc = openDocument(8, 6);
+        fImage* doc = openDocument(8, 6);
         main->MenuExec(c.key);
         EXPECT_EQ(doc->PictureWidth(), c.newW);
         EXPECT_TRUE(movedAs(doc->Bits(), 8, 6, c.where));
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(engineMirrors(*doc));
         closeDocument(doc);
     }
@@ -259,8 +259,8 @@ TEST_F(TurnDialogs, RotationKeysShareTheLosslessTurns)
 
 TEST_F(TurnDialogs, EachDialogChangesItsOwnDocument)
 {
-    CountingImage* other = openDocument(6, 6);
-    CountingImage* doc = openDocument(8, 5);
+    fImage* other = openDocument(6, 6);
+    fImage* doc = openDocument(8, 5);
     fOrientation* orientation = openOrientation();
     ASSERT_NE(orientation, nullptr);
     orientation->cbOrientation->setCurrentIndex(1);
@@ -278,8 +278,8 @@ TEST_F(TurnDialogs, EachDialogChangesItsOwnDocument)
     rotate->chkAntialiasing->setChecked(false);
     rotate->CmdOK_Click();
     ports.pump.onRun = nullptr;
-    EXPECT_EQ(doc->snapshots, 2);
-    EXPECT_EQ(other->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 2);
+    EXPECT_EQ(recorded(other).snapshots, 0);
     EXPECT_EQ(other->Bits(), testing::patternBits(6, 6));
     // A quarter turn and a half turn: a quarter turn clockwise in all.
     EXPECT_TRUE(movedAs(doc->Bits(), 8, 5, [](int x, int y) { return QPoint(5 - 1 - y, x); }));

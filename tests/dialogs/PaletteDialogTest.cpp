@@ -30,7 +30,7 @@ namespace tq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CountingImage;
+using testing::recorded;
 using testing::readFile;
 using testing::writeFile;
 using platform::MsgIcon;
@@ -376,7 +376,7 @@ TEST_F(PaletteDialog, TheMarkerBlinksWhiteThenBlack)
 
 TEST_F(PaletteDialog, OkMapsTheSelectionAsOneStep)
 {
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     doc->BitsRegion.CreateRect(2, 1, 7, 6, 5, false);
     fPaletteApply* d = openPalette();
     ASSERT_NE(d, nullptr);
@@ -397,7 +397,7 @@ TEST_F(PaletteDialog, OkMapsTheSelectionAsOneStep)
     EXPECT_EQ(doc->Bits(), *want);
     EXPECT_EQ(doc->Bits().at(0, 0, 0), before.at(0, 0, 0));   // outside the selection
     EXPECT_NE(doc->Bits(), before);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastStepName(*doc), "Apply Palette");
     EXPECT_TRUE(engineMirrors(*doc));
 }
@@ -431,7 +431,7 @@ TEST_F(PaletteDialog, SaveWritesThePaletteWholeWithNoOlderTail)
     ASSERT_EQ(shown().size(), before + 1);
     EXPECT_EQ(shown().back().text, kPaletteNotSavedText);
 
-    // A FIFO, or a link to one, used to be replaced by the palette: it stays,
+    // A FIFO, or a link to one, is never replaced by the palette: it stays,
     // and the message says why.
     const std::string fifo = file("pipe.pal");
     const std::string link = file("link.pal");
@@ -513,7 +513,7 @@ TEST_F(PaletteDialog, AFifoIsAFileThatCannotBeReadAndIsNotWaitedOn)
 
 TEST_F(PaletteDialog, ReopeningShowsTheStateItWasLeftIn)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     fPaletteApply* d = openPalette();
     ASSERT_NE(d, nullptr);
     load(d, rampPalette(30));
@@ -523,7 +523,7 @@ TEST_F(PaletteDialog, ReopeningShowsTheStateItWasLeftIn)
     d->cmdCancel->click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(doc->Bits(), before);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 
     ASSERT_EQ(openPalette(), d);
     EXPECT_EQ(CurrentPalette(), rampPalette(25));   // Cancel did not undo the count
@@ -538,7 +538,7 @@ TEST_F(PaletteDialog, ReopeningShowsTheStateItWasLeftIn)
     ASSERT_EQ(openPalette(), d);
     EXPECT_FALSE(d->cmdOK->isEnabled());
     d->cmdOK_Click();
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_EQ(doc->Bits(), before);
 }
 

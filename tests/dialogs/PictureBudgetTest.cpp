@@ -1,8 +1,8 @@
 // Every way of making a picture of a new size holds it to the memory budget
-// opening uses before anything is allocated, and names the refused size. A
-// 32767 x 1 picture turned by 45 degrees used to build its 32767 x 32767
-// work canvas twice over (8 GB). The budget here is 1 MB, so nothing
-// refused ever comes near a real allocation.
+// opening uses before anything is allocated, and names the refused size: a
+// 32767 x 1 picture turned by 45 degrees is refused before its 32767 x 32767
+// work canvas (8 GB twice over) is built. The budget here is 1 MB, so
+// nothing refused ever comes near a real allocation.
 #include "DialogFixture.h"
 #include "document/PictureFixtures.h"
 
@@ -20,7 +20,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 
 constexpr uint64_t kBudget = 1u << 20;   // 262144 pixels
 
@@ -96,7 +96,7 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ports.messageBoxes.shown.clear();
-        CountingImage* doc = c.docW ? openDocument(c.docW, c.docH) : nullptr;
+        fImage* doc = c.docW ? openDocument(c.docW, c.docH) : nullptr;
         const int documents = documentCount();
         c.act();
 
@@ -112,7 +112,7 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
             EXPECT_EQ(doc->PictureWidth(), c.docW);
             EXPECT_EQ(doc->PictureHeight(), c.docH);
             EXPECT_EQ(doc->Bits(), testing::patternBits(c.docW, c.docH));
-            EXPECT_EQ(doc->snapshots, 0);
+            EXPECT_EQ(recorded(doc).snapshots, 0);
             EXPECT_FALSE(doc->Changed);
             EXPECT_TRUE(engineMirrors(*doc));
             closeDocument(doc);
@@ -123,10 +123,10 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
 // The same operations within the budget are made as ever.
 TEST_F(PictureBudget, WithinTheBudgetTheChangeIsMade)
 {
-    CountingImage* doc = openDocument(100, 100);
+    fImage* doc = openDocument(100, 100);
     main->MenuExec("5x");   // 500 x 500: 1000000 bytes
     EXPECT_EQ(doc->PictureWidth(), 500);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     main->MenuExec("A45");   // a square of 707: 1999396 bytes
     EXPECT_EQ(doc->PictureWidth(), 500);
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);

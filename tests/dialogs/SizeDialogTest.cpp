@@ -19,7 +19,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 
 class SizeDialog : public testing::DialogFixture {
 protected:
@@ -98,7 +98,7 @@ TEST_F(SizeDialog, QuickFactorsScaleBothBoxes)
     for (bool keep : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.w) + " item " + std::to_string(c.item) + (keep ? " kept" : ""));
-            CountingImage* doc = openDocument(c.w, c.h);
+            fImage* doc = openDocument(c.w, c.h);
             fSize* dlg = openSize();
             ASSERT_NE(dlg, nullptr);
             dlg->chkKeepProportions->setChecked(keep);
@@ -119,7 +119,7 @@ TEST_F(SizeDialog, PreviewIsThePictureFittedAndCentred)
         int pw, ph;
     } cases[] = {{150, 150, 150, 150}, {40, 30, 40, 30}, {300, 150, 150, 75}, {120, 600, 30, 150}};
     for (const Case& c : cases) {
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         fSize* dlg = openSize();
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(dlg->iSrc->isVisible());
@@ -144,7 +144,7 @@ TEST_F(SizeDialog, PreviewIsThePictureFittedAndCentred)
 
 TEST_F(SizeDialog, OkRefusesTooSmallOrTooLargeAndIgnoresAnUnchangedSize)
 {
-    CountingImage* doc = openDocument(100, 80);
+    fImage* doc = openDocument(100, 80);
     fSize* dlg = openSize();
     ASSERT_NE(dlg, nullptr);
 
@@ -174,7 +174,7 @@ TEST_F(SizeDialog, OkRefusesTooSmallOrTooLargeAndIgnoresAnUnchangedSize)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(text(dlg->txtW), "39996");   // the values stay as typed
 
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_EQ(doc->Bits(), testing::patternBits(100, 80));
 }
@@ -182,7 +182,7 @@ TEST_F(SizeDialog, OkRefusesTooSmallOrTooLargeAndIgnoresAnUnchangedSize)
 TEST_F(SizeDialog, OkResizesTheWholePictureAsOneStep)
 {
     for (bool smooth : {true, false}) {
-        CountingImage* doc = openDocument(640, 480);
+        fImage* doc = openDocument(640, 480);
         doc->BitsRegion.CreateRect(10, 10, 50, 50, 2, false);
         const BitsBuffer before = doc->Bits();
         fSize* dlg = openSize();
@@ -204,7 +204,7 @@ TEST_F(SizeDialog, OkResizesTheWholePictureAsOneStep)
             reference.BitsResize(before, 1280, 960);
         EXPECT_EQ(doc->Bits(), reference.Bits());
         EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_EQ(lastStepName(*doc), "Size ...");
         EXPECT_TRUE(doc->Changed);
         EXPECT_EQ(sizePanel(*doc), QStringLiteral("1280x960"));
@@ -217,7 +217,7 @@ TEST_F(SizeDialog, OkResizesTheWholePictureAsOneStep)
 
 TEST_F(SizeDialog, ChecksStayWhileBoxesAndQuickFactorsStartAfresh)
 {
-    CountingImage* doc = openDocument(64, 48);
+    fImage* doc = openDocument(64, 48);
     fSize* dlg = openSize();
     ASSERT_NE(dlg, nullptr);
     dlg->chkInterpolate->setChecked(false);
@@ -234,13 +234,13 @@ TEST_F(SizeDialog, ChecksStayWhileBoxesAndQuickFactorsStartAfresh)
     EXPECT_EQ(text(dlg->txtH), "20");
     EXPECT_EQ(dlg->cbPreDef->currentIndex(), -1);
     EXPECT_EQ(dlg->sizes->BaseWidth, 30);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 }
 
 TEST_F(SizeDialog, TheChangeGoesToItsOwnDocumentWhateverBecomesActive)
 {
-    CountingImage* other = openDocument(9, 7);
-    CountingImage* doc = openDocument(40, 30);
+    fImage* other = openDocument(9, 7);
+    fImage* doc = openDocument(40, 30);
     const BitsBuffer otherPixels = other->Bits();
     fSize* dlg = openSize();
     ASSERT_NE(dlg, nullptr);
@@ -253,12 +253,12 @@ TEST_F(SizeDialog, TheChangeGoesToItsOwnDocumentWhateverBecomesActive)
 
     EXPECT_EQ(doc->PictureWidth(), 20);
     EXPECT_EQ(doc->PictureHeight(), 15);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     cBitFilter reference;
     reference.BitsResample(testing::patternBits(40, 30), 20, 15);
     EXPECT_EQ(doc->Bits(), reference.Bits());
     EXPECT_EQ(other->Bits(), otherPixels);
-    EXPECT_EQ(other->snapshots, 0);
+    EXPECT_EQ(recorded(other).snapshots, 0);
     EXPECT_FALSE(other->Changed);
     // The engine mirrors the document that is active now.
     EXPECT_EQ(activeDocument(), other);
@@ -288,7 +288,7 @@ TEST_F(SizeDialog, ASizeWithoutMemoryIsReportedAndThePictureKept)
     // fails, instead of throwing, so the refusal cannot be seen there.
     GTEST_SKIP() << "a failed allocation aborts under AddressSanitizer";
 #endif
-    CountingImage* doc = openDocument(50, 40);
+    fImage* doc = openDocument(50, 40);
     fSize* dlg = openSize();
     ASSERT_NE(dlg, nullptr);
     dlg->chkKeepProportions->setChecked(false);
@@ -312,7 +312,7 @@ TEST_F(SizeDialog, ASizeWithoutMemoryIsReportedAndThePictureKept)
     EXPECT_EQ(ports.messageBoxes.shown.back().icon, platform::MsgIcon::Exclamation);
     EXPECT_EQ(doc->PictureWidth(), 50);
     EXPECT_EQ(doc->Bits(), testing::patternBits(50, 40));
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_TRUE(doc->updatesEnabled());

@@ -25,7 +25,7 @@ namespace tq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CountingImage;
+using testing::recorded;
 using testing::readFile;
 using testing::writeFile;
 using platform::MsgIcon;
@@ -222,7 +222,7 @@ TEST_F(KernelEditor, GridsThatAreNoKernelAreRefusedWithTheMessage)
         {"a lone minus sign", [](fUserFilter* d) { type(d->txtM[24], QStringLiteral("-")); }},
         {"an offset with a lone minus sign", [](fUserFilter* d) { type(d->txtAdd[2], QStringLiteral("-")); }},
     };
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     const BitsBuffer before = doc->Bits();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -236,7 +236,7 @@ TEST_F(KernelEditor, GridsThatAreNoKernelAreRefusedWithTheMessage)
         EXPECT_EQ(shown().back(), (platform::MessageBoxRequest{kInvalidMaskText, platform::MsgButtons::OK,
                                                                 MsgIcon::Information, ""}));
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_EQ(doc->Bits(), before);
     }
 }
@@ -262,7 +262,7 @@ TEST_F(KernelEditor, OkFiltersTheDocumentAsTheEngineDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        CountingImage* doc = openDocument(9, 7);
+        fImage* doc = openDocument(9, 7);
         const BitsBuffer want = filtered(*doc, c.want, c.keepMargins);
         fUserFilter* d = openEditor();
         ASSERT_NE(d, nullptr);
@@ -274,7 +274,7 @@ TEST_F(KernelEditor, OkFiltersTheDocumentAsTheEngineDoes)
         d->cmdOK->click();
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(doc->Bits(), want);
-        EXPECT_EQ(doc->snapshots, 1);   // also when nothing changed
+        EXPECT_EQ(recorded(doc).snapshots, 1);   // also when nothing changed
         EXPECT_EQ(lastStepName(*doc), "User's Filter");
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(engineMirrors(*doc));
@@ -292,7 +292,7 @@ TEST_F(KernelEditor, KeptMarginsAndOffsetsOnTheSelection)
     } cases[] = {{"3 x 3", false, 1}, {"5 x 5", true, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        CountingImage* doc = openDocument(8, 7);
+        fImage* doc = openDocument(8, 7);
         const BitsBuffer before = doc->Bits();
         fUserFilter* d = openEditor();
         ASSERT_NE(d, nullptr);
@@ -320,7 +320,7 @@ TEST_F(KernelEditor, KeptMarginsAndOffsetsOnTheSelection)
     }
 
     // With a selection only the selected pixels change.
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     doc->BitsRegion.CreateRect(2, 1, 6, 5, 5, false);
     fUserFilter* d = openEditor();
     ASSERT_NE(d, nullptr);
@@ -344,7 +344,7 @@ TEST_F(KernelEditor, KeptMarginsAndOffsetsOnTheSelection)
 
 TEST_F(KernelEditor, CancelKeepsTheEditsAndOkGoesToTheDocumentItWasOpenedFor)
 {
-    CountingImage* first = openDocument(6, 5);
+    fImage* first = openDocument(6, 5);
     const BitsBuffer firstBefore = first->Bits();
     fUserFilter* d = openEditor();
     ASSERT_NE(d, nullptr);
@@ -354,7 +354,7 @@ TEST_F(KernelEditor, CancelKeepsTheEditsAndOkGoesToTheDocumentItWasOpenedFor)
     d->cmdCancel->click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(first->Bits(), firstBefore);
-    EXPECT_EQ(first->snapshots, 0);
+    EXPECT_EQ(recorded(first).snapshots, 0);
 
     ASSERT_EQ(openEditor(), d);   // the same form, as it was left
     EXPECT_EQ(text(d->txtM[6]), "-2");
@@ -363,12 +363,12 @@ TEST_F(KernelEditor, CancelKeepsTheEditsAndOkGoesToTheDocumentItWasOpenedFor)
     EXPECT_FALSE(d->chkKeepMargins->isChecked());
 
     // Another document becomes the active one while the dialog is open.
-    CountingImage* second = openDocument(4, 4);
+    fImage* second = openDocument(4, 4);
     const BitsBuffer secondBefore = second->Bits();
     d->cmdOK->click();
-    EXPECT_EQ(first->snapshots, 1);
+    EXPECT_EQ(recorded(first).snapshots, 1);
     EXPECT_NE(first->Bits(), firstBefore);
-    EXPECT_EQ(second->snapshots, 0);
+    EXPECT_EQ(recorded(second).snapshots, 0);
     EXPECT_EQ(second->Bits(), secondBefore);
 }
 
@@ -453,7 +453,7 @@ TEST_F(KernelEditor, SaveWritesTheKernelTheGridShows)
     ASSERT_EQ(shown().size(), before + 1);
     EXPECT_EQ(shown().back().text, kFilterNotSavedText);
 
-    // A FIFO used to be replaced by the kernel file: it stays, and the
+    // A FIFO is never replaced by the kernel file: it stays, and the
     // message says why.
     const std::string fifo = file("pipe.qif");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -1,6 +1,5 @@
 #include "document/Document.h"
 #include "document/ProgramContext.h"
-#include "platform/Folders.h"
 
 #include "TempFolder.h"
 
@@ -27,11 +26,9 @@ struct RecordingView : DocumentView {
 // A document with no window at all, its snapshots in a folder of the test's own.
 class DocumentAlone : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setProgramFolder(folder.path().string()); }
-
     testing::TempFolder folder{"tq-document"};
     ScopedContext context;
-    Document doc{7};
+    Document doc{UndoPlace{folder.path(), &programHistory(), nullptr}, 7};
 };
 
 TEST_F(DocumentAlone, UndoAndRedoRoundTripWithoutAWindow)
@@ -58,7 +55,7 @@ TEST_F(DocumentAlone, UndoAndRedoRoundTripWithoutAWindow)
 TEST_F(DocumentAlone, AStepBackOverANewSizeTakesTheSizeBackAndTellsTheView)
 {
     RecordingView view;
-    doc.setView(&view);
+    doc.addView(&view);
     ASSERT_TRUE(doc.CreateBlank(3, 2));
     ASSERT_TRUE(doc.SaveUndoBits("Original"));
     BitsBuffer larger(5, 4);
@@ -85,7 +82,7 @@ TEST_F(DocumentAlone, AStepBackOverANewSizeTakesTheSizeBackAndTellsTheView)
 TEST_F(DocumentAlone, ARecordedStepIsASnapshotAndTheChangedMark)
 {
     RecordingView view;
-    doc.setView(&view);
+    doc.addView(&view);
     ASSERT_TRUE(doc.CreateBlank(3, 2));
     view.calls.clear();
     doc.recordStep("Original");

@@ -869,8 +869,9 @@ void claimJpegSize(std::vector<uint8_t>& b, uint16_t w, uint16_t h)
 
 } // namespace
 
-// A few hundred bytes that claim a 32767 x 32767 picture used to open after
-// a minute as black, with a memory peak of many gigabytes.
+// A few hundred bytes that claim a 32767 x 32767 picture are refused before
+// any decoding: they must never open as black after a minute, with a memory
+// peak of many gigabytes.
 TEST(OpenPicture, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding)
 {
     PictureTempDir dir;
@@ -951,8 +952,8 @@ TEST(OpenPicture, MngAndJngOfJustTheirSignatureAreRefused)
 
 namespace tq {
 
-// JPEG-compressed strips cut short or read from the wrong place used to open
-// as garbage.
+// JPEG-compressed strips cut short or read from the wrong place are refused
+// rather than opened as garbage.
 TEST(OpenPicture, TiffWithCutOrMisplacedJpegStripsIsRefused)
 {
     PictureTempDir dir;

@@ -517,9 +517,9 @@ TEST(WriteTargetRefusal, OnlyRegularFilesOrNothingMayBeWritten)
     }
 }
 
-// A save onto a FIFO, a link to one or a folder used to rename a regular
-// file over it and report success. Every writer refuses it now, without
-// calling its writer, leaving no temporary file, and says why.
+// A save onto a FIFO, a link to one or a folder never renames a regular
+// file over it: every writer refuses it without calling its writer, leaves
+// no temporary file, and says why.
 TEST(SaveOntoNonRegularFile, IsRefusedByEveryWriterAndLeftAsItWas)
 {
     PictureTempDir dir;

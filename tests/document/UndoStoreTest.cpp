@@ -674,9 +674,8 @@ TEST_F(PlantedLinks, StartUpCleanUpRemovesLinksWithoutFollowingThem)
 
 // A Temp that is a link to another folder, or a folder of someone else's,
 // is not a snapshot folder: nothing in it is listed, read, renamed or
-// removed. The sweep at start-up used to empty the folder behind a link of
-// every file named like a snapshot, and a document's steps removed and
-// renamed the files of their own names there.
+// removed: neither the sweep at start-up nor a document's steps empty,
+// remove or rename the files named like snapshots behind a link.
 TEST_F(PlantedLinks, AnUnusableTempFolderIsNeverListedReadOrEmptied)
 {
     struct Case {
@@ -767,8 +766,8 @@ TEST_F(PlantedLinks, AnUnusableTempFolderIsNeverListedReadOrEmptied)
 
 namespace tq {
 
-// Under a file-size limit the first large snapshot used to end the program
-// by signal, leaving its temporary file: the write must fail instead.
+// Under a file-size limit a large snapshot's write fails: it never ends the
+// program by signal nor leaves its temporary file.
 TEST_F(PlantedLinks, SnapshotPastTheFileSizeLimitFailsInsteadOfKillingTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

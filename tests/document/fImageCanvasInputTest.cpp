@@ -5,7 +5,7 @@
 #include "document/ProgramContext.h"
 #include "document/StatusPanels.h"
 #include "document/fImage.h"
-#include "mainwindow/fMain.h"
+#include "support/StubHost.h"
 
 #include <QTest>
 
@@ -33,7 +33,8 @@ struct RecordingInput : CanvasInput {
     void idst_KeyUp(int16_t k, int16_t) override { log.push_back("keyup " + std::to_string(k)); }
 };
 
-class RecordingMain : public fMain {
+// The host hands every window a recording stand-in for its tools.
+class RecordingHost : public testing::StubHost {
 public:
     std::vector<std::string> log;
     std::unique_ptr<CanvasInput> makeCanvasInput(fImage&) override { return std::make_unique<RecordingInput>(log); }
@@ -41,7 +42,7 @@ public:
 
 class CanvasInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { main = std::make_unique<RecordingMain>(); }
+    void SetUp() override { host = std::make_unique<RecordingHost>(); }
     // A window whose container is cw x ch, holding a W x H picture at zoom z.
     std::unique_ptr<fImage> window(int cw, int ch, int W, int H, int z)
     {
@@ -52,10 +53,10 @@ protected:
         doc->show();
         return doc;
     }
-    std::vector<std::string>& log() { return main->log; }
+    std::vector<std::string>& log() { return host->log; }
 
     ScopedContext context;
-    std::unique_ptr<RecordingMain> main;
+    std::unique_ptr<RecordingHost> host;
 };
 
 } // namespace

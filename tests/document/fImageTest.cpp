@@ -1,4 +1,4 @@
-#include "document/CountingImage.h"
+#include "document/RecordingView.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 
@@ -10,7 +10,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 
 // A 3 x 2 picture as Qt holds it, alpha 0xFF everywhere.
 QImage picture3x2()
@@ -124,8 +124,8 @@ TEST(fImagePixels, SetBitsRefusesAnotherSize)
 
 TEST(fImagePixels, SetPictureTakesThreeByTwoWithZeroMarginAndMarker)
 {
-    CountingImage doc;
-    doc.writeSnapshots = false;
+    fImage doc;
+    const auto& seen = recorded(doc);
     { const Region r = Region::rect(0, 0, 1, 1); doc.BitsRegion.setRegion(&r); }
     doc.iSrc.AutoRedraw = true;
     doc.iSrc.setPicture(picture3x2());
@@ -156,18 +156,18 @@ TEST(fImagePixels, SetPictureTakesThreeByTwoWithZeroMarginAndMarker)
     // The holder's picture is emptied but it keeps its size.
     EXPECT_TRUE(doc.iSrc.Picture.isNull());
     EXPECT_EQ(doc.iSrc.Width, 3);
-    EXPECT_EQ(doc.snapshots, 0);
+    EXPECT_EQ(seen.snapshots, 0);
 }
 
 TEST(fImagePixels, SetPictureWithUndoLabelsTheStep)
 {
-    CountingImage doc;
-    doc.writeSnapshots = false;
+    fImage doc;
+    const auto& seen = recorded(doc);
     doc.iSrc.setPicture(picture3x2());
     bool saveundo = true;
     doc.SetPicture(saveundo);
-    EXPECT_EQ(doc.snapshots, 1);
-    EXPECT_EQ(doc.label, "Update from Layers");
+    EXPECT_EQ(seen.snapshots, 1);
+    EXPECT_EQ(seen.label, "Update from Layers");
 }
 
 TEST(fImagePixels, SetPictureOfAnEmptyHolderGivesBlackOfItsSize)

@@ -8,6 +8,7 @@
 #include "document/UndoStore.h"
 #include "document/fImage.h"
 #include "mainwindow/fMain.h"
+#include "toolwindows/fPanView.h"
 #include "platform/Folders.h"
 #include "support/TestPorts.h"
 #include "platform/TextWidth.h"
@@ -67,18 +68,12 @@ std::vector<uint8_t> slurp(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class RecordingMain : public fMain {
-public:
-    int navigatorClears = 0;
-    void fPanView_Clear() override { ++navigatorClears; }
-};
-
 class DocumentSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
         programSettings().AskSave = true;
-        main = std::make_unique<RecordingMain>();
+        main = std::make_unique<fMain>();
         main->show();
     }
     void TearDown() override
@@ -99,18 +94,15 @@ protected:
         paint(*doc, tag);
         doc->Tag = "/pictures/doc" + std::to_string(number) + ".png";
         main->addDocument(doc);
-        LastActionName() = "Original";
-        doc->SaveUndoBits();
+        doc->document().SaveUndoBits("Original");
         return doc;
     }
     // A finished command on the document: the common end records the step.
     void act(fImage* doc, uint8_t tag, const std::string& name)
     {
-        ActiveImage() = doc;
         paint(*doc, tag);
         main->cFilter.setBits(doc->Bits());
-        LastActionName() = name;
-        main->Update(false, true);
+        main->Update(doc->document(), false, true, name);
     }
     void activate(fImage* doc) { main->mdiArea()->setActiveSubWindow(window(doc)); }
     static QMdiSubWindow* window(fImage* doc) { return qobject_cast<QMdiSubWindow*>(doc->parentWidget()); }
@@ -145,7 +137,7 @@ protected:
 
     // A fresh context for each test: settings, history, counters.
     ScopedContext context;
-    std::unique_ptr<RecordingMain> main;
+    std::unique_ptr<fMain> main;
 };
 
 TEST_F(DocumentSteps, CountersPicturesAndRowsFollowActionsUndoAndRedo)
@@ -357,6 +349,8 @@ TEST_F(DocumentSteps, StepWhoseSnapshotCannotBeWrittenStillCountsAndIsToldOnce)
 
 TEST_F(DocumentSteps, ActivationShowsTheDocumentsHistory)
 {
+    auto* navigator = new fPanView(main.get());   // owned by the main window
+    navigator->show();
     fImage* a = open(7, 3, 2, 10);
     act(a, 11, "A1");
     act(a, 12, "A2");
@@ -378,13 +372,23 @@ TEST_F(DocumentSteps, ActivationShowsTheDocumentsHistory)
     EXPECT_EQ(rows(), (std::vector<std::string>{"Original", "B1"}));
     EXPECT_TRUE(stepsOnDisk(7).empty());
     EXPECT_EQ(stepsOnDisk(8), (std::vector<int>{0, 1}));
-    EXPECT_EQ(main->navigatorClears, 0) << "one document is still open";
+    // One document is still open: the navigator still shows it.
+    QCoreApplication::processEvents();
+    const auto navigatorMiddle = [navigator] {
+        return navigator->pp->Picture.pixel(navigator->pp->width() / 2, navigator->pp->height() / 2) | 0xFF000000u;
+    };
+    EXPECT_TRUE(navigator->ClipRct->isVisibleTo(navigator));
+    EXPECT_NE(navigatorMiddle(), NavigatorArea::kBackColor | 0xFF000000u);
 
     b->Changed = false;
     ASSERT_TRUE(closeWindow(b));
     EXPECT_EQ(programHistory().rowCount(), 1);
     EXPECT_FALSE(programHistory().row(0).visible);
-    EXPECT_EQ(main->navigatorClears, 1) << "the last document clears the navigator";
+    // The last document clears the navigator: background only, no outline.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(navigator->ClipRct->isVisibleTo(navigator));
+    EXPECT_EQ(navigator->ViewRect(), RectI{});
+    EXPECT_EQ(navigatorMiddle(), NavigatorArea::kBackColor | 0xFF000000u);
 }
 
 TEST_F(DocumentSteps, PromptOnlyForAChangedDocumentWithARecordedAction)

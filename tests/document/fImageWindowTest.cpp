@@ -135,8 +135,7 @@ TEST_F(DocumentWindows, StatusPanelsNeverRunIntoEachOther)
     testing::TextFitFonts fonts;
     ASSERT_TRUE(fonts.ready());
     fImage* doc = open(320, 240, 1);
-    LastActionName() = "Original";
-    doc->SaveUndoBits();
+    doc->document().SaveUndoBits("Original");
     for (const tools::ToolButtonSpec& b : tools::kToolButtons)
         if (std::string(b.key) == "Brush") QTest::mouseClick(main->tbTool->button(b.index), Qt::LeftButton);
     const QPoint from = doc->iDst->rect().center();

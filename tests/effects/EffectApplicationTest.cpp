@@ -34,12 +34,12 @@ bool samePicture(const DibRecord& a, const DibRecord& b)
 
 TEST_F(EffectApplication, EveryEffectCallsTheLibraryFromPreviewAndPictureAlike)
 {
-    CountingImage* doc = openDocument(7, 5);
+    fImage* doc = openDocument(7, 5);
     ZorveliRecorder rec;
     for (const effects::EffectEntry& e : effects::effectCatalogue()) {
         SCOPED_TRACE(e.id);
         rec.clear();
-        const int before = doc->snapshots;
+        const int before = recorded(doc).snapshots;
         const bool dialogShown = runEffect(e.id, [&](fLayersEffects& d) {
             // The preview on screen: the start value, the colour box's
             // system colour and white, from the thumbnail into the result
@@ -69,14 +69,14 @@ TEST_F(EffectApplication, EveryEffectCallsTheLibraryFromPreviewAndPictureAlike)
         EXPECT_EQ(applied.args, want->args);
         EXPECT_EQ(applied.src, &doc->tSrc);
         EXPECT_EQ(applied.reserved, &doc->EffectReserved);
-        EXPECT_EQ(doc->snapshots, before + 1);
+        EXPECT_EQ(recorded(doc).snapshots, before + 1);
         EXPECT_EQ(shownStepLabel(), e.itemCaption ? e.itemCaption : e.dialogCaption);
     }
 }
 
 TEST_F(EffectApplication, NumbersWithoutAnEffectDoNothing)
 {
-    CountingImage* doc = openDocument(6, 4);
+    fImage* doc = openDocument(6, 4);
     doc->BitsRegion.CreateRect(1, 1, 3, 3, 5, true);
     const BitsBuffer before = doc->Bits();
     ZorveliRecorder rec;
@@ -84,7 +84,7 @@ TEST_F(EffectApplication, NumbersWithoutAnEffectDoNothing)
         SCOPED_TRACE(id);
         EXPECT_FALSE(runEffect(id));
         EXPECT_TRUE(rec.calls().empty());
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_EQ(doc->Bits(), before);
         EXPECT_FALSE(doc->BitsRegion.IsEmptyRegion());
         EXPECT_FALSE(doc->Changed);
@@ -104,7 +104,7 @@ TEST_F(EffectApplication, FlipsMirrorTheWholePictureExactlyAsOneStep)
     };
     for (const Case& c : {Case{78, true, false}, Case{79, false, true}, Case{80, true, true}}) {
         SCOPED_TRACE(c.id);
-        CountingImage* doc = openDocument(5, 3);
+        fImage* doc = openDocument(5, 3);
         // A selection: the effect ignores it and leaves the whole picture selected.
         doc->BitsRegion.CreateRect(1, 0, 3, 2, 5, true);
         ASSERT_FALSE(doc->BitsRegion.IsEmptyRegion());
@@ -123,7 +123,7 @@ TEST_F(EffectApplication, FlipsMirrorTheWholePictureExactlyAsOneStep)
         ASSERT_NE(doc->BitsRegion.walkRegion(), nullptr);
         const RectI walked = doc->BitsRegion.walkRegion()->boundingBox();
         EXPECT_EQ((std::array{walked.left, walked.top, walked.right, walked.bottom}), (std::array{0, 0, 5, 3}));
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(engineMirrors(*doc));
         EXPECT_TRUE(doc->tSrc.bits.empty());   // the extracted picture is released
@@ -137,7 +137,7 @@ TEST_F(EffectApplication, FlipsMirrorTheWholePictureExactlyAsOneStep)
 TEST_F(EffectApplication, ApplyEffectProcessesThePictureExtractedWhenTheDialogOpened)
 {
     effects::registerEffectsLibrary();
-    CountingImage* doc = openDocument(12, 9);
+    fImage* doc = openDocument(12, 9);
     const DibRecord opened = pictureOf(*doc);
     const BitsBuffer replaced(12, 9);   // black
     EXPECT_TRUE(runEffect(64, [&](fLayersEffects& d) {
@@ -150,14 +150,14 @@ TEST_F(EffectApplication, ApplyEffectProcessesThePictureExtractedWhenTheDialogOp
     ASSERT_TRUE(want.has_value());
     EXPECT_TRUE(samePicture(pictureOf(*doc), *want));
     EXPECT_FALSE(samePicture(*want, opened));
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(shownStepLabel(), "Invertion Adjustment");
 }
 
 TEST_F(EffectApplication, CancelAndClosingLeaveTheDocumentAndHistoryAlone)
 {
     effects::registerEffectsLibrary();
-    CountingImage* doc = openDocument(8, 6);
+    fImage* doc = openDocument(8, 6);
     const BitsBuffer before = doc->Bits();
     const DibRecord extracted = pictureOf(*doc);
     const size_t rows = programHistory().rows().size();
@@ -175,7 +175,7 @@ TEST_F(EffectApplication, CancelAndClosingLeaveTheDocumentAndHistoryAlone)
     for (const auto& close : closings) {
         EXPECT_TRUE(runEffect(65, close));
         EXPECT_EQ(doc->Bits(), before);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_FALSE(doc->Changed);
         EXPECT_EQ(programHistory().rows().size(), rows);
         // The picture extracted for the dialog stays until the next effect.
@@ -185,13 +185,13 @@ TEST_F(EffectApplication, CancelAndClosingLeaveTheDocumentAndHistoryAlone)
 
 TEST_F(EffectApplication, AFailingEffectChangesNothingAndSaysSo)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     doc->BitsRegion.CreateRect(1, 1, 4, 4, 5, true);
     const BitsBuffer before = doc->Bits();
     const size_t rows = programHistory().rows().size();
     const auto expectUnchanged = [&](size_t messages) {
         EXPECT_EQ(doc->Bits(), before);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_FALSE(doc->Changed);
         EXPECT_FALSE(doc->BitsRegion.IsEmptyRegion());   // the selection too
         EXPECT_EQ(programHistory().rows().size(), rows);
@@ -256,7 +256,7 @@ TEST(EffectMenus, ItemsRunTheirEffectsLabelledWithTheirCaptions)
     doc->BitsRegion.Init(0, 0, 4, 3);
     w->addDocument(doc);
     ActiveImage() = doc;
-    doc->SaveUndoBits();
+    doc->document().SaveUndoBits(LastActionName());
     const BitsBuffer original = doc->Bits();
 
     flipBoth->trigger();
@@ -300,14 +300,15 @@ TEST(EffectWithoutMainWindow, AnAppliedEffectIsOneStepOfTheDocument)
     effects::registerEffectsLibrary();
     ASSERT_EQ(mainHost(), nullptr);
 
-    CountingImage doc;
+    fImage doc;
+    const auto& seen = recorded(doc);
     doc.CreateBlank(5, 3);
     ASSERT_TRUE(doc.setBits(patternBits(5, 3)));
     LastActionName() = "Flip Horizontal";
     ASSERT_TRUE(doc.ApplyEffectsToCanvas(78, 0, 0, 0, false));
     EXPECT_EQ(doc.Bits().at(1, 0, 0), patternByte(1, 4, 0));
-    EXPECT_EQ(doc.snapshots, 1);
-    EXPECT_EQ(doc.label, "Flip Horizontal");
+    EXPECT_EQ(seen.snapshots, 1);
+    EXPECT_EQ(seen.label, "Flip Horizontal");
     EXPECT_EQ(doc.Undopos(), 1);
     EXPECT_TRUE(doc.Changed);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());

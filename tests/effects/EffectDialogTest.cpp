@@ -119,7 +119,7 @@ TEST_F(EffectDialog, CanvasSliderRunsToTheFittedPreviewWidth)
     // Small pictures keep their width; others are fitted into 173 x 131.
     for (const Case& c : {Case{150, 100, 150}, Case{40, 300, 17}, Case{1000, 200, 173}}) {
         SCOPED_TRACE(c.w);
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         EXPECT_TRUE(runEffect(69, [&](fLayersEffects& d) {
             EXPECT_EQ(d.iSrc->width(), c.max);
             EXPECT_EQ(d.HS->Min(), 0);
@@ -214,7 +214,7 @@ TEST_F(EffectDialog, TextBoxUpDownAndSliderStayInStep)
 
 TEST_F(EffectDialog, PickingTheColourToReplaceFromEitherPreview)
 {
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     ZorveliRecorder rec;
     // The result preview of the recording library stays the thumbnail, so
     // both previews show the pattern at the picture's own size.
@@ -237,7 +237,7 @@ TEST_F(EffectDialog, PickingTheColourToReplaceFromEitherPreview)
         ASSERT_EQ(rec.calls().size(), 1u);
         EXPECT_EQ(rec.calls()[0].args, effectCall(56, 0, colourAt(5, 6), kWhite, 0, 0)->args);
     });
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(pictureOf(*doc).bits, std::vector<uint8_t>(4 * 9 * 7, 0));   // the recorder draws nothing
 }
 

@@ -32,7 +32,7 @@
 namespace tq {
 namespace {
 
-using testing::CountingImage;
+using testing::recorded;
 using testing::patternByte;
 
 TEST(PrintPlacement, PictureSizesAreHimetricAtTheScreensResolution)
@@ -278,7 +278,7 @@ TEST_F(PrintDialog, TypedCopiesArePrinted)
 
 TEST_F(PrintDialog, PrintSendsTheFittedPictureAndLeavesItOnTheClipboard)
 {
-    CountingImage* doc = openDocument(600, 400);
+    fImage* doc = openDocument(600, 400);
     QPointer<fPrint> d = openPrint();
     ASSERT_TRUE(d);
     d->cmdOK->click();
@@ -300,7 +300,7 @@ TEST_F(PrintDialog, PrintSendsTheFittedPictureAndLeavesItOnTheClipboard)
     EXPECT_EQ(ports.clipboard.picture->bits, job->picture.bits);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
     EXPECT_FALSE(doc->Changed);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 }
 
 TEST_F(PrintDialog, TheChoicesReachThePage)
@@ -563,7 +563,7 @@ TEST_F(PrintDialog, APdfPageHoldsThePictureWhereItWasPlaced)
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const QString pdf = programDir.filePath(QStringLiteral("page%1.pdf").arg(++n));
         ports.fileDialogs.answerPath(pdf.toStdString());
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         BitsBuffer navy(c.w, c.h);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) navy.at(0, x, y) = 128;   // dark blue: far from the paper's white
@@ -634,9 +634,9 @@ TEST_F(PrintDialog, APdfHoldsAPageForEachCopyTyped)
     printer.setPdfFile(before);
 }
 
-// A FIFO as the PDF file used to take the PDF's bytes, or to hold the print
-// until someone read them: it is refused and stays a FIFO. The test holds it
-// open itself, so a regression cannot hang here.
+// A FIFO as the PDF file is refused and stays a FIFO: it takes none of the
+// PDF's bytes and never holds the print until someone reads them. The test
+// holds it open itself, so a print that waited on it could not hang here.
 TEST_F(PrintDialog, APdfFileThatIsAFifoIsRefused)
 {
     platform::QtPrinter printer;

@@ -173,8 +173,8 @@ TEST_F(PaletteFiles, FailedSavesLeaveTheFile)
     EXPECT_EQ(bytesOf(path("p.pal")), before);
 }
 
-// Loading a palette, a kernel or a selection from a FIFO used to wait for
-// a writer for ever; a folder is refused the same way.
+// Loading a palette, a kernel or a selection from a FIFO is refused without
+// waiting for a writer; a folder is refused the same way.
 TEST_F(PaletteFiles, LoadsFromAFifoOrAFolderAreRefusedWithoutWaiting)
 {
     const std::string fifo = path("pipe");
@@ -213,8 +213,8 @@ TEST_F(PaletteFiles, LongerFilesAreCutOrRefusedAsAsked)
     EXPECT_FALSE(selection.LoadFromFile(big));
 }
 
-// The save reads the old file for its tail first: a FIFO there used to hold
-// it for ever, waiting for a writer. It is refused before anything is read.
+// The save reads the old file for its tail first, so a FIFO there is
+// refused before anything is read: the save never waits for a writer.
 TEST_F(PaletteFiles, SaveOntoAFifoIsRefusedWithoutWaitingOnIt)
 {
     const std::string fifo = path("pipe.pal");

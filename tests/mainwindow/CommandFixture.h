@@ -1,8 +1,9 @@
-// A main window with documents whose snapshots and undo calls are counted, a
-// program folder of its own and the platform ports answered by doubles.
+// A main window with documents whose snapshots and undo calls are recorded
+// (recorded(doc)), a program folder of its own and the platform ports
+// answered by doubles.
 #pragma once
 
-#include "document/CountingImage.h"
+#include "document/RecordingView.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/UndoStore.h"
@@ -53,9 +54,10 @@ protected:
 
     // A w x h document with the pattern, its whole-picture selection and its
     // first snapshot, made and activated as the program makes documents.
-    CountingImage* openDocument(int w, int h, const std::string& tag = {})
+    fImage* openDocument(int w, int h, const std::string& tag = {})
     {
-        auto* doc = new CountingImage;
+        auto* doc = new fImage;
+        recorded(doc);
         doc->CreateBlank(w, h);
         doc->setBits(patternBits(w, h));
         doc->BitsRegion.Init(0, 0, w, h);
@@ -63,8 +65,8 @@ protected:
         ++DocumentCount();   // each document its own number
         main->addDocument(doc);
         ActiveImage() = doc;
-        doc->SaveUndoBits();
-        doc->snapshots = 0;
+        doc->document().SaveUndoBits(LastActionName());
+        recorded(doc).snapshots = 0;
         doc->Changed = false;
         return doc;
     }

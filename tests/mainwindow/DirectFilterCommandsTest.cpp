@@ -1,11 +1,12 @@
 // The 69 direct filter keys: which engine member each calls with which
 // arguments (through a recording engine), and what a command does around the
 // member with the real engine: the pump first, one undo step, the engine
-// mirroring the document, nothing recorded when the member fails.
+// mirroring the document. What a failing member leaves is the document
+// half's (tests/filters/DirectFilterDocumentTest.cpp).
 #include "CallRecorder.h"
 #include "CommandFixture.h"
 
-#include "mainwindow/DirectFilters.h"
+#include "filters/DirectFilters.h"
 
 #include <cstdio>
 #include <map>
@@ -15,8 +16,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CommandFixtureT;
-using testing::CountingImage;
+using testing::recorded;
 
 // Has every member the table calls, with the engine's parameter types, and
 // writes down each call.
@@ -181,7 +181,7 @@ TEST(DirectFilterTable, EveryKeyCallsItsMemberWithItsArguments)
 TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocument)
 {
     // A partial selection: the members' own rule decides which pixels change.
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     doc->BitsRegion.CreateRect(1, 1, 8, 6, 2, false);
     main->cFilter.setBitsRegion(doc->BitsRegion.walkRegion());
 
@@ -191,14 +191,14 @@ TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocumen
         const int pumps = ports.pump.runs;
         bool unchangedWhenPumped = false;
         ports.pump.onRun = [&] { unchangedWhenPumped = doc->Bits() == before; };
-        doc->snapshots = 0;
+        recorded(doc).snapshots = 0;
         doc->Changed = false;
 
         main->MenuExec(row.key);
 
         EXPECT_EQ(ports.pump.runs - pumps, skipsThePump(row.key) ? 0 : 1);
         if (!skipsThePump(row.key)) { EXPECT_TRUE(unchangedWhenPumped) << "the pump runs before the filter"; }
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(engineMirrors(*doc));
         EXPECT_EQ(doc->PictureWidth(), 9);
@@ -210,7 +210,7 @@ TEST_F(CommandFixture, EveryDirectKeyRecordsOneStepAndTheEngineMirrorsTheDocumen
 TEST_F(CommandFixture, DirectFiltersChainAndTheirArgumentsShow)
 {
     // Each command filters the result of the one before.
-    CountingImage* doc = openDocument(4, 3);
+    fImage* doc = openDocument(4, 3);
     main->MenuExec("INVERT");
     main->MenuExec("INVERT");
     EXPECT_EQ(doc->Bits(), testing::patternBits(4, 3));
@@ -240,7 +240,7 @@ TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
 {
     // A lens over the middle of the picture: the pixels inside its disc
     // move and the corners, outside it, stay.
-    CountingImage* doc = openDocument(9, 7);
+    fImage* doc = openDocument(9, 7);
     const BitsBuffer pattern = doc->Bits();
     const BitsBuffer lens = main->cFilter.LENS(0.5f, 0.5f, 0.6f, 60);
     main->MenuExec("FISHEYE");
@@ -250,67 +250,9 @@ TEST_F(CommandFixture, FishEyeBulgesThePicturesMiddle)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(doc->Bits().at(c, x, y), pattern.at(c, x, y)) << x << "," << y;
 }
 
-namespace {
-
-// A main window whose direct filter member fails, or throws, on demand.
-class FailingMain : public fMain {
-public:
-    enum class Mode { Fail, Throw } mode = Mode::Fail;
-    int runs = 0;
-
-protected:
-    FilterResult runDirectFilter(const DirectFilterRow<cBitFilter>& row) override
-    {
-        ++runs;
-        // The member really ran on the engine and may have used it.
-        (void)fMain::runDirectFilter(row);
-        if (mode == Mode::Throw) throw std::bad_alloc();
-        return std::nullopt;
-    }
-};
-
-using FailingFixture = CommandFixtureT<FailingMain>;
-
-} // namespace
-
-TEST_F(FailingFixture, AFailingMemberRecordsNothingAndLeavesTheDocumentAsItWas)
-{
-    CountingImage* doc = openDocument(5, 4);
-    for (auto mode : {FailingMain::Mode::Fail, FailingMain::Mode::Throw}) {
-        main->mode = mode;
-        for (const char* key : {"INVERT", "FLIPV", "SEPIATONE"}) {
-            SCOPED_TRACE(key);
-            main->MenuExec(key);
-            EXPECT_EQ(doc->snapshots, 0);
-            EXPECT_FALSE(doc->Changed);
-            EXPECT_EQ(doc->Bits(), testing::patternBits(5, 4));
-            EXPECT_TRUE(engineMirrors(*doc));
-        }
-    }
-    EXPECT_EQ(main->runs, 6);
-}
-
-// A point filter writes over the document's pixels; when the command then
-// fails and the shown step's snapshot is gone, what the pixels hold is
-// recorded as a step rather than left unrecorded.
-TEST_F(FailingFixture, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
-{
-    CountingImage* doc = openDocument(5, 4);
-    std::filesystem::remove(snapshotPath(*doc, 0));
-    main->MenuExec("INVERT");
-    EXPECT_EQ(doc->snapshots, 1);
-    EXPECT_TRUE(doc->Changed);
-    EXPECT_EQ(doc->Bits().at(0, 4, 3), 255 - testing::patternByte(0, 4, 3));
-    EXPECT_TRUE(engineMirrors(*doc));
-}
-
-} // namespace tq
-
-namespace tq {
-
 TEST_F(CommandFixture, AnEngineOutOfStepNeverGivesTheDocumentAnotherSize)
 {
-    CountingImage* doc = openDocument(5, 4);
+    fImage* doc = openDocument(5, 4);
     for (const char* key : {"INVERT", "CUT", "ORIGINAL"}) {
         SCOPED_TRACE(key);
         if (std::string(key) == "CUT") doc->BitsRegion.CreateRect(0, 0, 3, 3, 2, false);

@@ -12,7 +12,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CountingImage;
+using testing::recorded;
 
 DibRecord dibOf(const BitsBuffer& bits)
 {
@@ -33,11 +33,11 @@ DibRecord dibOf(const BitsBuffer& bits)
 
 TEST_F(CommandFixture, UndoAndRedoStepThroughTheHistory)
 {
-    CountingImage* doc = openDocument(5, 4);
+    fImage* doc = openDocument(5, 4);
     main->MenuExec("UNDO");
     main->MenuExec("REDO");
-    EXPECT_EQ(doc->undos, 1);
-    EXPECT_EQ(doc->redos, 1);
+    EXPECT_EQ(recorded(doc).undos, 1);
+    EXPECT_EQ(recorded(doc).redos, 1);
 
     main->MenuExec("INVERT");
     const BitsBuffer inverted = doc->Bits();
@@ -60,7 +60,7 @@ TEST_F(CommandFixture, UndoAndRedoStepThroughTheHistory)
 
 TEST_F(CommandFixture, CreateNewCopyCopiesPixelsAndSelectionAndLeavesTheClipboard)
 {
-    CountingImage* source = openDocument(7, 5, "/pictures/photo.png");
+    fImage* source = openDocument(7, 5, "/pictures/photo.png");
     source->BitsRegion.CreateRect(1, 2, 4, 5, 2, false);
     const DibRecord userClip = dibOf(testing::patternBits(2, 2));
     ports.clipboard.picture = userClip;
@@ -88,7 +88,7 @@ TEST_F(CommandFixture, CreateNewCopyCopiesPixelsAndSelectionAndLeavesTheClipboar
 
     // The source is unchanged.
     EXPECT_EQ(source->Bits(), testing::patternBits(7, 5));
-    EXPECT_EQ(source->snapshots, 0);
+    EXPECT_EQ(recorded(source).snapshots, 0);
     EXPECT_FALSE(source->Changed);
     EXPECT_TRUE(std::filesystem::exists(snapshotPath(*copy, 0)));
 }
@@ -141,7 +141,7 @@ TEST_F(CommandFixture, ANewDocumentRecordsItsFirstStepOnItself)
     } cases[] = {{"CREATENEWCOPY", false}, {"CREATEFROMCLIPBOARD", false}, {"NEWIMAGEFROMCROP", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingImage* source = openDocument(7, 5);
+        fImage* source = openDocument(7, 5);
         source->BitsRegion.CreateRect(1, 1, 5, 4, 2, false);
         const int steps = source->Undopos();
         LastActionName() = c.key;
@@ -152,7 +152,7 @@ TEST_F(CommandFixture, ANewDocumentRecordsItsFirstStepOnItself)
         EXPECT_EQ(ActiveImage().data(), made);
         EXPECT_EQ(made->Undopos(), 1);
         EXPECT_EQ(made->Changed, c.changed);
-        EXPECT_EQ(source->snapshots, 0);
+        EXPECT_EQ(recorded(source).snapshots, 0);
         EXPECT_EQ(source->Undopos(), steps);
         EXPECT_FALSE(source->Changed);
         closeDocument(made);
@@ -162,13 +162,13 @@ TEST_F(CommandFixture, ANewDocumentRecordsItsFirstStepOnItself)
 
 TEST_F(CommandFixture, CopyImageToClipboardPutsTheWholePictureThere)
 {
-    CountingImage* doc = openDocument(4, 3);
+    fImage* doc = openDocument(4, 3);
     doc->BitsRegion.CreateRect(0, 0, 2, 2, 2, false);
     main->MenuExec("COPYIMAGETOCLIPBOARD");
     ASSERT_TRUE(ports.clipboard.picture.has_value());
     EXPECT_EQ(ports.clipboard.picture->width, 4);
     EXPECT_EQ(ports.clipboard.picture->height, 3);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
 }
 

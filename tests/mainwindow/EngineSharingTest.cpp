@@ -8,7 +8,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CountingImage;
+using testing::recorded;
 
 BitsBuffer invertedPattern(int w, int h)
 {
@@ -21,8 +21,8 @@ BitsBuffer invertedPattern(int w, int h)
 
 TEST_F(CommandFixture, EngineAndActiveDocumentShareOneBlockAndNeitherWritesItForTheOther)
 {
-    CountingImage* a = openDocument(5, 4);
-    CountingImage* b = openDocument(6, 3);
+    fImage* a = openDocument(5, 4);
+    fImage* b = openDocument(6, 3);
     const cBitFilter& engine = main->cFilter;
     EXPECT_EQ(engine.Bits().data(), b->Bits().data());
 

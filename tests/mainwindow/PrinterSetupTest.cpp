@@ -5,6 +5,7 @@
 namespace tq {
 
 using testing::CommandFixture;
+using testing::recorded;
 
 TEST_F(CommandFixture, PrinterSetupShowsTheDialogOnlyWithADocumentAndChangesNothing)
 {
@@ -12,7 +13,7 @@ TEST_F(CommandFixture, PrinterSetupShowsTheDialogOnlyWithADocumentAndChangesNoth
     main->MenuStatic("PRINTERSETUP");
     EXPECT_EQ(dialog.shown, 0) << "no document, no dialog";
 
-    testing::CountingImage* doc = openDocument(4, 3, "/pictures/a.png");
+    fImage* doc = openDocument(4, 3, "/pictures/a.png");
     for (bool confirm : {true, false}) {
         dialog.confirm = confirm;
         main->MenuStatic("PRINTERSETUP");
@@ -21,7 +22,7 @@ TEST_F(CommandFixture, PrinterSetupShowsTheDialogOnlyWithADocumentAndChangesNoth
     EXPECT_EQ(doc->Bits(), testing::patternBits(4, 3));
     EXPECT_FALSE(doc->Changed);
     EXPECT_EQ(doc->Tag, "/pictures/a.png");
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
     EXPECT_TRUE(ports.fileDialogs.saveRequests.empty());
 }

@@ -11,7 +11,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CountingImage;
+using testing::recorded;
 
 namespace fs = std::filesystem;
 
@@ -27,13 +27,13 @@ int32_t boxWidth(const cBitRegion& r)
 
 TEST_F(CommandFixture, SelectAllNoneAndInvert)
 {
-    CountingImage* doc = openDocument(6, 4);
+    fImage* doc = openDocument(6, 4);
     doc->BitsRegion.CreateRect(1, 1, 3, 3, 2, false);
 
     main->MenuExec("SELECTALL");
     EXPECT_EQ(boxWidth(doc->BitsRegion), 6);
     EXPECT_EQ(main->cFilter.BitsRegion(), doc->BitsRegion.Region());
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
 
     // Inverting everything leaves nothing: the engine walks the whole picture.
@@ -48,7 +48,7 @@ TEST_F(CommandFixture, SelectAllNoneAndInvert)
     main->MenuExec("SELECTNONE");
     EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
     EXPECT_EQ(main->cFilter.BitsRegion(), doc->BitsRegion.RegionMain());
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_FALSE(doc->Changed);
 
     // A filter after SELECTNONE changes the whole picture.
@@ -59,7 +59,7 @@ TEST_F(CommandFixture, SelectAllNoneAndInvert)
 TEST_F(CommandFixture, SaveAndLoadSelectionThroughTheSelectionsFolder)
 {
     const fs::path folder = fs::path(programDir.path().toStdString()) / "Selections";
-    CountingImage* big = openDocument(20, 20);
+    fImage* big = openDocument(20, 20);
     big->BitsRegion.CreateRect(4, 4, 18, 18, 2, false);
 
     // A name typed without an extension gets ".qsf", so the load dialog
@@ -79,7 +79,7 @@ TEST_F(CommandFixture, SaveAndLoadSelectionThroughTheSelectionsFolder)
     EXPECT_FALSE(fs::exists(typed));
 
     // Loaded into a smaller picture, only the part inside it stays.
-    CountingImage* small = openDocument(10, 8);
+    fImage* small = openDocument(10, 8);
     ports.fileDialogs.answerPath(file);
     main->MenuExec("LOADSELECTION");
     ASSERT_EQ(ports.fileDialogs.openRequests.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(CommandFixture, SaveAndLoadSelectionThroughTheSelectionsFolder)
     ASSERT_TRUE(small->BitsRegion.BoundRect(x1, y1, x2, y2));
     EXPECT_EQ((std::vector<int32_t>{x1, y1, x2, y2}), (std::vector<int32_t>{4, 4, 10, 8}));
     EXPECT_EQ(main->cFilter.BitsRegion(), small->BitsRegion.Region());
-    EXPECT_EQ(small->snapshots, 0);
+    EXPECT_EQ(recorded(small).snapshots, 0);
 
     // A selection lying wholly outside leaves nothing selected.
     big->BitsRegion.Init(0, 0, 20, 20);
@@ -133,7 +133,7 @@ TEST_F(CommandFixture, SaveAndLoadSelectionThroughTheSelectionsFolder)
 
 TEST_F(CommandFixture, CutTakesTheSelectionAsOneChange)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     doc->BitsRegion.CreateRect(1, 1, 4, 4, 2, false);
     main->cFilter.setBitsRegion(doc->BitsRegion.walkRegion());
     const int pumps = ports.pump.runs;
@@ -147,7 +147,7 @@ TEST_F(CommandFixture, CutTakesTheSelectionAsOneChange)
     const BitsBuffer after = doc->Bits();
     EXPECT_EQ(after.at(2, 2, 2), 0);                               // blacked out
     EXPECT_EQ(after.at(2, 4, 4), testing::patternByte(2, 4, 4));   // outside: kept
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_TRUE(programSettings().SelectionMoveFromClip);
@@ -155,7 +155,7 @@ TEST_F(CommandFixture, CutTakesTheSelectionAsOneChange)
 
 TEST_F(CommandFixture, CutOrCopyOfLessThanTwoByTwoIsRefusedWithoutAStep)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     const struct {
         const char* key;
         int x2, y2;   // selection from (1, 1); 0: nothing selected
@@ -176,7 +176,7 @@ TEST_F(CommandFixture, CutOrCopyOfLessThanTwoByTwoIsRefusedWithoutAStep)
         EXPECT_EQ(ports.messageBoxes.shown[0].text, c.message);
         EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
         EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Information);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_FALSE(doc->Changed);
         EXPECT_EQ(doc->Bits(), testing::patternBits(6, 5));
         EXPECT_FALSE(ClipBits().allocated());
@@ -185,7 +185,7 @@ TEST_F(CommandFixture, CutOrCopyOfLessThanTwoByTwoIsRefusedWithoutAStep)
 
 TEST_F(CommandFixture, CopyOfAnEllipseMarksTheCornersAndLeavesTheDocument)
 {
-    CountingImage* doc = openDocument(12, 12);
+    fImage* doc = openDocument(12, 12);
     doc->BitsRegion.CreateEllipse(0, 0, 12, 12, 2, false);
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ASSERT_TRUE(doc->BitsRegion.BoundRect(x1, y1, x2, y2));
@@ -197,19 +197,19 @@ TEST_F(CommandFixture, CopyOfAnEllipseMarksTheCornersAndLeavesTheDocument)
     EXPECT_EQ(ClipBits().at(3, 6 - x1, 6 - y1), 0);
     EXPECT_EQ(ClipBits().at(1, 6 - x1, 6 - y1), testing::patternByte(1, 6, 6));
     EXPECT_EQ(doc->Bits(), testing::patternBits(12, 12));
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
 
     // CROP of the same selection keeps every pixel of the box, corners too.
     main->MenuExec("CROP");
     ASSERT_EQ(doc->PictureWidth(), x2 - x1);
     EXPECT_EQ(doc->Bits().at(1, 0, 0), testing::patternByte(1, x1, y1));
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
 }
 
 TEST_F(CommandFixture, PasteLetsTheClipFloatWithNoToolAndNoStep)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     main->EnableMouseScrolling();
     doc->setMouseScroll(true);
     main->MenuExec("PASTE");
@@ -218,7 +218,7 @@ TEST_F(CommandFixture, PasteLetsTheClipFloatWithNoToolAndNoStep)
     EXPECT_EQ(programSettings().ToolName.text(), "");
     EXPECT_FALSE(main->HandScrollButtonPressed());
     EXPECT_FALSE(doc->MouseScroll());
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
 }
 
@@ -237,7 +237,7 @@ TEST_F(CommandFixture, CropNeedsABoxLargerThanTwoInOneDirection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.y2);
-        CountingImage* doc = openDocument(10, 60);
+        fImage* doc = openDocument(10, 60);
         if (c.x2) doc->BitsRegion.CreateRect(c.x1, c.y1, c.x2, c.y2, 2, false);
         main->MenuExec("CROP");
         if (c.crops) {
@@ -248,11 +248,11 @@ TEST_F(CommandFixture, CropNeedsABoxLargerThanTwoInOneDirection)
             EXPECT_EQ(doc->Bits().at(2, w - 1, h - 1), testing::patternByte(2, c.x2 - 1, c.y2 - 1));
             EXPECT_EQ(doc->sbInfo->panelText(QStringLiteral("Size")), QStringLiteral("%1x%2").arg(w).arg(h));
             EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
-            EXPECT_EQ(doc->snapshots, 1);
+            EXPECT_EQ(recorded(doc).snapshots, 1);
             EXPECT_TRUE(doc->Changed);
         } else {
             EXPECT_EQ(doc->Bits(), testing::patternBits(10, 60));
-            EXPECT_EQ(doc->snapshots, 0);
+            EXPECT_EQ(recorded(doc).snapshots, 0);
             EXPECT_FALSE(doc->Changed);
         }
         EXPECT_TRUE(engineMirrors(*doc));
@@ -262,7 +262,7 @@ TEST_F(CommandFixture, CropNeedsABoxLargerThanTwoInOneDirection)
 
 TEST_F(CommandFixture, NewImageFromCropTwiceGivesTwoNewDocuments)
 {
-    CountingImage* source = openDocument(10, 8, "/pictures/source.png");
+    fImage* source = openDocument(10, 8, "/pictures/source.png");
     source->sbInfo->setPanelText(QStringLiteral("Size"), QStringLiteral("source"));
     source->BitsRegion.CreateRect(2, 1, 7, 5, 2, false);
     main->cFilter.setBitsRegion(source->BitsRegion.walkRegion());
@@ -295,7 +295,7 @@ TEST_F(CommandFixture, NewImageFromCropTwiceGivesTwoNewDocuments)
     // The source keeps its pixels, selection, history and changed mark.
     EXPECT_EQ(source->Bits(), testing::patternBits(10, 8));
     EXPECT_EQ(boxWidth(source->BitsRegion), 5);
-    EXPECT_EQ(source->snapshots, 0);
+    EXPECT_EQ(recorded(source).snapshots, 0);
     EXPECT_FALSE(source->Changed);
     EXPECT_EQ(source->sbInfo->panelText(QStringLiteral("Size")), QStringLiteral("source"));
 }

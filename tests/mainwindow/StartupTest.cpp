@@ -136,8 +136,8 @@ TEST_F(StartupFixture, SnapshotsLeftByAnEarlierRunGoOnlyWhenNoOtherCopyRuns)
 
 TEST_F(StartupFixture, StartUpLeavesTheFilesBehindATempLinkAlone)
 {
-    // The sweep of an earlier run's snapshots used to list the folder the
-    // link points to and delete every file named like a snapshot there.
+    // The sweep of an earlier run's snapshots never lists the folder a Temp
+    // link points to, nor deletes the files named like snapshots there.
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
     const fs::path elsewhere = other.path().toStdString();

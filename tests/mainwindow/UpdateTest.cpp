@@ -1,8 +1,16 @@
+// The common end of a change (fMain::Update, applyToDocument): what the
+// document's views are told and in which order, the step and its label, the
+// progress bar, the navigator following the change, and the engine's
+// progress reaching the active document.
 #include "document/ProgramContext.h"
+#include "document/RecordingView.h"
 #include "document/fImage.h"
+#include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"
 #include "platform/Clock.h"
+#include "toolwindows/fPanView.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <memory>
@@ -12,84 +20,100 @@
 namespace tq {
 namespace {
 
-// Records the order of the view, undo and navigator calls.
-std::vector<std::string>* g_calls = nullptr;
+using testing::recorded;
+using Calls = std::vector<std::string>;
 
-class RecordingImage : public fImage {
-public:
-    void UpdateImage() override { g_calls->push_back("UpdateImage"); }
-    // The snapshot as the document is asked for it.
-    void snapshotTaken(const std::string&) override
+// Writes down, with each snapshot, whether the document already carried the
+// changed mark when it was taken.
+struct StepOrderView : testing::RecordingView {
+    const Document* doc = nullptr;
+    void snapshotTaken(const std::string& name) override
     {
-        g_calls->push_back(Changed ? "SaveUndoBits(changed)" : "SaveUndoBits");
+        RecordingView::snapshotTaken(name);
+        if (doc && doc->Changed) calls.back() += " (marked changed first)";
     }
-};
-
-class RecordingMain : public fMain {
-public:
-    void fPanView_UpdateImage() override { g_calls->push_back("Navigator"); }
 };
 
 class UpdateFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_calls = &calls;
-        main = std::make_unique<RecordingMain>();
+        main = std::make_unique<fMain>();
         main->show();
     }
-    void TearDown() override
+    void TearDown() override { main.reset(); }
+    fImage* openDocument()
     {
-        main.reset();
-        g_calls = nullptr;
-    }
-    RecordingImage* openDocument()
-    {
-        auto* doc = new RecordingImage;
+        auto* doc = new fImage;
+        recorded(doc);
         doc->CreateBlank(4, 4);
         main->addDocument(doc);
         ActiveImage() = doc;
         return doc;
     }
-    std::vector<std::string> calls;
-    ScopedContext context;
-    std::unique_ptr<RecordingMain> main;
-};
+    Calls& calls(fImage* doc) { return recorded(doc).calls; }
 
-using Calls = std::vector<std::string>;
+    ScopedContext context;
+    StepOrderView order;   // outlives the windows it watches
+    std::unique_ptr<fMain> main;
+};
 
 } // namespace
 
 TEST_F(UpdateFixture, ArgumentPairs)
 {
-    RecordingImage* doc = openDocument();
+    fImage* doc = openDocument();
+    order.doc = &doc->document();
+    doc->document().addView(&order);
     const struct {
         bool onlyPan, saveundo;
         Calls calls;
         bool changed;
     } cases[] = {
-        {true, false, {"Navigator"}, false},
-        {false, false, {"UpdateImage", "Navigator"}, false},
-        {true, true, {"Navigator", "SaveUndoBits"}, true},
-        {false, true, {"UpdateImage", "Navigator", "SaveUndoBits"}, true},
+        {true, false, {"shown, picture not repainted"}, false},
+        {false, false, {"shown"}, false},
+        {true, true, {"shown, picture not repainted", "snapshot Step"}, true},
+        {false, true, {"shown", "snapshot Step"}, true},
     };
     for (const auto& c : cases) {
-        calls.clear();
+        order.calls.clear();
         doc->Changed = false;
         doc->cFilterProgress->setValue(60);
         doc->image_is_zoomed = true;
-        main->Update(c.onlyPan, c.saveundo);
-        EXPECT_EQ(calls, c.calls) << c.onlyPan << c.saveundo;
+        main->Update(doc->document(), c.onlyPan, c.saveundo, "Step");
+        EXPECT_EQ(order.calls, c.calls) << c.onlyPan << c.saveundo;
         EXPECT_EQ(doc->Changed, c.changed) << c.onlyPan << c.saveundo;
         EXPECT_EQ(doc->cFilterProgress->value(), 0);
         EXPECT_FALSE(doc->image_is_zoomed);
     }
+    doc->document().removeView(&order);
+}
+
+TEST_F(UpdateFixture, TheNavigatorFollowsTheChangeAlsoWhenThePictureWasRepaintedAlready)
+{
+    auto* nav = new fPanView(main.get());   // owned by the main window
+    nav->show();
+    fImage* doc = openDocument();
+    QCoreApplication::processEvents();
+    nav->UpdateImage();
+    const int x = (nav->pp->width() - nav->ThumbnailWidth()) / 2 + 1;
+    const int y = (nav->pp->height() - nav->ThumbnailHeight()) / 2 + 1;
+    EXPECT_EQ(nav->pp->Picture.pixel(x, y) | 0xFF000000u, qRgb(0, 0, 0));
+
+    BitsBuffer red(4, 4);
+    for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 4; ++px) red.at(2, px, py) = 255;
+    ASSERT_TRUE(doc->setBits(red));
+    main->Update(doc->document(), true, false, {});
+    EXPECT_EQ(nav->pp->Picture.pixel(x, y) | 0xFF000000u, qRgb(255, 0, 0));
 }
 
 TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
 {
-    RecordingImage* doc = openDocument();
-    Document empty;   // no picture at all
+    fImage* doc = openDocument();
+    Document empty{programUndoPlace()};   // no picture at all
+    testing::RecordingView seenEmpty;
+    empty.addView(&seenEmpty);
     const BitsBuffer before = doc->Bits();
     const struct {
         Document* target;
@@ -101,10 +125,11 @@ TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
         {&doc->document(), BitsBuffer(), "no pixels"},
         {&empty, BitsBuffer(4, 4), "no picture"},
     };
-    calls.clear();
+    calls(doc).clear();
     for (const auto& c : cases) {
-        EXPECT_FALSE(main->applyToDocument(*c.target, c.result)) << c.what;
-        EXPECT_TRUE(calls.empty()) << c.what;
+        EXPECT_FALSE(main->applyToDocument(*c.target, c.result, "Blur")) << c.what;
+        EXPECT_TRUE(calls(doc).empty()) << c.what;
+        EXPECT_TRUE(seenEmpty.calls.empty()) << c.what;
     }
     EXPECT_EQ(doc->Bits(), before);
     EXPECT_FALSE(doc->Changed);
@@ -114,47 +139,59 @@ TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
 
 TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
 {
-    RecordingImage* first = openDocument();
-    RecordingImage* second = openDocument();
+    fImage* first = openDocument();
+    fImage* second = openDocument();
     ActiveImage() = second;
     BitsBuffer result(4, 4);
     result.fill(33);
-    LastActionName() = "Blur";
-    calls.clear();
+    calls(first).clear();
+    calls(second).clear();
 
-    ASSERT_TRUE(main->applyToDocument(first->document(), result));
+    ASSERT_TRUE(main->applyToDocument(first->document(), result, "Blur"));
     EXPECT_EQ(first->Bits(), result);
-    // The window showing the document becomes the active one and redraws
-    // before the step is recorded.
-    EXPECT_EQ(ActiveImage().data(), first);
-    EXPECT_EQ(calls, (Calls{"UpdateImage", "Navigator", "SaveUndoBits"}));
+    // The window showing the document redraws before the step is recorded;
+    // the active document stays the one it was.
+    EXPECT_EQ(ActiveImage().data(), second);
+    EXPECT_EQ(calls(first), (Calls{"shown", "snapshot Blur"}));
+    EXPECT_TRUE(calls(second).empty());
     EXPECT_TRUE(first->Changed);
     EXPECT_EQ(first->Undopos(), 1);
+    EXPECT_EQ(first->undoStore().UndoNames(0), "Blur");
     EXPECT_EQ(main->cFilter.Bits(), result);
     EXPECT_FALSE(second->Changed);
 
     // A document no window shows takes the result and the step all the same.
-    Document alone{99};
+    Document alone{programUndoPlace(), 99};
     ASSERT_TRUE(alone.CreateBlank(4, 4));
-    calls.clear();
-    ASSERT_TRUE(main->applyToDocument(alone, result));
+    calls(first).clear();
+    ASSERT_TRUE(main->applyToDocument(alone, result, "Blur"));
     EXPECT_EQ(alone.Bits(), result);
     EXPECT_TRUE(alone.Changed);
     EXPECT_EQ(alone.Undopos(), 1);
-    EXPECT_EQ(ActiveImage().data(), first);
-    EXPECT_EQ(calls, Calls{"Navigator"});
+    EXPECT_EQ(ActiveImage().data(), second);
+    EXPECT_TRUE(calls(first).empty());
     alone.DeleteUndoFiles();
 }
 
-TEST_F(UpdateFixture, WithoutADocumentOnlyTheNavigator)
+TEST_F(UpdateFixture, ADocumentNoWindowShowsOnlyRecordsItsStep)
 {
-    main->Update(false, true);
-    EXPECT_EQ(calls, Calls{"Navigator"});
+    fImage* shown = openDocument();
+    calls(shown).clear();
+    Document alone{programUndoPlace(), 98};
+    testing::RecordingView seen;
+    alone.addView(&seen);
+    ASSERT_TRUE(alone.CreateBlank(4, 4));
+    main->Update(alone, false, true, "Step");
+    EXPECT_EQ(seen.calls, (Calls{"shown", "snapshot Step"}));
+    EXPECT_TRUE(calls(shown).empty());
+    EXPECT_TRUE(alone.Changed);
+    EXPECT_EQ(alone.Undopos(), 1);
+    alone.DeleteUndoFiles();
 }
 
 TEST_F(UpdateFixture, ProgressShowsTheBoxAndNeverHidesIt)
 {
-    RecordingImage* doc = openDocument();
+    fImage* doc = openDocument();
     const struct {
         int32_t percent;
         bool visible;
@@ -173,20 +210,44 @@ TEST_F(UpdateFixture, ProgressShowsTheBoxAndNeverHidesIt)
         EXPECT_EQ(!doc->picPb->isHidden(), s.visible) << s.percent;
         EXPECT_EQ(doc->cFilterProgress->value(), s.value) << s.percent;
     }
-    main->Update(true, false);
+    main->Update(doc->document(), true, false, {});
     EXPECT_FALSE(doc->picPb->isHidden());   // Update empties the bar, leaves the box
     EXPECT_EQ(doc->cFilterProgress->value(), 0);
 }
 
 TEST_F(UpdateFixture, TheEnginesProgressReachesTheActiveDocument)
 {
-    RecordingImage* doc = openDocument();
+    fImage* doc = openDocument();
     ManualClock clock(0, 11);
     main->cFilter.setClock(clock);
     main->cFilter.setBits(doc->Bits());
     main->cFilter.walkWhole([](int32_t) {});
     EXPECT_FALSE(doc->picPb->isHidden());
     EXPECT_EQ(doc->cFilterProgress->value(), 100);
+    main->cFilter.setClock(systemClock());
+}
+
+// A command routes the engine's progress to the document it works on,
+// whichever is active; afterwards the progress goes to the active one again.
+TEST_F(UpdateFixture, ACommandsProgressReachesItsOwnDocument)
+{
+    fImage* first = openDocument();
+    fImage* second = openDocument();
+    ActiveImage() = second;
+    ManualClock clock(0, 11);
+    main->cFilter.setClock(clock);
+    main->cFilter.setBits(first->Bits());
+    {
+        EngineProgress route(main->cFilter, *first);
+        main->cFilter.walkWhole([](int32_t) {});
+    }
+    EXPECT_FALSE(first->picPb->isHidden());
+    EXPECT_EQ(first->cFilterProgress->value(), 100);
+    EXPECT_TRUE(second->picPb->isHidden());
+
+    main->cFilter.walkWhole([](int32_t) {});
+    EXPECT_FALSE(second->picPb->isHidden());
+    EXPECT_EQ(second->cFilterProgress->value(), 100);
     main->cFilter.setClock(systemClock());
 }
 

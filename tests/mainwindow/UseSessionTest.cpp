@@ -109,8 +109,8 @@ TEST_F(UseSession, SettingsThatCannotBeWrittenAreReported)
     w = nullptr;
 }
 
-// A settings file that is a FIFO used to be replaced by a regular file at
-// exit; it stays what it is, and the user is told why the settings are lost.
+// A settings file that is a FIFO is never replaced by a regular file at
+// exit: it stays what it is, and the user is told why the settings are lost.
 TEST_F(UseSession, SettingsFileThatIsNoRegularFileIsNotReplaced)
 {
     const std::string file = Module8::SettingsFile(programDir.path().toStdString()).string();
@@ -310,8 +310,8 @@ TEST_F(UseSession, SaveRefusesAPictureItsFormatCannotHold)
     EXPECT_TRUE(std::filesystem::exists(pictures.filePath("fine.pcx").toStdString()));
 }
 
-// "Save as" onto a FIFO, or a link to one, used to put a regular file in its
-// place and call the document saved.
+// "Save as" onto a FIFO, or a link to one, puts no regular file in its place
+// and leaves the document unsaved, saying why.
 TEST_F(UseSession, SaveAsOntoAFifoIsRefusedWithTheReason)
 {
     fImage* doc = open(4, 3, QStringLiteral("a.png"));

@@ -8,7 +8,7 @@ namespace tq {
 namespace {
 
 using testing::CommandFixture;
-using testing::CountingImage;
+using testing::recorded;
 
 struct SizeCase {
     const char* key;
@@ -36,14 +36,14 @@ TEST_F(CommandFixture, QualitySizingKeysGiveTheirSizes)
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         doc->BitsRegion.CreateRect(0, 0, 2, 2, 2, false);
         doc->setZoomFactor(3);
         main->MenuExec(c.key);
         EXPECT_EQ(doc->PictureWidth(), c.newW);
         EXPECT_EQ(doc->PictureHeight(), c.newH);
         EXPECT_EQ(doc->ZoomFactor(), 1);
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
         EXPECT_EQ(main->cFilter.BitsRegion(), doc->BitsRegion.RegionMain());
@@ -58,7 +58,7 @@ TEST_F(CommandFixture, NearestAndResampledSizingDiffer)
 {
     // "2x" resamples, so new pixels lie between old ones; "ORIGINAL" keeps
     // every pixel.
-    CountingImage* doc = openDocument(3, 2);
+    fImage* doc = openDocument(3, 2);
     main->MenuExec("ORIGINAL");
     EXPECT_EQ(doc->Bits(), testing::patternBits(3, 2));
     doc->image_is_zoomed = false;
@@ -70,54 +70,54 @@ TEST_F(CommandFixture, NearestAndResampledSizingDiffer)
 TEST_F(CommandFixture, ASizeBelowOnePixelIsRefusedWithNoStep)
 {
     // One pixel wide: half of it rounds to 0 (half to even), a third too.
-    CountingImage* doc = openDocument(1, 9);
+    fImage* doc = openDocument(1, 9);
     for (const char* key : {"x2", "50", "x3", "x5", "10", "15"}) {
         SCOPED_TRACE(key);
         main->MenuExec(key);
         EXPECT_EQ(doc->PictureWidth(), 1);
         EXPECT_EQ(doc->PictureHeight(), 9);
         EXPECT_EQ(doc->Bits(), testing::patternBits(1, 9));
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_FALSE(doc->Changed);
         EXPECT_FALSE(doc->image_is_zoomed);
         EXPECT_TRUE(engineMirrors(*doc));
     }
     // Beyond the largest side: refused the same way.
-    CountingImage* wide = openDocument(9000, 1);
+    fImage* wide = openDocument(9000, 1);
     main->MenuExec("4x");
     EXPECT_EQ(wide->PictureWidth(), 9000);
-    EXPECT_EQ(wide->snapshots, 0);
+    EXPECT_EQ(recorded(wide).snapshots, 0);
     EXPECT_TRUE(engineMirrors(*wide));
 }
 
 TEST_F(CommandFixture, AZoomSeriesStepsBackOnlyOverItsOwnDocumentsZoom)
 {
-    CountingImage* a = openDocument(8, 6);
+    fImage* a = openDocument(8, 6);
     main->MenuExec("2x");
-    EXPECT_EQ(a->undos, 0);
+    EXPECT_EQ(recorded(a).undos, 0);
     EXPECT_TRUE(a->image_is_zoomed);
 
     // Another change ends the series: the next zoom starts from it.
     main->MenuExec("INVERT");
     EXPECT_FALSE(a->image_is_zoomed);
     main->MenuExec("x2");
-    EXPECT_EQ(a->undos, 0);
+    EXPECT_EQ(recorded(a).undos, 0);
     EXPECT_EQ(a->PictureWidth(), 8);
 
     // A zoom right after a zoom steps back over it first.
     main->MenuExec("x2");
-    EXPECT_EQ(a->undos, 1);
+    EXPECT_EQ(recorded(a).undos, 1);
 
     // Switching documents ends the series of both.
     a->image_is_zoomed = true;
-    CountingImage* b = openDocument(4, 4);
+    fImage* b = openDocument(4, 4);
     EXPECT_FALSE(a->image_is_zoomed);
     main->MenuExec("2x");
-    EXPECT_EQ(b->undos, 0);
+    EXPECT_EQ(recorded(b).undos, 0);
     activate(a);
     EXPECT_FALSE(b->image_is_zoomed);
     main->MenuExec("2x");
-    EXPECT_EQ(a->undos, 1);
+    EXPECT_EQ(recorded(a).undos, 1);
 
     // Undo and redo end it too.
     main->MenuExec("UNDO");
@@ -125,14 +125,14 @@ TEST_F(CommandFixture, AZoomSeriesStepsBackOnlyOverItsOwnDocumentsZoom)
     a->image_is_zoomed = true;
     main->MenuExec("REDO");
     EXPECT_FALSE(a->image_is_zoomed);
-    const int undos = a->undos;
+    const int undos = recorded(a).undos;
     main->MenuExec("2x");
-    EXPECT_EQ(a->undos, undos);
+    EXPECT_EQ(recorded(a).undos, undos);
 }
 
 TEST_F(CommandFixture, ConsecutiveZoomsReplaceEachOther)
 {
-    CountingImage* doc = openDocument(60, 30);
+    fImage* doc = openDocument(60, 30);
     main->MenuExec("x2");
     main->MenuExec("x3");
     EXPECT_EQ(doc->PictureWidth(), 20);   // a third of the picture before "x2"
@@ -144,7 +144,7 @@ TEST_F(CommandFixture, ConsecutiveZoomsReplaceEachOther)
 
 TEST_F(CommandFixture, ViewZoomKeysOnlySetTheDisplayZoom)
 {
-    CountingImage* doc = openDocument(5, 5);
+    fImage* doc = openDocument(5, 5);
     const struct {
         const char* key;
         int zoom;
@@ -153,7 +153,7 @@ TEST_F(CommandFixture, ViewZoomKeysOnlySetTheDisplayZoom)
         main->MenuExec(c.key);
         EXPECT_EQ(doc->ZoomFactor(), c.zoom) << c.key;
     }
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
     EXPECT_EQ(doc->Bits(), testing::patternBits(5, 5));
 }
@@ -167,14 +167,14 @@ TEST_F(CommandFixture, RotationKeysGiveTheTurnedSize)
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingImage* doc = openDocument(c.w, c.h);
+        fImage* doc = openDocument(c.w, c.h);
         doc->BitsRegion.CreateRect(0, 0, 2, 2, 2, false);
         const int pumps = ports.pump.runs;
         main->MenuExec(c.key);
         EXPECT_EQ(ports.pump.runs - pumps, 1);
         EXPECT_EQ(doc->PictureWidth(), c.newW);
         EXPECT_EQ(doc->PictureHeight(), c.newH);
-        EXPECT_EQ(doc->snapshots, 1);
+        EXPECT_EQ(recorded(doc).snapshots, 1);
         EXPECT_TRUE(doc->Changed);
         EXPECT_TRUE(doc->BitsRegion.IsEmptyRegion());
         EXPECT_EQ(main->cFilter.BitsRegion(), doc->BitsRegion.RegionMain());
@@ -185,7 +185,7 @@ TEST_F(CommandFixture, RotationKeysGiveTheTurnedSize)
 
 TEST_F(CommandFixture, AnEighthTurnLeavesBlackCornersAndKeepsTheMiddle)
 {
-    CountingImage* square = openDocument(100, 100);
+    fImage* square = openDocument(100, 100);
     BitsBuffer white(100, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
@@ -202,7 +202,7 @@ TEST_F(CommandFixture, AnEighthTurnLeavesBlackCornersAndKeepsTheMiddle)
 
 TEST_F(CommandFixture, AHistoryJumpEndsTheZoomSeriesSoTheNextZoomKeepsTheEarlierEdit)
 {
-    CountingImage* doc = openDocument(8, 6);
+    fImage* doc = openDocument(8, 6);
     main->MenuExec("INVERT");
     const BitsBuffer inverted = doc->Bits();
     main->MenuExec("2x");
@@ -218,11 +218,11 @@ TEST_F(CommandFixture, AHistoryJumpEndsTheZoomSeriesSoTheNextZoomKeepsTheEarlier
     EXPECT_TRUE(engineMirrors(*doc));
     EXPECT_TRUE(SaveUndoOnNudge());
 
-    // A zoom now starts from the shown (inverted) picture: had the flag
-    // survived, it would step back over the invert and lose it.
-    const int undos = doc->undos;
+    // The next zoom starts from the shown (inverted) picture: a flag still
+    // set would step back over the invert and lose it.
+    const int undos = recorded(doc).undos;
     main->MenuExec("3x");
-    EXPECT_EQ(doc->undos, undos);
+    EXPECT_EQ(recorded(doc).undos, undos);
     EXPECT_EQ(doc->PictureWidth(), 24);
     EXPECT_EQ(doc->Undopos(), 3);
     main->MenuExec("UNDO");

@@ -35,10 +35,10 @@ protected:
 
     // A w x h document with the pattern, shown at zoom z in a window smaller
     // than the picture, scrolled a third of the way when `scrolled`.
-    CountingImage* open(int w, int h, int z = 1, bool scrolled = false)
+    fImage* open(int w, int h, int z = 1, bool scrolled = false)
     {
         UndoPending() = false;
-        CountingImage* d = this->openDocument(w, h);
+        fImage* d = this->openDocument(w, h);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(d->parentWidget())) sub->resize(kWindowWidth, kWindowHeight);
         d->setZoomFactor(z);
         if (scrolled) {
@@ -48,7 +48,7 @@ protected:
         QCoreApplication::processEvents();
         rowsBefore = programHistory().rowCount();
         before = d->Bits();
-        d->snapshots = 0;
+        recorded(d).snapshots = 0;
         return d;
     }
 

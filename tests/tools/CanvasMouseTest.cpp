@@ -80,12 +80,12 @@ protected:
     void expectSteps(int n)
     {
         EXPECT_EQ(newRows(), n);
-        EXPECT_EQ(doc->snapshots, n);
+        EXPECT_EQ(recorded(doc).snapshots, n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(programHistory().row(rowsBefore + i).Ltext, "Brush");
         EXPECT_EQ(doc->sbInfo->panelText(2).toStdString(), "Total Actions: " + std::to_string(doc->Undopos()));
     }
 
-    CountingImage* doc = nullptr;
+    fImage* doc = nullptr;
     QWindow* window = nullptr;
     Qt::MouseButtons held;
 };
@@ -127,13 +127,13 @@ TEST_F(CanvasMouse, AReleaseWithoutItsPressEndsNoStroke)
         const int rows = newRows();
         QTest::mouseRelease(doc->iDst, Qt::LeftButton, {}, at(*doc, {20, 20}));
         EXPECT_EQ(newRows(), rows);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_TRUE(samePixels(doc->Bits(), before));
     }
     // The next stroke is whole.
     down({20, 20});
     up({20, 20});
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastRow(), "Fill");
     EXPECT_FALSE(samePixels(doc->Bits(), before));
 }
@@ -148,7 +148,7 @@ TEST_F(CanvasMouse, AReleaseOutsideTheCanvasEndsTheStrokeOnce)
     QTest::mouseMove(window, status);
     upAt(QPoint(main->width() - 2, main->height() - 2));
     EXPECT_EQ(newRows(), 1);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastRow(), "Brush");
     EXPECT_FALSE(samePixels(doc->Bits(), before));
     EXPECT_TRUE(engineMirrors(*doc));

@@ -213,7 +213,7 @@ TEST_F(CanvasFixture, EveryPaintingToolPaintsItsStrokeAsOneStep)
     for (int z = 1; z <= 4; ++z) {
         for (const PaintCase& c : paintCases()) {
             SCOPED_TRACE(std::string(c.name) + " (" + c.tool + ") at zoom " + std::to_string(z));
-            CountingImage* doc = open(kW, kH, z, true);
+            fImage* doc = open(kW, kH, z, true);
             ASSERT_GT(doc->hSB->Max(), 0);
             ASSERT_GT(doc->vSB->Value(), 0);
             chooseTool(c.tool);
@@ -230,7 +230,7 @@ TEST_F(CanvasFixture, EveryPaintingToolPaintsItsStrokeAsOneStep)
             EXPECT_TRUE(samePixels(doc->Bits(), want));
             EXPECT_EQ(newRows(), 1);
             EXPECT_EQ(lastRow(), c.label);
-            EXPECT_EQ(doc->snapshots, 1);
+            EXPECT_EQ(recorded(doc).snapshots, 1);
             EXPECT_TRUE(doc->Changed);
             EXPECT_TRUE(engineMirrors(*doc));
             closeDocument(doc);
@@ -241,7 +241,7 @@ TEST_F(CanvasFixture, EveryPaintingToolPaintsItsStrokeAsOneStep)
 
 TEST_F(CanvasFixture, APencilStrokeLeavesOneMoreSnapshotForTheNextTool)
 {
-    CountingImage* doc = open(60, 40);
+    fImage* doc = open(60, 40);
     chooseTool("Pencil");
     programSettings().ActiveColor = kInk;
     press(*doc, {5, 5});
@@ -263,7 +263,7 @@ TEST_F(CanvasFixture, APencilStrokeLeavesOneMoreSnapshotForTheNextTool)
 TEST_F(CanvasFixture, EveryBrushStrokeStartsAFreshMapAndTheStampNeedsAPicture)
 {
     // Two strokes over one place paint it twice; within a stroke once.
-    CountingImage* doc = open(60, 40);
+    fImage* doc = open(60, 40);
     chooseTool("Brush");
     Settings& s = programSettings();
     s.ActiveColor = kInk;
@@ -299,7 +299,7 @@ TEST_F(CanvasFixture, EveryBrushStrokeStartsAFreshMapAndTheStampNeedsAPicture)
 
 TEST_F(CanvasFixture, FillStartsFromTheReleasePointWithTheColourActiveThen)
 {
-    CountingImage* doc = open(60, 40);
+    fImage* doc = open(60, 40);
     chooseTool("Fill");
     Settings& s = programSettings();
     s.FillMode = 0;
@@ -322,7 +322,7 @@ TEST_F(CanvasFixture, FillStartsFromTheReleasePointWithTheColourActiveThen)
 
 TEST_F(CanvasFixture, GradientAndShapePreviewsWhileDragging)
 {
-    CountingImage* doc = open(120, 90);
+    fImage* doc = open(120, 90);
     chooseTool("Gradient");
     programSettings().GradientMode = 1;
     press(*doc, {50, 50});
@@ -362,7 +362,7 @@ TEST_F(CanvasFixture, ADragStepRepaintsOnlyTheBandItChanged)
 {
     // A 50-pixel brush on a picture far larger than the view: every paint
     // after a step covers the dab's band, never the whole canvas.
-    CountingImage* doc = open(kW, kH, 1, true);
+    fImage* doc = open(kW, kH, 1, true);
     chooseTool("Brush");
     brushOptions(0, 50, 50, true);
     struct PaintSpy : QObject {
@@ -399,7 +399,7 @@ TEST_F(CanvasFixture, AStrokeThatLeavesThePictureNeverWritesOutsideIt)
     const char* tools[] = {"Pencil", "Brush", "Airbrush", "Stamp", "Fill", "Gradient", "Shape", "Select", "SelectionMove"};
     for (const char* tool : tools) {
         SCOPED_TRACE(tool);
-        CountingImage* doc = open(50, 40);
+        fImage* doc = open(50, 40);
         chooseTool(tool);
         Settings& s = programSettings();
         s.BrushSize = 30;

@@ -8,6 +8,8 @@
 #include "tools/CanvasTools.h"
 #include "tools/DocumentPaint.h"
 #include "tools/PaintSource.h"
+#include "toolwindows/fToolColor.h"
+#include "widgets/ColourSwatch.h"
 
 #include <QMdiArea>
 
@@ -47,36 +49,6 @@ BitsBuffer clip100x60()
     return c;
 }
 
-// The colour window's second box is the selected one.
-class SecondBoxMain : public fMain {
-public:
-    std::vector<int32_t> picked;
-    int16_t SelectedColorIndex() const override { return 1; }
-    void colourPicked(int32_t colour) override { picked.push_back(colour); }
-};
-
-// Tools that say when they go.
-class WatchedTools : public tools::CanvasTools {
-public:
-    WatchedTools(fImage& doc, bool& gone) : tools::CanvasTools(doc), gone_(gone) {}
-    ~WatchedTools() override { gone_ = true; }
-
-private:
-    bool& gone_;
-};
-
-class WatchingMain : public fMain {
-public:
-    bool toolsGone = false;
-    WatchedTools* made = nullptr;
-    std::unique_ptr<CanvasInput> makeCanvasInput(fImage& doc) override
-    {
-        auto t = std::make_unique<WatchedTools>(doc, toolsGone);
-        made = t.get();
-        return t;
-    }
-};
-
 } // namespace
 
 // ---- "Select" ------------------------------------------------------------------------
@@ -113,7 +85,7 @@ TEST_F(CanvasFixture, SelectionShapesCombineByMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingImage* doc = open(60, 50);
+        fImage* doc = open(60, 50);
         chooseTool("Select");
         programSettings().SelectShape = c.shape;
         programSettings().SelectMode = c.mode;
@@ -136,7 +108,7 @@ TEST_F(CanvasFixture, SelectionShapesCombineByMode)
 
 TEST_F(CanvasFixture, PolygonVerticesComeFromSpaceAndItClosesOnRelease)
 {
-    CountingImage* doc = open(60, 50, 3, true);
+    fImage* doc = open(60, 50, 3, true);
     chooseTool("Select");
     programSettings().SelectShape = 2;
     programSettings().SelectMode = 2;
@@ -163,7 +135,7 @@ TEST_F(CanvasFixture, PolygonVerticesComeFromSpaceAndItClosesOnRelease)
 
 TEST_F(CanvasFixture, PixelSelectionTakesEveryPixelThePointerReaches)
 {
-    CountingImage* doc = open(60, 50, 2);
+    fImage* doc = open(60, 50, 2);
     chooseTool("Select");
     programSettings().SelectShape = 3;
     programSettings().SelectMode = 1;
@@ -180,7 +152,7 @@ TEST_F(CanvasFixture, PixelSelectionTakesEveryPixelThePointerReaches)
 
 TEST_F(CanvasFixture, MovingTheOutlineFollowsThePointerAndIsCutAtTheRelease)
 {
-    CountingImage* doc = open(60, 50);
+    fImage* doc = open(60, 50);
     doc->BitsRegion.CreateRect(10, 10, 30, 20, 2, false);
     chooseTool("SelectionMove");
     programSettings().MoveSelection = true;
@@ -211,7 +183,7 @@ TEST_F(CanvasFixture, MovingTheContentIsAChangeLikeEveryOther)
 {
     // A copy of the selected pixels follows the pointer; at the release it is
     // one undo step and the document is changed. The outline stays.
-    CountingImage* doc = open(60, 50, 2, true);
+    fImage* doc = open(60, 50, 2, true);
     const PointI o = inView(*doc, 0, 0);
     doc->BitsRegion.CreateEllipse(o.x + 4, o.y + 4, o.x + 16, o.y + 12, 2, false);
     chooseTool("SelectionMove");
@@ -232,7 +204,7 @@ TEST_F(CanvasFixture, MovingTheContentIsAChangeLikeEveryOther)
     EXPECT_TRUE(samePixels(doc->Bits(), want));
     EXPECT_EQ(newRows(), 1);
     EXPECT_EQ(lastRow(), "SelectionMove");
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
     EXPECT_TRUE(engineMirrors(*doc));
     ExpectedSelection outline(60, 50);
@@ -248,7 +220,7 @@ TEST_F(CanvasFixture, MovingTheContentIsAChangeLikeEveryOther)
 
 TEST_F(CanvasFixture, CtrlReleaseCutsAMovedSelectionBeforeTheClipboardCommands)
 {
-    CountingImage* doc = open(60, 50);
+    fImage* doc = open(60, 50);
     chooseTool("SelectionMove");
     doc->BitsRegion.CreateRect(40, 40, 58, 48, 2, false);
     doc->BitsRegion.Offset(5, 5);   // past the edge, as a drag leaves it
@@ -277,7 +249,7 @@ TEST_F(CanvasFixture, CtrlReleaseCutsAMovedSelectionBeforeTheClipboardCommands)
 
 TEST_F(CanvasFixture, AFloatingClipFollowsThePointerCentredOnIt)
 {
-    CountingImage* doc = open(300, 200, 1, true);
+    fImage* doc = open(300, 200, 1, true);
     ClipBits() = clip100x60();
     programSettings().SelectionMovePressure = 100;
     main->MenuExec("PASTE");
@@ -318,7 +290,7 @@ TEST_F(CanvasFixture, AFloatingClipFollowsThePointerCentredOnIt)
 
 TEST_F(CanvasFixture, SpaceStampsCopiesOfTheFloatingClipAndArrowsNudgeIt)
 {
-    CountingImage* doc = open(300, 200, 3, true);
+    fImage* doc = open(300, 200, 3, true);
     ClipBits() = clip100x60();
     programSettings().SelectionMovePressure = 60;
     main->MenuExec("PASTE");
@@ -347,7 +319,7 @@ TEST_F(CanvasFixture, SpaceStampsCopiesOfTheFloatingClipAndArrowsNudgeIt)
 
 TEST_F(CanvasFixture, SpaceWithTheMoveToolStampsTheDraggedContent)
 {
-    CountingImage* doc = open(60, 50);
+    fImage* doc = open(60, 50);
     doc->BitsRegion.CreateRect(5, 5, 15, 12, 2, false);
     chooseTool("SelectionMove");
     programSettings().MoveSelection = false;
@@ -387,7 +359,7 @@ TEST_F(CanvasFixture, SpaceWithTheMoveToolStampsTheDraggedContent)
 
 TEST_F(CanvasFixture, SpaceWithTheMoveToolAndNoStrokeRecordsTheFirstStampOnly)
 {
-    CountingImage* doc = open(60, 50);
+    fImage* doc = open(60, 50);
     chooseTool("SelectionMove");
     ASSERT_TRUE(SaveUndoOnNudge());
     key(*doc, Qt::Key_Space);
@@ -399,8 +371,8 @@ TEST_F(CanvasFixture, SpaceWithTheMoveToolAndNoStrokeRecordsTheFirstStampOnly)
 
 TEST_F(CanvasFixture, AFloatingClipOnlyFollowsThePointerInTheActiveWindow)
 {
-    CountingImage* first = open(120, 90);
-    CountingImage* second = open(120, 90);
+    fImage* first = open(120, 90);
+    fImage* second = open(120, 90);
     ASSERT_EQ(activeDocument(), second);
     ClipBits() = clip100x60();
     main->MenuExec("PASTE");
@@ -414,7 +386,7 @@ TEST_F(CanvasFixture, AFloatingClipOnlyFollowsThePointerInTheActiveWindow)
 
 TEST_F(CanvasFixture, GetColorTakesTheColourShownUnderThePointer)
 {
-    CountingImage* doc = open(60, 50, 2);
+    fImage* doc = open(60, 50, 2);
     chooseTool("GetColor");
     ASSERT_EQ(programSettings().ToolName.text(), "GetColor");
     const auto colourAt = [&](int x, int y) {
@@ -430,25 +402,29 @@ TEST_F(CanvasFixture, GetColorTakesTheColourShownUnderThePointer)
     EXPECT_FALSE(doc->Changed);
 }
 
-using SecondBoxFixture = CanvasFixtureT<SecondBoxMain>;
-
-TEST_F(SecondBoxFixture, GetColorWithTheSecondBoxSelectedChangesTheSecondColour)
+TEST_F(CanvasFixture, GetColorWithTheSecondBoxSelectedChangesTheSecondColour)
 {
-    CountingImage* doc = open(60, 50);
+    auto* colours = new fToolColor(main.get());   // owned by the main window
+    fImage* doc = open(60, 50);
     chooseTool("GetColor");
     programSettings().SecondColor = 0;
+    colours->cBox_Click(1);
+    const int32_t firstBox = colours->cBox[0]->BackColor();
     drag(*doc, {{7, 9}});
     const int32_t c = rgbColor(patternByte(2, 7, 9), patternByte(1, 7, 9), patternByte(0, 7, 9));
     EXPECT_EQ(programSettings().SecondColor, c);
     EXPECT_EQ(programSettings().ActiveColor, c);
-    EXPECT_EQ(main->picked, std::vector<int32_t>{c});
+    // The colour window shows it in the selected box; the other keeps its own.
+    EXPECT_EQ(colours->cBox[1]->BackColor(), c);
+    EXPECT_EQ(colours->cBox[0]->BackColor(), firstBox);
 }
 
 // ---- Without a picture, and when the window goes ------------------------------------------
 
 TEST_F(CanvasFixture, AToolWithoutAPictureDoesNothingAndSaysNothing)
 {
-    auto* empty = new CountingImage;
+    auto* empty = new fImage;
+    const auto& seen = recorded(empty);
     main->addDocument(empty);
     ActiveImage() = empty;
     ASSERT_FALSE(empty->PictureExists());
@@ -465,31 +441,32 @@ TEST_F(CanvasFixture, AToolWithoutAPictureDoesNothingAndSaysNothing)
     main->MenuExec("PASTE");
     empty->idst_MouseMove(0, 0, 4, 4);
     empty->iDst_MouseUp(1, 0, 4, 4);
-    EXPECT_EQ(empty->snapshots, 0);
+    EXPECT_EQ(seen.snapshots, 0);
     EXPECT_EQ(programHistory().rowCount(), rows);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
     EXPECT_FALSE(empty->Changed);
     EXPECT_EQ(programSettings().ActiveColor, defaultSettings(programDir.path().toStdString()).ActiveColor);
 }
 
-using WatchingFixture = CanvasFixtureT<WatchingMain>;
-
-TEST_F(WatchingFixture, TheToolsAndTheLiftedContentGoWhenTheWindowUnloads)
+TEST_F(CanvasFixture, TheToolsAndTheLiftedContentGoWhenTheWindowUnloads)
 {
-    CountingImage* doc = open(60, 50);
+    fImage* doc = open(60, 50);
     doc->BitsRegion.CreateRect(5, 5, 25, 25, 2, false);
     chooseTool("SelectionMove");
     programSettings().MoveSelection = false;
     press(*doc, {10, 10});
     moveTo(*doc, {12, 14});
-    ASSERT_NE(main->made, nullptr);
-    EXPECT_EQ(main->made->MoveBits.width(), 20);
+    auto* made = dynamic_cast<tools::CanvasTools*>(doc->canvasInput());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->MoveBits.width(), 20);
+    // A second holder of the lifted pixels sees when the tools let them go.
+    const BitsBuffer lifted = made->MoveBits.share();
     release(*doc, {12, 14});
-    EXPECT_FALSE(main->toolsGone);
+    EXPECT_EQ(lifted.holders(), 2) << "the tools still hold what they lifted";
     int16_t cancel = 0;
     doc->Changed = false;
     doc->Form_Unload(cancel);
-    EXPECT_TRUE(main->toolsGone);
+    EXPECT_EQ(lifted.holders(), 1) << "the tools went with the window";
     EXPECT_EQ(doc->canvasInput(), nullptr) << "an unloaded window makes no new tools";
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "filters/cBitFilter.h"
-#include "mainwindow/DirectFilters.h"
+#include "filters/DirectFilters.h"
 #include "core/Region.h"
 
 #include <QImage>

@@ -78,8 +78,8 @@ TEST_F(DriveFixture, AFailingStepEndsTheRunWithItsMessage)
     EXPECT_EQ(r.exitCode, 2);
 }
 
-// A save onto a FIFO, or a link to one, used to replace it by a regular
-// file and succeed: it is refused with the reason and left as it was.
+// A save onto a FIFO, or a link to one, never replaces it by a regular
+// file: it is refused with the reason and left as it was.
 TEST_F(DriveFixture, ASaveOntoAFifoIsRefusedWithTheReason)
 {
     const std::string fifo = path("pipe.bmp").toStdString();

@@ -141,7 +141,7 @@ TEST_F(Stamps, FolderListsItsDecodablePicturesAndTheFirstBecomesCurrent)
 }
 
 // Listing reads a few bytes of each file; a picture is decoded when it is
-// chosen. A 4000 x 4000 stamp used to be decoded twice at start-up.
+// chosen, once: a 4000 x 4000 stamp is not decoded twice at start-up.
 TEST_F(Stamps, ListingDecodesNothingAndABadPictureLeavesWhenChosen)
 {
     fs::create_directories(stamps);

@@ -100,7 +100,7 @@ TEST_F(ToolBar, EveryButtonChoosesItsToolFrameAndPressedState)
 TEST_F(ToolBar, HandScrollingIsOnOnlyWhileTheToolIsMouseScroll)
 {
     programSettings().ToolName.assign("Brush");
-    CountingImage* doc = openDocument(8, 6);
+    fImage* doc = openDocument(8, 6);
     // A new document starts with the hand tool: its own button pressed.
     EXPECT_EQ(pressed(), (std::set<int>{kHandScrollButton}));
     EXPECT_TRUE(main->HandScrollButtonPressed());
@@ -126,7 +126,7 @@ TEST_F(ToolBar, HandScrollingIsOnOnlyWhileTheToolIsMouseScroll)
     EXPECT_FALSE(doc->MouseScroll());
 
     // A document activated later follows the hand button.
-    CountingImage* second = openDocument(5, 5);
+    fImage* second = openDocument(5, 5);
     click(5);
     activate(doc);
     EXPECT_FALSE(doc->MouseScroll());
@@ -146,7 +146,7 @@ TEST_F(ToolBar, DisableToolsReleasesAllButTheOneKept)
 
 TEST_F(ToolBar, ZoomButtonsZoomTheActiveDocumentAndShowTheFactor)
 {
-    CountingImage* doc = openDocument(8, 6);
+    fImage* doc = openDocument(8, 6);
     click(5);
     click(13);
     click(13);
@@ -157,7 +157,7 @@ TEST_F(ToolBar, ZoomButtonsZoomTheActiveDocumentAndShowTheFactor)
     EXPECT_EQ(tool(), "Brush");
     EXPECT_EQ(pressed(), (std::set<int>{5}));
     EXPECT_EQ(shownFrame(), "Brush");
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 }
 
 TEST_F(ToolBar, WithoutADocumentAClickChangesOnlyTheBar)
@@ -181,24 +181,24 @@ TEST_F(ToolBar, WithoutADocumentAClickChangesOnlyTheBar)
 
 TEST_F(ToolBar, PendingPencilSnapshotIsTakenWithTheNewToolsLabel)
 {
-    CountingImage* doc = openDocument(8, 6);
+    fImage* doc = openDocument(8, 6);
     click(4);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     // The pencil's stroke asks for a snapshot at the next tool choice.
     UndoPending() = true;
     click(13);   // not a tool choice
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     click(7);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_EQ(lastHistoryLabel(), "Fill");
     EXPECT_FALSE(UndoPending());
     click(5);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
 }
 
 TEST_F(ToolBar, AnyClickDropsAFloatingPaste)
 {
-    CountingImage* doc = openDocument(6, 5);
+    fImage* doc = openDocument(6, 5);
     const BitsBuffer committed = doc->Bits();
     main->MenuExec("PASTE");
     ASSERT_TRUE(PasteFloating());
@@ -211,7 +211,7 @@ TEST_F(ToolBar, AnyClickDropsAFloatingPaste)
     click(13);   // even a zoom click
     EXPECT_FALSE(PasteFloating());
     EXPECT_EQ(doc->Bits(), committed);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 }
 
 TEST(ToolKeys, KeyNumPassesDigitsAndBackspaceOnly)

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ActionCount, EveryWayOfRecordingAStepShowsItsCount)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     ASSERT_TRUE(counts(*doc, 1));
     const QString font = bundledFontFamily();
     ASSERT_FALSE(font.isEmpty());
@@ -109,11 +109,11 @@ TEST_F(ActionCount, EveryWayOfRecordingAStepShowsItsCount)
          6},
     };
     for (const Way& w : ways) {
-        const int before = doc->snapshots;
+        const int before = recorded(doc).snapshots;
         w.run();
         QCoreApplication::processEvents();
         EXPECT_TRUE(counts(*doc, w.count)) << w.name;
-        EXPECT_EQ(doc->snapshots - before, w.recorded ? 1 : 0) << w.name;
+        EXPECT_EQ(recorded(doc).snapshots - before, w.recorded ? 1 : 0) << w.name;
         EXPECT_TRUE(ports.messageBoxes.shown.empty()) << w.name << ": " << ports.messageBoxes.shown.front().text;
     }
     EXPECT_EQ(doc->UndoMax(), 6);

@@ -36,9 +36,9 @@ protected:
     static int shownValue(const fImage* doc) { return doc->BitsRef().at(0, 0, 0); }
 
     // A document with `steps` recorded actions "S1", "S2", ...
-    CountingImage* documentWithSteps(int steps, int w = 3, int h = 2)
+    fImage* documentWithSteps(int steps, int w = 3, int h = 2)
     {
-        CountingImage* doc = openDocument(w, h);
+        fImage* doc = openDocument(w, h);
         BitsBuffer bits = doc->Bits();
         bits.at(0, 0, 0) = 0;
         doc->setBits(bits);
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ActionHistoryTest, TheFirstActionListsOriginalAndItselfWithTheMarker)
 {
-    CountingImage* doc = openDocument(4, 3);
+    fImage* doc = openDocument(4, 3);
     EXPECT_EQ(history->ImageID(), doc->MeID);
     ASSERT_EQ(history->LtextCount(), 1);
     EXPECT_FALSE(rowShown(0));   // row 0 waits for a first action
@@ -89,7 +89,7 @@ TEST_F(ActionHistoryTest, UndoAndRedoMoveTheMarkerAndKeepTheRows)
 
 TEST_F(ActionHistoryTest, AClickOnARowGoesBackThenRedoOrANewActionFollows)
 {
-    CountingImage* doc = documentWithSteps(5);
+    fImage* doc = documentWithSteps(5);
     ASSERT_EQ(doc->Undopos(), 6);
 
     clickRow(1);
@@ -133,7 +133,7 @@ TEST_F(ActionHistoryTest, AClickOnARowGoesBackThenRedoOrANewActionFollows)
 // snapshot was loaded.
 TEST_F(ActionHistoryTest, AJumpToAStepThatCannotBeReadChangesNothing)
 {
-    CountingImage* doc = documentWithSteps(3);
+    fImage* doc = documentWithSteps(3);
     std::filesystem::remove(snapshotPath(*doc, 1));
     clickRow(1);
     EXPECT_EQ(doc->Undopos(), 4);
@@ -143,8 +143,8 @@ TEST_F(ActionHistoryTest, AJumpToAStepThatCannotBeReadChangesNothing)
 
 TEST_F(ActionHistoryTest, EachDocumentShowsItsOwnRowsAndClosingEmptiesOnlyTheShownOnes)
 {
-    CountingImage* a = documentWithSteps(2);
-    CountingImage* b = openDocument(5, 5);
+    fImage* a = documentWithSteps(2);
+    fImage* b = openDocument(5, 5);
     recordStep(b, "Blur", 9);
     EXPECT_EQ(history->ImageID(), b->MeID);
     ASSERT_EQ(history->LtextCount(), 2);
@@ -182,7 +182,7 @@ TEST_F(ActionHistoryTest, EachDocumentShowsItsOwnRowsAndClosingEmptiesOnlyTheSho
 // row names.
 TEST_F(ActionHistoryTest, TwoHundredStepsKeepRowsAndFilesInStep)
 {
-    CountingImage* doc = documentWithSteps(205, 2, 2);
+    fImage* doc = documentWithSteps(205, 2, 2);
     EXPECT_EQ(doc->UndoMax(), 200);
     EXPECT_EQ(doc->Undopos(), 200);
     ASSERT_EQ(history->LtextCount(), 200);

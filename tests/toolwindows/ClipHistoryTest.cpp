@@ -47,7 +47,7 @@ protected:
 
 TEST_F(ClipHistoryTest, ElevenCopiesFillTheTenSlotsAndTheEleventhReplacesTheLast)
 {
-    CountingImage* doc = openDocument(30, 30);
+    fImage* doc = openDocument(30, 30);
     for (int i = 0; i < 10; ++i) {
         copyBox(doc, 2 + i, 3);
         EXPECT_EQ(history->clips().current(), i);
@@ -64,13 +64,13 @@ TEST_F(ClipHistoryTest, ElevenCopiesFillTheTenSlotsAndTheEleventhReplacesTheLast
     EXPECT_EQ(label(history->row(9).BR), "20 x 4");
     EXPECT_EQ(caption(), "Clip History:  20 x 4");
     // A copy changes nothing of the picture and records no step.
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_EQ(doc->Bits(), patternBits(30, 30));
 }
 
 TEST_F(ClipHistoryTest, TheCurrentSlotChoosesWhereTheNextClipGoes)
 {
-    CountingImage* doc = openDocument(30, 30);
+    fImage* doc = openDocument(30, 30);
     for (int i = 0; i < 10; ++i) copyBox(doc, 2 + i, 2);
 
     // All full: a click on the third row and a copy replace slot 2.
@@ -115,7 +115,7 @@ TEST_F(ClipHistoryTest, TheCurrentSlotChoosesWhereTheNextClipGoes)
 
 TEST_F(ClipHistoryTest, ACutKeepsTheSelectionsShapeAndIsOneStep)
 {
-    CountingImage* doc = openDocument(12, 12);
+    fImage* doc = openDocument(12, 12);
     doc->BitsRegion.CreateEllipse(0, 0, 12, 12, 2, false);
     main->cFilter.setBitsRegion(doc->BitsRegion.walkRegion());
     main->MenuExec("CUT");
@@ -127,7 +127,7 @@ TEST_F(ClipHistoryTest, ACutKeepsTheSelectionsShapeAndIsOneStep)
     EXPECT_EQ(clip.at(1, 6, 6), patternByte(1, 6, 6));
     EXPECT_EQ(ClipBits(), clip);
     EXPECT_EQ(doc->BitsRef().at(1, 6, 6), 0);
-    EXPECT_EQ(doc->snapshots, 1);
+    EXPECT_EQ(recorded(doc).snapshots, 1);
     EXPECT_TRUE(doc->Changed);
 }
 
@@ -135,7 +135,7 @@ TEST_F(ClipHistoryTest, ACutKeepsTheSelectionsShapeAndIsOneStep)
 // pixels that follow still count as coming from a clip.
 TEST_F(ClipHistoryTest, TooSmallASelectionIsRefusedWithoutAStepOrASlot)
 {
-    CountingImage* doc = openDocument(8, 8);
+    fImage* doc = openDocument(8, 8);
     const struct {
         const char* key;
         int x2, y2;   // selection from (1, 1); 0: nothing selected
@@ -157,7 +157,7 @@ TEST_F(ClipHistoryTest, TooSmallASelectionIsRefusedWithoutAStepOrASlot)
         EXPECT_EQ(ports.messageBoxes.shown[0].text, c.message);
         EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
         EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Information);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_EQ(doc->UndoMax(), 1);
         EXPECT_FALSE(history->clips().record(0).holdsClip());
         EXPECT_TRUE(programSettings().SelectionMoveFromClip);
@@ -194,7 +194,7 @@ TEST_F(ClipHistoryTest, AClipboardPictureComesInWholeAndUnmarked)
 
 TEST_F(ClipHistoryTest, PastingASlotMakesItTheClipAndStartsThePaste)
 {
-    CountingImage* doc = openDocument(20, 20);
+    fImage* doc = openDocument(20, 20);
     copyBox(doc, 4, 4);
     copyBox(doc, 6, 5);
     const BitsBuffer first = history->clips().record(0).bits;
@@ -213,7 +213,7 @@ TEST_F(ClipHistoryTest, PastingASlotMakesItTheClipAndStartsThePaste)
 
 TEST_F(ClipHistoryTest, ThumbnailsFitTheBoxOrStandAtTheirOwnSize)
 {
-    CountingImage* doc = openDocument(200, 50);
+    fImage* doc = openDocument(200, 50);
     const QSize box = history->row(0).pT->contentsRect().size();
     ASSERT_GT(box.width(), 10);
 
@@ -249,7 +249,7 @@ TEST_F(ClipHistoryTest, ARowShowsItsPressAndItsClickMakesItCurrent)
 
 TEST_F(ClipHistoryTest, UnloadingDropsTheSlotsAndThePasteFromAClip)
 {
-    CountingImage* doc = openDocument(20, 20);
+    fImage* doc = openDocument(20, 20);
     copyBox(doc, 4, 4);
     EXPECT_TRUE(programSettings().SelectionMoveFromClip);
     const BitsBuffer clip = ClipBits();

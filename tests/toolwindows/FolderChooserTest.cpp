@@ -57,7 +57,6 @@ TEST_F(FolderChooserTest, OpensEmptyWithSelectDisabled)
 
 TEST_F(FolderChooserTest, FoldersWithoutAPathLeaveSelectAsItWas)
 {
-    PickedFolder() = "before";
     dialog->fT_FolderChosen("");
     EXPECT_FALSE(dialog->cmdOK->isEnabled());
     // Enter, Escape and the confirm do nothing while Select is disabled.
@@ -65,7 +64,7 @@ TEST_F(FolderChooserTest, FoldersWithoutAPathLeaveSelectAsItWas)
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     dialog->fT_Confirm();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(PickedFolder(), "before");
+    EXPECT_EQ(dialog->picked(), "");
 
     // A folder with a path, then one without: the first is selected.
     const std::string a = folder("a");
@@ -75,7 +74,7 @@ TEST_F(FolderChooserTest, FoldersWithoutAPathLeaveSelectAsItWas)
     dialog->fT_Confirm();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(PickedFolder(), a);
+    EXPECT_EQ(dialog->picked(), a);
 }
 
 TEST_F(FolderChooserTest, AFolderThatHasGoneIsRefusedAndTheDialogStays)
@@ -83,31 +82,35 @@ TEST_F(FolderChooserTest, AFolderThatHasGoneIsRefusedAndTheDialogStays)
     const std::string gone = folder("gone");
     dialog->fT_FolderChosen(gone);
     ASSERT_TRUE(QDir(QString::fromStdString(gone)).removeRecursively());
-    PickedFolder() = "kept";
     dialog->cmdOK->click();
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(ports.messageBoxes.shown[0].text, "Invalid Path");
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Information);
     EXPECT_EQ(ports.messageBoxes.shown[0].buttons, platform::MsgButtons::OK);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(PickedFolder(), "kept");
+    EXPECT_EQ(dialog->picked(), "");
 
     // Another folder may still be chosen; Escape now selects it.
     const std::string b = folder("b");
     dialog->fT_FolderChosen(b);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(PickedFolder(), b);
+    EXPECT_EQ(dialog->picked(), b);
 }
 
 TEST_F(FolderChooserTest, CancelHandsOverNothing)
 {
-    PickedFolder() = "/somewhere";
-    dialog->fT_FolderChosen(folder("c"));
+    // A folder chosen and selected once, then the chooser shown again and
+    // cancelled: Cancel hands over nothing.
+    const std::string c = folder("c");
+    dialog->fT_FolderChosen(c);
+    dialog->cmdOK->click();
+    ASSERT_EQ(dialog->picked(), c);
+    dialog->show();
     dialog->cmdCancel->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(PickedFolder(), "");
+    EXPECT_EQ(dialog->picked(), "");
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 
@@ -123,7 +126,7 @@ TEST_F(FolderChooserTest, AFolderChosenInTheTreeIsSelectedWithEnter)
     EXPECT_TRUE(dialog->cmdOK->isEnabled());
     QTest::keyClick(dialog.get(), Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(PickedFolder(), d);
+    EXPECT_EQ(dialog->picked(), d);
 }
 
 // The tree makes its first folder current when it takes the keyboard; that
@@ -133,7 +136,6 @@ TEST_F(FolderChooserTest, TheTreeTakingTheKeyboardChoosesNothing)
 {
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    PickedFolder() = "before";
     dialog->fT->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(dialog->fT->hasFocus());
     ASSERT_TRUE(dialog->fT->currentIndex().isValid());   // the tree's own doing
@@ -141,7 +143,7 @@ TEST_F(FolderChooserTest, TheTreeTakingTheKeyboardChoosesNothing)
     EXPECT_TRUE(dialog->FileName->text().isEmpty());
     QTest::keyClick(dialog->fT, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(PickedFolder(), "before");
+    EXPECT_EQ(dialog->picked(), "");
 
     const QModelIndex first = dialog->fT->currentIndex();
     dialog->fT->expand(first);

@@ -48,7 +48,7 @@ protected:
 TEST_F(NavigatorTest, ShowsALargePictureFittedAndCentredOnBlack)
 {
     // 400 x 100: left half red, right half blue.
-    CountingImage* doc = openDocument(400, 100);
+    fImage* doc = openDocument(400, 100);
     BitsBuffer bits(400, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 400; ++x) bits.at(x < 200 ? 2 : 0, x, y) = 255;
@@ -72,7 +72,7 @@ TEST_F(NavigatorTest, ShowsALargePictureFittedAndCentredOnBlack)
 
 TEST_F(NavigatorTest, ASmallPictureIsDrawnAtItsOwnSizeInTheMiddle)
 {
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     nav->UpdateImage();
     EXPECT_EQ(nav->ThumbnailWidth(), 40);
     EXPECT_EQ(nav->ThumbnailHeight(), 30);
@@ -87,8 +87,8 @@ TEST_F(NavigatorTest, ASmallPictureIsDrawnAtItsOwnSizeInTheMiddle)
 
 TEST_F(NavigatorTest, FollowsActivationChangesAndClosing)
 {
-    CountingImage* red = openPlain(50, 40, 0, 0, 255);
-    CountingImage* green = openPlain(60, 20, 0, 255, 0);
+    fImage* red = openPlain(50, 40, 0, 0, 255);
+    fImage* green = openPlain(60, 20, 0, 255, 0);
     nav->UpdateImage();
     EXPECT_EQ(nav->ThumbnailWidth(), 60);
     EXPECT_EQ(at(ox(), oy()), rgb(0, 255, 0));
@@ -103,7 +103,7 @@ TEST_F(NavigatorTest, FollowsActivationChangesAndClosing)
     BitsBuffer blue = red->Bits();
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x) blue.at(0, x, y) = 255, blue.at(2, x, y) = 0;
-    main->applyToDocument(red->document(), blue);
+    main->applyToDocument(red->document(), blue, "Blue");
     EXPECT_EQ(at(ox() + 10, oy() + 10), rgb(0, 0, 255));
 
     closeDocument(red);
@@ -129,7 +129,7 @@ TEST_F(NavigatorTest, FollowsActivationChangesAndClosing)
 
 TEST_F(NavigatorTest, OutlineShowsThePartInView)
 {
-    CountingImage* doc = openDocument(600, 450);
+    fImage* doc = openDocument(600, 450);
     sizeDocumentWindow(doc, 220, 180);
     int32_t sW = 0, sH = 0, dW = 0, dH = 0;
     doc->GetDimensions(sW, sH, dW, dH);
@@ -155,7 +155,7 @@ TEST_F(NavigatorTest, OutlineShowsThePartInView)
 
 TEST_F(NavigatorTest, DraggingTheOutlineScrollsTheDocumentToItsEnds)
 {
-    CountingImage* doc = openDocument(600, 450);
+    fImage* doc = openDocument(600, 450);
     sizeDocumentWindow(doc, 220, 180);
     doc->setZoomFactor(2);
     QCoreApplication::processEvents();
@@ -221,7 +221,7 @@ TEST_F(NavigatorTest, DraggingTheOutlineScrollsTheDocumentToItsEnds)
 TEST_F(NavigatorTest, ThePointerIsHeldOnTheThumbnailWhileTheOutlineIsDragged)
 {
     platform::FakePointerConfinement& confinement = ports.pointerConfinement;
-    CountingImage* doc = openDocument(600, 450);
+    fImage* doc = openDocument(600, 450);
     sizeDocumentWindow(doc, 220, 180);
     scrollHome(doc);
     nav->UpdateImage();
@@ -276,7 +276,7 @@ TEST_F(NavigatorTest, ThePointerIsHeldOnTheThumbnailWhileTheOutlineIsDragged)
 
 TEST_F(NavigatorTest, APressOutsideTheOutlineOrWithTheRightButtonDragsNothing)
 {
-    CountingImage* doc = openDocument(600, 450);
+    fImage* doc = openDocument(600, 450);
     sizeDocumentWindow(doc, 220, 180);
     nav->UpdateImage();
     const RectI v = nav->ViewRect();

@@ -56,7 +56,7 @@ protected:
     // The From File list of a folder, as the browse button shows it.
     void browseTo(const QString& folder)
     {
-        window->showFolderChooser = [folder] { PickedFolder() = folder.toStdString(); };
+        window->showFolderChooser = [folder] { return folder.toStdString(); };
         window->TB_FromFile_ButtonClick(1);
     }
     QStringList listed() const
@@ -182,7 +182,7 @@ TEST_F(TexturesWindowTest, TheEffectMenuGreysTheChoiceAndShowsTheStrengthWhereIt
     EXPECT_FALSE(window->TileEffectItems[24]->isEnabled());
     EXPECT_TRUE(window->picBR->isVisibleTo(window));
     // Choosing changes nothing in the document.
-    EXPECT_EQ(openPlain(8, 8, 1, 2, 3)->snapshots, 0);
+    EXPECT_EQ(recorded(openPlain(8, 8, 1, 2, 3)).snapshots, 0);
 }
 
 // The menu opens at its button also after the window manager has put the
@@ -315,7 +315,7 @@ TEST_F(TexturesWindowTest, TheFileListShowsOnlyPicturesOfTheFourKinds)
 TEST_F(TexturesWindowTest, EachSourceThroughEachEffectTexturesOnlyTheSelection)
 {
     TQ_REQUIRE_BUNDLED_FONT();
-    CountingImage* doc = openDocument(40, 30);
+    fImage* doc = openDocument(40, 30);
     doc->BitsRegion.CreateRect(5, 4, 31, 23, 2, false);
     const Region* selection = doc->BitsRegion.walkRegion();
     ASSERT_NE(selection, nullptr);
@@ -343,11 +343,13 @@ TEST_F(TexturesWindowTest, EachSourceThroughEachEffectTexturesOnlyTheSelection)
         for (const Source& source : sources) {
             SCOPED_TRACE(std::string(source.label) + " / " + window->LMessage->text().toStdString());
             const BitsBuffer before = doc->Bits();
-            const int steps = doc->snapshots;
+            const int steps = recorded(doc).snapshots;
             LastActionName() = "Step";
             source.apply();
-            EXPECT_EQ(doc->snapshots, steps + 1);
-            EXPECT_EQ(LastActionName(), source.label);
+            EXPECT_EQ(recorded(doc).snapshots, steps + 1);
+            // The step carries the source's name; the menu's label stays.
+            EXPECT_EQ(recorded(doc).label, source.label);
+            EXPECT_EQ(LastActionName(), "Step");
             // The tile after its effect, laid over the selection only.
             cBitFilter engine;
             engine.setBits(before);
@@ -373,10 +375,10 @@ TEST_F(TexturesWindowTest, EachSourceThroughEachEffectTexturesOnlyTheSelection)
 
 TEST_F(TexturesWindowTest, WithoutASelectionTheWholePictureIsTextured)
 {
-    CountingImage* doc = openDocument(20, 12);
+    fImage* doc = openDocument(20, 12);
     const BitsBuffer before = doc->Bits();
     window->pp_Click(3);
-    ASSERT_EQ(doc->snapshots, 1);
+    ASSERT_EQ(recorded(doc).snapshots, 1);
     cBitFilter engine;
     engine.setBits(before);
     const Region whole = Region::rect(0, 0, 20, 12);
@@ -387,21 +389,21 @@ TEST_F(TexturesWindowTest, WithoutASelectionTheWholePictureIsTextured)
 
 TEST_F(TexturesWindowTest, AThumbnailClickMarksItAndApplies)
 {
-    CountingImage* doc = openDocument(16, 16);
+    fImage* doc = openDocument(16, 16);
     PictureBox* box = window->pp[9];
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(window->MarkedBox(), 9);
     EXPECT_FALSE(box->hasBorder());
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(box->hasBorder());
-    EXPECT_EQ(doc->snapshots, 1);
-    EXPECT_EQ(LastActionName(), "Texture : Defined");
+    EXPECT_EQ(recorded(doc).snapshots, 1);
+    EXPECT_EQ(recorded(doc).label, "Texture : Defined");
 }
 
 TEST_F(TexturesWindowTest, RefusedTilesRecordNoStep)
 {
-    CountingImage* doc = openDocument(12, 10);
+    fImage* doc = openDocument(12, 10);
     const BitsBuffer before = doc->Bits();
     const QString dir = files.path();
     savePicture(dir + "/thin.bmp", 1, 5);
@@ -421,7 +423,7 @@ TEST_F(TexturesWindowTest, RefusedTilesRecordNoStep)
         window->TB_FromFile_ButtonClick(2);
         ASSERT_EQ(ports.messageBoxes.shown.size(), shown + 1);
         EXPECT_EQ(ports.messageBoxes.shown.back().text, c.message);
-        EXPECT_EQ(doc->snapshots, 0);
+        EXPECT_EQ(recorded(doc).snapshots, 0);
         EXPECT_EQ(doc->Bits(), before);
     }
 }
@@ -431,7 +433,7 @@ TEST_F(TexturesWindowTest, RefusedTilesRecordNoStep)
 // file that does not load.
 TEST_F(TexturesWindowTest, AFileThatBecameAFifoIsRefusedWithoutWaiting)
 {
-    CountingImage* doc = openDocument(12, 10);
+    fImage* doc = openDocument(12, 10);
     const BitsBuffer before = doc->Bits();
     const QString dir = files.path();
     savePicture(dir + "/pipe.bmp", 4, 4);
@@ -447,14 +449,14 @@ TEST_F(TexturesWindowTest, AFileThatBecameAFifoIsRefusedWithoutWaiting)
         if (ports.messageBoxes.shown.size() != shown + 1 ||
             ports.messageBoxes.shown.back().text != TextureApply::fileNotLoaded(fifo))
             return 2;
-        return doc->snapshots == 0 && doc->Bits() == before ? 0 : 3;
+        return recorded(doc).snapshots == 0 && doc->Bits() == before ? 0 : 3;
     });
 }
 
 TEST_F(TexturesWindowTest, TextThatFitsNoSizeIsNotApplied)
 {
     TQ_REQUIRE_BUNDLED_FONT();
-    CountingImage* doc = openDocument(12, 10);
+    fImage* doc = openDocument(12, 10);
     const BitsBuffer before = doc->Bits();
     window->cboFont->setCurrentText(bundledFontFamily());
     window->cboSize->setCurrentText("7");
@@ -463,14 +465,14 @@ TEST_F(TexturesWindowTest, TextThatFitsNoSizeIsNotApplied)
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(ports.messageBoxes.shown[0].text, "Unable to find suitable font size for text");
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::None);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_EQ(doc->Bits(), before);
 
     // An empty text does nothing at all.
     window->txtText->setPlainText("");
     window->TB_Tools_ButtonClick(7);
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
 }
 
 TEST_F(TexturesWindowTest, NothingHappensWithoutADocumentOrAChosenFile)
@@ -480,9 +482,9 @@ TEST_F(TexturesWindowTest, NothingHappensWithoutADocumentOrAChosenFile)
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
     EXPECT_EQ(window->MarkedBox(), 2);
 
-    CountingImage* doc = openDocument(8, 8);
+    fImage* doc = openDocument(8, 8);
     window->TB_FromFile_ButtonClick(2);   // no entry clicked yet
-    EXPECT_EQ(doc->snapshots, 0);
+    EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 

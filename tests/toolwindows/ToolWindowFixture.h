@@ -23,9 +23,9 @@ protected:
     }
 
     // A w x h document of one colour (blue, green, red).
-    CountingImage* openPlain(int w, int h, uint8_t b, uint8_t g, uint8_t r)
+    fImage* openPlain(int w, int h, uint8_t b, uint8_t g, uint8_t r)
     {
-        CountingImage* doc = openDocument(w, h);
+        fImage* doc = openDocument(w, h);
         BitsBuffer bits(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -55,8 +55,7 @@ protected:
     {
         BitsBuffer bits = doc->Bits();
         bits.at(0, 0, 0) = value;
-        LastActionName() = name;
-        main->applyToDocument(doc->document(), bits);
+        main->applyToDocument(doc->document(), bits, name);
     }
 };
 

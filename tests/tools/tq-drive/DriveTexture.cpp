@@ -123,7 +123,7 @@ StepResult runTexture(Drive& d, const Step& s)
         const std::filesystem::path path = std::filesystem::absolute(source.substr(5));
         const std::string folder = path.parent_path().string();
         w.tab_Click(2);
-        w.showFolderChooser = [folder] { PickedFolder() = folder; };
+        w.showFolderChooser = [folder] { return folder; };
         w.TB_FromFileButtons[1]->trigger();
         const auto found = w.ListFile->findItems(QString::fromStdString(path.filename().string()), Qt::MatchExactly);
         if (found.isEmpty()) return "the From File list does not hold " + path.filename().string();

@@ -1,0 +1,119 @@
+// The document half of a direct filter (applyDirectFilter) on a document no
+// window shows: the member runs over the document's selection in an engine
+// of the test's own, its progress reaches the sink, and the result is one
+// undo step under the label it is given; a member that fails leaves the
+// document as it was.
+#include "document/LoneDocument.h"
+#include "filters/DocumentCommands.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace tq {
+namespace {
+
+using testing::LoneDocument;
+
+TEST_F(LoneDocument, InvertIsOneUndoStepOverTheSelection)
+{
+    makePicture(3, 2);
+    doc.recordStep("Original");
+    const BitsBuffer before = doc.Bits();
+    // Columns 0 and 1 selected; column 2 stays.
+    doc.BitsRegion.CreateRect(0, 0, 2, 2, 2, false);
+    seen.calls.clear();
+
+    const auto* invert = findDirectFilter<cBitFilter>("INVERT");
+    ASSERT_NE(invert, nullptr);
+    ASSERT_TRUE(applyDirectFilter(doc, engine, *invert, progress, "Invert"));
+
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(doc.Bits().at(c, x, y), x < 2 ? 255 - before.at(c, x, y) : before.at(c, x, y))
+                    << x << "," << y << " channel " << c;
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Invert");
+    EXPECT_TRUE(doc.Changed);
+    // The views show the change before its step is recorded.
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"shown", "snapshot Invert"}));
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.back(), 100);
+    EXPECT_EQ(engine.Bits(), doc.Bits());
+
+    // The step undoes to the picture of before.
+    ASSERT_TRUE(doc.UndoBits());
+    EXPECT_EQ(doc.Bits(), before);
+}
+
+// Each row runs its member on the engine, then fails (or throws) as a member
+// that runs out of memory half-way does.
+template <FilterResult (*Member)(cBitFilter&), bool Throws>
+FilterResult failsAfter(cBitFilter& e)
+{
+    (void)Member(e);
+    if constexpr (Throws)
+        throw std::bad_alloc();
+    else
+        return std::nullopt;
+}
+FilterResult invert(cBitFilter& e) { return e.Invert(); }
+FilterResult flipV(cBitFilter& e) { return e.Flip(false, true); }
+FilterResult sepia(cBitFilter& e) { return e.COLORIZE(0.5f, 0.25f, 1.0f); }
+
+const DirectFilterRow<cBitFilter> kFailingRows[] = {
+    {"INVERT", true, failsAfter<invert, false>},   {"FLIPV", false, failsAfter<flipV, false>},
+    {"SEPIATONE", true, failsAfter<sepia, false>}, {"INVERT", true, failsAfter<invert, true>},
+    {"FLIPV", false, failsAfter<flipV, true>},     {"SEPIATONE", true, failsAfter<sepia, true>},
+};
+
+TEST_F(LoneDocument, AFailingMemberRecordsNothingAndLeavesTheDocumentAsItWas)
+{
+    makePicture(5, 4);
+    doc.recordStep("Original");
+    doc.Changed = false;
+    const BitsBuffer before = doc.Bits();
+    seen = {};
+    for (const auto& row : kFailingRows) {
+        SCOPED_TRACE(row.key);
+        progress.reports.clear();
+        EXPECT_FALSE(applyDirectFilter(doc, engine, row, progress, "Failed"));
+        EXPECT_FALSE(progress.reports.empty()) << "the member ran";
+        EXPECT_EQ(seen.snapshots, 0);
+        EXPECT_FALSE(doc.Changed);
+        EXPECT_EQ(doc.Undopos(), 1);
+        EXPECT_EQ(doc.Bits(), before);
+        EXPECT_EQ(engine.Bits(), doc.Bits());
+    }
+}
+
+// A point filter writes over the document's pixels; when the member then
+// fails and the shown step's snapshot is gone, what the pixels hold is
+// recorded as a step rather than left unrecorded.
+TEST_F(LoneDocument, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
+{
+    makePicture(5, 4);
+    doc.recordStep("Original");
+    doc.Changed = false;
+    const BitsBuffer before = doc.Bits();
+    std::filesystem::remove(doc.undoStore().snapshotPath(0));
+    ASSERT_TRUE(applyDirectFilter(doc, engine, kFailingRows[0], progress, "Invert"));
+    EXPECT_EQ(seen.label, "Invert");
+    EXPECT_TRUE(doc.Changed);
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(doc.Bits().at(0, 4, 3), 255 - before.at(0, 4, 3));
+    EXPECT_EQ(engine.Bits(), doc.Bits());
+}
+
+TEST_F(LoneDocument, WithoutAPictureNothingRuns)
+{
+    const auto* invert = findDirectFilter<cBitFilter>("INVERT");
+    EXPECT_FALSE(applyDirectFilter(doc, engine, *invert, progress, "Invert"));
+    EXPECT_TRUE(progress.reports.empty());
+    EXPECT_EQ(doc.Undopos(), 0);
+    EXPECT_FALSE(doc.Changed);
+}
+
+} // namespace
+} // namespace tq

@@ -45,7 +45,7 @@
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"

@@ -12,7 +12,7 @@
 // the 24-to-32-bit line copy went to a byte shuffle: PNG 174 / 148 (+18%),
 // JPEG 124 / 92 (+35%).
 #include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>

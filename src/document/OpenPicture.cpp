@@ -1,10 +1,10 @@
 #include "document/OpenPicture.h"
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 
 #include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
-#include "document/StructureCheck.h"
+#include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/StructureCheck.h"
 #include "picturefiles/PictureLoader.h"
 #include "platform/PictureFiles.h"
 #include "core/PictureMemory.h"

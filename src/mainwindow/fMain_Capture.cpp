@@ -1,7 +1,7 @@
 // Screen capture into a new document and the desktop wallpaper: the capture
 // and wallpaper keys of the main window's static dispatcher, the capture
 // itself and its one-shot timer.
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"

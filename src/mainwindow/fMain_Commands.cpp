@@ -9,7 +9,7 @@
 // and Update does both for ActiveImage.
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/StatusPanels.h"

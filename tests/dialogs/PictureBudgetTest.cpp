@@ -4,7 +4,7 @@
 // work canvas twice over (8 GB). The budget here is 1 MB, so nothing
 // refused ever comes near a real allocation.
 #include "DialogFixture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include "dialogs/fCanvas.h"
 #include "dialogs/fNew.h"

@@ -6,9 +6,9 @@
 // depth allows, and run-length codes that draw outside their line or the
 // picture are refused.
 #include "core/ByteOrder.h"
-#include "document/FormatFixtures.h"
+#include "picturefiles/FormatFixtures.h"
 #include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "picturefiles/PictureLoader.h"

@@ -4,9 +4,9 @@
 // magenta, yellow, black) become colour. Both roads a file is read by are
 // checked: the document's decode and the one the browser and the open
 // dialog's preview take.
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/PictureRouting.h"
 #include "document/ProgramContext.h"
 

@@ -6,7 +6,7 @@
 #include "document/PictureRouting.h"
 #include "document/ProgramContext.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>

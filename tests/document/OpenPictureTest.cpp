@@ -3,10 +3,10 @@
 #include "document/OpenPicture.h"
 #include "document/ProgramContext.h"
 #include "document/PictureRouting.h"
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "TestSeed.h"
 
 #include <FreeImage.h>

@@ -6,8 +6,8 @@
 #include "platform/PictureFiles.h"
 #include "picturefiles/PictureLoader.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "FileSizeLimit.h"
 #include "TestSeed.h"
 

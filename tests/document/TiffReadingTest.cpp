@@ -3,13 +3,13 @@
 // compression FreeImage writes. Every road that reads a picture file
 // refuses them rather than showing a picture the file does not hold. And
 // the TIFF library under FreeImage keeps quiet on standard error.
-#include "document/FormatFixtures.h"
+#include "picturefiles/FormatFixtures.h"
 #include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 #include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "StandardError.h"
 
 #include <FreeImage.h>

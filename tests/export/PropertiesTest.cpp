@@ -5,8 +5,8 @@
 #include "export/fProperties.h"
 #include "export/fPropertiesValues.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/SizeLabel.h"
 #include "document/PictureRouting.h"
 #include "mainwindow/CommandFixture.h"

@@ -1,6 +1,6 @@
 // The browser's folder listing without a window: which files are listed, in
 // which order, and the text of each column.
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
 #include "document/OpenPicture.h"

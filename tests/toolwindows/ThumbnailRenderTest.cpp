@@ -1,8 +1,8 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
 #include "ChildProcess.h"
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
 #include "document/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"

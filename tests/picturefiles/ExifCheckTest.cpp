@@ -2,14 +2,14 @@
 // library never parses that block: its metadata reader trusts the block's
 // offsets and counts and reads outside its buffer on a cut one (a plain
 // load of such a file crashes). A sound block is read as before.
-#include "document/ExifCheck.h"
-#include "document/FreeImageFileLoad.h"
+#include "picturefiles/ExifCheck.h"
+#include "picturefiles/FreeImageFileLoad.h"
 #include "document/OpenPicture.h"
 #include "document/PictureRouting.h"
 #include "document/ProgramContext.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

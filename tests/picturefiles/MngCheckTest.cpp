@@ -2,11 +2,11 @@
 // chunks add up to the end of its first picture: the reader looped for ever
 // on a file ending in a damaged chunk without data (and, depending on what
 // memory held, on a file cut inside its first chunk).
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 #include "document/PictureRouting.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Photoshop structure check in front of the library's decoder.
-#include "document/PsdCheck.h"
+#include "picturefiles/PsdCheck.h"
 #include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "TestSeed.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 
 #include "core/PictureMemory.h"
 

@@ -1,7 +1,7 @@
 #include "colour/ColourModels.h"
 
 #include "gdi/SystemColours.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

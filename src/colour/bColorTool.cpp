@@ -3,7 +3,7 @@
 #include "colour/ColourModels.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/SystemColours.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/SharedRoutines.h"
 #include "widgets/PropertyBag.h"
 #include "platform/Ports.h"

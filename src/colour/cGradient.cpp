@@ -2,7 +2,7 @@
 
 #include "gdi/SystemColours.h"
 #include "core/BitsBuffer.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

@@ -8,7 +8,7 @@
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/SizeBoxPair.h"
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"

@@ -5,7 +5,7 @@
 #include "colour/bColorTool.h"
 
 #include "gdi/SystemColours.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "widgets/PropertyBag.h"
 #include "support/TestPorts.h"

@@ -5,7 +5,7 @@
 #include "colour/fGradient.h"
 
 #include "gdi/SystemColours.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "support/TestPorts.h"
 #include "widgets/UpDownBar.h"

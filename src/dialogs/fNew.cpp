@@ -185,8 +185,6 @@ void fNew::cmdOK_Click()
     DoEvents();
     MainHost* host = mainHost();
     if (!host) return;
-    ImageWidth() = static_cast<int16_t>(W);
-    ImageHeight() = static_cast<int16_t>(H);
 
     // The whole picture is made before its window: a picture that cannot be
     // had leaves no window behind.

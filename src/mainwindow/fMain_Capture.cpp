@@ -64,8 +64,6 @@ struct WallpaperKey {
 };
 constexpr WallpaperKey kWallpaperKeys[] = {{"WTILE", 1}, {"WCENTER", 0}, {"WSTRETCH", 2}};
 
-int16_t sideForNewWindow(int side) { return static_cast<int16_t>(std::clamp(side, 0, 32767)); }
-
 } // namespace
 
 // ---- The capture keys ----------------------------------------------------------
@@ -150,8 +148,6 @@ void fMain::capturePicture(int16_t wnd)
     fImage* doc = nullptr;
     if (!picture.isNull() && fits) {
         step([&] {
-            ImageWidth() = sideForNewWindow(picture.width());
-            ImageHeight() = sideForNewWindow(picture.height());
             doc = CreateDocumentWindow(*this, NewDocument{[&](fImage& d) {
                                                               d.iSrc.clearPicture();
                                                               d.iSrc.setPicture(picture);

@@ -96,9 +96,9 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
 {
     const std::string p = fixture().path(name);
     for (auto _ : state) {
-        tq::BitmapHandle h = tq::mBitmap::LoadImageFile(p, ext);
-        if (!h) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(h.get());
+        tq::OpenedPicture h = tq::decodePictureForOpening(p, ext);
+        if (!h.ok) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(h.picture.bits.data());
     }
 }
 

@@ -1,16 +1,27 @@
-// Picture file routing: which library reads or writes a picture file,
-// chosen by the file's extension compared in lower case.
+// Picture file routing: a picture's whole way from a file name to checked
+// pixels, and from pixels to a saved file. The library that reads or writes
+// a file is chosen by the file's extension compared in lower case.
 //
-// Reading goes to FreeImage for most formats and to DevIL for the formats
-// FreeImage lacks; DevIL hands its picture over as a BMP in the program's
-// private temporary folder, which FreeImage then reads. Writing goes to
-// FreeImage, to DevIL (again through a temporary BMP) or, for GIF, to the
-// ColorReducer. The platform's picture loader reads "gif", "wmf", "emf",
-// "dib", "bmp" and "rle" when a file is opened (see OpenPicture.h);
-// LoadImageFile itself gives nothing for the first four, and reads "bmp"
-// and "rle" through that same loader: FreeImage's reader refuses the bitmaps with the longer
-// headers (version 4 and 5, OS/2 2.x) that common tools write for a
-// picture with alpha, and ignores bit-field masks other than its own.
+// The way in is one call, decodePictureForOpening (or decodePixelsForOpening
+// for the bordered buffer a document keeps): the file is checked before any
+// library sees it (a non-regular file, a damaged structure, a picture too
+// large for the memory budget are refused), decoded, and handed back with
+// its size and the depth the file keeps it in, or with the text that tells
+// the user why not. The preview of the open dialog, the thumbnails, the
+// browser and the opening of a document all read through it; the
+// properties, which have a table of readers of their own, name the reader
+// (mBitmap::DecodeImageFile) and get the same checks. The way out is
+// mBitmap::SaveImageFile.
+//
+// The platform's picture loader reads "gif", "wmf", "emf", "dib", "bmp" and
+// "rle" (FreeImage's reader refuses the bitmaps with the longer headers,
+// version 4 and 5 and OS/2 2.x, that common tools write for a picture with
+// alpha, and ignores bit-field masks other than its own). Every other
+// extension is read by FreeImage for most formats and by DevIL for the
+// formats FreeImage lacks; DevIL hands its picture over as a BMP in the
+// program's private temporary folder, which FreeImage then reads. Writing
+// goes to FreeImage, to DevIL (again through a temporary BMP) or, for GIF,
+// to the ColorReducer.
 //
 // Every temporary conversion file has a name of its own per call and is
 // removed after use, and every write goes through a temporary file in the
@@ -18,31 +29,59 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "document/ProgramContext.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tq {
 
-// A decoded picture: a bitmap (32 bits, blue, green, red, fourth byte 0, rows
-// top-down, no margin) and the file it was decoded from.
-struct LoadedBitmap {
-    std::string sourcePath;
-    DibRecord dib;
-};
-// The program's bitmap handle: null stands for "nothing decoded".
-using BitmapHandle = std::shared_ptr<const LoadedBitmap>;
+// What a picture that cannot be read is reported with.
+inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 
-// LoadImageFile sets ImageWidth, ImageHeight and ImageBPP (DocumentState.h)
-// on success (ImageBPP: bits per pixel as the library decoded the file,
-// before any conversion) and leaves them alone on failure.
-// The decode that the open dialog's preview, the recent-file menu and the
-// thumbnail browser leave for opening the file is PreloadedBitmap()
-// (ProgramContext.h).
+// A picture read from a file, margin-less: 32 bits, blue, green, red, fourth
+// byte 0, rows top-down, exactly the file's width and height.
+struct OpenedPicture {
+    bool ok = false;
+    DibRecord picture;
+    // The bits per pixel the file keeps its picture in, as the reader
+    // decoded it (before any conversion).
+    int16_t bitsPerPixel = 0;
+    // kLoadErrorText, or why the picture was refused, when ok is false.
+    std::string errorText;
+};
+
+// The same picture as a document keeps it: bordered, margin and marker
+// bytes 0, made straight from the decode.
+struct OpenedPixels {
+    bool ok = false;
+    BitsBuffer pixels;
+    int16_t bitsPerPixel = 0;
+    std::string errorText;
+};
+
+// True for the extensions the platform's picture loader reads: "gif",
+// "wmf", "emf", "dib", "bmp" and "rle" (a run-length bitmap), in any letter
+// case. Every other extension goes through the routing table below.
+bool opensThroughPlatformLoader(const std::string& ext);
+
+// The platform loader's decode of a picture file after the checks the way
+// in makes (a cut-short Windows bitmap or GIF is refused, and so is a
+// picture too large for the memory); depth, when given, receives the bits
+// per pixel the file stores its picture in, and refusal, when given, the
+// message for a picture too large (empty otherwise). Nothing when refused
+// or unreadable.
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
+                                                   std::string* refusal = nullptr);
+
+// The way in: the file at fileName read by the reader its extension ext
+// names, with every check before decoding. Not ok for an extension without
+// a reader, a file that is not a regular file, a damaged or refused file, a
+// metafile, or a side above kMaxPictureSide.
+OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext);
+// The same decode straight into the buffer a document keeps.
+OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext);
 
 namespace mBitmap {
 
@@ -53,8 +92,10 @@ inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
 // ---- The routing table --------------------------------------------------
 // PlatformLoader: the platform's picture loader, after the same checks as
-// when the file is opened (OpenPicture.h), so a file the program opens
-// gives the same picture wherever it is read.
+// for the extensions it reads (loadThroughPlatformLoader), so a file gives
+// the same picture by whichever route it is read. "gif", "wmf", "emf" and
+// "dib" have no row: the way in sends them to that loader before the table
+// is asked.
 enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader };
 struct ReadRoute {
     Reader reader = Reader::None;
@@ -75,26 +116,10 @@ ReadRoute readRoute(const std::string& ext);
 WriteRoute writeRoute(const std::string& ext);
 
 // ---- Loading and saving -------------------------------------------------
-// Decodes the file at path by the reader its extension names. Null when the
-// extension has no reader, the library decodes nothing, or the picture has a
-// side above kMaxPictureSide. The caller owns the handle.
-BitmapHandle LoadImageFile(const std::string& path, const std::string& ext);
-// The same decode by a reader the caller names, with the same checks before
-// decoding (ext, in any case, picks those of its format); bitsPerPixel
-// receives the depth the library decoded the file in. ImageWidth,
-// ImageHeight and ImageBPP are left alone.
-BitmapHandle DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route,
-                             int16_t& bitsPerPixel);
-// LoadImageFile's decode as a document holds it: a bordered buffer (margin
-// and marker bytes 0) made straight from the library's decode, with the same
-// checks and the same ImageWidth, ImageHeight and ImageBPP on success. With
-// no pixels, refusal says why when the file was refused before decoding for
-// a reason the user should hear (a picture too large for the memory).
-struct LoadedBits {
-    std::optional<BitsBuffer> pixels;
-    std::string refusal;
-};
-LoadedBits LoadImageBits(const std::string& path, const std::string& ext);
+// The way in by a reader the caller names instead of the one the extension
+// names, with the same checks before decoding (ext, in any case, picks those
+// of its format).
+OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route);
 // A valid bitmap's pixels as a bordered buffer (marker bytes 0); nothing for
 // an invalid bitmap or when the memory cannot be had.
 std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture);

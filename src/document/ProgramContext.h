@@ -109,8 +109,8 @@ struct ProgramContext {
 
     // The document windows alive now, in the order they were made.
     std::vector<fImage*> documents;
-    // The decode that the open dialog's preview, the recent-file menu and
-    // the thumbnail browser leave for opening the file (mBitmap_Files.h).
+    // The picture that the open dialog's preview and the thumbnail browser
+    // read ahead for opening the file (preloadForOpening, OpenPicture.h).
     std::shared_ptr<const LoadedBitmap> PreloadedBitmap;
     // The one palette the palette dialog edits and PaletteApply uses
     // (filters/Palette.h); made empty at its first use.

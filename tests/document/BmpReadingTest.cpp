@@ -141,8 +141,9 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
         }
         take(opened.ok ? &opened.picture : nullptr, std::string("File > Open as ") + ext);
     }
-    const BitmapHandle routed = mBitmap::LoadImageFile(dir.path("read.bmp"), "bmp");
-    take(routed ? &routed->dib : nullptr, "the router");
+    const OpenedPicture routed =
+        mBitmap::DecodeImageFile(dir.path("read.bmp"), "bmp", mBitmap::readRoute("bmp"));
+    take(routed.ok ? &routed.picture : nullptr, "the routing table");
     return refused ? std::nullopt : shown;
 }
 

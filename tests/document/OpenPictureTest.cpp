@@ -59,10 +59,10 @@ TEST(OpenPicture, KinExtensionsOpenAsTheirKin)
         const OpenedPicture opened = decodePictureForOpening(path, c.alias);
         ASSERT_TRUE(opened.ok) << opened.errorText;
         EXPECT_EQ(opened.picture.bits, kin.picture.bits);
-        // The preview, the thumbnails and the properties read through the router.
-        const BitmapHandle routed = mBitmap::LoadImageFile(path, c.alias);
-        ASSERT_NE(routed, nullptr);
-        EXPECT_EQ(routed->dib.bits, kin.picture.bits);
+        // The properties name the reader from the routing table.
+        const OpenedPicture routed = mBitmap::DecodeImageFile(path, c.alias, mBitmap::readRoute(c.alias));
+        ASSERT_TRUE(routed.ok);
+        EXPECT_EQ(routed.picture.bits, kin.picture.bits);
     }
 }
 
@@ -118,13 +118,11 @@ TEST(OpenPicture, PaletteGreyAndTrueColourFilesOpenAtTheirExactSize)
                 const std::string path = dir.path(kind + "." + ext);
                 ASSERT_TRUE(FreeImage_Save(fif, dib, path.c_str(), 0));
                 FreeImage_Unload(dib);
-                mBitmap::LoadImageFile(path, ext);   // as the open dialog's preview does
                 const OpenedPicture o = decodePictureForOpening(path, ext);
                 ASSERT_TRUE(o.ok);
                 ASSERT_EQ(o.picture.width, s.w);
                 ASSERT_EQ(o.picture.height, s.h);
-                EXPECT_EQ(ImageWidth(), s.w);
-                EXPECT_EQ(ImageHeight(), s.h);
+                EXPECT_EQ(o.bitsPerPixel, kind == "rgb24" ? 24 : kind == "rgb32" ? 32 : 8);
                 EXPECT_EQ(o.picture.header, BitsHeader::forDib(s.w, s.h));
                 bool same = true;
                 for (int y = 0; y < s.h && same; ++y)
@@ -139,6 +137,7 @@ TEST(OpenPicture, PaletteGreyAndTrueColourFilesOpenAtTheirExactSize)
 
 TEST(OpenPicture, TakesPreloadedDecodeOnlyForItsOwnPath)
 {
+    ScopedContext context;
     PictureTempDir dir;
     DibRecord a = makePicture(3, 2);
     DibRecord b = makePicture(4, 3);
@@ -146,31 +145,44 @@ TEST(OpenPicture, TakesPreloadedDecodeOnlyForItsOwnPath)
     for (size_t i = 3; i < b.bits.size(); i += 4) b.bits[i] = 0;
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.png"), "png", a));
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.png"), "png", b));
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.bmp"), "bmp", b));
 
     // The preview decoded a.png, then b.png is opened: b's own picture opens.
-    PreloadedBitmap() = mBitmap::LoadImageFile(dir.path("a.png"), "png");
+    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
     ASSERT_NE(PreloadedBitmap(), nullptr);
-    OpenedPicture o = decodePictureForOpening(dir.path("b.png"), "png");
+    OpenedPixels o = pixelsForOpening(dir.path("b.png"), "png");
     ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.picture.bits, b.bits);
-    EXPECT_EQ(ImageWidth(), 4);
+    EXPECT_EQ(o.pixels, mBitmap::bitsFromRecord(b));
     EXPECT_EQ(PreloadedBitmap(), nullptr);
 
     // The decode of the same path is taken over as it is, without reading the file again.
-    PreloadedBitmap() = mBitmap::LoadImageFile(dir.path("a.png"), "png");
+    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
     std::filesystem::remove(dir.path("a.png"));
-    o = decodePictureForOpening(dir.path("a.png"), "png");
+    o = pixelsForOpening(dir.path("a.png"), "png");
     ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.picture.bits, a.bits);
+    EXPECT_EQ(o.pixels, mBitmap::bitsFromRecord(a));
+    EXPECT_EQ(o.bitsPerPixel, 24);
     EXPECT_EQ(PreloadedBitmap(), nullptr);
 
     // Nothing preloaded and nothing to decode: refused.
-    o = decodePictureForOpening(dir.path("a.png"), "png");
+    o = pixelsForOpening(dir.path("a.png"), "png");
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText, "Unexpected error loading image");
+
+    // A picture that was not read keeps nothing, and drops what was kept.
+    preloadForOpening(dir.path("b.png"), decodePictureForOpening(dir.path("b.png"), "png"));
+    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
+    EXPECT_EQ(PreloadedBitmap(), nullptr);
+
+    // The platform loader's formats are read from the file and leave what
+    // was kept alone.
+    preloadForOpening(dir.path("b.bmp"), decodePictureForOpening(dir.path("b.png"), "png"));
+    std::filesystem::remove(dir.path("b.bmp"));
+    EXPECT_FALSE(pixelsForOpening(dir.path("b.bmp"), "bmp").ok);
+    EXPECT_NE(PreloadedBitmap(), nullptr);
 }
 
-TEST(OpenPicture, RefusalsLeaveTheSharedSizesAlone)
+TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
 {
     PictureTempDir dir;
     // Metafiles have no reader here; nor have empty or foreign files.
@@ -191,14 +203,11 @@ TEST(OpenPicture, RefusalsLeaveTheSharedSizesAlone)
 
     for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "wide.png", "wide.bmp", "wide.tif", "tall.tga", "none.gif", "none.png"}) {
         SCOPED_TRACE(name);
-        ImageWidth() = 5;
-        ImageHeight() = 6;
         const std::string ext = std::filesystem::path(name).extension().string().substr(1);
         const OpenedPicture o = decodePictureForOpening(dir.path(name), ext);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, "Unexpected error loading image");
-        EXPECT_EQ(ImageWidth(), 5);
-        EXPECT_EQ(ImageHeight(), 6);
+        EXPECT_EQ(o.picture.width, 0);
     }
     // The largest side the program takes still opens.
     FIBITMAP* edge = FreeImage_Allocate(kMaxPictureSide, 1, 8);
@@ -206,7 +215,7 @@ TEST(OpenPicture, RefusalsLeaveTheSharedSizesAlone)
     FreeImage_Unload(edge);
     const OpenedPicture o = decodePictureForOpening(dir.path("edge.png"), "png");
     EXPECT_TRUE(o.ok);
-    EXPECT_EQ(ImageWidth(), kMaxPictureSide);
+    EXPECT_EQ(o.picture.width, kMaxPictureSide);
 }
 
 // A FreeImage image of the given depth, w x h, from a 24-bit picture of
@@ -416,7 +425,7 @@ TEST(OpenPicture, BuiltFixturesOfEveryReadableFormatOpen)
         const OpenedPicture o = decodePictureForOpening(path, f.ext);
         EXPECT_EQ(o.ok, !unreadable) << f.ext;
         if (o.ok) {
-            EXPECT_EQ(o.picture.width, ImageWidth()) << f.ext;
+            EXPECT_GT(o.bitsPerPixel, 0) << f.ext;
             EXPECT_GE(o.picture.width, 7) << f.ext;
             EXPECT_GE(o.picture.height, 4) << f.ext;
         }
@@ -530,7 +539,7 @@ TEST(OpenPicture, CutShortFilesAreRefusedAndWholeOnesOpen)
             EXPECT_FALSE(c.ok) << r.ext << " cut to " << cut << " of " << r.bytes.size();
             EXPECT_EQ(c.errorText, "Unexpected error loading image");
             if (std::string(r.ext) != "dib") {
-                EXPECT_EQ(mBitmap::LoadImageFile(path, r.ext), nullptr) << r.ext << " " << cut;
+                EXPECT_FALSE(mBitmap::DecodeImageFile(path, r.ext, mBitmap::readRoute(r.ext)).ok) << r.ext << " " << cut;
             }
         }
     }
@@ -560,9 +569,9 @@ TEST(OpenPicture, PhotoCdPicturesOpenTheRightWayUp)
         ASSERT_EQ(o.picture.height, 512);
         EXPECT_LT(o.picture.row(0)[1], o.picture.row(511)[1]);
         for (int y = 1; y < 512; ++y) ASSERT_GE(o.picture.row(y)[1], o.picture.row(y - 1)[1]) << "line " << y;
-        const BitmapHandle routed = mBitmap::LoadImageFile(path, "PCD");
-        ASSERT_NE(routed, nullptr);
-        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "PCD", mBitmap::readRoute("PCD"));
+        ASSERT_TRUE(routed.ok);
+        EXPECT_EQ(routed.picture.bits, o.picture.bits);
     }
 }
 
@@ -592,9 +601,9 @@ TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
             for (int y = 0; y < 3; ++y)
                 for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(o.picture.row(y)[4 * x + ch], want[y]) << x << "," << y;
         }
-        const BitmapHandle routed = mBitmap::LoadImageFile(path, "sun");
-        ASSERT_NE(routed, nullptr);
-        EXPECT_EQ(routed->dib.bits, o.picture.bits);
+        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "sun", mBitmap::readRoute("sun"));
+        ASSERT_TRUE(routed.ok);
+        EXPECT_EQ(routed.picture.bits, o.picture.bits);
     }
 }
 
@@ -633,7 +642,7 @@ TEST(OpenPicture, FilesDevilDecodesWronglyAreRefused)
         writeFile(path, c.bytes);
         const OpenedPicture o = decodePictureForOpening(path, c.ext);
         EXPECT_EQ(o.ok, c.opens);
-        EXPECT_EQ(mBitmap::LoadImageFile(path, c.ext) != nullptr, c.opens);
+        EXPECT_EQ(mBitmap::DecodeImageFile(path, c.ext, mBitmap::readRoute(c.ext)).ok, c.opens);
         if (!c.opens || !o.ok) {
             EXPECT_EQ(o.errorText, kLoadErrorText);
             continue;

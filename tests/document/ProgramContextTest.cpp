@@ -1,5 +1,5 @@
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "document/OpenPicture.h"
 #include "filters/Palette.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlatformContext.h"

@@ -19,7 +19,7 @@
 // reduction to the cell reads only the pixels it samples.
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FolderListing.h"
 #include "toolwindows/ThumbnailRender.h"

@@ -1,13 +1,13 @@
 // Opening a picture file as a new document, before its window is made: the
 // picture that the open dialog's preview or the thumbnail browser read
 // ahead from this very file, or the file read now by the way in
-// (PictureRouting.h). The window code (fMain.loadBitmap) asks this first
-// and makes a document window only when it succeeds, so a failed decode
-// never leaves a half-made window.
+// (picturefiles/PictureRouting.h). The window code (fMain.loadBitmap) asks
+// this first and makes a document window only when it succeeds, so a
+// failed decode never leaves a half-made window.
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "document/StatusPanels.h"
 #include "document/SettingsFile.h"
 #include "document/SharedRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"

@@ -17,7 +17,7 @@
 #include "document/ViewLayout.h"
 #include "document/cBitRegion.h"
 #include "core/Region.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <QImage>
 #include <QPoint>

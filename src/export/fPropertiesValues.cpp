@@ -1,7 +1,7 @@
 #include "export/fPropertiesValues.h"
 
 #include "document/SizeLabel.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <FreeImage.h>
 

@@ -6,7 +6,7 @@
 #include "document/SizeLabel.h"
 #include "document/OpenPicture.h"
 #include "document/PictureRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/QtImage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "toolwindows/ThumbnailRender.h"
 
 #include "document/PictureRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "document/MainHost.h"
 #include "document/OpenPicture.h"
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderListing.h"

@@ -4,8 +4,7 @@
 // load of such a file crashes). A sound block is read as before.
 #include "picturefiles/ExifCheck.h"
 #include "picturefiles/FreeImageFileLoad.h"
-#include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
 #include "picturefiles/FormatFixtures.h"

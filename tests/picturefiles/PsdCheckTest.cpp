@@ -1,6 +1,6 @@
 // The Photoshop structure check in front of the library's decoder.
 #include "picturefiles/PsdCheck.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -5,7 +5,7 @@
 #include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/fMain.h"

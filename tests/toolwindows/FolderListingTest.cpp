@@ -4,7 +4,7 @@
 #include "document/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
 #include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // apply, and the "OPTIONS" command that opens it.
 #include "document/SettingsFile.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/fOptions.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/CommandFixture.h"

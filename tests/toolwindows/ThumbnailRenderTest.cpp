@@ -4,7 +4,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,7 @@
 // a device, named like a picture is refused at once by every route of the
 // routing and by the opener, with the usual message, never opened (a FIFO
 // would wait for a writer for ever).
-#include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
 #include "picturefiles/PictureFixtures.h"

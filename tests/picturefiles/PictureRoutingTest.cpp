@@ -1,8 +1,7 @@
 // Picture file routing: round trips through every writable format, the
 // routing table, temporary files, and what a failed save leaves behind.
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
-#include "document/OpenPicture.h"
 #include "platform/PictureFiles.h"
 #include "picturefiles/PictureLoader.h"
 

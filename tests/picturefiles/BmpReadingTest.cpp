@@ -7,9 +7,8 @@
 // picture are refused.
 #include "core/ByteOrder.h"
 #include "picturefiles/FormatFixtures.h"
-#include "document/OpenPicture.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "picturefiles/PictureLoader.h"
 #include "TestSeed.h"

@@ -4,11 +4,10 @@
 // refuses them rather than showing a picture the file does not hold. And
 // the TIFF library under FreeImage keeps quiet on standard error.
 #include "picturefiles/FormatFixtures.h"
-#include "document/OpenPicture.h"
 #include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
 #include "picturefiles/StructureCheck.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "StandardError.h"
 

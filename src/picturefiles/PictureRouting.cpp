@@ -1,4 +1,4 @@
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include "picturefiles/ColorReducer.h"
 #include "picturefiles/DevilCheck.h"

@@ -5,9 +5,8 @@
 // checked: the document's decode and the one the browser and the open
 // dialog's preview take.
 #include "picturefiles/FreeImageBridge.h"
-#include "document/OpenPicture.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
 #include <FreeImage.h>

@@ -2,7 +2,7 @@
 // a document takes, the stale preloaded decode, and refusals.
 #include "document/OpenPicture.h"
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/StructureCheck.h"
 
 #include "picturefiles/FormatFixtures.h"

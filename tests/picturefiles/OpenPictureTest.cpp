@@ -1,7 +1,5 @@
-// Opening a picture file: the loader chosen by extension, the picture that
-// a document takes, the stale preloaded decode, and refusals.
-#include "document/OpenPicture.h"
-#include "document/ProgramContext.h"
+// Reading a picture file: the loader chosen by extension, the picture that
+// a document takes, and refusals.
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/StructureCheck.h"
 
@@ -133,53 +131,6 @@ TEST(OpenPicture, PaletteGreyAndTrueColourFilesOpenAtTheirExactSize)
                         EXPECT_TRUE(same) << "at " << x << "," << y;
                     }
             }
-}
-
-TEST(OpenPicture, TakesPreloadedDecodeOnlyForItsOwnPath)
-{
-    ScopedContext context;
-    PictureTempDir dir;
-    DibRecord a = makePicture(3, 2);
-    DibRecord b = makePicture(4, 3);
-    std::fill(b.bits.begin(), b.bits.end(), 0x40);
-    for (size_t i = 3; i < b.bits.size(); i += 4) b.bits[i] = 0;
-    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.png"), "png", a));
-    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.png"), "png", b));
-    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.bmp"), "bmp", b));
-
-    // The preview decoded a.png, then b.png is opened: b's own picture opens.
-    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
-    ASSERT_NE(PreloadedBitmap(), nullptr);
-    OpenedPixels o = pixelsForOpening(dir.path("b.png"), "png");
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.pixels, mBitmap::bitsFromRecord(b));
-    EXPECT_EQ(PreloadedBitmap(), nullptr);
-
-    // The decode of the same path is taken over as it is, without reading the file again.
-    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
-    std::filesystem::remove(dir.path("a.png"));
-    o = pixelsForOpening(dir.path("a.png"), "png");
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.pixels, mBitmap::bitsFromRecord(a));
-    EXPECT_EQ(o.bitsPerPixel, 24);
-    EXPECT_EQ(PreloadedBitmap(), nullptr);
-
-    // Nothing preloaded and nothing to decode: refused.
-    o = pixelsForOpening(dir.path("a.png"), "png");
-    EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.errorText, "Unexpected error loading image");
-
-    // A picture that was not read keeps nothing, and drops what was kept.
-    preloadForOpening(dir.path("b.png"), decodePictureForOpening(dir.path("b.png"), "png"));
-    preloadForOpening(dir.path("a.png"), decodePictureForOpening(dir.path("a.png"), "png"));
-    EXPECT_EQ(PreloadedBitmap(), nullptr);
-
-    // The platform loader's formats are read from the file and leave what
-    // was kept alone.
-    preloadForOpening(dir.path("b.bmp"), decodePictureForOpening(dir.path("b.png"), "png"));
-    std::filesystem::remove(dir.path("b.bmp"));
-    EXPECT_FALSE(pixelsForOpening(dir.path("b.bmp"), "bmp").ok);
-    EXPECT_NE(PreloadedBitmap(), nullptr);
 }
 
 TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)

@@ -72,7 +72,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
     if (doc->sbInfo) doc->sbInfo->setPanelText(3, QString::fromStdString(FileName));
 
     Module8::AddRecentFile(FileName);
-    if (mStart* shell = mStart::running()) shell->FillRecent();
+    if (mStart* shell = main.shell()) shell->FillRecent();
     return doc;
 }
 

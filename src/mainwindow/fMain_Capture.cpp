@@ -38,8 +38,8 @@ constexpr const char* kCaptureToolOrder[] = {"fToolColor", "fPaste", "fToolTextu
 template <class F>
 void forFlaggedToolWindows(const fMain& main, F f)
 {
-    mStart* shell = mStart::running();
-    if (!shell || shell->main() != &main) return;
+    mStart* shell = main.shell();
+    if (!shell) return;
     const Settings& s = programSettings();
     const auto all = toolWindowSlots();
     for (const char* name : kCaptureToolOrder) {
@@ -175,7 +175,7 @@ void fMain::capturePicture(int16_t wnd)
     // tool windows, the document and the main window are shown.
     step([&] { setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); });
     step([&] {
-        if (mStart* shell = mStart::running(); shell && shell->main() == this) shell->MDIForm_Resize();
+        if (shell_) shell_->MDIForm_Resize();
     });
     step([&] { forFlaggedToolWindows(*this, [](QWidget* w) { w->show(); }); });
     step([&] {

@@ -1,6 +1,6 @@
 // Windows bitmaps open with the colours their files hold, through every
-// road that reads one (File > Open under "bmp" and "dib", and the router the
-// thumbnails, the preview and the properties read through): channels of
+// road that reads one (File > Open under "bmp" and "dib", and the reader the
+// routing table names, which the properties read through): channels of
 // any width are scaled to 0..255 (a 5-bit 31 is 255, not 248), masks that
 // cannot be scaled are refused, an OS/2 palette may be shorter than its
 // depth allows, and run-length codes that draw outside their line or the

@@ -528,7 +528,7 @@ TEST(OpenPicture, PhotoCdPicturesOpenTheRightWayUp)
 
 // A 1-bit Sun raster without a colour map (none announced, or one of no
 // bytes, or a raw one that holds no colours) shows a set bit black and a
-// clear one white, plain or run-length; through the router too.
+// clear one white, plain or run-length; through the routing table too.
 TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
 {
     PictureTempDir dir;

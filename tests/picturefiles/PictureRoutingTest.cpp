@@ -184,10 +184,10 @@ TEST(PictureRouting, TableRowsThatDifferBetweenReadingAndWriting)
 
 // The bitmaps with bit-field masks that common tools write (version 5 and 4
 // headers for a picture with alpha; the plain header with its masks after
-// it) open through File > Open; the router, which the thumbnails, the open
-// dialog's preview and the properties read through, gives the same picture
-// and the file's own depth.
-TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRouter)
+// it) open through File > Open with the file's own depth; the reader the
+// routing table names, which the properties read through, gives the same
+// picture and depth.
+TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRoutingTable)
 {
     ScopedContext context;
     PictureTempDir dir;

@@ -67,7 +67,7 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.gif"), "gif", pic));
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.bmp"), "bmp", pic));
     std::filesystem::copy_file(dir.path("a.bmp"), dir.path("a.dib"));
-    std::filesystem::copy_file(dir.path("a.png"), dir.path("b.jpg"));   // named wrong: the router fails
+    std::filesystem::copy_file(dir.path("a.png"), dir.path("b.jpg"));   // named wrong: its reader fails
     std::ofstream(dir.path("c.wmf")) << "not a metafile";
     // A version 5 bitmap with alpha, as common tools write one.
     tq::testing::writeFile(dir.path("v5.bmp"), tq::testing::bitfieldBmpFile(12, 9, 32, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}));

@@ -19,7 +19,7 @@
 // reduction to the cell reads only the pixels it samples.
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FolderListing.h"
 #include "toolwindows/ThumbnailRender.h"
@@ -125,7 +125,8 @@ void BM_Thumbnail(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         tq::DibRecord picture;
-        if (!tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", picture))
+        int16_t depth = 0;
+        if (!tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", picture, depth))
             state.SkipWithError("no decode");
         tq::browser::ThumbnailBitmaps bitmaps;
         tq::DibRecord thumb = tq::browser::reduceToThumbnail(picture, 70, 60, quality, 0xFFFFFF, bitmaps);

@@ -53,8 +53,6 @@ struct Scene {
         }
         doc->setBits(std::move(bits));
         doc->BitsRegion.Init(0, 0, kW, kH);
-        tq::ImageWidth() = 1000;
-        tq::ImageHeight() = 800;
         main->addDocument(doc);
         tq::ActiveImage() = doc;
     }

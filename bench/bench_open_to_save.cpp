@@ -41,11 +41,11 @@
 // each call (malloc_trim), so both take their blocks fresh, page fault by
 // page fault, as the first open after start does; the plain lines reuse the
 // heap's mapped memory, as every later open does.
-#include "document/OpenPicture.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"

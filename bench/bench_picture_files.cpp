@@ -11,8 +11,8 @@
 // load PNG 163 ms routed / 151 ms bare (+8%), JPEG 95 / 84 ms (+13%); before
 // the 24-to-32-bit line copy went to a byte shuffle: PNG 174 / 148 (+18%),
 // JPEG 124 / 92 (+35%).
-#include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/PictureRouting.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
@@ -96,9 +96,9 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
 {
     const std::string p = fixture().path(name);
     for (auto _ : state) {
-        tq::BitmapHandle h = tq::mBitmap::LoadImageFile(p, ext);
-        if (!h) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(h.get());
+        tq::OpenedPicture h = tq::decodePictureForOpening(p, ext);
+        if (!h.ok) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(h.picture.bits.data());
     }
 }
 

@@ -1,6 +1,6 @@
 # Refuses an include whose path steps up a folder ("..") in one folder of
 # src/. The compiler looks for a quoted include beside the including file
-# before it looks in the include root, so "../document/Numeric.h" would
+# before it looks in the include root, so "../document/Document.h" would
 # reach any folder of src/ past the root the layer table made. Run by the
 # build for each folder:
 #
@@ -40,7 +40,7 @@ foreach(file ${files})
 endforeach()
 if(refused)
   message(FATAL_ERROR "An include may not step up a folder: name the header by its folder "
-    "(\"document/Numeric.h\"), found through the include root that holds only the folders this one "
+    "(\"document/Document.h\"), found through the include root that holds only the folders this one "
     "may use (TQ_FOLDER_USES in CMakeLists.txt):${refused}")
 endif()
 file(TOUCH ${STAMP})

@@ -1,7 +1,7 @@
 #include "colour/ColourModels.h"
 
+#include "core/Numeric.h"
 #include "platform/SystemColors.h"
-#include "document/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "colour/FieldPixels.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "gdi/GradientFill.h"
 #include "colour/cGradient.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "colour/Picture.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 namespace tq {
 

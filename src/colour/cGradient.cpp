@@ -3,7 +3,7 @@
 #include "gdi/SystemColours.h"
 #include "platform/SystemColors.h"
 #include "core/BitsBuffer.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

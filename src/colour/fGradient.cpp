@@ -5,7 +5,7 @@
 #include "colour/fGradient.h"
 
 #include "colour/cGradient.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/SharedRoutines.h"
 #include "platform/Ports.h"
 #include "widgets/QtControls.h"

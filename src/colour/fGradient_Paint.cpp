@@ -5,7 +5,7 @@
 #include "gdi/DeviceContext.h"
 #include "gdi/GradientFill.h"
 #include "colour/cGradient.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "widgets/UpDownBar.h"
 
 #include <QCheckBox>

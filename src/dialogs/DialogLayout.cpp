@@ -1,6 +1,6 @@
 #include "dialogs/DialogLayout.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/Ports.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"

@@ -8,7 +8,7 @@
 // same calls with a recording double that has members of the same names.
 #pragma once
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/HslConversion.h"
 #include "filters/PaletteMatch.h"
 #include "filters/cBitFilter.h"

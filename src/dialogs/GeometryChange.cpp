@@ -1,7 +1,7 @@
 #include "dialogs/GeometryChange.h"
 
 #include "document/MainHost.h"
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "filters/cBitFilter.h"

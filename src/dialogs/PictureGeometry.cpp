@@ -1,6 +1,6 @@
 #include "dialogs/PictureGeometry.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/cBitFilter.h"
 #include "core/PictureMemory.h"
 #include "core/Region.h"

@@ -1,6 +1,6 @@
 #include "dialogs/SizeBoxPair.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/SharedRoutines.h"
 #include "widgets/WidgetHelpers.h"
 

@@ -3,7 +3,7 @@
 #include "dialogs/FilterPreviewBox.h"
 #include "dialogs/GeometryChange.h"
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/cBitRegion.h"
 #include "document/fImage.h"
 #include "document/SharedRoutines.h"

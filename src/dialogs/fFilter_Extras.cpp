@@ -5,7 +5,7 @@
 #include "dialogs/fFilter.h"
 
 #include "dialogs/FilterPreviewBox.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "widgets/ColourSwatch.h"
 #include "platform/Ports.h"
 

@@ -8,7 +8,7 @@
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/SizeBoxPair.h"
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"
@@ -185,8 +185,6 @@ void fNew::cmdOK_Click()
     DoEvents();
     MainHost* host = mainHost();
     if (!host) return;
-    ImageWidth() = static_cast<int16_t>(W);
-    ImageHeight() = static_cast<int16_t>(H);
 
     // The whole picture is made before its window: a picture that cannot be
     // had leaves no window behind.

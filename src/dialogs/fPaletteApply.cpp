@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/SharedRoutines.h"
 #include "document/SkippedStep.h"
 #include "filters/PaletteFile.h"

@@ -4,7 +4,7 @@
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/UserFilterFile.h"
 #include "filters/cBitFilter.h"
 #include "platform/Folders.h"

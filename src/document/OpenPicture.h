@@ -1,13 +1,16 @@
-// The plain part of opening a picture file as a new document: which loader
-// reads the file, the decode, and the one pass through the FreeImage glue
-// that turns any picture into the 24-bit picture a document takes. The
-// window code (fMain.loadBitmap) asks this first and makes a document window
-// only when it succeeds, so a failed decode never leaves a half-made window.
+// Opening a picture file as a new document, before its window is made: the
+// picture that the open dialog's preview or the thumbnail browser read
+// ahead from this very file, or the file read now by the way in
+// (picturefiles/PictureRouting.h). The window code (fMain.loadBitmap) asks
+// this first and makes a document window only when it succeeds, so a
+// failed decode never leaves a half-made window.
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "picturefiles/PictureRouting.h"
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tq {
@@ -15,50 +18,28 @@ namespace tq {
 // Messages of opening a file (text, title).
 inline constexpr const char* kFileAlreadyOpenedText = "File Already Opened!";
 inline constexpr const char* kFileAlreadyOpenedTitle = "Opened";
-inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 inline constexpr const char* kProgramTitle = "Talvex Quarlend";
 
-// True for the extensions the platform's picture loader reads when a file is
-// opened: "gif", "wmf", "emf", "dib", "bmp" and "rle" (a run-length bitmap),
-// in any letter case. Every other extension goes through
-// mBitmap::LoadImageFile.
-bool opensThroughPlatformLoader(const std::string& ext);
-
-// The platform loader's decode of a picture file after the checks opening
-// makes (a cut-short Windows bitmap or GIF is refused, and so is a picture
-// too large for the memory); depth, when given, receives the bits per pixel
-// the file stores its picture in, and refusal, when given, the message for
-// a picture too large (empty otherwise). Nothing when refused or
-// unreadable.
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
-                                                   std::string* refusal = nullptr);
-
-struct OpenedPicture {
-    bool ok = false;
-    // The picture without margin: 32 bits, blue, green, red, fourth byte 0,
-    // rows top-down, exactly the file's width and height.
-    DibRecord picture;
-    // kLoadErrorText when ok is false.
-    std::string errorText;
+// A picture read ahead of its opening (PreloadedBitmap()): a bitmap (32
+// bits, blue, green, red, fourth byte 0, rows top-down, no margin), the file
+// it was read from and the depth the file keeps it in.
+struct LoadedBitmap {
+    std::string sourcePath;
+    DibRecord dib;
+    int16_t bitsPerPixel = 0;
 };
+// Null stands for "nothing read ahead".
+using BitmapHandle = std::shared_ptr<const LoadedBitmap>;
 
-// The decode a new document takes: its pixels as the document keeps them
-// (bordered, margin and marker bytes 0), made straight from the decode.
-struct OpenedPixels {
-    bool ok = false;
-    BitsBuffer pixels;
-    // kLoadErrorText, or why the picture was refused, when ok is false.
-    std::string errorText;
-};
+// Keeps the picture read from path for the opening of that file; a picture
+// that was not read keeps nothing, and whatever was kept before is dropped
+// either way.
+void preloadForOpening(const std::string& path, OpenedPicture opened);
 
-// Decodes fileName for opening as a new document. For a library format the
-// decode that PreloadedBitmap() holds is taken (and PreloadedBitmap() emptied)
-// only when it was made from this very path; otherwise the file is decoded
-// here.
-// On success ImageWidth and ImageHeight hold the picture's size; on failure
-// (no decode, a metafile, a side above kMaxPictureSide) they are unchanged.
-OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext);
-// The same decode as a margin-less picture (the open dialog's preview).
-OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext);
+// The pixels a new document takes from fileName. For a library format the
+// picture PreloadedBitmap() holds is taken (and PreloadedBitmap() emptied)
+// only when it was read from this very path; otherwise the file is read
+// here (decodePixelsForOpening).
+OpenedPixels pixelsForOpening(const std::string& fileName, const std::string& ext);
 
 } // namespace tq

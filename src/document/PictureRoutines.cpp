@@ -1,6 +1,6 @@
 #include "document/PictureRoutines.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/fImage.h"
 #include "document/MainHost.h"
 

@@ -31,7 +31,6 @@ namespace tq {
 class fImage;
 class MainHost;
 class SnapshotWriter;
-class mStart;
 struct LoadedBitmap;
 struct PaletteRecord;
 struct UndoPlace;
@@ -68,11 +67,6 @@ struct ProgramContext {
     // The caption-drag flag the floating tool windows share: a press on any
     // window's caption sets it, the next move over any caption acts on it.
     bool TitleDrag = false;
-    // The size of the picture about to be shown in a new document window,
-    // set by whoever creates the window; the window sizes itself from it.
-    int16_t ImageWidth = 0;
-    int16_t ImageHeight = 0;
-    int16_t ImageBPP = 0;
     // The pixels of the current clip: filled by cut, copy, a clipboard
     // import or a clip of the history, placed by the paste command. Pixels of
     // the box outside the selection carry 255 in their marker byte.
@@ -97,18 +91,14 @@ struct ProgramContext {
 
     // The main window, reached through its interface; null without one.
     MainHost* host = nullptr;
-    // The start-up shell of the run (the last one started that is still
-    // alive), so the file commands can rebuild the recent-file menu; null
-    // before start-up.
-    mStart* shell = nullptr;
     // Told the name of a floating tool window the user closed (the shell
     // clears the window's visible flag); empty before start-up.
     std::function<void(const std::string& name)> ToolWindowClosed;
 
     // The document windows alive now, in the order they were made.
     std::vector<fImage*> documents;
-    // The decode that the open dialog's preview, the recent-file menu and
-    // the thumbnail browser leave for opening the file (mBitmap_Files.h).
+    // The picture that the open dialog's preview and the thumbnail browser
+    // read ahead for opening the file (preloadForOpening, OpenPicture.h).
     std::shared_ptr<const LoadedBitmap> PreloadedBitmap;
     // The one palette the palette dialog edits and PaletteApply uses
     // (filters/Palette.h); made empty at its first use.
@@ -164,9 +154,6 @@ inline int32_t& LastMeID() { return programContext().LastMeID; }
 inline bool& PasteFloating() { return programContext().PasteFloating; }
 inline bool& UndoPending() { return programContext().UndoPending; }
 inline bool& TitleDrag() { return programContext().TitleDrag; }
-inline int16_t& ImageWidth() { return programContext().ImageWidth; }
-inline int16_t& ImageHeight() { return programContext().ImageHeight; }
-inline int16_t& ImageBPP() { return programContext().ImageBPP; }
 inline BitsBuffer& ClipBits() { return programContext().ClipBits; }
 // Decodes the stamp chosen at start-up, when it is still waiting.
 inline void takePendingStamp()

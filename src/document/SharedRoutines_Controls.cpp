@@ -2,7 +2,7 @@
 // the slider / up-down / text box synchronisation.
 #include "document/SharedRoutines.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/SkippedStep.h"
 
 #include <stdexcept>

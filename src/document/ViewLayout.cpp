@@ -1,20 +1,13 @@
 #include "document/ViewLayout.h"
 
+#include "core/Numeric.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace tq {
 namespace {
-
-// Nearest whole number, halves to even.
-int32_t nearestEven(double v)
-{
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
 
 int32_t saturate(int64_t v)
 {
@@ -187,10 +180,10 @@ LayoutOutcome ViewLayout::UserControl_Resize()
 
     auto place = [this](ScrollBarModel& bar, bool need, float keep, float lastMax) {
         int32_t v;
-        if (LaidOut && need && nearestEven(lastMax) != 0)
-            v = nearestEven(static_cast<double>(bar.Max()) * keep / lastMax);
+        if (LaidOut && need && rnd(lastMax) != 0)
+            v = rnd(static_cast<double>(bar.Max()) * keep / lastMax);
         else
-            v = nearestEven(bar.Max() / 2.0);
+            v = rnd(bar.Max() / 2.0);
         bar.setValue(v);   // a refused value leaves the bar as it was
     };
     place(hSB, needH_, keepH, LastHMax);

@@ -1,7 +1,7 @@
 #include "document/cBitRegion.h"
 
 #include "core/BitsBuffer.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/PictureFiles.h"
 
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "document/StatusPanels.h"
 #include "document/SettingsFile.h"
 #include "document/SharedRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
@@ -670,9 +670,13 @@ void fImage::Form_Load()
     // The main window's free area: the MDI area's inside.
     MainHost* m = mainHost();
     const int32_t mainWidthTwips = m ? m->mainWidget()->width() * platform::kTwipsPerPixel : 0;
-    if (!m || mainWidthTwips <= 100 || ImageHeight() <= 100) {
-        ImageWidth() = 500;
-        ImageHeight() = 500;
+    // The window is sized for the picture it shows; a picture 100 high or
+    // less gets the room of a 500 x 500 one.
+    int32_t imageWidth = PictureWidth();
+    int32_t imageHeight = PictureHeight();
+    if (!m || mainWidthTwips <= 100 || imageHeight <= 100) {
+        imageWidth = 500;
+        imageHeight = 500;
     }
 
     // A maximised window cannot be sized or moved.
@@ -680,7 +684,7 @@ void fImage::Form_Load()
         const DocumentWindowSize size =
             documentWindowSize(m->documentAreaWidth() * platform::kTwipsPerPixel,
                                m->documentAreaHeight() * platform::kTwipsPerPixel,
-                               ImageWidth(), ImageHeight(), sbInfo->sizeHint().height(), PImage->y());
+                               imageWidth, imageHeight, sbInfo->sizeHint().height(), PImage->y());
         window->resize(size.widthTwips / platform::kTwipsPerPixel, size.heightTwips / platform::kTwipsPerPixel);
         // Below and right of the windows already open, so none hides
         // another's title bar.

@@ -18,7 +18,7 @@
 #include "document/ViewLayout.h"
 #include "document/cBitRegion.h"
 #include "core/Region.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <QImage>
 #include <QPoint>
@@ -316,9 +316,9 @@ public:
 
     // ---- Window life --------------------------------------------------------------
 
-    // Sizes and places a new window from ImageWidth and ImageHeight (the
-    // 500 x 500 basis for a picture 100 high or less); the main window runs it
-    // when it adds the window. The document number and the fresh selection
+    // Sizes and places a new window from the size of the picture it shows
+    // (the 500 x 500 basis for a picture 100 high or less); the main window
+    // runs it when it adds the window, which its maker has filled. The document number and the fresh selection
     // are taken when the window is made.
     void Form_Load();
     // The window became the active document: unless it was the one activated

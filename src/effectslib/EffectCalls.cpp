@@ -1,5 +1,6 @@
 #include "effectslib/EffectCalls.h"
 
+#include "core/Numeric.h"
 #include "platform/SystemColors.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ std::optional<EffectArg> I32Wide(int64_t v)
 }
 
 // Nearest whole number of a quotient, halves to the even neighbour.
-int64_t roundedQuotient(int32_t v, double d) { return static_cast<int64_t>(std::nearbyint(v / d)); }
+int64_t roundedQuotient(int32_t v, double d) { return static_cast<int64_t>(rndDouble(v / d)); }
 
 std::optional<EffectCall> make(ZorveliFn fn, std::initializer_list<std::optional<EffectArg>> args)
 {

@@ -5,7 +5,7 @@
 #include "document/SizeLabel.h"
 #include "document/fImage.h"
 #include "document/SharedRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "widgets/QtControls.h"

@@ -1,7 +1,7 @@
 #include "export/WebSave.h"
 
 #include "document/SizeLabel.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/ColorReducer.h"
 #include "platform/Folders.h"
 #include "picturefiles/FreeImageSave.h"

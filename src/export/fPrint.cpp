@@ -1,6 +1,6 @@
 #include "export/fPrint.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
 #include "document/SharedRoutines.h"

@@ -1,6 +1,6 @@
 #include "export/fPrintPlacement.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 namespace tq {
 

@@ -1,8 +1,7 @@
 #include "export/fPropertiesValues.h"
 
-#include "document/OpenPicture.h"
 #include "document/SizeLabel.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <FreeImage.h>
 
@@ -153,40 +152,21 @@ PictureRead readPictureValues(const std::string& path, PictureValues& values)
 {
     const std::string ext = lowerExtensionOf(path);
     const PropertiesRoute route = propertiesRoute(ext);
-    int32_t depth = 0;
-    const DibRecord* picture = nullptr;
-    BitmapHandle decoded;
-    std::optional<DibRecord> platformPicture;
+    mBitmap::ReadRoute read;
     switch (route.loader) {
     case PropertiesLoader::None: return PictureRead::NothingLoaded;
-    case PropertiesLoader::PictureLoader: {
-        int d = 0;
-        platformPicture = loadThroughPlatformLoader(path, &d);
-        if (platformPicture) picture = &*platformPicture;
-        depth = d;
-        break;
+    case PropertiesLoader::PictureLoader: read.reader = mBitmap::Reader::PlatformLoader; break;
+    case PropertiesLoader::DevIL: read.reader = mBitmap::Reader::DevIL; break;
+    case PropertiesLoader::FreeImage: read.reader = mBitmap::Reader::FreeImage; break;
+    case PropertiesLoader::FreeImageByFileType: read.reader = mBitmap::Reader::FreeImageByFileType; break;
     }
-    case PropertiesLoader::DevIL:
-    case PropertiesLoader::FreeImage:
-    case PropertiesLoader::FreeImageByFileType: {
-        mBitmap::ReadRoute read;
-        read.reader = route.loader == PropertiesLoader::DevIL       ? mBitmap::Reader::DevIL
-                      : route.loader == PropertiesLoader::FreeImage ? mBitmap::Reader::FreeImage
-                                                                    : mBitmap::Reader::FreeImageByFileType;
-        read.format = route.format;
-        read.flags = route.flags;
-        int16_t bpp = 0;
-        decoded = mBitmap::DecodeImageFile(path, ext, read, bpp);
-        if (!decoded && route.loader == PropertiesLoader::DevIL) return PictureRead::DevilFailed;
-        if (decoded) picture = &decoded->dib;
-        depth = bpp;
-        break;
-    }
-    }
-    if (!picture || picture->width < 1 || picture->height < 1) return PictureRead::NothingLoaded;
-    values.width = picture->width;
-    values.height = picture->height;
-    values.depth = depth;
+    read.format = route.format;
+    read.flags = route.flags;
+    const OpenedPicture decoded = mBitmap::DecodeImageFile(path, ext, read);
+    if (!decoded.ok) return route.loader == PropertiesLoader::DevIL ? PictureRead::DevilFailed : PictureRead::NothingLoaded;
+    values.width = decoded.picture.width;
+    values.height = decoded.picture.height;
+    values.depth = decoded.bitsPerPixel;
     return PictureRead::Loaded;
 }
 

@@ -1,7 +1,7 @@
 #include "filters/HslConversion.h"
 #include "filters/PaletteMatch.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 namespace tq::Module5 {
 

@@ -21,7 +21,7 @@
 #include "core/BitsBuffer.h"
 #include "platform/Clock.h"
 #include "core/Region.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/Kernels.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "gdi/DibSection.h"
 
+#include "core/Numeric.h"
 #include "core/PictureMemory.h"
 
 #include <algorithm>
@@ -183,9 +184,9 @@ void ResampleBilinear(const uint8_t* src, int32_t W, int32_t H, int32_t srcStrid
             const Column& c = cols[size_t(x)];
             const double gx = 1.0 - c.fx;
             for (int k = 0; k < 3; ++k) {
-                const double left = std::rint(gy * r0[c.left + k] + fy * r1[c.left + k]);
-                const double right = std::rint(gy * r0[c.right + k] + fy * r1[c.right + k]);
-                const double v = std::rint(gx * left + c.fx * right);
+                const double left = rndDouble(gy * r0[c.left + k] + fy * r1[c.left + k]);
+                const double right = rndDouble(gy * r0[c.right + k] + fy * r1[c.right + k]);
+                const double v = rndDouble(gx * left + c.fx * right);
                 d[k] = uint8_t(std::clamp(v, 0.0, 255.0));
             }
         }

@@ -1,5 +1,6 @@
 #include "gdi/cAlphaDibSection.h"
 
+#include "core/Numeric.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -48,14 +49,14 @@ void cAlphaDibSection::RandomiseBits(bool bGray)
     auto r = [&] { return uniform(generator); };
     eachPixel(DIBSectionBitsPtr(), Width(), Height(), [&](uint8_t* p) {
         if (bGray) {
-            const double v = std::rint(r() * 255.0);
-            const double a = std::rint(r() * 255.0);
-            p[0] = p[1] = p[2] = uint8_t(std::rint(a * v / 255.0));
+            const double v = rndDouble(r() * 255.0);
+            const double a = rndDouble(r() * 255.0);
+            p[0] = p[1] = p[2] = uint8_t(rndDouble(a * v / 255.0));
             p[3] = uint8_t(a);
         } else {
-            const double a = std::rint(r() * 255.0);
+            const double a = rndDouble(r() * 255.0);
             p[3] = uint8_t(a);
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::rint(r() * 255.0 * a / 255.0));
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(rndDouble(r() * 255.0 * a / 255.0));
         }
     });
 }
@@ -177,9 +178,9 @@ void coverageAverage(const uint8_t* src, int32_t W, int32_t H, int32_t N, uint8_
     auto addWeighted = [&](size_t cell, const uint8_t* p, float w) {
         int32_t* a = acc.data() + 4 * cell;
         if (p[3] > 0) {
-            for (int c = 0; c < 3; ++c) a[c] = int32_t(std::rint(double(a[c]) + double(p[c]) * double(w)));
+            for (int c = 0; c < 3; ++c) a[c] = rnd(double(a[c]) + double(p[c]) * double(w));
         }
-        a[3] = int32_t(std::rint(double(a[3]) + double(p[3]) * double(w)));
+        a[3] = rnd(double(a[3]) + double(p[3]) * double(w));
     };
 
     const size_t srcStride = 4u * size_t(W);

@@ -1,5 +1,7 @@
 #include "gdi/cDIBSection.h"
 
+#include "core/Numeric.h"
+
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -25,7 +27,7 @@ void cDIBSection::RandomiseBits(bool bGray)
     if (!bits || !hdc()) return;
     std::mt19937 generator(secondsSinceMidnight());
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    auto level = [&] { return uint8_t(std::rint(uniform(generator) * 255.0)); };
+    auto level = [&] { return uint8_t(rndDouble(uniform(generator) * 255.0)); };
     const int32_t stride = BytesPerScanLine();
     for (int32_t y = 0; y < Height(); ++y) {
         uint8_t* p = bits + std::ptrdiff_t(stride) * y;

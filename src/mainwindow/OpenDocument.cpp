@@ -8,7 +8,6 @@
 #include "document/Settings.h"
 #include "document/StatusPanels.h"
 #include "document/fImage.h"
-#include "document/PictureRouting.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "platform/Ports.h"
@@ -51,7 +50,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
         MsgBox(kFileAlreadyOpenedText, MsgButtons::OK, MsgIcon::Information, kFileAlreadyOpenedTitle);
         return nullptr;
     }
-    OpenedPixels opened = decodePixelsForOpening(FileName, ext);
+    OpenedPixels opened = pixelsForOpening(FileName, ext);
     if (!opened.ok || opened.pixels.width() < 1 || opened.pixels.height() < 1) {
         MsgBox(opened.errorText.empty() ? kLoadErrorText : opened.errorText, MsgButtons::OK, MsgIcon::Exclamation,
                kProgramTitle);
@@ -73,7 +72,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
     if (doc->sbInfo) doc->sbInfo->setPanelText(3, QString::fromStdString(FileName));
 
     Module8::AddRecentFile(FileName);
-    if (mStart* shell = mStart::running()) shell->FillRecent();
+    if (mStart* shell = main.shell()) shell->FillRecent();
     return doc;
 }
 

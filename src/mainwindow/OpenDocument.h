@@ -1,5 +1,5 @@
 // Opening a picture file as a new document window: the window part of the
-// opener (fMain.loadBitmap), on top of decodePictureForOpening. The file is
+// opener (fMain.loadBitmap), on top of pixelsForOpening. The file is
 // decoded before any window is made, so a failed load leaves no half-made
 // document behind.
 #pragma once

@@ -6,7 +6,7 @@
 #include "document/SizeLabel.h"
 #include "document/OpenPicture.h"
 #include "document/PictureRoutines.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/QtImage.h"
 
 #include <QApplication>
@@ -89,16 +89,9 @@ void frmControls::OpenDialogPreview(const QString& path)
     const std::string file = path.toStdString();
     const std::string ext = info.suffix().toStdString();
     const QSize room(Fram->width() - 2, Fram->height() - 2);
-    QImage whole;
-    if (opensThroughPlatformLoader(ext)) {
-        const OpenedPicture opened = decodePictureForOpening(file, ext);
-        if (!opened.ok) return;
-        whole = platform::imageFromDib(opened.picture);
-    } else {
-        PreloadedBitmap() = mBitmap::LoadImageFile(file, ext);
-        if (!PreloadedBitmap()) return;
-        whole = platform::imageFromDib(PreloadedBitmap()->dib);
-    }
+    OpenedPicture opened = decodePictureForOpening(file, ext);
+    QImage whole = opened.ok ? platform::imageFromDib(opened.picture) : QImage();
+    if (!opensThroughPlatformLoader(ext)) preloadForOpening(file, std::move(opened));
     if (whole.isNull()) return;
     const QSize source = whole.size();
     const QImage image = whole.scaled(fitted(source, room), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -3,7 +3,7 @@
 #include "document/DocumentNames.h"
 #include "document/PathParts.h"
 #include "document/Settings.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "mainwindow/FileCommands.h"
 
 #include "platform/Ports.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <filesystem>
 #include <functional>

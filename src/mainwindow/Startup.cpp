@@ -79,8 +79,6 @@ void destroyMainWindow(std::unique_ptr<fMain>& main, QObject* filter)
 
 } // namespace
 
-mStart* mStart::running() { return programContext().shell; }
-
 mStart::mStart(StartOptions options)
     : options_(std::move(options)), colourPicker_(std::make_unique<GradientColourPicker>())
 {
@@ -91,7 +89,7 @@ mStart::mStart(StartOptions options)
 
 mStart::~mStart()
 {
-    if (programContext().shell == this) programContext().shell = nullptr;
+    if (main_) main_->setShell(nullptr);
     for (QWidget*& w : tools_) {
         delete w;
         w = nullptr;
@@ -170,7 +168,7 @@ bool mStart::StartApplication(fSplash* splash)
     *writerRef = writer;
     programContext().snapshotWriter = std::move(writer);
 
-    programContext().shell = this;
+    main_->setShell(this);
     setToolWindowClosedHandler([this](const std::string& name) { ToolWindowClosed(name); });
 
     // 6. Size and state.
@@ -428,7 +426,7 @@ void mStart::MDIForm_Unload()
 {
     if (unloaded_) return;
     unloaded_ = true;
-    if (programContext().shell == this) setToolWindowClosedHandler({});
+    if (main_ && main_->shell() == this) setToolWindowClosedHandler({});
     unloadToolWindows();
     if (resetting_) {
         // The next start finds no settings file and takes the defaults.

@@ -29,6 +29,7 @@ class ToolOptionPanel;
 class Document;
 class fImage;
 class fLayersEffects;
+class mStart;
 struct CommandEntry;
 
 class fMain : public QMainWindow, public MainHost, public CommandRegistry {
@@ -224,6 +225,14 @@ public:
     // does nothing.
     void ApplyLayerEffects(int16_t ID);
 
+    // ==== Start-up ==============================================================
+
+    // The start-up shell that runs this window (its menus, tool windows,
+    // open dialog and recent-file list), set by the shell once it runs;
+    // null for a window made alone.
+    mStart* shell() const { return shell_; }
+    void setShell(mStart* shell) { shell_ = shell; }
+
 private:
     // Runs the command of the first entry whose key equals Key; true when
     // one matched.
@@ -251,6 +260,7 @@ private:
     QPointer<fImage> activeDocument_;
     // The effect dialog while ApplyLayerEffects sets it up and shows it.
     fLayersEffects* layersEffects_ = nullptr;
+    mStart* shell_ = nullptr;
 };
 
 // One row of the key table: a key and the name of the command serving it.

@@ -1,7 +1,7 @@
 // Screen capture into a new document and the desktop wallpaper: the capture
 // and wallpaper keys of the main window's static dispatcher, the capture
 // itself and its one-shot timer.
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"
@@ -38,8 +38,8 @@ constexpr const char* kCaptureToolOrder[] = {"fToolColor", "fPaste", "fToolTextu
 template <class F>
 void forFlaggedToolWindows(const fMain& main, F f)
 {
-    mStart* shell = mStart::running();
-    if (!shell || shell->main() != &main) return;
+    mStart* shell = main.shell();
+    if (!shell) return;
     const Settings& s = programSettings();
     const auto all = toolWindowSlots();
     for (const char* name : kCaptureToolOrder) {
@@ -63,8 +63,6 @@ struct WallpaperKey {
     int16_t style;
 };
 constexpr WallpaperKey kWallpaperKeys[] = {{"WTILE", 1}, {"WCENTER", 0}, {"WSTRETCH", 2}};
-
-int16_t sideForNewWindow(int side) { return static_cast<int16_t>(std::clamp(side, 0, 32767)); }
 
 } // namespace
 
@@ -150,8 +148,6 @@ void fMain::capturePicture(int16_t wnd)
     fImage* doc = nullptr;
     if (!picture.isNull() && fits) {
         step([&] {
-            ImageWidth() = sideForNewWindow(picture.width());
-            ImageHeight() = sideForNewWindow(picture.height());
             doc = CreateDocumentWindow(*this, NewDocument{[&](fImage& d) {
                                                               d.iSrc.clearPicture();
                                                               d.iSrc.setPicture(picture);
@@ -179,7 +175,7 @@ void fMain::capturePicture(int16_t wnd)
     // tool windows, the document and the main window are shown.
     step([&] { setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); });
     step([&] {
-        if (mStart* shell = mStart::running(); shell && shell->main() == this) shell->MDIForm_Resize();
+        if (shell_) shell_->MDIForm_Resize();
     });
     step([&] { forFlaggedToolWindows(*this, [](QWidget* w) { w->show(); }); });
     step([&] {

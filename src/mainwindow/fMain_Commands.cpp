@@ -9,7 +9,7 @@
 // the caption the menu stored in LastActionName.
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/StatusPanels.h"
@@ -136,8 +136,6 @@ void fMain::cmdCreateNewCopy(const std::string&)
 {
     fImage* source = ActiveImage().data();
     if (!source || !source->PictureExists()) return;
-    ImageHeight() = static_cast<int16_t>(source->PictureHeight());
-    ImageWidth() = static_cast<int16_t>(source->PictureWidth());
     // The new window copies the pixels once, straight from the source.
     const BitsBuffer& pixels = source->Bits();
     const Region* selection = source->BitsRegion.Region();
@@ -166,8 +164,6 @@ void fMain::cmdCreateFromClipboard(const std::string&)
     const std::optional<DibRecord> picture = clipboard->bitmap();
     if (!picture || !validSide(picture->width) || !validSide(picture->height)) return;
     if (!mayMakePicture(picture->width, picture->height)) return;
-    ImageWidth() = static_cast<int16_t>(picture->width);
-    ImageHeight() = static_cast<int16_t>(picture->height);
     cBitFilter taken;
     if (!taken.BitsTakeFromPicture(*picture, picture->width, picture->height)) return;
     // Folder and name joined with the separator.
@@ -278,8 +274,6 @@ void fMain::cmdCrop(const std::string& key)
     }
 
     // "NEWIMAGEFROMCROP": the box becomes a new, unnamed document.
-    ImageHeight() = static_cast<int16_t>(cFilter.BitsHeight());
-    ImageWidth() = static_cast<int16_t>(cFilter.BitsWidth());
     const BitsBuffer cropped = cFilter.Bits();
     fImage* fresh = CreateDocumentWindow(
         *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(cropped); }, std::nullopt, kNewImageCaption});

@@ -46,15 +46,15 @@ SaveContext saveContext()
 // document. The start-up shell keeps the dialog and its folder.
 void fMain::cmdOpen(const std::string&)
 {
-    if (mStart* shell = mStart::running()) shell->OpenCommand();
+    if (shell_) shell_->OpenCommand();
 }
 
 // A picture file from another window (the thumbnail browser) as a new
 // document, through the start-up shell's opener when there is one.
 void fMain::openPictureFile(const std::string& path, const std::string& ext)
 {
-    if (mStart* shell = mStart::running())
-        shell->loadBitmap(path, ext);
+    if (shell_)
+        shell_->loadBitmap(path, ext);
     else
         OpenDocumentFile(*this, path, ext);
 }
@@ -62,7 +62,7 @@ void fMain::openPictureFile(const std::string& path, const std::string& ext)
 // "RESET": the main window's resize handling stores its size and state.
 void fMain::cmdReset(const std::string&)
 {
-    if (mStart* shell = mStart::running()) shell->MDIForm_Resize();
+    if (shell_) shell_->MDIForm_Resize();
 }
 
 // "SAVE": the active document to its own file, or through SAVEAS.

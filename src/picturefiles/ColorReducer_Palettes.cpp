@@ -1,6 +1,7 @@
 // The reducer's palettes, its view of the source rows and its nearest-colour
 // search.
 #include "picturefiles/ColorReducerParts.h"
+#include "core/Numeric.h"
 
 #include <FreeImage.h>
 
@@ -59,7 +60,7 @@ constexpr std::array<uint32_t, 16> kVga16 = {0x000000, 0x0000AA, 0x00AA00, 0x00A
                                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-uint8_t evenLevel(int i, int levels) { return uint8_t(std::lrint(255.0 * i / (levels - 1))); }
+uint8_t evenLevel(int i, int levels) { return uint8_t(rnd(255.0 * i / (levels - 1))); }
 
 void addCube(std::vector<Rgb>& pal, int reds, int greens, int blues)
 {
@@ -113,7 +114,7 @@ std::vector<Rgb> ms256()
     for (size_t i = 0; i < 10; ++i) pal.push_back(rgb(kStatic20[i]));
     addCube(pal, 6, 6, 6);
     for (int i = 1; i <= 20; ++i) {
-        const uint8_t v = uint8_t(std::lrint(255.0 * i / 21));
+        const uint8_t v = uint8_t(rnd(255.0 * i / 21));
         pal.push_back(Rgb{v, v, v});
     }
     for (size_t i = 10; i < 20; ++i) pal.push_back(rgb(kStatic20[i]));

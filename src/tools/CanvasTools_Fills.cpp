@@ -7,7 +7,7 @@
 
 #include "document/ImageCanvas.h"
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"

@@ -1,6 +1,6 @@
 #include "tools/DocumentPaint.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <cstring>
 

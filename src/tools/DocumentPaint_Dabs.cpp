@@ -1,7 +1,7 @@
 // Placed pictures, round dabs and dabs along a segment.
 #include "tools/DocumentPaint.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/Random.h"
 #include "tools/PaintSamples.h"
 

@@ -11,7 +11,7 @@
 // byte reads on raw rows, and the region is read by its row spans.
 #include "tools/DocumentPaint.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Anti-aliased outlines: lines, rectangles, regular polygons and ellipses.
 #include "tools/DocumentPaint.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "tools/PaintSamples.h"
 
 namespace tq {

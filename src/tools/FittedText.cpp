@@ -1,6 +1,6 @@
 #include "tools/FittedText.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/Ports.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tools/OptionTriad.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/SharedRoutines.h"
 #include "widgets/QtControls.h"

@@ -9,7 +9,7 @@
 // functions so that the painting routines and their tests share them.
 #pragma once
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "tools/StampPictures.h"
 
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 

@@ -1,6 +1,6 @@
 #include "tools/TextTile.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "platform/SystemColors.h"

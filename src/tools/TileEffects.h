@@ -8,7 +8,7 @@
 // arguments.
 #pragma once
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/cBitFilter.h"
 
 #include <array>

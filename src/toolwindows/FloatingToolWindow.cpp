@@ -1,7 +1,7 @@
 #include "toolwindows/FloatingToolWindow.h"
 
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 
 #include <QMouseEvent>

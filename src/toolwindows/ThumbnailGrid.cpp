@@ -1,6 +1,6 @@
 #include "toolwindows/ThumbnailGrid.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,7 @@
 #include "toolwindows/ThumbnailRender.h"
 
-#include "document/ProgramContext.h"
 #include "document/PictureRoutines.h"
-#include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,27 +37,19 @@ bool thumbnailThroughPlatformLoader(const std::string& lowerExt)
     return lowerExt == "gif" || lowerExt == "wmf" || lowerExt == "emf" || lowerExt == "dib";
 }
 
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture)
+bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture,
+                           int16_t& bitsPerPixel)
 {
-    if (thumbnailThroughPlatformLoader(lowerExt)) {
-        // No reader here draws metafiles: a wmf or emf file is not decoded.
-        // A cut-short file is refused as when it is opened, not shown with
-        // its missing lines made up.
-        std::optional<DibRecord> loaded = loadThroughPlatformLoader(path);
-        if (!loaded) return false;
-        picture = std::move(*loaded);
-        ImageWidth() = int16_t(picture.width);
-        ImageHeight() = int16_t(picture.height);
-        ImageBPP() = lowerExt == "gif" ? 8 : 16;
-        return true;
-    }
-    BitmapHandle bitmap = mBitmap::LoadImageFile(path, lowerExt);
-    if (!bitmap || bitmap->dib.width < 1 || bitmap->dib.height < 1) return false;
-    // A handle nobody else holds gives its pixels up without a copy.
-    if (bitmap.use_count() == 1)
-        picture = std::move(const_cast<LoadedBitmap&>(*bitmap).dib);
+    // No reader here draws metafiles: a wmf or emf file is not decoded. A
+    // cut-short file is refused as when it is opened, not shown with its
+    // missing lines made up.
+    OpenedPicture opened = decodePictureForOpening(path, lowerExt);
+    if (!opened.ok) return false;
+    picture = std::move(opened.picture);
+    if (thumbnailThroughPlatformLoader(lowerExt))
+        bitsPerPixel = lowerExt == "gif" ? 8 : 16;
     else
-        picture = bitmap->dib;
+        bitsPerPixel = opened.bitsPerPixel;
     return true;
 }
 

@@ -2,13 +2,12 @@
 // any window: the decode (two routes), the fitting into the cell and the two
 // reductions.
 //
-// Decoding: "gif", "wmf", "emf" and "dib" go to the platform's picture
-// loader, and their depth is recorded as 16 (8 for "gif") whatever the file
-// holds; every other extension goes to the program's format router
-// (mBitmap::LoadImageFile), which records the decoded depth. Both routes
-// refuse pictures beyond the program's memory budget and damaged files
-// before decoding. A decoded picture's width, height and depth go into
-// ImageWidth, ImageHeight and ImageBPP; a failed decode leaves them alone.
+// Decoding: the file is read by the way in every picture file takes
+// (decodePictureForOpening), which refuses pictures beyond the program's
+// memory budget and damaged files before decoding. The depth a thumbnail's
+// size text names is the decoded one, except that "gif", "wmf", "emf" and
+// "dib" (which the platform's picture loader reads) are named 16 bits (8
+// for "gif") whatever the file holds.
 //
 // Reducing: the picture is fitted into the cell less 5 pixels (never
 // enlarged), then drawn on a box of that size filled with the background:
@@ -32,9 +31,10 @@ inline constexpr int32_t kThumbMargin = 5;   // the thumbnail fits the cell less
 // True for the extensions the platform's loader decodes for a thumbnail.
 bool thumbnailThroughPlatformLoader(const std::string& lowerExt);
 
-// The picture of the file at path for its thumbnail; false when it cannot
-// be decoded (picture untouched).
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture);
+// The picture of the file at path for its thumbnail and the depth its size
+// text names; false when it cannot be decoded (picture and depth untouched).
+bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture,
+                           int16_t& bitsPerPixel);
 
 // The size the picture takes in a cell: FitSize into the cell less 5.
 void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t cellH, int32_t& outW, int32_t& outH);

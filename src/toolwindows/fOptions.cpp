@@ -2,7 +2,7 @@
 
 #include "document/MainHost.h"
 #include "document/SettingsFile.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/WriteFailureNotice.h"
 #include "document/SharedRoutines.h"

@@ -1,6 +1,6 @@
 #include "toolwindows/fPanView.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"

@@ -6,7 +6,7 @@
 #include "widgets/cpvSlider.h"
 
 #include "document/HistoryModel.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "toolwindows/fPaste.h"
 
 #include "document/HistoryModel.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 

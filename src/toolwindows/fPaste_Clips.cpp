@@ -4,7 +4,7 @@
 #include "toolwindows/fPaste.h"
 
 #include "document/MainHost.h"
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 #include "document/ProgramContext.h"
 #include "document/PictureRoutines.h"
 #include "platform/Ports.h"

@@ -3,7 +3,7 @@
 #include "document/MainHost.h"
 #include "document/OpenPicture.h"
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderListing.h"
@@ -581,12 +581,13 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
     const std::string rowName = row->name;
     const std::string extension = browser::lowerCase(browser::extensionOf(path));
     makeCell(j);
-    const bool decoded = getThumb(path, extension, programSettings().ThumbQuality);
+    int16_t depth = 0;
+    const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
     QToolButton* button = optThumb[size_t(j)];
     button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
     button->setIconSize(picThumb.size());
     // An undecodable file shows no size: nothing of another file's.
-    const std::string resolution = decoded ? browser::resolutionText(ImageWidth(), ImageHeight(), ImageBPP()) : "";
+    const std::string resolution = decoded ? browser::resolutionText(picLoad.width, picLoad.height, depth) : "";
     const QFontMetrics metrics(picSlide->font());
     const std::string name = browser::shortenName(rowName, button->width(), [&metrics](std::string_view s) {
         return metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size())));
@@ -615,10 +616,11 @@ void fToolBrowser::endBuild(bool stopped)
     StopFlag_ = true;
 }
 
-bool fToolBrowser::getThumb(const std::string& path, const std::string& extension, int16_t mode)
+bool fToolBrowser::getThumb(const std::string& path, const std::string& extension, int16_t mode,
+                            int16_t& bitsPerPixel)
 {
     picLoad = DibRecord{};
-    const bool decoded = browser::decodeThumbnailSource(path, extension, picLoad);
+    const bool decoded = browser::decodeThumbnailSource(path, extension, picLoad, bitsPerPixel);
     // The cell size is read from cell 0 every time: the options may have
     // changed it.
     const int32_t cellW = optThumb[0]->width();
@@ -776,7 +778,7 @@ void fToolBrowser::OpenListItem(int n)
         const std::string extension = browser::extensionOf(path);
         // The main window decodes the formats of the platform's loader
         // itself; the others it takes over decoded.
-        if (!opensThroughPlatformLoader(extension)) PreloadedBitmap() = mBitmap::LoadImageFile(path, extension);
+        if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, decodePictureForOpening(path, extension));
         if (MainHost* host = mainHost()) host->openPictureFile(path, extension);
     }
     giveFocusToMain();

@@ -105,8 +105,8 @@ public:
     void thumb_resize();
     // Decodes one file into picLoad and its thumbnail into picThumb (a
     // placeholder when it cannot be decoded). True when it was decoded;
-    // ImageWidth, ImageHeight and ImageBPP then hold its size and depth.
-    bool getThumb(const std::string& path, const std::string& extension, int16_t mode);
+    // bitsPerPixel then holds the depth its size text names.
+    bool getThumb(const std::string& path, const std::string& extension, int16_t mode, int16_t& bitsPerPixel);
     // Runs the build's pending turns until it ends (for callers that need
     // the whole grid now).
     void finishThumbs();

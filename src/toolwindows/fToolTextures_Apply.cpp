@@ -5,7 +5,7 @@
 #include "toolwindows/fToolTextures.h"
 
 #include "document/MainHost.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"

@@ -1,5 +1,6 @@
 #include "widgets/Splitter.h"
 
+#include "core/Numeric.h"
 #include "widgets/PropertyBag.h"
 #include "platform/SystemColors.h"
 
@@ -45,7 +46,7 @@ Splitter::Splitter(QWidget* parent) : QWidget(parent)
 
 int Splitter::barThickness() const
 {
-    return std::max(0, static_cast<int>(std::lrint(double(SplitterWidth_) / kTwipsPerPixel)));
+    return std::max(0, rnd(double(SplitterWidth_) / kTwipsPerPixel));
 }
 
 void Splitter::applyBarLook()

@@ -1,5 +1,6 @@
 #include "widgets/cpvSlider.h"
 
+#include "core/Numeric.h"
 #include "platform/SystemColors.h"
 #include "widgets/PropertyBag.h"
 
@@ -18,8 +19,6 @@
 namespace tq {
 namespace {
 
-// Whole number nearest to v, a half going to the even neighbour.
-int32_t nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // The desktop's three-dimensional edge around r (all four sides), made of
 // an outer and an inner border of one pixel each; kind as the platform's
@@ -361,15 +360,15 @@ void cpvSlider::UserControl_Resize()
     // 4. The rail: 4 pixels thick, centred on the thumb's cross axis,
     // 2 pixels beyond the thumb centre's travel at each end.
     if (Orientation_ == kHorizontal) {
-        RailRect_.top = nearest((double(th) - 4) * 0.5);
+        RailRect_.top = rnd((double(th) - 4) * 0.5);
         RailRect_.bottom = RailRect_.top + 4;
-        RailRect_.left = nearest(double(tw) * 0.5 - 2);
-        RailRect_.right = nearest(double(RailRect_.left) + width() - double(tw) + 4);
+        RailRect_.left = rnd(double(tw) * 0.5 - 2);
+        RailRect_.right = rnd(double(RailRect_.left) + width() - double(tw) + 4);
     } else {
-        RailRect_.left = nearest((double(tw) - 4) * 0.5);
+        RailRect_.left = rnd((double(tw) - 4) * 0.5);
         RailRect_.right = RailRect_.left + 4;
-        RailRect_.top = nearest(double(th) * 0.5 - 2);
-        RailRect_.bottom = nearest(double(RailRect_.top) + height() - double(th) + 4);
+        RailRect_.top = rnd(double(th) * 0.5 - 2);
+        RailRect_.bottom = rnd(double(RailRect_.top) + height() - double(th) + 4);
     }
     // 5.
     Redraw();
@@ -411,7 +410,7 @@ void cpvSlider::Redraw()
             drawEdge(p, RailRect_, kind, pal);
         }
         if (!SliderIcon_.isNull())
-            p.drawImage(QPoint(nearest(thumbLeft_), nearest(thumbTop_)), SliderIcon_);
+            p.drawImage(QPoint(rnd(thumbLeft_), rnd(thumbTop_)), SliderIcon_);
     }
     update();
     if (ShowValueTip_ && Dragging_) placeTip();
@@ -474,7 +473,7 @@ void cpvSlider::moveStep(float x, float y)
     float p = horizontal ? x - GrabOffsetX_ : y - GrabOffsetY_;
     p = p < 0 ? 0.0f : (p > t ? t : p);
     const double fraction = horizontal ? double(p) / t : (double(t) - p) / t;
-    const int32_t v = std::clamp(nearest(fraction * ValueRange_ + Min_), Min_, Max_);
+    const int32_t v = std::clamp(rnd(fraction * ValueRange_ + Min_), Min_, Max_);
     // The thumb snaps to the value's own place.
     placeThumbFor(v);
     try {
@@ -544,11 +543,11 @@ void cpvSlider::placeTip()
     const double lw = label->width(), lh = label->height();
     int x, y;
     if (Orientation_ == kVertical) {
-        x = nearest(screen.x() + double(thumbLeft_) - lw - 6);
-        y = nearest(screen.y() + double(thumbTop_) + (double(thumbHeight()) - lh - 4) * 0.5);
+        x = rnd(screen.x() + double(thumbLeft_) - lw - 6);
+        y = rnd(screen.y() + double(thumbTop_) + (double(thumbHeight()) - lh - 4) * 0.5);
     } else {
-        x = nearest(screen.x() + double(thumbLeft_) + (double(thumbWidth()) - lw - 4) * 0.5);
-        y = nearest(screen.y() + double(thumbTop_) - lh - 5);
+        x = rnd(screen.x() + double(thumbLeft_) + (double(thumbWidth()) - lw - 4) * 0.5);
+        y = rnd(screen.y() + double(thumbTop_) - lh - 5);
     }
     tip->setGeometry(x, y, int(lw) + 4, int(lh) + 3);
     // A tool-tip window: shown on top without taking the focus.

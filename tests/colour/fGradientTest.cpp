@@ -5,8 +5,8 @@
 #include "colour/fGradient.h"
 
 #include "gdi/SystemColours.h"
+#include "core/Numeric.h"
 #include "platform/SystemColors.h"
-#include "document/Numeric.h"
 #include "document/ProgramContext.h"
 #include "support/TestPorts.h"
 #include "widgets/UpDownBar.h"

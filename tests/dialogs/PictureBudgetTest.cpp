@@ -4,7 +4,7 @@
 // work canvas (8 GB twice over) is built. The budget here is 1 MB, so
 // nothing refused ever comes near a real allocation.
 #include "DialogFixture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include "dialogs/fCanvas.h"
 #include "dialogs/fNew.h"

@@ -1,5 +1,5 @@
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "document/OpenPicture.h"
 #include "filters/Palette.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlatformContext.h"
@@ -38,7 +38,6 @@ TEST(ScopedContext, RunStateIsFreshButTheRunsOwnIsShared)
         EXPECT_FALSE(inner->ToolWindowClosed);
         EXPECT_TRUE(inner->drawing.objects.empty());
         EXPECT_TRUE(inner->documents.empty());
-        EXPECT_EQ(inner->shell, nullptr);
         EXPECT_FALSE(platform::insideDoEvents());
         EXPECT_EQ(inner->zorveli.binder, &bindNothing);
         EXPECT_EQ(pictureTempFolder(), "/somewhere/tmp");

@@ -1,5 +1,5 @@
 #include "document/Settings.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <gtest/gtest.h>
 

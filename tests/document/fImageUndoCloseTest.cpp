@@ -87,8 +87,6 @@ protected:
     fImage* open(int32_t number, int w, int h, uint8_t tag)
     {
         DocumentCount() = number;
-        ImageWidth() = static_cast<int16_t>(w);
-        ImageHeight() = static_cast<int16_t>(h);
         auto* doc = new fImage;
         doc->CreateBlank(w, h);
         paint(*doc, tag);

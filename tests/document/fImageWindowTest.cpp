@@ -61,8 +61,6 @@ protected:
     fImage* open(int w, int h, uint8_t tag)
     {
         ++DocumentCount();
-        ImageWidth() = static_cast<int16_t>(w);
-        ImageHeight() = static_cast<int16_t>(h);
         auto* doc = new fImage;
         doc->CreateBlank(w, h);
         paint(*doc, tag);
@@ -201,13 +199,21 @@ TEST_F(DocumentWindows, NewWindowsTakeTheirSizeFromThePicture)
     const DocumentWindowSize wide = documentWindowSize(15000, 9000, 1000, 300, 20, 0);
     EXPECT_EQ(wide.widthTwips, 15000);
 
-    // A picture 80 high: both globals become 500.
+    // The outer size a picture of w x h gives the window of doc, in pixels.
+    const auto sizedFor = [this](const fImage* doc, int32_t w, int32_t h) {
+        const DocumentWindowSize s = documentWindowSize(main->documentAreaWidth() * 15, main->documentAreaHeight() * 15,
+                                                        w, h, doc->sbInfo->sizeHint().height(), doc->PImage->y());
+        return QSize(s.widthTwips / 15, s.heightTwips / 15);
+    };
+    // A picture 80 high: the window takes the room of a 500 x 500 one.
     fImage* a = open(300, 80, 1);
-    EXPECT_EQ(ImageWidth(), 500);
-    EXPECT_EQ(ImageHeight(), 500);
+    EXPECT_EQ(a->parentWidget()->size(), sizedFor(a, 500, 500));
+    EXPECT_NE(a->parentWidget()->size(), sizedFor(a, 300, 80));
     EXPECT_EQ(a->parentWidget()->pos(), QPoint(0, 0));
-    // The next one opens cascaded below and right of it.
+    // The next one, sized for its own picture, opens cascaded below and
+    // right of it.
     fImage* b = open(200, 150, 2);
+    EXPECT_EQ(b->parentWidget()->size(), sizedFor(b, 200, 150));
     const QPoint at = b->parentWidget()->pos();
     EXPECT_GT(at.x(), 0);
     EXPECT_EQ(at.x(), at.y());

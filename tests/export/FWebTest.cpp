@@ -4,7 +4,7 @@
 // of the previews, and a conversion asked for while one runs.
 #include "export/FWeb.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/SizeLabel.h"
 #include "FileSizeLimit.h"
 #include "mainwindow/CommandFixture.h"

@@ -5,10 +5,10 @@
 #include "export/fProperties.h"
 #include "export/fPropertiesValues.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/SizeLabel.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "mainwindow/CommandFixture.h"
 
 #include <FreeImage.h>

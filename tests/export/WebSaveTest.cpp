@@ -6,8 +6,8 @@
 
 #include "FileSizeLimit.h"
 #include "StandardError.h"
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

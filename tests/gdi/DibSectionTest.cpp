@@ -1,7 +1,7 @@
 // The two memory bitmaps: their layout, the bilinear and area-averaging
 // reductions, the BMP file they save, the ways they paint out, and the alpha
 // members of the 32-bit one.
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "core/ByteOrder.h"
 #include "gdi/cAlphaDibSection.h"
 #include "gdi/cDIBSection.h"

@@ -4,7 +4,7 @@
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "mainwindow/FileCommands.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"

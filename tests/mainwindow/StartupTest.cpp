@@ -9,6 +9,7 @@
 #include "core/Region.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
+#include "mainwindow/OpenDocument.h"
 #include "mainwindow/StartedProgramFixture.h"
 #include "mainwindow/Startup.h"
 #include "support/TestPorts.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -341,6 +343,24 @@ TEST_F(StartupFixture, RecentItemOpensItsPathAndOpenDocumentsAreCaseExact)
     EXPECT_TRUE(shell->IsImageOpen("/pics/Photo.JPG"));
     EXPECT_FALSE(shell->IsImageOpen("/pics/Photo.jpg"));
     EXPECT_FALSE(shell->IsImageOpen("/pics/Photo"));
+}
+
+// The recent-file menu of the shell that runs the main window is rebuilt
+// when a file opens in that window.
+TEST_F(StartupFixture, AFileOpenedInItsMainWindowComesFirstInTheRecentMenu)
+{
+    const fs::path picture = program / "opened.png";
+    if (picture.string().size() > kRecentFileLength) GTEST_SKIP() << "TMPDIR is too long for a recent file's path";
+    ASSERT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(QString::fromStdString(picture.string())));
+    auto shell = makeShell();
+    ASSERT_TRUE(shell->StartApplication());
+    ASSERT_EQ(shell->main()->shell(), shell.get());
+    const QAction* first = shell->menus().RF[0];
+    EXPECT_EQ(first->text(), "Empty");
+    ASSERT_NE(OpenDocumentFile(*shell->main(), picture.string(), "png"), nullptr);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_EQ(first->text(),
+              QString::fromStdString(Module8::CompactPath(characterTextWidth, picture.string(), 400)).replace("&", "&&"));
 }
 
 TEST_F(StartupFixture, HelpOpensThePageOrSaysItIsMissing)

@@ -5,7 +5,7 @@
 #include "picturefiles/PictureLoader.h"
 
 #include "FileSizeLimit.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The platform's picture loader reads by content and refuses what it cannot.
 #include "picturefiles/PictureLoader.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "ChildProcess.h"
 
 #include <FreeImage.h>

@@ -6,7 +6,7 @@
 // once and records one step.
 #include "CanvasFixture.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/StatusPanels.h"
 #include "tools/DocumentPaint.h"
 

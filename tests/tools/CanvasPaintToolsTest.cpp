@@ -4,7 +4,7 @@
 // ends as one undo step labelled with the tool.
 #include "CanvasFixture.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/cBitFilter.h"
 #include "platform/Random.h"
 #include "tools/CanvasTools.h"

@@ -2,7 +2,7 @@
 // keys, driven with QTest events on the canvas of the real main window.
 #include "CanvasFixture.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "filters/cBitFilter.h"
 #include "platform/Folders.h"
 #include "tools/CanvasTools.h"

@@ -3,7 +3,7 @@
 // the saved file compared with the painting routines called directly.
 #include "DriveFixture.h"
 
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "platform/Random.h"
 #include "tools/DocumentPaint.h"
 #include "tools/PaintSource.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "NoisePicture.h"
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 #include "document/cBitRegion.h"
 #include "core/BitsBuffer.h"
 #include "tools/DocumentPaint.h"

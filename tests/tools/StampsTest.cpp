@@ -3,7 +3,7 @@
 #include "ChildProcess.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/QtImage.h"
 #include "support/TestPorts.h"

@@ -3,7 +3,7 @@
 // selection's bounding box, and a tile too small to step is refused.
 #include "tools/TextureApply.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/cBitRegion.h"
 #include "tools/TileEffects.h"
 

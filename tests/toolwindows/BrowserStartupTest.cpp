@@ -2,10 +2,10 @@
 // placed and rolled up as it was left, toggled by its "&Windows" item, and
 // opening a thumbnail as a document of the main window.
 #include "document/SettingsFile.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/fMain.h"

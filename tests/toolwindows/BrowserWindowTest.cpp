@@ -6,8 +6,8 @@
 // The build's turns are the platform timers' zero-delay actions; the test
 // doubles keep them queued, so a test runs the build one file at a time and
 // acts between two files as a user can.
-#include "document/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureFixtures.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderTree.h"

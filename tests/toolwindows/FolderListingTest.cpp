@@ -1,10 +1,10 @@
 // The browser's folder listing without a window: which files are listed, in
 // which order, and the text of each column.
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
 #include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <QDateTime>
 #include <QLocale>

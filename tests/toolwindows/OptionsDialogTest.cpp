@@ -2,8 +2,8 @@
 // step, the drag handles and their limits, what OK and Cancel store and
 // apply, and the "OPTIONS" command that opens it.
 #include "document/SettingsFile.h"
-#include "document/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureFixtures.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/fOptions.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/CommandFixture.h"

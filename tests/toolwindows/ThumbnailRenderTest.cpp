@@ -1,10 +1,10 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
 #include "ChildProcess.h"
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.gif"), "gif", pic));
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("a.bmp"), "bmp", pic));
     std::filesystem::copy_file(dir.path("a.bmp"), dir.path("a.dib"));
-    std::filesystem::copy_file(dir.path("a.png"), dir.path("b.jpg"));   // named wrong: the router fails
+    std::filesystem::copy_file(dir.path("a.png"), dir.path("b.jpg"));   // named wrong: its reader fails
     std::ofstream(dir.path("c.wmf")) << "not a metafile";
     // A version 5 bitmap with alpha, as common tools write one.
     tq::testing::writeFile(dir.path("v5.bmp"), tq::testing::bitfieldBmpFile(12, 9, 32, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}));
@@ -102,21 +102,18 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
         {"cut.gif", "gif", false, 0},
     };
     for (const Case& c : cases) {
-        ImageWidth() = 1;
-        ImageHeight() = 2;
-        ImageBPP() = 3;
-        DibRecord out;
-        EXPECT_EQ(decodeThumbnailSource(dir.path(c.file), c.ext, out), c.decoded) << c.file;
+        DibRecord out = solid(1, 2, 0, 0, 0);
+        int16_t bpp = 3;
+        EXPECT_EQ(decodeThumbnailSource(dir.path(c.file), c.ext, out, bpp), c.decoded) << c.file;
         if (c.decoded) {
             EXPECT_EQ(out.width, 12);
             EXPECT_EQ(out.height, 9);
-            EXPECT_EQ(ImageWidth(), 12);
-            EXPECT_EQ(ImageHeight(), 9);
-            EXPECT_EQ(ImageBPP(), c.bpp) << c.file;
+            EXPECT_EQ(bpp, c.bpp) << c.file;
         } else {
-            // A failed decode leaves the last values alone.
-            EXPECT_EQ(ImageWidth(), 1);
-            EXPECT_EQ(ImageBPP(), 3);
+            // A failed decode leaves the picture and the depth alone.
+            EXPECT_EQ(out.width, 1);
+            EXPECT_EQ(out.height, 2);
+            EXPECT_EQ(bpp, 3);
         }
     }
 }
@@ -135,7 +132,8 @@ TEST(ThumbnailRender, AFifoIsRefusedWithoutWaiting)
         for (const char* ext : kExtensions) {
             std::fprintf(stderr, "pipe.%s\n", ext);
             DibRecord out;
-            decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext, out);
+            int16_t bpp = 0;
+            decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext, out, bpp);
         }
         return decoded;
     });

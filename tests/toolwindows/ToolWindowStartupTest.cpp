@@ -77,8 +77,6 @@ TEST_F(ToolWindowStartupTest, TheWindowsComeBackWhereAndAsTheyWereLeft)
     // document the main window opens.
     nav->pMm_Click();
     EXPECT_EQ(nav->size(), QSize(240, 190));
-    ImageWidth() = 64;
-    ImageHeight() = 48;
     fImage* doc = CreateDocumentWindow(*main, NewDocument{[](fImage& d) {
                                            d.CreateBlank(64, 48);
                                            d.BitsRegion.Init(0, 0, 64, 48);

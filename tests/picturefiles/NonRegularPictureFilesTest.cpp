@@ -2,11 +2,10 @@
 // a device, named like a picture is refused at once by every route of the
 // routing and by the opener, with the usual message, never opened (a FIFO
 // would wait for a writer for ever).
-#include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +45,13 @@ TEST(NonRegularPictureFiles, EveryRouteRefusesThemWithoutWaiting)
             // Named before it is tried: a hang shows which file held it.
             const std::string name = std::filesystem::path(f.path).filename().string();
             std::fprintf(stderr, "%s:", name.c_str());
-            int16_t bpp = 0;
-            if (mBitmap::DecodeImageFile(f.path, f.ext, mBitmap::readRoute(f.ext), bpp)) {
+            if (mBitmap::DecodeImageFile(f.path, f.ext, mBitmap::readRoute(f.ext)).ok) {
                 std::fprintf(stderr, " decoded");
                 ++read;
             }
-            if (mBitmap::LoadImageBits(f.path, f.ext).pixels) {
-                std::fprintf(stderr, " loaded");
+            const OpenedPicture picture = decodePictureForOpening(f.path, f.ext);
+            if (picture.ok || picture.errorText != kLoadErrorText) {
+                std::fprintf(stderr, " read with \"%s\"", picture.errorText.c_str());
                 ++read;
             }
             if (loadThroughPlatformLoader(f.path)) {

@@ -1,7 +1,7 @@
-#include "document/FreeImageFileLoad.h"
+#include "picturefiles/FreeImageFileLoad.h"
 
-#include "document/ExifCheck.h"
-#include "document/StructureCheck.h"
+#include "picturefiles/ExifCheck.h"
+#include "picturefiles/StructureCheck.h"
 
 #include <FreeImage.h>
 

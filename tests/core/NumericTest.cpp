@@ -1,4 +1,4 @@
-#include "document/Numeric.h"
+#include "core/Numeric.h"
 
 #include <gtest/gtest.h>
 

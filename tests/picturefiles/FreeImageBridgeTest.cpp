@@ -1,8 +1,8 @@
 // The FreeImage glue: conversions both ways, drawing, inspection and the
 // failure texts.
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

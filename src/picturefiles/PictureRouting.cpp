@@ -1,20 +1,17 @@
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 
-#include "picturefiles/FreeImageSave.h"
-#include "document/ProgramContext.h"
-
-#include "document/PictureBudget.h"
-#include "document/DevilCheck.h"
-#include "document/FreeImageBridge.h"
-#include "document/FreeImageFileLoad.h"
-#include "document/OpenPicture.h"
-#include "document/PsdCheck.h"
-#include "document/StructureCheck.h"
 #include "picturefiles/ColorReducer.h"
-#include "platform/PictureFiles.h"
+#include "picturefiles/DevilCheck.h"
+#include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/FreeImageFileLoad.h"
+#include "picturefiles/FreeImageSave.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureLoader.h"
-#include "core/PictureMemory.h"
+#include "picturefiles/PsdCheck.h"
+#include "picturefiles/StructureCheck.h"
+#include "platform/PictureFiles.h"
 #include "core/ByteOrder.h"
+#include "core/PictureMemory.h"
 
 #include <FreeImage.h>
 #include <fcntl.h>
@@ -516,17 +513,13 @@ bool writeRgb24Bmp(int fd, int32_t w, int32_t h, RowAt rowAt)
     return ok;
 }
 
-// The platform loader's decode, after the checks opening makes.
-BitmapHandle loadThroughPlatform(const std::string& path, int16_t& bitsPerPixel, std::string& refusal)
+// The platform loader's decode, after the checks the way in makes.
+std::optional<DibRecord> loadThroughPlatform(const std::string& path, int16_t& bitsPerPixel, std::string& refusal)
 {
     int depth = 0;
     std::optional<DibRecord> pic = loadThroughPlatformLoader(path, &depth, &refusal);
-    if (!pic) return nullptr;
-    bitsPerPixel = int16_t(depth);
-    auto loaded = std::make_shared<LoadedBitmap>();
-    loaded->sourcePath = path;
-    loaded->dib = std::move(*pic);
-    return loaded;
+    if (pic) bitsPerPixel = int16_t(depth);
+    return pic;
 }
 
 } // namespace
@@ -554,18 +547,6 @@ WriteRoute writeRoute(const std::string& ext)
     return {};
 }
 
-BitmapHandle LoadImageFile(const std::string& path, const std::string& ext)
-{
-    int16_t bpp = 0;
-    BitmapHandle result = DecodeImageFile(path, ext, readRoute(ext), bpp);
-    if (result) {
-        ImageWidth() = int16_t(result->dib.width);
-        ImageHeight() = int16_t(result->dib.height);
-        ImageBPP() = bpp;
-    }
-    return result;
-}
-
 namespace {
 
 // The library's decode of the file by its route (the caller unloads it), or
@@ -574,7 +555,7 @@ namespace {
 // should hear it. room, when given, may receive a buffer of the picture's
 // size before the decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext, const ReadRoute& route,
-                                 int16_t& bitsPerPixel, BitmapHandle& record, std::string& refusal,
+                                 int16_t& bitsPerPixel, std::optional<DibRecord>& record, std::string& refusal,
                                  BitsBuffer* room = nullptr)
 {
     // Every library below opens the file by its name, and a FIFO would
@@ -604,50 +585,72 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
     return nullptr;
 }
 
-} // namespace
-
-BitmapHandle DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route,
-                             int16_t& bitsPerPixel)
+// A decode handed back as the way in tells it: a picture of at least one
+// pixel, or the refusal (kLoadErrorText when nothing more precise is known).
+OpenedPicture openedPicture(std::optional<DibRecord> picture, int16_t bitsPerPixel, std::string refusal)
 {
-    BitmapHandle result;
-    std::string refusal;
-    FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bitsPerPixel, result, refusal);
-    if (!dib) return result;
-
-    std::optional<DibRecord> bmp;
-    if (mFormat::FreeImage_BMP_From_DIB(dib, bmp)) {
-        bitsPerPixel = int16_t(FreeImage_GetBPP(dib));
-        auto loaded = std::make_shared<LoadedBitmap>();
-        loaded->sourcePath = path;
-        loaded->dib = std::move(*bmp);
-        result = std::move(loaded);
+    OpenedPicture result;
+    if (!picture || picture->width < 1 || picture->height < 1) {
+        result.errorText = refusal.empty() ? kLoadErrorText : std::move(refusal);
+        return result;
     }
-    FreeImage_Unload(dib);
+    result.picture = std::move(*picture);
+    result.bitsPerPixel = bitsPerPixel;
+    result.ok = true;
     return result;
 }
 
-LoadedBits LoadImageBits(const std::string& path, const std::string& ext)
+OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal)
+{
+    OpenedPixels result;
+    if (!pixels || !pixels->allocated() || pixels->width() < 1 || pixels->height() < 1) {
+        result.errorText = refusal.empty() ? kLoadErrorText : std::move(refusal);
+        return result;
+    }
+    result.pixels = std::move(*pixels);
+    result.bitsPerPixel = bitsPerPixel;
+    result.ok = true;
+    return result;
+}
+
+// The libraries' decode by the extension's route as a document holds it: a
+// bordered buffer (margin and marker bytes 0) made straight from the
+// library's decode.
+OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext)
 {
     int16_t bpp = 0;
-    BitmapHandle record;
-    LoadedBits result;
-    std::optional<BitsBuffer>& pixels = result.pixels;
+    std::optional<DibRecord> record;
+    std::string refusal;
+    std::optional<BitsBuffer> pixels;
     BitsBuffer bits;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, readRoute(ext), bpp, record, result.refusal, &bits)) {
+    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, readRoute(ext), bpp, record, refusal, &bits)) {
         if (mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
             bpp = int16_t(FreeImage_GetBPP(dib));
             pixels = std::move(bits);
         }
         FreeImage_Unload(dib);
     } else if (record) {
-        pixels = bitsFromRecord(record->dib);
+        pixels = bitsFromRecord(*record);
     }
-    if (pixels) {
-        ImageWidth() = int16_t(pixels->width());
-        ImageHeight() = int16_t(pixels->height());
-        ImageBPP() = bpp;
+    return openedPixels(std::move(pixels), bpp, std::move(refusal));
+}
+
+} // namespace
+
+OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route)
+{
+    int16_t bpp = 0;
+    std::optional<DibRecord> record;
+    std::string refusal;
+    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal)) {
+        std::optional<DibRecord> bmp;
+        if (mFormat::FreeImage_BMP_From_DIB(dib, bmp)) {
+            bpp = int16_t(FreeImage_GetBPP(dib));
+            record = std::move(bmp);
+        }
+        FreeImage_Unload(dib);
     }
-    return result;
+    return openedPicture(std::move(record), bpp, std::move(refusal));
 }
 
 std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture)
@@ -799,4 +802,98 @@ std::vector<uint8_t> GetPictureBits(const DibRecord* picture, int32_t w, int32_t
 }
 
 } // namespace mBitmap
+
+// ---- The way in ---------------------------------------------------------
+
+bool opensThroughPlatformLoader(const std::string& ext)
+{
+    const std::string e = mBitmap::lowerExtension(ext);
+    return e == "gif" || e == "wmf" || e == "emf" || e == "dib" || e == "bmp" || e == "rle";
+}
+
+namespace {
+
+// The first bytes of a file, fewer when it is shorter; none when it is not
+// a regular file.
+std::vector<uint8_t> fileStart(const std::string& path, size_t n)
+{
+    std::vector<uint8_t> bytes;
+    readRegularFile(path, bytes, n);
+    return bytes;
+}
+
+// The platform reader fills the missing lines of a cut-short Windows
+// bitmap or GIF with black or the background and calls it a picture; the
+// reader goes by content, so the check does too. A file it passes whose
+// headers tell its depth (bitmaps, GIFs, icons and cursors) is left read
+// whole in bytes.
+bool platformPictureSound(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::vector<uint8_t> mark = fileStart(path, 4);
+    if (mark.size() < 4) return true;   // the reader refuses it itself
+    bool (*walk)(const std::vector<uint8_t>&) = nullptr;
+    if (mark[0] == 'B' && mark[1] == 'M') walk = bmpStructureSound;
+    if (std::memcmp(mark.data(), "GIF8", 4) == 0) walk = gifStructureSound;
+    const bool icon = mark[0] == 0 && mark[1] == 0 && (mark[2] == 1 || mark[2] == 2) && mark[3] == 0;
+    if (!walk && !icon) return true;
+    if (!readFileBytes(path, bytes)) return false;
+    return !walk || walk(bytes);
+}
+
+// Why the picture the file claims to hold cannot be opened here (one too
+// large for the memory); empty when nothing stands against it.
+std::string platformRefusal(const std::string& path)
+{
+    const auto claimed = platformPictureSize(path);
+    if (claimed && !pictureFitsMemory(claimed->width, claimed->height))
+        return pictureTooLargeToOpenText(claimed->width, claimed->height);
+    return {};
+}
+
+// The depth to tell of a picture the platform reader decoded: it widens what
+// it decodes (a 24-bit bitmap or any GIF comes out in 32 bits), so the
+// file's own depth, where its headers (in bytes) tell it, is the one.
+int platformDepth(const std::vector<uint8_t>& bytes, int decoded)
+{
+    const int stored = storedBitsPerPixel(bytes);
+    return stored > 0 ? stored : decoded;
+}
+
+} // namespace
+
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, std::string* refusal)
+{
+    const std::string why = platformRefusal(path);
+    if (refusal) *refusal = why;
+    std::vector<uint8_t> bytes;
+    if (!why.empty() || !platformPictureSound(path, bytes)) return std::nullopt;
+    std::optional<DibRecord> picture = loadPlatformPicture(path, depth);
+    if (picture && depth) *depth = platformDepth(bytes, *depth);
+    return picture;
+}
+
+OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext)
+{
+    if (!opensThroughPlatformLoader(ext)) return mBitmap::DecodeImageFile(fileName, ext, mBitmap::readRoute(ext));
+    int depth = 0;
+    std::string refusal;
+    std::optional<DibRecord> picture = loadThroughPlatformLoader(fileName, &depth, &refusal);
+    return mBitmap::openedPicture(std::move(picture), int16_t(depth), std::move(refusal));
+}
+
+OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext)
+{
+    if (!opensThroughPlatformLoader(ext)) return mBitmap::decodeLibraryPixels(fileName, ext);
+    std::string refusal = platformRefusal(fileName);
+    std::vector<uint8_t> bytes;
+    std::optional<BitsBuffer> pixels;
+    int depth = 0;
+    if (refusal.empty() && platformPictureSound(fileName, bytes)) {
+        pixels = loadPlatformPixels(fileName, &depth);
+        depth = platformDepth(bytes, depth);
+    }
+    return mBitmap::openedPixels(std::move(pixels), int16_t(depth), std::move(refusal));
+}
+
 } // namespace tq

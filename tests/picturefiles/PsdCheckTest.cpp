@@ -1,9 +1,9 @@
 // The Photoshop structure check in front of the library's decoder.
-#include "document/PsdCheck.h"
-#include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/PsdCheck.h"
+#include "picturefiles/PictureRouting.h"
+#include "picturefiles/FreeImageBridge.h"
 
-#include "document/PictureFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +62,11 @@ TEST(PsdCheck, SoundFileOpensDamagedOnesAreRefused)
     const std::vector<uint8_t> good = makeRlePsd();
     ASSERT_TRUE(psdStructureSound(good));
     testing::writeFile(dir.path("good.psd"), good);
-    const BitmapHandle h = mBitmap::LoadImageFile(dir.path("good.psd"), "psd");
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(h->dib.width, 3);
-    EXPECT_EQ(std::vector<uint8_t>(h->dib.bits.begin(), h->dib.bits.begin() + 4), (std::vector<uint8_t>{1, 7, 10, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(h->dib.row(1) + 8, h->dib.row(1) + 12), (std::vector<uint8_t>{3, 7, 60, 0}));
+    const OpenedPicture h = decodePictureForOpening(dir.path("good.psd"), "psd");
+    ASSERT_TRUE(h.ok);
+    ASSERT_EQ(h.picture.width, 3);
+    EXPECT_EQ(std::vector<uint8_t>(h.picture.bits.begin(), h.picture.bits.begin() + 4), (std::vector<uint8_t>{1, 7, 10, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(h.picture.row(1) + 8, h.picture.row(1) + 12), (std::vector<uint8_t>{3, 7, 60, 0}));
 
     struct Damage {
         const char* what;
@@ -83,7 +83,7 @@ TEST(PsdCheck, SoundFileOpensDamagedOnesAreRefused)
         bad[d.offset] = d.value;
         EXPECT_FALSE(psdStructureSound(bad)) << d.what;
         testing::writeFile(dir.path("bad.psd"), bad);
-        EXPECT_EQ(mBitmap::LoadImageFile(dir.path("bad.psd"), "psd"), nullptr) << d.what;
+        EXPECT_FALSE(decodePictureForOpening(dir.path("bad.psd"), "psd").ok) << d.what;
     }
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_FALSE(psdStructureSound(std::vector<uint8_t>(good.begin(), good.begin() + cut))) << cut;
@@ -104,9 +104,9 @@ TEST(PsdCheck, MutatedRunLengthFilesFailCleanly)
         std::vector<uint8_t> bad = good;
         for (int k = 0; k < 1 + i % 4; ++k) bad[std::uniform_int_distribution<size_t>(0, bad.size() - 1)(rng)] = uint8_t(rng());
         testing::writeFile(dir.path("m.psd"), bad);
-        const BitmapHandle h = mBitmap::LoadImageFile(dir.path("m.psd"), "psd");
-        if (h) {
-            EXPECT_EQ(h->dib.bits.size(), 4u * size_t(h->dib.width) * size_t(h->dib.height));
+        const OpenedPicture h = decodePictureForOpening(dir.path("m.psd"), "psd");
+        if (h.ok) {
+            EXPECT_EQ(h.picture.bits.size(), 4u * size_t(h.picture.width) * size_t(h.picture.height));
         }
     }
 }

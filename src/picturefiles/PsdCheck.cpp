@@ -1,6 +1,6 @@
-#include "document/PsdCheck.h"
+#include "picturefiles/PsdCheck.h"
 
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 #include "core/ByteOrder.h"
 
 namespace tq {

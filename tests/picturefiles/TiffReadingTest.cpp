@@ -3,13 +3,12 @@
 // compression FreeImage writes. Every road that reads a picture file
 // refuses them rather than showing a picture the file does not hold. And
 // the TIFF library under FreeImage keeps quiet on standard error.
-#include "document/FormatFixtures.h"
-#include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
-#include "document/StructureCheck.h"
-#include "document/PictureRouting.h"
-#include "document/FreeImageBridge.h"
+#include "picturefiles/StructureCheck.h"
+#include "picturefiles/PictureRouting.h"
+#include "picturefiles/FreeImageBridge.h"
 #include "StandardError.h"
 
 #include <FreeImage.h>
@@ -174,15 +173,11 @@ TEST(TiffReading, StripsThatDoNotDecodeWholeAreRefusedInEveryCompression)
             SCOPED_TRACE(cut.what);
             const std::string path = dir.path("cut" + std::to_string(n++) + ".tif");
             writeFile(path, cut.bytes);
-            ImageWidth() = 5;
-            ImageBPP() = 7;
             const OpenedPicture o = decodePictureForOpening(path, "tif");
             EXPECT_FALSE(o.ok);
             EXPECT_EQ(o.errorText, "Unexpected error loading image");
-            // The decode the browser and the open dialog's preview take.
-            EXPECT_EQ(mBitmap::LoadImageFile(path, "tif"), nullptr);
-            EXPECT_EQ(ImageWidth(), 5);
-            EXPECT_EQ(ImageBPP(), 7);
+            // The decode a new document takes.
+            EXPECT_FALSE(decodePixelsForOpening(path, "tif").ok);
         }
     }
 }
@@ -294,7 +289,7 @@ TEST(TiffReading, TheTiffLibraryIsQuietOnStandardError)
     const mFormat::ReaderMessages kept;
     const std::string said = testing::standardErrorOf(dir.path("stderr.txt"), [&] {
         EXPECT_TRUE(mBitmap::SaveImageFile(path, "tif", testing::makePicture(9, 7)));
-        EXPECT_NE(mBitmap::LoadImageFile(path, "tif"), nullptr);
+        EXPECT_TRUE(decodePictureForOpening(path, "tif").ok);
         EXPECT_FALSE(decodePictureForOpening(damaged, "tif").ok);
     });
     EXPECT_EQ(said, "");

@@ -1,4 +1,4 @@
-#include "document/ExifCheck.h"
+#include "picturefiles/ExifCheck.h"
 
 #include "core/ByteOrder.h"
 

@@ -1,15 +1,14 @@
 // Windows bitmaps open with the colours their files hold, through every
-// road that reads one (File > Open under "bmp" and "dib", and the router the
-// thumbnails, the preview and the properties read through): channels of
+// road that reads one (File > Open under "bmp" and "dib", and the reader the
+// routing table names, which the properties read through): channels of
 // any width are scaled to 0..255 (a 5-bit 31 is 255, not 248), masks that
 // cannot be scaled are refused, an OS/2 palette may be shorter than its
 // depth allows, and run-length codes that draw outside their line or the
 // picture are refused.
 #include "core/ByteOrder.h"
-#include "document/FormatFixtures.h"
-#include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "picturefiles/PictureLoader.h"
 #include "TestSeed.h"
@@ -141,8 +140,9 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
         }
         take(opened.ok ? &opened.picture : nullptr, std::string("File > Open as ") + ext);
     }
-    const BitmapHandle routed = mBitmap::LoadImageFile(dir.path("read.bmp"), "bmp");
-    take(routed ? &routed->dib : nullptr, "the router");
+    const OpenedPicture routed =
+        mBitmap::DecodeImageFile(dir.path("read.bmp"), "bmp", mBitmap::readRoute("bmp"));
+    take(routed.ok ? &routed.picture : nullptr, "the routing table");
     return refused ? std::nullopt : shown;
 }
 

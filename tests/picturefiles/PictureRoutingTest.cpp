@@ -1,13 +1,12 @@
 // Picture file routing: round trips through every writable format, the
 // routing table, temporary files, and what a failed save leaves behind.
-#include "document/PictureRouting.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
-#include "document/OpenPicture.h"
 #include "platform/PictureFiles.h"
 #include "picturefiles/PictureLoader.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 #include "FileSizeLimit.h"
 #include "TestSeed.h"
 
@@ -56,7 +55,7 @@ uint8_t greyOf(const uint8_t* bgr)
 
 struct RoundTrip {
     const char* ext;
-    int bppLoaded;     // ImageBPP() after loading; 0: loaded by the platform loader
+    int bppRead;       // the depth the file is read back in
     enum { Exact, Grey, Close } expect;
 };
 
@@ -67,7 +66,7 @@ const RoundTrip kRoundTrips[] = {
     {"ppm", 24, RoundTrip::Exact},   {"pgm", 8, RoundTrip::Grey},     {"pbm", 8, RoundTrip::Grey},
     {"jpg", 24, RoundTrip::Close},   {"jpeg", 24, RoundTrip::Close},  {"psd", 24, RoundTrip::Exact},
     {"sgi", 24, RoundTrip::Exact},   {"bw", 24, RoundTrip::Exact},    {"rgb", 24, RoundTrip::Exact},
-    {"rgba", 24, RoundTrip::Exact},  {"pcx", 24, RoundTrip::Exact},   {"gif", 0, RoundTrip::Exact},
+    {"rgba", 24, RoundTrip::Exact},  {"pcx", 24, RoundTrip::Exact},   {"gif", 8, RoundTrip::Exact},
 };
 
 TEST(PictureRouting, EveryWritableFormatRoundTrips)
@@ -79,25 +78,11 @@ TEST(PictureRouting, EveryWritableFormatRoundTrips)
         const std::string path = dir.path(std::string("p.") + rt.ext);
         ASSERT_TRUE(mBitmap::SaveImageFile(path, rt.ext, pic));
 
-        ImageWidth() = ImageHeight() = ImageBPP() = -1;
-        const BitmapHandle h = mBitmap::LoadImageFile(path, rt.ext);
-        if (rt.bppLoaded == 0) {
-            EXPECT_EQ(h, nullptr);   // the platform loader's format
-            EXPECT_EQ(ImageBPP(), -1);
-        } else {
-            ASSERT_NE(h, nullptr);
-            EXPECT_EQ(ImageBPP(), rt.bppLoaded);
-            EXPECT_EQ(ImageWidth(), 7);
-            EXPECT_EQ(ImageHeight(), 5);
-            EXPECT_EQ(h->sourcePath, path);
-        }
-
         const OpenedPicture o = decodePictureForOpening(path, rt.ext);
         ASSERT_TRUE(o.ok);
         ASSERT_EQ(o.picture.width, 7);
         ASSERT_EQ(o.picture.height, 5);
-        EXPECT_EQ(ImageWidth(), 7);
-        EXPECT_EQ(ImageHeight(), 5);
+        EXPECT_EQ(o.bitsPerPixel, rt.bppRead);
         for (size_t i = 3; i < o.picture.bits.size(); i += 4) ASSERT_EQ(o.picture.bits[i], 0);
         switch (rt.expect) {
         case RoundTrip::Exact: EXPECT_EQ(o.picture.bits, pic.bits); break;
@@ -199,10 +184,10 @@ TEST(PictureRouting, TableRowsThatDifferBetweenReadingAndWriting)
 
 // The bitmaps with bit-field masks that common tools write (version 5 and 4
 // headers for a picture with alpha; the plain header with its masks after
-// it) open through File > Open; the router, which the thumbnails, the open
-// dialog's preview and the properties read through, gives the same picture
-// and the file's own depth.
-TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRouter)
+// it) open through File > Open with the file's own depth; the reader the
+// routing table names, which the properties read through, gives the same
+// picture and depth.
+TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRoutingTable)
 {
     ScopedContext context;
     PictureTempDir dir;
@@ -231,19 +216,19 @@ TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRouter)
         writeFile(path, testing::bitfieldBmpFile(7, 5, c.bits, c.header, c.masks));
         const OpenedPicture opened = decodePictureForOpening(path, "bmp");
         ASSERT_TRUE(opened.ok);
-        ImageBPP() = 0;
-        const BitmapHandle routed = mBitmap::LoadImageFile(path, "bmp");
-        ASSERT_NE(routed, nullptr);
-        EXPECT_EQ(ImageWidth(), 7);
-        EXPECT_EQ(ImageHeight(), 5);
-        EXPECT_EQ(ImageBPP(), c.bits);
-        EXPECT_EQ(routed->dib.bits, opened.picture.bits);
+        EXPECT_EQ(opened.bitsPerPixel, c.bits);
+        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "bmp", mBitmap::readRoute("bmp"));
+        ASSERT_TRUE(routed.ok);
+        EXPECT_EQ(routed.picture.width, 7);
+        EXPECT_EQ(routed.picture.height, 5);
+        EXPECT_EQ(routed.bitsPerPixel, c.bits);
+        EXPECT_EQ(routed.picture.bits, opened.picture.bits);
         // The colours are the file's, unblended by its alpha (to the
         // precision of a 5-bit channel at 16 bits).
         const int slack = c.bits == 16 ? 8 : 0;
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x) {
-                const uint8_t* p = routed->dib.row(y) + 4 * x;
+                const uint8_t* p = routed.picture.row(y) + 4 * x;
                 const auto want = testing::fieldColour(x, y);
                 for (int ch = 0; ch < 3; ++ch)
                     EXPECT_NEAR(p[ch], want[size_t(ch)], slack) << x << "," << y << " channel " << ch;
@@ -252,22 +237,21 @@ TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRouter)
     }
 }
 
-TEST(PictureRouting, LoadGivesNothingForPlatformAndUnknownFormats)
+TEST(PictureRouting, UnknownNamesAndMissingFilesReadNothing)
 {
     PictureTempDir dir;
     const std::string bmp = dir.path("a.bmp");
     ASSERT_TRUE(mBitmap::SaveImageFile(bmp, "bmp", makePicture(3, 2)));
-    ImageWidth() = 11;
-    ImageHeight() = 12;
-    ImageBPP() = 13;
-    // The same BMP bytes under names that LoadImageFile does not read.
+    // The same BMP bytes under names the routing table has no row for: a
+    // reader named from it reads nothing.
     for (const char* ext : {"gif", "wmf", "emf", "dib", "xyz", ""}) {
-        EXPECT_EQ(mBitmap::LoadImageFile(bmp, ext), nullptr) << ext;
+        const OpenedPicture o = mBitmap::DecodeImageFile(bmp, ext, mBitmap::readRoute(ext));
+        EXPECT_FALSE(o.ok) << ext;
+        EXPECT_EQ(o.errorText, kLoadErrorText) << ext;
     }
-    EXPECT_EQ(mBitmap::LoadImageFile(dir.path("missing.png"), "png"), nullptr);
-    EXPECT_EQ(ImageWidth(), 11);
-    EXPECT_EQ(ImageHeight(), 12);
-    EXPECT_EQ(ImageBPP(), 13);
+    // Nor does the way in under a name no reader takes, or for no file.
+    for (const char* ext : {"xyz", ""}) EXPECT_FALSE(decodePictureForOpening(bmp, ext).ok) << ext;
+    EXPECT_FALSE(decodePictureForOpening(dir.path("missing.png"), "png").ok);
 }
 
 TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
@@ -277,16 +261,15 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
                             "\"b c #0000FF\",\n\"aba\",\n\"bab\"};\n";
     writeFile(dir.path("x.xpm"), std::vector<uint8_t>(xpm.begin(), xpm.end()));
     // DevIL's XPM reader crashes on any file; the platform's reader stands in.
-    ImageBPP() = -1;
-    const BitmapHandle h = mBitmap::LoadImageFile(dir.path("x.xpm"), "XPM");
-    ASSERT_NE(h, nullptr);
-    EXPECT_GT(ImageBPP(), 0);
-    ASSERT_EQ(h->dib.width, 3);
-    ASSERT_EQ(h->dib.height, 2);
+    const OpenedPicture h = decodePictureForOpening(dir.path("x.xpm"), "XPM");
+    ASSERT_TRUE(h.ok);
+    EXPECT_GT(h.bitsPerPixel, 0);
+    ASSERT_EQ(h.picture.width, 3);
+    ASSERT_EQ(h.picture.height, 2);
     const std::vector<uint8_t> red = {0, 0, 255, 0}, blue = {255, 0, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(h->dib.row(0), h->dib.row(0) + 4), red);
-    EXPECT_EQ(std::vector<uint8_t>(h->dib.row(0) + 4, h->dib.row(0) + 8), blue);
-    EXPECT_EQ(std::vector<uint8_t>(h->dib.row(1), h->dib.row(1) + 4), blue);
+    EXPECT_EQ(std::vector<uint8_t>(h.picture.row(0), h.picture.row(0) + 4), red);
+    EXPECT_EQ(std::vector<uint8_t>(h.picture.row(0) + 4, h.picture.row(0) + 8), blue);
+    EXPECT_EQ(std::vector<uint8_t>(h.picture.row(1), h.picture.row(1) + 4), blue);
     EXPECT_EQ(dir.tempEntries(), 0u);
     // An uncompressed 24-bit DirectDraw surface, 4 x 4, every pixel
     // blue 200, green 100, red 50.
@@ -314,10 +297,10 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
         for (int i = 0; i < 16; ++i) f.insert(f.end(), {200, 100, 50});
         writeFile(dir.path("s.dds"), f);
     }
-    const BitmapHandle dds = mBitmap::LoadImageFile(dir.path("s.dds"), "dds");
-    ASSERT_NE(dds, nullptr);
-    EXPECT_EQ(dds->dib.width, 4);
-    EXPECT_EQ(std::vector<uint8_t>(dds->dib.bits.begin(), dds->dib.bits.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 0}));
+    const OpenedPicture dds = decodePictureForOpening(dir.path("s.dds"), "dds");
+    ASSERT_TRUE(dds.ok);
+    EXPECT_EQ(dds.picture.width, 4);
+    EXPECT_EQ(std::vector<uint8_t>(dds.picture.bits.begin(), dds.picture.bits.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 0}));
     // Damaged copies of it fail cleanly.
     const std::vector<uint8_t> good = readFile(dir.path("s.dds"));
     const unsigned seed = testing::testSeed(5u);
@@ -328,17 +311,17 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
         if (i % 3 == 0) bad.resize(size_t(i) % bad.size());
         else bad[std::uniform_int_distribution<size_t>(0, std::min<size_t>(bad.size(), 128) - 1)(rng)] = uint8_t(rng());
         writeFile(dir.path("bad.dds"), bad);
-        const BitmapHandle h2 = mBitmap::LoadImageFile(dir.path("bad.dds"), "dds");
-        if (h2) {
-            EXPECT_EQ(h2->dib.bits.size(), 4u * size_t(h2->dib.width) * size_t(h2->dib.height));
+        const OpenedPicture h2 = decodePictureForOpening(dir.path("bad.dds"), "dds");
+        if (h2.ok) {
+            EXPECT_EQ(h2.picture.bits.size(), 4u * size_t(h2.picture.width) * size_t(h2.picture.height));
         }
     }
     EXPECT_EQ(dir.tempEntries(), 0u);
     // No picture reader in DevIL for these, and its raw reader is broken.
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("r.raw"), "raw", makePicture(3, 2)));
-    EXPECT_EQ(mBitmap::LoadImageFile(dir.path("r.raw"), "raw"), nullptr);
+    EXPECT_FALSE(decodePictureForOpening(dir.path("r.raw"), "raw").ok);
     writeFile(dir.path("p.pal"), std::vector<uint8_t>(768, 1));
-    EXPECT_EQ(mBitmap::LoadImageFile(dir.path("p.pal"), "pal"), nullptr);
+    EXPECT_FALSE(decodePictureForOpening(dir.path("p.pal"), "pal").ok);
 }
 
 TEST(PictureRouting, DevILFormatsLeaveNoTemporaryFiles)
@@ -349,11 +332,11 @@ TEST(PictureRouting, DevILFormatsLeaveNoTemporaryFiles)
         ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(std::string("d.") + ext), ext, pic)) << ext;
         EXPECT_EQ(dir.tempEntries(), 0u) << ext;
     }
-    ASSERT_NE(mBitmap::LoadImageFile(dir.path("d.sgi"), "sgi"), nullptr);
+    ASSERT_TRUE(decodePictureForOpening(dir.path("d.sgi"), "sgi").ok);
     EXPECT_EQ(dir.tempEntries(), 0u);
     // A later DevIL load that fails cannot pick up the earlier picture.
     writeFile(dir.path("broken.sgi"), {1, 2, 3, 4});
-    EXPECT_EQ(mBitmap::LoadImageFile(dir.path("broken.sgi"), "sgi"), nullptr);
+    EXPECT_FALSE(decodePictureForOpening(dir.path("broken.sgi"), "sgi").ok);
     EXPECT_EQ(dir.tempEntries(), 0u);
 }
 
@@ -415,9 +398,9 @@ TEST(PictureRouting, SuccessfulSaveReplacesAndKeepsPermissions)
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     ASSERT_TRUE(mBitmap::SaveImageFile(path, "png", makePicture(3, 2)));
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
-    const auto h = mBitmap::LoadImageFile(path, "png");
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->dib.bits, makePicture(3, 2).bits);
+    const OpenedPicture h = decodePictureForOpening(path, "png");
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.picture.bits, makePicture(3, 2).bits);
     EXPECT_EQ(dir.entries(), 2u);   // no temporary file beside it
 }
 
@@ -475,9 +458,7 @@ TEST(SaveOntoLink, WritesTheTargetAndKeepsTheLink)
         EXPECT_GT(fs::file_size(target), 3u) << "the target took the picture";
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-        if (std::string(ext) != "gif") {
-            EXPECT_NE(mBitmap::LoadImageFile(link.string(), ext), nullptr);
-        }
+        EXPECT_TRUE(decodePictureForOpening(link.string(), ext).ok);
     }
     // Nothing was left behind in either folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(links), fs::directory_iterator()), 8);

@@ -4,10 +4,9 @@
 // magenta, yellow, black) become colour. Both roads a file is read by are
 // checked: the document's decode and the one the browser and the open
 // dialog's preview take.
-#include "document/FreeImageBridge.h"
-#include "document/OpenPicture.h"
-#include "document/PictureFixtures.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/PictureFixtures.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
 #include <FreeImage.h>
@@ -131,11 +130,11 @@ void opensByBothRoadsAs(const std::string& path, const std::string& ext, int w, 
     ASSERT_EQ(opened.pixels.width(), w);
     ASSERT_EQ(opened.pixels.height(), h);
     EXPECT_EQ(differences(w, h, [&](int y) { return opened.pixels.row(y); }, want, tolerance), "") << "opened";
-    const BitmapHandle preview = mBitmap::LoadImageFile(path, ext);
-    ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(preview->dib.width, w);
-    ASSERT_EQ(preview->dib.height, h);
-    EXPECT_EQ(differences(w, h, [&](int y) { return preview->dib.row(y); }, want, tolerance), "") << "previewed";
+    const OpenedPicture preview = decodePictureForOpening(path, ext);
+    ASSERT_TRUE(preview.ok);
+    ASSERT_EQ(preview.picture.width, w);
+    ASSERT_EQ(preview.picture.height, h);
+    EXPECT_EQ(differences(w, h, [&](int y) { return preview.picture.row(y); }, want, tolerance), "") << "previewed";
 }
 
 // A 3 x 2 grey picture spanning 20000 to 30000 (not its type's whole range,

@@ -1,4 +1,4 @@
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 
 #include "core/BitsBuffer.h"
 #include "platform/PictureFiles.h"

@@ -2,11 +2,11 @@
 // chunks add up to the end of its first picture: the reader looped for ever
 // on a file ending in a damaged chunk without data (and, depending on what
 // memory held, on a file cut inside its first chunk).
-#include "document/StructureCheck.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/StructureCheck.h"
+#include "picturefiles/PictureRouting.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ TEST(MngCheck, OpensToTheEndOfTheFirstPictureAndRefusesShorterCuts)
             name.append(".").append(ext);
             const std::string path = dir.path(name);
             writeFile(path, Bytes(good.begin(), good.begin() + long(cut)));
-            const BitmapHandle h = mBitmap::LoadImageFile(path, ext);
-            ASSERT_NE(h, nullptr) << cut << " " << ext;
-            EXPECT_EQ(h->dib.width, 7);
-            EXPECT_EQ(h->dib.height, 5);
+            const OpenedPicture h = decodePictureForOpening(path, ext);
+            ASSERT_TRUE(h.ok) << cut << " " << ext;
+            EXPECT_EQ(h.picture.width, 7);
+            EXPECT_EQ(h.picture.height, 5);
         }
     }
     for (size_t cut = 0; cut < pictureEnd; ++cut)
@@ -83,11 +83,11 @@ TEST(MngCheck, DamagedFilesAreRefusedBeforeTheReader)
     for (const auto& c : cases) {
         EXPECT_FALSE(mngStructureSound(c.bytes)) << c.name;
         writeFile(dir.path("d.mng"), c.bytes);
-        EXPECT_EQ(mBitmap::LoadImageFile(dir.path("d.mng"), "mng"), nullptr) << c.name;
+        EXPECT_FALSE(decodePictureForOpening(dir.path("d.mng"), "mng").ok) << c.name;
     }
     // The file that hung the reader, found by its type.
     writeFile(dir.path("d.jng"), signatureAnd(noData));
-    EXPECT_EQ(mBitmap::LoadImageFile(dir.path("d.jng"), "jng"), nullptr);
+    EXPECT_FALSE(decodePictureForOpening(dir.path("d.jng"), "jng").ok);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "document/PictureBudget.h"
+#include "picturefiles/PictureBudget.h"
 
 #include "core/PictureMemory.h"
 #include "platform/Ports.h"

@@ -2,14 +2,13 @@
 // library never parses that block: its metadata reader trusts the block's
 // offsets and counts and reads outside its buffer on a cut one (a plain
 // load of such a file crashes). A sound block is read as before.
-#include "document/ExifCheck.h"
-#include "document/FreeImageFileLoad.h"
-#include "document/OpenPicture.h"
-#include "document/PictureRouting.h"
+#include "picturefiles/ExifCheck.h"
+#include "picturefiles/FreeImageFileLoad.h"
+#include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
-#include "document/FormatFixtures.h"
-#include "document/PictureFixtures.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -294,23 +293,23 @@ TEST(ExifCheck, JpegWithCutBlockOpensWithItsPixelsEverywhere)
     PictureTempDir dir;
     const Bytes plain = savedByFreeImage(freeImageRgb(7, 5), FIF_JPEG, JPEG_QUALITYSUPERB);
     writeFile(dir.path("plain.jpg"), plain);
-    const BitmapHandle expected = mBitmap::LoadImageFile(dir.path("plain.jpg"), "jpg");
-    ASSERT_NE(expected, nullptr);
+    const OpenedPicture expected = decodePictureForOpening(dir.path("plain.jpg"), "jpg");
+    ASSERT_TRUE(expected.ok);
 
     const std::string path = dir.path("cut.jpg");
     writeFile(path, jpegWithCutBlock(plain));
     // Opening, the preview and thumbnails, and the properties.
-    const OpenedPicture opened = decodePictureForOpening(path, "jpg");
+    const OpenedPixels opened = decodePixelsForOpening(path, "jpg");
     ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.picture.bits, expected->dib.bits);
-    const BitmapHandle loaded = mBitmap::LoadImageFile(path, "jpg");
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->dib.bits, expected->dib.bits);
-    int16_t bpp = 0;
-    const BitmapHandle decoded = mBitmap::DecodeImageFile(path, "jpg", mBitmap::readRoute("jpg"), bpp);
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->dib.bits, expected->dib.bits);
-    EXPECT_EQ(bpp, 24);
+    EXPECT_EQ(opened.pixels, mBitmap::bitsFromRecord(expected.picture));
+    const OpenedPicture loaded = decodePictureForOpening(path, "jpg");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.picture.bits, expected.picture.bits);
+    EXPECT_EQ(loaded.bitsPerPixel, 24);
+    const OpenedPicture decoded = mBitmap::DecodeImageFile(path, "jpg", mBitmap::readRoute("jpg"));
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.picture.bits, expected.picture.bits);
+    EXPECT_EQ(decoded.bitsPerPixel, 24);
 }
 
 TEST(ExifCheck, LibraryNeverParsesACutBlockAndStillReadsASoundOne)
@@ -403,8 +402,8 @@ TEST(ExifCheck, JngAndMngPicturesLeaveOutTheCutBlockOfTheirJpegStream)
     };
 
     writeFile(dir.path("plain.jng"), plainJng);
-    const BitmapHandle expected = mBitmap::LoadImageFile(dir.path("plain.jng"), "jng");
-    ASSERT_NE(expected, nullptr);
+    const OpenedPicture expected = decodePictureForOpening(dir.path("plain.jng"), "jng");
+    ASSERT_TRUE(expected.ok);
     for (bool mng : {false, true}) {
         const Bytes file = build(mng);
         const Bytes cleaned = jngWithoutUnsoundExif(file);
@@ -415,9 +414,9 @@ TEST(ExifCheck, JngAndMngPicturesLeaveOutTheCutBlockOfTheirJpegStream)
         const char* ext = mng ? "mng" : "jng";
         const std::string path = dir.path(std::string("cut.") + ext);
         writeFile(path, file);
-        const BitmapHandle loaded = mBitmap::LoadImageFile(path, ext);
-        ASSERT_NE(loaded, nullptr) << ext;
-        EXPECT_EQ(loaded->dib.bits, expected->dib.bits) << ext;
+        const OpenedPicture loaded = decodePictureForOpening(path, ext);
+        ASSERT_TRUE(loaded.ok) << ext;
+        EXPECT_EQ(loaded.picture.bits, expected.picture.bits) << ext;
     }
     EXPECT_TRUE(jngWithoutUnsoundExif(plainJng).empty());
     EXPECT_TRUE(jngWithoutUnsoundExif(mngFile(7, 5)).empty());

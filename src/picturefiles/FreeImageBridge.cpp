@@ -1,5 +1,6 @@
-#include "document/FreeImageBridge.h"
+#include "picturefiles/FreeImageBridge.h"
 
+#include "core/Numeric.h"
 #include "core/PictureMemory.h"
 
 #include <FreeImage.h>
@@ -64,7 +65,7 @@ FIBITMAP* floatColourTo24Bits(FIBITMAP* dib)
     auto toByte = [](float v) -> uint8_t {
         if (!(v > 0.0f)) return 0;   // negative and NaN
         if (v >= 1.0f) return 255;
-        return uint8_t(std::lrint(v * 255.0f));
+        return uint8_t(rnd(v * 255.0f));
     };
     for (unsigned y = 0; y < h; ++y) {
         const float* s = reinterpret_cast<const float*>(FreeImage_GetScanLine(dib, int(y)));

@@ -1,7 +1,7 @@
-#include "document/DevilCheck.h"
+#include "picturefiles/DevilCheck.h"
 
 #include "core/BitsBuffer.h"
-#include "document/StructureCheck.h"
+#include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
 #include <algorithm>

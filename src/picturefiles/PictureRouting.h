@@ -1,0 +1,161 @@
+// Picture file routing: a picture's whole way from a file name to checked
+// pixels, and from pixels to a saved file. The library that reads or writes
+// a file is chosen by the file's extension compared in lower case.
+//
+// The way in is one call, decodePictureForOpening (or decodePixelsForOpening
+// for the bordered buffer a document keeps): the file is checked before any
+// library sees it (a non-regular file, a damaged structure, a picture too
+// large for the memory budget are refused), decoded, and handed back with
+// its size and the depth the file keeps it in, or with the text that tells
+// the user why not. The preview of the open dialog, the thumbnails, the
+// browser and the opening of a document all read through it; the
+// properties, which have a table of readers of their own, name the reader
+// (mBitmap::DecodeImageFile) and get the same checks. The way out is
+// mBitmap::SaveImageFile.
+//
+// The platform's picture loader reads "gif", "wmf", "emf", "dib", "bmp" and
+// "rle" (FreeImage's reader refuses the bitmaps with the longer headers,
+// version 4 and 5 and OS/2 2.x, that common tools write for a picture with
+// alpha, and ignores bit-field masks other than its own). Every other
+// extension is read by FreeImage for most formats and by DevIL for the
+// formats FreeImage lacks; DevIL hands its picture over as a BMP in the
+// program's private temporary folder, which FreeImage then reads. Writing
+// goes to FreeImage, to DevIL (again through a temporary BMP) or, for GIF,
+// to the ColorReducer.
+//
+// Every temporary conversion file has a name of its own per call and is
+// removed after use, and every write goes through a temporary file in the
+// target's folder that replaces the target only when complete.
+#pragma once
+
+#include "core/BitsBuffer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tq {
+
+// What a picture that cannot be read is reported with.
+inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
+
+// A picture read from a file, margin-less: 32 bits, blue, green, red, fourth
+// byte 0, rows top-down, exactly the file's width and height.
+struct OpenedPicture {
+    bool ok = false;
+    DibRecord picture;
+    // The bits per pixel the file keeps its picture in, as the reader
+    // decoded it (before any conversion).
+    int16_t bitsPerPixel = 0;
+    // kLoadErrorText, or why the picture was refused, when ok is false.
+    std::string errorText;
+};
+
+// The same picture as a document keeps it: bordered, margin and marker
+// bytes 0, made straight from the decode.
+struct OpenedPixels {
+    bool ok = false;
+    BitsBuffer pixels;
+    int16_t bitsPerPixel = 0;
+    std::string errorText;
+};
+
+// True for the extensions the platform's picture loader reads: "gif",
+// "wmf", "emf", "dib", "bmp" and "rle" (a run-length bitmap), in any letter
+// case. Every other extension goes through the routing table below.
+bool opensThroughPlatformLoader(const std::string& ext);
+
+// The platform loader's decode of a picture file after the checks the way
+// in makes (a cut-short Windows bitmap or GIF is refused, and so is a
+// picture too large for the memory); depth, when given, receives the bits
+// per pixel the file stores its picture in, and refusal, when given, the
+// message for a picture too large (empty otherwise). Nothing when refused
+// or unreadable.
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
+                                                   std::string* refusal = nullptr);
+
+// The way in: the file at fileName read by the reader its extension ext
+// names, with every check before decoding. Not ok for an extension without
+// a reader, a file that is not a regular file, a damaged or refused file, a
+// metafile, or a side above kMaxPictureSide.
+OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext);
+// The same decode straight into the buffer a document keeps.
+OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext);
+
+namespace mBitmap {
+
+// The fixed names of the two temporary conversion files; each use adds a
+// number of its own (see uniquePictureTempName).
+inline constexpr const char* kDevilLoadTempName = "4546643";
+inline constexpr const char* kDevilSaveTempName = "t65s8s98";
+
+// ---- The routing table --------------------------------------------------
+// PlatformLoader: the platform's picture loader, after the same checks as
+// for the extensions it reads (loadThroughPlatformLoader), so a file gives
+// the same picture by whichever route it is read. "gif", "wmf", "emf" and
+// "dib" have no row: the way in sends them to that loader before the table
+// is asked.
+enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader };
+struct ReadRoute {
+    Reader reader = Reader::None;
+    int format = -1;     // FreeImage format code (FIF_*)
+    int flags = 0;       // FreeImage load flags
+};
+enum class Writer { None, ColorReducer, FreeImage, DevIL };
+enum class WriteConversion { None, To8BitsUnless1, To8BitsUnless8, To24BitsUnless24 };
+struct WriteRoute {
+    Writer writer = Writer::None;
+    int format = -1;     // FreeImage format code for FreeImage writers
+    int flags = 0;       // FreeImage save flags
+    WriteConversion conversion = WriteConversion::None;
+    uint32_t devilType = 0;   // DevIL image type for DevIL writers
+};
+// ext without the dot, in any letter case.
+ReadRoute readRoute(const std::string& ext);
+WriteRoute writeRoute(const std::string& ext);
+
+// ---- Loading and saving -------------------------------------------------
+// The way in by a reader the caller names instead of the one the extension
+// names, with the same checks before decoding (ext, in any case, picks those
+// of its format).
+OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route);
+// A valid bitmap's pixels as a bordered buffer (marker bytes 0); nothing for
+// an invalid bitmap or when the memory cannot be had.
+std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture);
+
+// What a save hands back: whether the file was written completely and, when
+// the picture was refused before writing, why (a target that is not a
+// regular file, or formatCannotHold); the refusal is empty for any other
+// failure.
+struct SaveResult {
+    bool written = false;
+    std::string refusal;
+    explicit operator bool() const { return written; }
+};
+
+// Writes picture (a bitmap) to path in the format its extension names: a
+// 24-bit picture for every FreeImage and DevIL writer (8 bits for pbm and
+// pgm), a 256-colour optimal-palette GIF for "gif". Written when the file
+// was written completely; otherwise whatever was at path is as it was. An
+// extension that no writer takes writes nothing and fails.
+SaveResult SaveImageFile(const std::string& path, const std::string& ext, const DibRecord& picture);
+// The same for the picture pixels of a bordered buffer, read in place (the
+// margin and the marker bytes are not written); fails for an unallocated or
+// empty buffer.
+SaveResult SaveImageFile(const std::string& path, const std::string& ext, const BitsBuffer& pixels);
+// Why a w x h picture cannot be written in the format ext names (a file the
+// program could not open again); empty when it can.
+std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h);
+
+// The pixels of picture as w x h 32-bit pixels (blue, green, red, fourth
+// byte; channel fastest, then x, then y, rows top-down). A part outside the
+// picture, or the whole array when picture is not a valid bitmap, stays 0.
+// Empty when w or h is below 1 or above kMaxPictureSide.
+std::vector<uint8_t> GetPictureBits(const DibRecord* picture, int32_t w, int32_t h);
+
+// Lower-case copy of an extension (ASCII).
+std::string lowerExtension(const std::string& ext);
+
+} // namespace mBitmap
+} // namespace tq

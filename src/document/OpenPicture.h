@@ -15,10 +15,9 @@
 
 namespace tq {
 
-// Messages of opening a file (text, title).
+// Messages of opening a file (text, title); the program name titles the rest.
 inline constexpr const char* kFileAlreadyOpenedText = "File Already Opened!";
 inline constexpr const char* kFileAlreadyOpenedTitle = "Opened";
-inline constexpr const char* kProgramTitle = "Talvex Quarlend";
 
 // A picture read ahead of its opening (PreloadedBitmap()): a bitmap (32
 // bits, blue, green, red, fourth byte 0, rows top-down, no margin), the file

@@ -53,7 +53,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
     OpenedPixels opened = pixelsForOpening(FileName, ext);
     if (!opened.ok || opened.pixels.width() < 1 || opened.pixels.height() < 1) {
         MsgBox(opened.errorText.empty() ? kLoadErrorText : opened.errorText, MsgButtons::OK, MsgIcon::Exclamation,
-               kProgramTitle);
+               platform::kProgramName);
         return nullptr;
     }
 
@@ -63,7 +63,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
                                                        FileName, {}});
     if (!doc) {
         // Decoded, but too large (or too short of memory) to become a document.
-        MsgBox(kLoadErrorText, MsgButtons::OK, MsgIcon::Exclamation, kProgramTitle);
+        MsgBox(kLoadErrorText, MsgButtons::OK, MsgIcon::Exclamation, platform::kProgramName);
         return nullptr;
     }
     const Settings& s = programSettings();

@@ -46,7 +46,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLockFileName = "talvex-quarlend.lock";
-constexpr const char* kProgramTitle = "Talvex Quarlend";
 
 std::string trimmed(const std::string& s)
 {
@@ -108,7 +107,7 @@ bool mStart::StartApplication(fSplash* splash)
     Settings& s = programSettings();
     // 2. The settings, or the defaults on a first start.
     if (Module8::LoadSettings(s, options_.programFolder) == Module8::SettingsLoad::Reset)
-        messages().show({Module8::kSettingsResetMessage, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, kProgramTitle});
+        messages().show({Module8::kSettingsResetMessage, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName});
 
     // 3. The main window and its menus; the effects library is bound when
     // the first effect is drawn.
@@ -142,7 +141,7 @@ bool mStart::StartApplication(fSplash* splash)
     lock_->setStaleLockTime(0);   // only a lock whose owner has died is stale
     if (!lock_->tryLock(0)) {
         lock_.reset();
-        messages().show({kAlreadyRunning, platform::MsgButtons::OK, platform::MsgIcon::Information, kProgramTitle});
+        messages().show({kAlreadyRunning, platform::MsgButtons::OK, platform::MsgIcon::Information, platform::kProgramName});
         MDIForm_Unload();
         destroyMainWindow(main_, this);
         if (splash) splash->close();
@@ -476,7 +475,7 @@ void mStart::ResetSettings()
 {
     std::error_code ec;
     if (!fs::exists(Module8::SettingsFile(options_.programFolder), ec)) return;
-    if (messages().show({kResetQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::None, kProgramTitle}) !=
+    if (messages().show({kResetQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::None, platform::kProgramName}) !=
         platform::MsgResult::Yes)
         return;
     // The file goes only once every document has agreed to close.
@@ -488,7 +487,7 @@ void mStart::openInBrowser(const std::string& address)
 {
     if (platform::browser().open(address)) return;
     messages().show({std::string(kNoBrowser) + "\r\n\r\n" + address, platform::MsgButtons::OK,
-                     platform::MsgIcon::Exclamation, kProgramTitle});
+                     platform::MsgIcon::Exclamation, platform::kProgramName});
 }
 
 void mStart::ShowHelp()

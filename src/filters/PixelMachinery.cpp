@@ -1,10 +1,8 @@
 #include "filters/PixelMachinery.h"
 
-#include <QThreadPool>
+#include "core/WideVectors.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -167,9 +165,10 @@ bool runBands(int threads, int32_t first, int32_t last, int32_t rows, FunctionRe
     return !failed;
 }
 
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 // 64 bytes a store where the processor has them.
-__attribute__((target("avx512f"))) void streamBytesWide(uint8_t* dst, const uint8_t* src, size_t n)
+TQ_TARGET_AVX512 void streamBytesWide(uint8_t* dst, const uint8_t* src, size_t n)
 {
     size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
     if (head > n) head = n;
@@ -187,18 +186,15 @@ __attribute__((target("avx512f"))) void streamBytesWide(uint8_t* dst, const uint
         _mm512_stream_si512(reinterpret_cast<__m512i*>(dst), _mm512_loadu_si512(src));
     std::memcpy(dst, src, n);
 }
-
-bool streamsWide()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f");
-    return yes;
-}
+TQ_WIDE_CODE_END
 #endif
 
 void streamBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-#if defined(__x86_64__)
-    if (streamsWide()) return streamBytesWide(dst, src, n);
+#if defined(TQ_WIDE_VECTORS)
+    // The streamed stores are a copy: they are used wherever the processor
+    // has them, wide rows allowed or not.
+    if (processorHas(WideSet::Avx512)) return streamBytesWide(dst, src, n);
 #endif
 #if defined(__SSE2__)
     size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
@@ -237,17 +233,6 @@ std::atomic<size_t> streamedFrom{size_t(16) << 20};
 size_t streamedResultBytes() { return streamedFrom.load(std::memory_order_relaxed); }
 void setStreamedResultBytes(size_t bytes) { streamedFrom.store(bytes); }
 
-bool wideWords()
-{
-#if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2");
-    return avx512 && wideVectorsAllowed();
-#else
-    return false;
-#endif
-}
-
 uint8_t* scratchRow(size_t n)
 {
     thread_local std::vector<uint8_t> row;
@@ -259,12 +244,5 @@ uint8_t* scratchRow(size_t n)
 }
 
 } // namespace walkdetail
-
-namespace {
-std::atomic<bool> wideVectors{true};
-} // namespace
-
-void allowWideVectors(bool allow) { wideVectors.store(allow); }
-bool wideVectorsAllowed() { return wideVectors.load(std::memory_order_relaxed); }
 
 } // namespace tq

@@ -6,6 +6,7 @@
 // directly.
 #pragma once
 
+#include "core/WideVectors.h"
 #include "filters/PixelFormulas.h"
 
 #include <cstddef>
@@ -14,12 +15,6 @@
 #include <utility>
 
 namespace tq {
-
-// Rows written for the processor's wide vector instructions compute the same
-// bytes as the plain rows they stand for; tests switch them off to check the
-// plain rows too. Allowed unless switched off.
-void allowWideVectors(bool allow);
-bool wideVectorsAllowed();
 
 namespace walkdetail {
 
@@ -105,17 +100,16 @@ inline __attribute__((always_inline)) void wordRun(const uint8_t* __restrict s, 
         storePixel(d + 4 * i, (fn(p) & kColourBytes) | (p & keep));
     }
 }
-#if defined(__x86_64__)
-#define TQ_WORDS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx2,prefer-vector-width=512")))
+#if defined(TQ_WIDE_VECTORS)
 template <class WordFn>
-TQ_WORDS_TARGET void wordRunWide(const uint8_t* s, uint8_t* d, int32_t n, WordFn& fn, uint32_t keep = kMarkerByte)
+TQ_TARGET_AVX512_WORDS void wordRunWide(const uint8_t* s, uint8_t* d, int32_t n, WordFn& fn,
+                                        uint32_t keep = kMarkerByte)
 {
     wordRun(s, d, n, fn, keep);
 }
 #endif
-// Does the processor have the 512-bit vector instructions wordRunWide uses
-// (and are wide rows allowed)?
-bool wideWords();
+// Are wordRunWide's rows to be used?
+inline bool wideWords() { return wideRowsFor(WideSet::Avx512); }
 
 // n pixels from d on replaced by fn(pixel), in place.
 template <class WordFn>
@@ -123,9 +117,9 @@ inline __attribute__((always_inline)) void wordsInPlaceRun(uint8_t* d, int32_t n
 {
     for (int32_t i = 0; i < n; ++i) storePixel(d + 4 * i, fn(loadPixel(d + 4 * i)));
 }
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
 template <class WordFn>
-TQ_WORDS_TARGET void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
+TQ_TARGET_AVX512_WORDS void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
 {
     wordsInPlaceRun(d, n, fn);
 }
@@ -133,7 +127,7 @@ TQ_WORDS_TARGET void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
 template <class WordFn>
 void wordsInPlace(uint8_t* d, int32_t n, WordFn&& fn)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideWords()) return wordsInPlaceWide(d, n, fn);
 #endif
     wordsInPlaceRun(d, n, fn);

@@ -410,7 +410,7 @@ BitsBuffer pointWords(cBitFilter& f, WordFn&& fn)
 {
     const bool wide = walkdetail::wideWords();
     return pointWholePixels(f, [&](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
         if (wide) return walkdetail::wordRunWide(s, d, x1 - x0 + 1, fn);
 #endif
         (void)wide;

@@ -161,7 +161,7 @@ TQ_TARGET_AVX512 void reliefRunWide(const Relief& k, const uint8_t* s, uint8_t* 
     const __m512i third = _mm512_set1_epi32(43691);   // x \ 3 = (x 43691) >> 17 for x < 2^16
     const __m512i grey3 = _mm512_set1_epi32(0x010101), markers = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     for (int32_t i = 0; i < n; i += 16, s += 64, d += 64) {
-        const __mmask16 pixels = n - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __mmask16 pixels = static_cast<__mmask16>(n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1);
         const __m512i a = _mm512_maskz_loadu_epi32(pixels, s);
         const __m512i b = _mm512_maskz_loadu_epi32(pixels, s + k.stride + 4);
         __m512i total = _mm512_setzero_si512();

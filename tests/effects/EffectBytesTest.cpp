@@ -230,13 +230,13 @@ protected:
     void SetUp() override
     {
         effects::registerEffectsLibrary();
-        effects::setThreadCount(GetParam().threads);
+        cBitFilter::setThreadCount(GetParam().threads);
         allowWideVectors(GetParam().wide);
         if (GetParam().streamed) walkdetail::setStreamedResultBytes(0);
     }
     void TearDown() override
     {
-        effects::setThreadCount(0);
+        cBitFilter::setThreadCount(0);
         allowWideVectors(true);
         walkdetail::setStreamedResultBytes(size_t(16) << 20);
     }
@@ -270,14 +270,14 @@ TEST(EffectThreads, ALargePictureGivesTheSameBytesOnOneThreadAndOnMany)
     effects::registerEffectsLibrary();
     const EffectSurface src = withFourthBytes(fx::photoLike(640, 400));
     const auto run = [&](const Pinned& c, int threads) {
-        effects::setThreadCount(threads);
+        cBitFilter::setThreadCount(threads);
         EffectSurface dst;
         programRandom().seed(23);
         EXPECT_TRUE(callZorveli(c.fn, argsFor(c, src), dst, src, nullptr)) << zorveliFunctionName(c.fn);
         return dst.bits;
     };
     for (const Pinned& c : kPinned) EXPECT_TRUE(run(c, 1) == run(c, 7)) << zorveliFunctionName(c.fn);
-    effects::setThreadCount(0);
+    cBitFilter::setThreadCount(0);
 }
 
 // A point effect shared among threads streams its result out a piece of a
@@ -295,10 +295,10 @@ TEST(EffectThreads, StreamedPointEffectsGiveThePlainBytesAtAnyRowLength)
             if (!point.count(c.fn)) continue;
             const std::string what = std::string(zorveliFunctionName(c.fn)) + " at width " + std::to_string(w);
             const std::vector<EffectArg> args = argsFor(c, src);
-            effects::setThreadCount(1);
+            cBitFilter::setThreadCount(1);
             EffectSurface plain;
             ASSERT_TRUE(callZorveli(c.fn, args, plain, src, nullptr)) << what;
-            effects::setThreadCount(4);
+            cBitFilter::setThreadCount(4);
             walkdetail::setStreamedResultBytes(0);
             EffectSurface fresh, over = src;
             for (uint8_t& b : over.bits) b ^= 0x5A;
@@ -309,7 +309,7 @@ TEST(EffectThreads, StreamedPointEffectsGiveThePlainBytesAtAnyRowLength)
             EXPECT_TRUE(over.bits == plain.bits) << what;
         }
     }
-    effects::setThreadCount(0);
+    cBitFilter::setThreadCount(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, EffectBytes,

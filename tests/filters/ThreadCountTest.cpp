@@ -191,7 +191,7 @@ Outcome runOnce(const Member& m, const BitsBuffer& pic, const Region& rg, int th
 {
     ManualClock clock(1000, 11);   // every row reports
     cBitFilter f(clock);
-    f.setThreadCount(threads);
+    cBitFilter::setThreadCount(threads);
     Outcome o;
     const std::thread::id caller = std::this_thread::get_id();
     f.onProgress([&](int32_t& p) {
@@ -220,6 +220,7 @@ class ThreadCount : public testing::Test {
 protected:
     void TearDown() override
     {
+        cBitFilter::setThreadCount(0);
         allowWideVectors(true);
         walkdetail::setStreamedResultBytes(size_t(16) << 20);
     }
@@ -272,7 +273,7 @@ TEST_F(ThreadCount, ProgressOfAWalkSharedAmongThreadsIsPacedByTheCallersClock)
     for (uint32_t step : {0u, 11u}) {
         ManualClock clock(step == 0 ? 0 : 1000, step);
         cBitFilter f(clock);
-        f.setThreadCount(8);
+        cBitFilter::setThreadCount(8);
         std::vector<int32_t> reports;
         f.onProgress([&](int32_t& p) { reports.push_back(p); });
         f.setBits(pic);
@@ -307,7 +308,7 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
 
                 ManualClock clock(1000, 11);
                 cBitFilter f(clock);
-                f.setThreadCount(threads);
+                cBitFilter::setThreadCount(threads);
                 std::vector<int32_t> reports;
                 f.onProgress([&](int32_t& p) { reports.push_back(p); });
                 BitsBuffer owner = pic;
@@ -341,7 +342,7 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
     const Region whole = Region::rect(0, 0, 197, 171);
     for (int threads : {1, 4}) {
         cBitFilter f;
-        f.setThreadCount(threads);
+        cBitFilter::setThreadCount(threads);
         BitsBuffer owner = pic;
         f.shareBits(owner);
         f.setBitsRegion(&whole);
@@ -362,14 +363,17 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
     }
 }
 
-TEST(EngineThreads, TheCountIsEveryCoreUnlessSet)
+TEST(EngineThreads, TheCountIsEveryCoreUnlessSetAndOneForEveryEngine)
 {
-    cBitFilter f;
-    EXPECT_EQ(f.threadCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    f.setThreadCount(3);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    cBitFilter f, g;
+    EXPECT_EQ(f.threadCount(), cores);
+    cBitFilter::setThreadCount(3);
     EXPECT_EQ(f.threadCount(), 3);
-    f.setThreadCount(0);
-    EXPECT_EQ(f.threadCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(g.threadCount(), 3);
+    cBitFilter::setThreadCount(0);
+    EXPECT_EQ(f.threadCount(), cores);
+    EXPECT_EQ(g.threadCount(), cores);
 }
 
 } // namespace

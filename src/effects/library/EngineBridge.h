@@ -30,7 +30,6 @@ void copyFromBits(const BitsBuffer& b, Pixels d);
 template <class Member> bool throughEngine(ConstPixels s, Pixels d, Member&& member)
 {
     cBitFilter engine;
-    engine.setThreadCount(threadCount());
     engine.setBits(borderedCopy(s));
     const Region whole = Region::rect(0, 0, s.w, s.h);
     engine.setBitsRegion(&whole);

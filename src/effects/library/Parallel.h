@@ -11,6 +11,7 @@
 #pragma once
 
 #include "filters/PixelMachinery.h"
+#include "filters/cBitFilter.h"
 
 #include <cstdint>
 #include <exception>
@@ -18,14 +19,9 @@
 
 namespace tq::effects {
 
-// Threads the library's kernels (and the engine members it runs) may share
-// their rows among; 0, the start value, stands for every core. Results
-// are the same for any number: tests and benchmarks set it.
-void setThreadCount(int threads);
-int threadCount();
-
 // Calls fn(first, last) for bands of [0, count) that together cover it once,
-// on up to threadCount() threads, the calling thread among them. costPerItem
+// on up to cBitFilter::threadCount() threads (the program's one setting),
+// the calling thread among them. costPerItem
 // is an item's cost in eighths of a plain pixel's (8 w for a row of w
 // pixels of light work): a small job runs on the calling thread. Whatever
 // fn throws (say, too little memory for a band's working row) comes back to
@@ -33,7 +29,7 @@ int threadCount();
 template <class Fn> void forBands(int32_t count, int64_t costPerItem, Fn&& fn)
 {
     if (count <= 0) return;
-    const int threads = threadCount();
+    const int threads = cBitFilter::threadCount();
     const int32_t rows = walkdetail::bandRows(threads, count, (costPerItem + 7) / 8);
     if (rows == 0) {
         fn(int32_t(0), count);

@@ -191,7 +191,7 @@ template <class Row> bool runRows(EffectSurface& dst, const EffectSurface& src, 
     return runWholeResult(dst, src, [&](ConstPixels s, Pixels d) {
         const int32_t w = s.w, h = s.h;
         const size_t rowBytes = 4 * static_cast<size_t>(w);
-        const bool stream = walkdetail::bandRows(threadCount(), h, w) != 0 &&
+        const bool stream = walkdetail::bandRows(cBitFilter::threadCount(), h, w) != 0 &&
                             rowBytes * static_cast<size_t>(h) >= walkdetail::streamedResultBytes();
         forBands(h, 8 * int64_t(w), [&](int32_t y0, int32_t y1) {
             for (int32_t y = y0; y < y1; ++y) {

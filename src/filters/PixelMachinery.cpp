@@ -226,13 +226,6 @@ void streamFence()
 #endif
 }
 
-namespace {
-std::atomic<size_t> streamedFrom{size_t(16) << 20};
-} // namespace
-
-size_t streamedResultBytes() { return streamedFrom.load(std::memory_order_relaxed); }
-void setStreamedResultBytes(size_t bytes) { streamedFrom.store(bytes); }
-
 uint8_t* scratchRow(size_t n)
 {
     thread_local std::vector<uint8_t> row;
@@ -244,5 +237,12 @@ uint8_t* scratchRow(size_t n)
 }
 
 } // namespace walkdetail
+
+namespace {
+std::atomic<size_t> streamedFrom{size_t(16) << 20};
+} // namespace
+
+size_t streamedResultBytes() { return streamedFrom.load(std::memory_order_relaxed); }
+void setStreamedResultBytes(size_t bytes) { streamedFrom.store(bytes); }
 
 } // namespace tq

@@ -16,6 +16,12 @@
 
 namespace tq {
 
+// Results from this size on (16 MB unless changed) are streamed past the
+// caches when their rows are shared among threads; tests lower it to cover
+// the streamed rows on small pictures.
+size_t streamedResultBytes();
+void setStreamedResultBytes(size_t bytes);
+
 namespace walkdetail {
 
 // ---- Failures, bands of rows on threads, streamed stores -------------------
@@ -77,11 +83,13 @@ bool runBands(int threads, int32_t first, int32_t last, int32_t bandRows, Functi
 // every band ends with one, and so does a walk on the calling thread.
 void streamBytes(uint8_t* dst, const uint8_t* src, size_t n);
 void streamFence();
-// Results from this size on (16 MB unless changed) are streamed when their
-// rows are shared among threads; tests lower it to cover the streamed rows
-// on small pictures.
-size_t streamedResultBytes();
-void setStreamedResultBytes(size_t bytes);
+// Is a result of `bytes` bytes, made in `rows` rows of about rowPixels
+// pixels each on up to `threads` threads, to be streamed? Only when its
+// rows are shared: on one thread plain stores are faster.
+inline bool streamsResult(int threads, int32_t rows, int64_t rowPixels, size_t bytes)
+{
+    return bandRows(threads, rows, rowPixels) != 0 && bytes >= streamedResultBytes();
+}
 // A row of at least n bytes of the calling thread's own, for a result row
 // under construction.
 uint8_t* scratchRow(size_t n);

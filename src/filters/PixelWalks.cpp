@@ -40,4 +40,20 @@ BitsBuffer channelTables(cBitFilter& f, const ByteTable& tb, const ByteTable& tg
     });
 }
 
+void channelTables(const PlainPair& p, const ByteTable& tb, const ByteTable& tg, const ByteTable& tr)
+{
+    pointRows(p, [&](const uint8_t* s, uint8_t* d, int32_t n) { walkdetail::tableRow(s, d, n, tb, tg, tr, 0); });
+}
+
+void greyTable(const PlainPair& p, const ByteTable& t)
+{
+    pointRows(p, [&](const uint8_t* s, uint8_t* d, int32_t n) { walkdetail::greyTableRow(s, d, n, t, 0); });
+}
+
+void greyChannelTable(const PlainPair& p, const std::vector<uint8_t>& table)
+{
+    const uint8_t* t = table.data();
+    pointRows(p, [=](const uint8_t* s, uint8_t* d, int32_t n) { walkdetail::greyChannelRow(s, d, n, t, 0); });
+}
+
 } // namespace tq

@@ -9,8 +9,6 @@
 #include "EffectPictures.h"
 
 #include "effects/library/EffectsLibrary.h"
-#include "effects/library/Parallel.h"
-#include "effects/library/Pixels.h"
 #include "filters/PixelWalks.h"
 #include "effectslib/EffectCalls.h"
 #include "platform/Random.h"
@@ -232,13 +230,13 @@ protected:
         effects::registerEffectsLibrary();
         cBitFilter::setThreadCount(GetParam().threads);
         allowWideVectors(GetParam().wide);
-        if (GetParam().streamed) walkdetail::setStreamedResultBytes(0);
+        if (GetParam().streamed) setStreamedResultBytes(0);
     }
     void TearDown() override
     {
         cBitFilter::setThreadCount(0);
         allowWideVectors(true);
-        walkdetail::setStreamedResultBytes(size_t(16) << 20);
+        setStreamedResultBytes(size_t(16) << 20);
     }
 };
 
@@ -288,7 +286,7 @@ TEST(EffectThreads, StreamedPointEffectsGiveThePlainBytesAtAnyRowLength)
 {
     effects::registerEffectsLibrary();
     const std::set<F> point = {F::Brightness, F::Contrast, F::GrayScale, F::Sepia, F::Invert, F::Solarize};
-    const int32_t piece = effects::kStreamedPiecePixels;
+    const int32_t piece = kStreamedPiecePixels;
     for (const int32_t w : {piece - 1, piece, piece + 1, 2 * piece + 37}) {
         const EffectSurface src = withFourthBytes(fx::photoLike(w, 48));
         for (const Pinned& c : kPinned) {
@@ -299,12 +297,12 @@ TEST(EffectThreads, StreamedPointEffectsGiveThePlainBytesAtAnyRowLength)
             EffectSurface plain;
             ASSERT_TRUE(callZorveli(c.fn, args, plain, src, nullptr)) << what;
             cBitFilter::setThreadCount(4);
-            walkdetail::setStreamedResultBytes(0);
+            setStreamedResultBytes(0);
             EffectSurface fresh, over = src;
             for (uint8_t& b : over.bits) b ^= 0x5A;
             EXPECT_TRUE(callZorveli(c.fn, args, fresh, src, nullptr)) << what;
             EXPECT_TRUE(callZorveli(c.fn, args, over, src, nullptr)) << what;
-            walkdetail::setStreamedResultBytes(size_t(16) << 20);
+            setStreamedResultBytes(size_t(16) << 20);
             EXPECT_TRUE(fresh.bits == plain.bits) << what;
             EXPECT_TRUE(over.bits == plain.bits) << what;
         }

@@ -71,11 +71,13 @@ bool zorveliLIB_Invert(EffectSurface& dst, const EffectSurface& src, int32_t Thr
 {
 #if defined(TQ_WIDE_VECTORS)
     if (wideRowsFor(WideSet::Avx512))
-        return runRows(dst, src, [Threshold](const uint32_t* s, uint32_t* d, int32_t n) {
-            invertRowWide(s, d, n, Threshold);
+        return runPointWalk(dst, src, [Threshold](const PlainPair& p) {
+            pointRows(p, [Threshold](const uint8_t* s, uint8_t* d, int32_t n) {
+                invertRowWide(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d), n, Threshold);
+            });
         });
 #endif
-    return runRows(dst, src, wordRows([Threshold](uint32_t p) { return lumaOf(p) >= Threshold ? ~p : p; }));
+    return runWords(dst, src, [Threshold](uint32_t p) { return lumaOf(p) >= Threshold ? ~p : p; });
 }
 
 // Black and white like a rubber stamp: pixels whose grey lies above
@@ -120,7 +122,7 @@ bool zorveliLIB_Solarize(EffectSurface& dst, const EffectSurface& src, int32_t M
     if (Mode != 0 && Mode != 1) return false;
     ByteTable t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((Mode == 0 ? i > 127 : i < 128) ? 255 - i : i);
-    return runRows(dst, src, tableRows(t));
+    return runTables(dst, src, t);
 }
 
 // The picture painted on canvas: a basket weave of threads Weave pixels

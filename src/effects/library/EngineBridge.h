@@ -65,7 +65,7 @@ template <class Member> std::optional<ChannelTables> engineTables(Member&& membe
 template <class Member> bool runThroughTables(EffectSurface& dst, const EffectSurface& src, Member&& member)
 {
     const std::optional<ChannelTables> t = engineTables(member);
-    return t && runRows(dst, src, tableRows(t->blue, t->green, t->red));
+    return t && runTables(dst, src, t->blue, t->green, t->red);
 }
 
 } // namespace tq::effects

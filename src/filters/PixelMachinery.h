@@ -1,9 +1,9 @@
 // What runs the engine's walks, apart from any walk's shape: functions that
 // may fail, the threads that share a walk's rows in bands, the stores that
 // bypass the caches for large results, and the choice between plain rows
-// and rows built for the processor's wide vector instructions. The walks
-// (filters/PixelWalks.h) are written on top of it; a member never calls it
-// directly.
+// and rows built for the processor's wide vector instructions (whose sets
+// are set up in core/WideVectors.h). The walks (filters/PixelWalks.h) are
+// written on top of it; a member never calls it directly.
 #pragma once
 
 #include "core/WideVectors.h"

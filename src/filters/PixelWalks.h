@@ -813,11 +813,13 @@ struct PlainPair {
 
 // row(s, d, n) makes the n result pixels at d from the n source pixels at s;
 // the rows are shared among the threads. A large result shared among threads
-// is made in the cache and streamed past it a piece of a row at a time:
-// a whole row made and then streamed leaves the memory idle while it is
-// made and the arithmetic idle while it is streamed, so on many cores it
-// takes about 40% longer than plain stores; pieces this short let the two
-// overlap.
+// is made in the cache and streamed past it, by the same rule as the walks
+// over Bits, but a piece of a row at a time, which a pixel made from itself
+// alone allows (the walks over Bits make a row whole: their functions may
+// read its neighbours): a whole row made and then streamed leaves the
+// memory idle while it is made and the arithmetic idle while it is
+// streamed, so on many cores it takes about 40% longer than plain stores;
+// pieces this short let the two overlap.
 inline constexpr int32_t kStreamedPiecePixels = 1024;
 template <class RowFn>
 void pointRows(const PlainPair& p, RowFn&& row)

@@ -109,7 +109,7 @@ void add(const char* name, Run run)
 {
     tq::bench::registerFilter(name, kW, kH, 3, [run](int threads) {
         auto e = std::make_shared<Picture>();
-        e->f.setThreadCount(threads);
+        tq::cBitFilter::setThreadCount(threads);
         return tq::bench::FilterCall{[e, run] {
                                          auto out = run(e->f);
                                          benchmark::DoNotOptimize(&out);

@@ -49,6 +49,7 @@
 #include "effects/library/EffectsLibrary.h"
 #include "effects/library/Parallel.h"
 #include "effectslib/EffectCalls.h"
+#include "filters/cBitFilter.h"
 #include "platform/HeapTuning.h"
 #include "platform/Random.h"
 
@@ -105,7 +106,7 @@ double memcpySeconds(int threads)
     const EffectSurface& src = picture();
     static std::vector<uint8_t> dst(src.bits.size());
     const size_t rowBytes = 4u * kW;
-    tq::effects::setThreadCount(threads);
+    tq::cBitFilter::setThreadCount(threads);
     double best = 1e9;
     for (int i = 0; i < 10; ++i) {
         const auto a = Clock::now();
@@ -119,7 +120,7 @@ double memcpySeconds(int threads)
         benchmark::DoNotOptimize(dst.data());
         best = std::min(best, std::chrono::duration<double>(Clock::now() - a).count());
     }
-    tq::effects::setThreadCount(0);
+    tq::cBitFilter::setThreadCount(0);
     return best;
 }
 
@@ -135,7 +136,7 @@ double oneCopySeconds()
 double arithmeticSeconds(int threads)
 {
     std::vector<double> rowSums(kH);
-    tq::effects::setThreadCount(threads);
+    tq::cBitFilter::setThreadCount(threads);
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         const auto a = Clock::now();
@@ -147,7 +148,7 @@ double arithmeticSeconds(int threads)
         benchmark::DoNotOptimize(rowSums.data());
         best = std::min(best, std::chrono::duration<double>(Clock::now() - a).count());
     }
-    tq::effects::setThreadCount(0);
+    tq::cBitFilter::setThreadCount(0);
     return best;
 }
 
@@ -262,7 +263,7 @@ std::map<std::string, double>& oneThreadSeconds()
 void runCase(benchmark::State& state, const Case& c)
 {
     const int threads = static_cast<int>(state.range(0));
-    tq::effects::setThreadCount(threads);
+    tq::cBitFilter::setThreadCount(threads);
     const EffectSurface& src = picture();
     const auto call = tq::effectCall(c.id, c.v, c.c, c.r, kW, kH);
     EffectSurface dst;
@@ -287,7 +288,7 @@ void runCase(benchmark::State& state, const Case& c)
             benchmark::DoNotOptimize(dst.bits.data());
         }
     }
-    tq::effects::setThreadCount(0);
+    tq::cBitFilter::setThreadCount(0);
     state.counters["best ms"] = best * 1e3;
     state.counters["x memcpy"] = best / oneCopySeconds();
     if (threads == 1) {

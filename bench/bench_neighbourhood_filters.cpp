@@ -77,7 +77,7 @@ void add(const std::string& name, int iterations, Member member, bool restoreBit
 {
     tq::bench::registerFilter(name, kW, kH, iterations, [member, restoreBits](int threads) {
         auto f = std::make_shared<tq::cBitFilter>();
-        f->setThreadCount(threads);
+        tq::cBitFilter::setThreadCount(threads);
         f->setBits(picture());
         f->setBitsRegion(&wholePicture());
         tq::bench::FilterCall call{[f, member] {

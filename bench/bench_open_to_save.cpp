@@ -427,8 +427,7 @@ BENCHMARK_CAPTURE(BM_OpenStep, jpg_cold, "jpg", FIF_JPEG, JPEG_ACCURATE, true)
 void BM_Ratio(benchmark::State& state)
 {
     Program& p = program();
-    tq::cBitFilter& engine = p.shell->main()->cFilter;
-    engine.setThreadCount(int(state.range(0)));
+    tq::cBitFilter::setThreadCount(int(state.range(0)));
     // The memcpy of the bordered 32-bit picture, timed in the same turns.
     std::vector<uint8_t> from(tq::BitsBuffer::byteSizeFor(kW, kH), 1), to(from.size());
     std::memcpy(to.data(), from.data(), from.size());   // untimed: both mapped
@@ -461,7 +460,7 @@ void BM_Ratio(benchmark::State& state)
     state.counters["x_memcpy"] = median(copy) > 0 ? median(ours) / median(copy) : 0.0;
     state.counters["plain_x_memcpy"] = median(copy) > 0 ? median(plain) / median(copy) : 0.0;
     setCores(state);
-    engine.setThreadCount(0);   // back to every core, as the program runs it
+    tq::cBitFilter::setThreadCount(0);   // back to every core, as the program runs it
 }
 BENCHMARK(BM_Ratio)
     ->ArgName("threads")

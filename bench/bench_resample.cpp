@@ -129,7 +129,7 @@ void registerOurs(const std::string& work, int outW, int outH,
     auto body = [=](benchmark::State& state) {
         const int threads = static_cast<int>(state.range(0));
         cBitFilter engine;
-        engine.setThreadCount(threads);
+        cBitFilter::setThreadCount(threads);
         const double best = bestOf(state, make(engine));
         countersFor(state, best, outW, outH);
         if (threads == 1) {

@@ -150,7 +150,7 @@ const std::vector<FilterMember> kBufferOps = {
 tq::bench::FilterCall filterCall(const FilterMember& m, const Region* region, int threads)
 {
     auto f = std::make_shared<cBitFilter>();
-    f->setThreadCount(threads);
+    cBitFilter::setThreadCount(threads);
     f->setBits(picture());
     f->setBitsRegion(region);
     return {[f, &m] { m.run(*f); }, nullptr};
@@ -161,7 +161,7 @@ tq::bench::FilterCall filterCall(const FilterMember& m, const Region* region, in
 tq::bench::FilterCall bufferOpCall(const FilterMember& m, const Region* region, int threads)
 {
     auto f = std::make_shared<cBitFilter>();
-    f->setThreadCount(threads);
+    cBitFilter::setThreadCount(threads);
     f->setBitsRegion(region);
     return {[f, &m] {
                 m.run(*f);

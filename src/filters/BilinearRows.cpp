@@ -1,5 +1,6 @@
 #include "filters/BilinearRows.h"
 
+#include "core/WideVectors.h"
 #include "filters/PixelWalks.h"
 
 #include <algorithm>
@@ -30,22 +31,19 @@ void blendPairsPlain(const uint8_t* v, const int32_t* offsets, const int32_t* we
     }
 }
 
-#if defined(__x86_64__)
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // The bytes of k (sixteen or fewer).
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline void blendSixteen(const uint8_t* a, const uint8_t* b,
-                                                                          __m512i w, uint8_t* out, __mmask16 k)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline void blendSixteen(const uint8_t* a, const uint8_t* b,
+                                                                             __m512i w, uint8_t* out, __mmask16 k)
 {
     const __m512i va = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(k, a));
     const __m512i vb = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(k, b));
     _mm_mask_storeu_epi8(out, k, _mm512_cvtepi32_epi8(blendFixed16(va, vb, w)));
 }
 
-TQ_BILINEAR_TARGET void blendBytesWide(const uint8_t* a, const uint8_t* b, int32_t m, uint8_t* out, size_t n)
+TQ_TARGET_AVX512_VBMI void blendBytesWide(const uint8_t* a, const uint8_t* b, int32_t m, uint8_t* out, size_t n)
 {
     const __m512i w = _mm512_set1_epi32(m);
     size_t i = 0;
@@ -58,8 +56,8 @@ TQ_BILINEAR_TARGET void blendBytesWide(const uint8_t* a, const uint8_t* b, int32
 // sixteen pairs lie within 128 bytes of v (any enlargement, reductions down
 // to about half), two loads and a byte permute find them; otherwise each
 // pair is loaded on its own.
-TQ_BILINEAR_TARGET void blendPairsWide(const uint8_t* v, const int32_t* offsets, const int32_t* weights, int32_t n,
-                                       uint8_t* d)
+TQ_TARGET_AVX512_VBMI void blendPairsWide(const uint8_t* v, const int32_t* offsets, const int32_t* weights,
+                                          int32_t n, uint8_t* d)
 {
     constexpr __mmask64 kLowBytes = 0x1111111111111111ull;   // byte 0 of each lane; the others 0
     for (int32_t x = 0; x < n; x += 16, d += 64) {
@@ -85,26 +83,16 @@ TQ_BILINEAR_TARGET void blendPairsWide(const uint8_t* v, const int32_t* offsets,
     }
 }
 
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 #endif
 
 } // namespace
 
-bool wideRows()
-{
-#if defined(__x86_64__)
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                            __builtin_cpu_supports("avx2");
-    return yes && wideVectorsAllowed();
-#else
-    return false;
-#endif
-}
+bool wideRows() { return wideRowsFor(WideSet::Avx512Vbmi); }
 
 void blendBytes(const uint8_t* a, const uint8_t* b, int32_t m, uint8_t* out, size_t n)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideRows()) return blendBytesWide(a, b, m, out, n);
 #endif
     blendBytesPlain(a, b, m, out, n);
@@ -112,7 +100,7 @@ void blendBytes(const uint8_t* a, const uint8_t* b, int32_t m, uint8_t* out, siz
 
 void blendPairs(const uint8_t* v, const int32_t* offsets, const int32_t* weights, int32_t n, uint8_t* d)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideRows()) return blendPairsWide(v, offsets, weights, n, d);
 #endif
     blendPairsPlain(v, offsets, weights, n, d);

@@ -12,13 +12,11 @@
 // with finer bits (a position below 1) keeps the double formula.
 #pragma once
 
+#include "core/WideVectors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace tq::bilinear {
 
@@ -51,11 +49,12 @@ void blendPairs(const uint8_t* v, const int32_t* offsets, const int32_t* weights
 // allowed)?
 bool wideRows();
 
-#if defined(__x86_64__)
-#define TQ_BILINEAR_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx2,avx,sse4.1")))
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // blendFixed on sixteen 32-bit lanes.
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i blendFixed16(__m512i a, __m512i b, __m512i m)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m512i blendFixed16(__m512i a, __m512i b,
+                                                                                __m512i m)
 {
     const __m512i x = _mm512_add_epi32(_mm512_slli_epi32(a, kWeightBits), _mm512_mullo_epi32(m, _mm512_sub_epi32(b, a)));
     const __m512i odd = _mm512_and_si512(_mm512_srli_epi32(x, kWeightBits), _mm512_set1_epi32(1));
@@ -64,7 +63,7 @@ TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i blendFixed16(__
 }
 
 // The 64-bit words at p and q, in this order.
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m128i twoWords(const uint8_t* p, const uint8_t* q)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m128i twoWords(const uint8_t* p, const uint8_t* q)
 {
     int64_t b;
     std::memcpy(&b, q, 8);
@@ -75,7 +74,8 @@ TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m128i twoWords(const 
 // of the right one) at base + at[i], loaded one by one: faster than a
 // gather on the processors at hand.
 template <class Offset>
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i loadPairs(const uint8_t* base, const Offset* at)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m512i loadPairs(const uint8_t* base,
+                                                                             const Offset* at)
 {
     const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(twoWords(base + at[0], base + at[1])),
                                                 twoWords(base + at[2], base + at[3]), 1);
@@ -99,8 +99,8 @@ constexpr ChannelIndex channelIndex(int c, bool right)
 inline constexpr ChannelIndex kChannelIndex[2][3] = {
     {channelIndex(0, false), channelIndex(1, false), channelIndex(2, false)},
     {channelIndex(0, true), channelIndex(1, true), channelIndex(2, true)}};
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i channelLanes(__m512i low, __m512i high, int c,
-                                                                             bool right)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m512i channelLanes(__m512i low, __m512i high, int c,
+                                                                                bool right)
 {
     constexpr __mmask64 kLowBytes = 0x1111111111111111ull;   // byte 0 of each lane; the others 0
     return _mm512_maskz_permutex2var_epi8(kLowBytes, low, _mm512_load_si512(kChannelIndex[right][c].bytes), high);
@@ -108,10 +108,12 @@ TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i channelLanes(__
 
 // Sixteen pixels' blue, green and red lanes (0..255) as pixel words, the
 // marker byte 0.
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512i joinChannels(__m512i b, __m512i g, __m512i r)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m512i joinChannels(__m512i b, __m512i g,
+                                                                                __m512i r)
 {
     return _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xFE);   // b | g | r
 }
+TQ_WIDE_CODE_END
 #endif
 
 } // namespace tq::bilinear

@@ -1,11 +1,12 @@
 // What runs the engine's walks, apart from any walk's shape: functions that
 // may fail, the threads that share a walk's rows in bands, the stores that
 // bypass the caches for large results, and the choice between plain rows
-// and rows built for the processor's wide vector instructions. The walks
-// (filters/PixelWalks.h) are written on top of it; a member never calls it
-// directly.
+// and rows built for the processor's wide vector instructions (whose sets
+// are set up in core/WideVectors.h). The walks (filters/PixelWalks.h) are
+// written on top of it; a member never calls it directly.
 #pragma once
 
+#include "core/WideVectors.h"
 #include "filters/PixelFormulas.h"
 
 #include <cstddef>
@@ -15,11 +16,11 @@
 
 namespace tq {
 
-// Rows written for the processor's wide vector instructions compute the same
-// bytes as the plain rows they stand for; tests switch them off to check the
-// plain rows too. Allowed unless switched off.
-void allowWideVectors(bool allow);
-bool wideVectorsAllowed();
+// Results from this size on (16 MB unless changed) are streamed past the
+// caches when their rows are shared among threads; tests lower it to cover
+// the streamed rows on small pictures.
+size_t streamedResultBytes();
+void setStreamedResultBytes(size_t bytes);
 
 namespace walkdetail {
 
@@ -82,11 +83,13 @@ bool runBands(int threads, int32_t first, int32_t last, int32_t bandRows, Functi
 // every band ends with one, and so does a walk on the calling thread.
 void streamBytes(uint8_t* dst, const uint8_t* src, size_t n);
 void streamFence();
-// Results from this size on (16 MB unless changed) are streamed when their
-// rows are shared among threads; tests lower it to cover the streamed rows
-// on small pictures.
-size_t streamedResultBytes();
-void setStreamedResultBytes(size_t bytes);
+// Is a result of `bytes` bytes, made in `rows` rows of about rowPixels
+// pixels each on up to `threads` threads, to be streamed? Only when its
+// rows are shared: on one thread plain stores are faster.
+inline bool streamsResult(int threads, int32_t rows, int64_t rowPixels, size_t bytes)
+{
+    return bandRows(threads, rows, rowPixels) != 0 && bytes >= streamedResultBytes();
+}
 // A row of at least n bytes of the calling thread's own, for a result row
 // under construction.
 uint8_t* scratchRow(size_t n);
@@ -105,17 +108,16 @@ inline __attribute__((always_inline)) void wordRun(const uint8_t* __restrict s, 
         storePixel(d + 4 * i, (fn(p) & kColourBytes) | (p & keep));
     }
 }
-#if defined(__x86_64__)
-#define TQ_WORDS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx2,prefer-vector-width=512")))
+#if defined(TQ_WIDE_VECTORS)
 template <class WordFn>
-TQ_WORDS_TARGET void wordRunWide(const uint8_t* s, uint8_t* d, int32_t n, WordFn& fn, uint32_t keep = kMarkerByte)
+TQ_TARGET_AVX512_WORDS void wordRunWide(const uint8_t* s, uint8_t* d, int32_t n, WordFn& fn,
+                                        uint32_t keep = kMarkerByte)
 {
     wordRun(s, d, n, fn, keep);
 }
 #endif
-// Does the processor have the 512-bit vector instructions wordRunWide uses
-// (and are wide rows allowed)?
-bool wideWords();
+// Are wordRunWide's rows to be used?
+inline bool wideWords() { return wideRowsFor(WideSet::Avx512); }
 
 // n pixels from d on replaced by fn(pixel), in place.
 template <class WordFn>
@@ -123,9 +125,9 @@ inline __attribute__((always_inline)) void wordsInPlaceRun(uint8_t* d, int32_t n
 {
     for (int32_t i = 0; i < n; ++i) storePixel(d + 4 * i, fn(loadPixel(d + 4 * i)));
 }
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
 template <class WordFn>
-TQ_WORDS_TARGET void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
+TQ_TARGET_AVX512_WORDS void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
 {
     wordsInPlaceRun(d, n, fn);
 }
@@ -133,7 +135,7 @@ TQ_WORDS_TARGET void wordsInPlaceWide(uint8_t* d, int32_t n, WordFn& fn)
 template <class WordFn>
 void wordsInPlace(uint8_t* d, int32_t n, WordFn&& fn)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideWords()) return wordsInPlaceWide(d, n, fn);
 #endif
     wordsInPlaceRun(d, n, fn);

@@ -32,6 +32,13 @@
 //   rows with no result of their own                forRows, forBands
 //   the runs of one row                             clippedRuns, pictureRuns
 //
+// and for work apart from an engine's picture (the effects library's):
+//
+//   items of a kernel's own: rows, columns, rings   shareItems
+//   a plain source and result, each pixel from     pointRows, pointWords,
+//   that source pixel alone                         channelTables, greyTable,
+//                                                   greyChannelTable
+//
 // pointWords, channelTables, greyChannelTable, pointPixels and
 // pointWholePixels make each pixel from that pixel alone: while the engine
 // allows it (cBitFilter::allowResultInBits) and the member cannot fail
@@ -44,11 +51,12 @@
 // Rows::Independent declares that a row's result depends on Bits and the
 // call's constants alone, never on another row's result or on the order of
 // the rows: the walker then shares the rows among the engine's threads in
-// bands (cBitFilter::setThreadCount), and the result is the same for any
-// number of them. Rows::InOrder keeps the rows top-down on the calling
-// thread (random draws, error diffusion, running state). Either way the
-// progress rule runs on the calling thread, row after row in increasing
-// order, so the clock is read and Progress raised exactly as on one thread.
+// bands (as many as cBitFilter::setThreadCount, the program's one setting,
+// allows), and the result is the same for any number of them.
+// Rows::InOrder keeps the rows top-down on the calling thread (random
+// draws, error diffusion, running state). Either way the progress rule runs
+// on the calling thread, row after row in increasing order, so the clock is
+// read and Progress raised exactly as on one thread.
 #pragma once
 
 #include "filters/PixelFormulas.h"
@@ -60,6 +68,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -205,11 +215,9 @@ Produced<CanFail> produce(cBitFilter& f, Rows order, int32_t first, int32_t last
     // row on the calling thread.
     BitsBuffer out = inPlace ? src.share() : BitsBuffer::forOverwrite(src.width(), src.height());
     const size_t rowBytes = static_cast<size_t>(src.stride());
-    // A large result shared among threads goes past the caches; on one
-    // thread plain stores are faster.
+    // A large result shared among threads goes past the caches.
     const int threads = order == Rows::Independent ? f.threadCount() : 1;
-    const bool shared = bandRows(threads, src.height() + 2 * BitsBuffer::kMargin, src.width()) != 0;
-    const bool stream = shared && out.byteSize() >= streamedResultBytes();
+    const bool stream = streamsResult(threads, src.height() + 2 * BitsBuffer::kMargin, src.width(), out.byteSize());
     const bool ok = forRows(
         f, order, -BitsBuffer::kMargin, src.height() - 1 + BitsBuffer::kMargin,
         [&](int32_t y) {
@@ -410,7 +418,7 @@ BitsBuffer pointWords(cBitFilter& f, WordFn&& fn)
 {
     const bool wide = walkdetail::wideWords();
     return pointWholePixels(f, [&](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
         if (wide) return walkdetail::wordRunWide(s, d, x1 - x0 + 1, fn);
 #endif
         (void)wide;
@@ -751,6 +759,118 @@ Value reduceRows(cBitFilter& f, int32_t first, int32_t last, Value value, RowPar
         for (const Value& p : parts) merge(value, p);
     return value;
 }
+
+// ---- Pictures and work apart from an engine ---------------------------------
+//
+// The effects library works on pictures of its own: w x h pixels of four
+// bytes, rows top-down with neither margin nor padding, every pixel walked,
+// no selection and no progress. Its kernels share their work among the same
+// threads by the same rule as the members do.
+
+// band(y0, y1) for bands of the items first..last (the rows of a picture,
+// its columns, the rings about a point) that together cover them once, on
+// the engine's threads, the calling thread among them; itemPixels, the plain
+// pixels an item costs, decides whether sharing them is worth it, as
+// rowPixels does for forBands. Whatever band throws (too little memory for a
+// band's working row) comes back to the caller once every band has ended;
+// the bands after it are skipped.
+template <class BandFn>
+void shareItems(int32_t first, int32_t last, int64_t itemPixels, BandFn&& band)
+{
+    if (first > last) return;
+    const int threads = cBitFilter::threadCount();
+    const int32_t rows = walkdetail::bandRows(threads, last - first + 1, itemPixels);
+    if (rows == 0) {
+        band(first, last);
+        return;
+    }
+    std::exception_ptr failure;
+    std::mutex guard;
+    auto work = [&](int32_t y0, int32_t y1) {
+        try {
+            band(y0, y1);
+            return walkdetail::kNoFailure;
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(guard);
+            if (!failure) failure = std::current_exception();
+            return y0;
+        }
+    };
+    auto none = [](int32_t) {};
+    walkdetail::runBands(threads, first, last, rows, work, none);
+    if (failure) std::rethrow_exception(failure);
+}
+
+// A source picture and a result of the same shape, apart: pixel (x, y) at
+// byte 4 (y w + x) of each. The walks on a pair make every pixel of the
+// result from the same pixel of the source alone, with 0 in its fourth
+// byte.
+struct PlainPair {
+    const uint8_t* src;
+    uint8_t* dst;
+    int32_t w, h;
+};
+
+// row(s, d, n) makes the n result pixels at d from the n source pixels at s;
+// the rows are shared among the threads. A large result shared among threads
+// is made in the cache and streamed past it, by the same rule as the walks
+// over Bits, but a piece of a row at a time, which a pixel made from itself
+// alone allows (the walks over Bits make a row whole: their functions may
+// read its neighbours): a whole row made and then streamed leaves the
+// memory idle while it is made and the arithmetic idle while it is
+// streamed, so on many cores it takes about 40% longer than plain stores;
+// pieces this short let the two overlap.
+inline constexpr int32_t kStreamedPiecePixels = 1024;
+template <class RowFn>
+void pointRows(const PlainPair& p, RowFn&& row)
+{
+    const size_t rowBytes = 4 * static_cast<size_t>(p.w);
+    const bool stream =
+        walkdetail::streamsResult(cBitFilter::threadCount(), p.h, p.w, rowBytes * static_cast<size_t>(p.h));
+    shareItems(0, p.h - 1, p.w, [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            const uint8_t* s = p.src + static_cast<size_t>(y) * rowBytes;
+            uint8_t* d = p.dst + static_cast<size_t>(y) * rowBytes;
+            if (!stream) {
+                row(s, d, p.w);
+                continue;
+            }
+            uint8_t* piece = walkdetail::scratchRow(4 * kStreamedPiecePixels);
+            for (int32_t x = 0; x < p.w; x += kStreamedPiecePixels) {
+                const int32_t n = std::min(kStreamedPiecePixels, p.w - x);
+                row(s + 4 * x, piece, n);
+                walkdetail::streamBytes(d + 4 * x, piece, 4 * static_cast<size_t>(n));
+            }
+        }
+        if (stream) walkdetail::streamFence();
+    });
+}
+
+// Every pixel p becomes fn(p): the new colour in the low three bytes, by
+// plain arithmetic the compiler works on wide vectors.
+template <class WordFn>
+void pointWords(const PlainPair& p, WordFn&& fn)
+{
+    const bool wide = walkdetail::wideWords();
+    pointRows(p, [&](const uint8_t* s, uint8_t* d, int32_t n) {
+#if defined(TQ_WIDE_VECTORS)
+        if (wide) return walkdetail::wordRunWide(s, d, n, fn, 0);
+#endif
+        (void)wide;
+        walkdetail::wordRun(s, d, n, fn, 0);
+    });
+}
+
+// Every pixel's blue, green and red through their tables.
+void channelTables(const PlainPair& p, const ByteTable& tb, const ByteTable& tg, const ByteTable& tr);
+
+// Every pixel's GreyScale grey (0.071 B + 0.707 G + 0.222 R, to the nearest
+// whole number) through one table, in all three channels.
+void greyTable(const PlainPair& p, const ByteTable& t);
+
+// Channel value c of a pixel becomes table[g * 256 + c], g the pixel's
+// whole-number mean (B + G + R) / 3: a table of 65536 bytes.
+void greyChannelTable(const PlainPair& p, const std::vector<uint8_t>& table);
 
 // ---- Definitions ------------------------------------------------------------
 

@@ -1,10 +1,7 @@
 #include "filters/PointRows.h"
 
+#include "core/WideVectors.h"
 #include "filters/GreyWeights.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace tq::walkdetail {
 
@@ -44,14 +41,8 @@ void greyTableRowPlain(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable&
     }
 }
 
-#if defined(__x86_64__)
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define TQ_VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-#define TQ_GREY_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
-#define TQ_GREY_VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx2,avx512vbmi")))
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // A 256-entry table in four registers, and the look-up of 64 bytes in it:
 // the byte-permute of two registers reads 128 entries by the low seven bits
@@ -59,12 +50,12 @@ void greyTableRowPlain(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable&
 struct WideTable {
     __m512i t0, t1, t2, t3;
 };
-TQ_VBMI_TARGET inline WideTable wideTable(const ByteTable& t)
+TQ_TARGET_AVX512_VBMI inline WideTable wideTable(const ByteTable& t)
 {
     return {_mm512_loadu_si512(t.data()), _mm512_loadu_si512(t.data() + 64), _mm512_loadu_si512(t.data() + 128),
             _mm512_loadu_si512(t.data() + 192)};
 }
-TQ_VBMI_TARGET inline __m512i lookUp64(const WideTable& t, __m512i v)
+TQ_TARGET_AVX512_VBMI inline __m512i lookUp64(const WideTable& t, __m512i v)
 {
     const __m512i low = _mm512_permutex2var_epi8(t.t0, v, t.t1);
     const __m512i high = _mm512_permutex2var_epi8(t.t2, v, t.t3);
@@ -74,7 +65,8 @@ TQ_VBMI_TARGET inline __m512i lookUp64(const WideTable& t, __m512i v)
 // Sixteen pixels through the three tables (all three alike: one look-up);
 // the fourth bytes stay v's.
 constexpr __mmask64 kBlueBytes = 0x1111111111111111ull;
-TQ_VBMI_TARGET inline __m512i lookUp16(const WideTable& b, const WideTable& g, const WideTable& r, bool same, __m512i v)
+TQ_TARGET_AVX512_VBMI inline __m512i lookUp16(const WideTable& b, const WideTable& g, const WideTable& r, bool same,
+                                              __m512i v)
 {
     if (same) return _mm512_mask_blend_epi8(kBlueBytes * 7, v, lookUp64(b, v));
     __m512i out = _mm512_mask_blend_epi8(kBlueBytes, v, lookUp64(b, v));
@@ -92,8 +84,8 @@ TQ_VBMI_TARGET inline __m512i lookUp16(const WideTable& b, const WideTable& g, c
         _mm512_mask_storeu_epi32(d + 4 * i, k, STEP(_mm512_maskz_loadu_epi32(k, s + 4 * i)));                      \
     }
 
-TQ_VBMI_TARGET void tableRowWide(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& tb, const ByteTable& tg,
-                                 const ByteTable& tr, uint32_t keep)
+TQ_TARGET_AVX512_VBMI void tableRowWide(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& tb,
+                                        const ByteTable& tg, const ByteTable& tr, uint32_t keep)
 {
     const WideTable b = wideTable(tb), g = wideTable(tg), r = wideTable(tr);
     const bool same = tb == tg && tg == tr;
@@ -106,7 +98,7 @@ TQ_VBMI_TARGET void tableRowWide(const uint8_t* s, uint8_t* d, int32_t n, const 
 // Eight greys from eight pixels' channels: the same products (a channel
 // times its weight is the table's entry), the same sums in the same order,
 // and the conversion rounds to nearest as rndFast does.
-TQ_GREY_TARGET inline __m256i grey8(__m256i b, __m256i g, __m256i r)
+TQ_TARGET_AVX512 inline __m256i grey8(__m256i b, __m256i g, __m256i r)
 {
     const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(b), _mm512_set1_pd(0.071)),
                                                     _mm512_mul_pd(_mm512_cvtepi32_pd(g), _mm512_set1_pd(0.707))),
@@ -116,7 +108,7 @@ TQ_GREY_TARGET inline __m256i grey8(__m256i b, __m256i g, __m256i r)
 
 // Sixteen pixels' grey in all three channels, the fourth bytes v's where
 // kept has bits.
-TQ_GREY_TARGET inline __m512i grey16(__m512i v, __m512i kept)
+TQ_TARGET_AVX512 inline __m512i grey16(__m512i v, __m512i kept)
 {
     const __m512i low = _mm512_set1_epi32(0xFF);
     const __m512i b = _mm512_and_si512(v, low);
@@ -129,7 +121,7 @@ TQ_GREY_TARGET inline __m512i grey16(__m512i v, __m512i kept)
     return _mm512_or_si512(_mm512_mullo_epi32(grey, _mm512_set1_epi32(0x010101)), _mm512_and_si512(v, kept));
 }
 
-TQ_GREY_TARGET void greyRowWide(const uint8_t* s, uint8_t* d, int32_t n, uint32_t keep)
+TQ_TARGET_AVX512 void greyRowWide(const uint8_t* s, uint8_t* d, int32_t n, uint32_t keep)
 {
     const __m512i kept = _mm512_set1_epi32(static_cast<int32_t>(keep));
 #define TQ_STEP(v) grey16(v, kept)
@@ -137,7 +129,8 @@ TQ_GREY_TARGET void greyRowWide(const uint8_t* s, uint8_t* d, int32_t n, uint32_
 #undef TQ_STEP
 }
 
-TQ_GREY_VBMI_TARGET void greyTableRowWide(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& t, uint32_t keep)
+TQ_TARGET_AVX512_VBMI void greyTableRowWide(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& t,
+                                            uint32_t keep)
 {
     const WideTable wt = wideTable(t);
     const __m512i kept = _mm512_set1_epi32(static_cast<int32_t>(keep));
@@ -147,14 +140,9 @@ TQ_GREY_VBMI_TARGET void greyTableRowWide(const uint8_t* s, uint8_t* d, int32_t 
 }
 
 #undef TQ_SIXTEEN_AT_A_TIME
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 
-bool byteTablesWide()
-{
-    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi");
-    return vbmi && wideVectorsAllowed();
-}
+bool byteTablesWide() { return wideRowsFor(WideSet::Avx512Vbmi); }
 #endif
 
 } // namespace
@@ -162,7 +150,7 @@ bool byteTablesWide()
 void tableRow(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& tb, const ByteTable& tg, const ByteTable& tr,
               uint32_t keep)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (byteTablesWide()) return tableRowWide(s, d, n, tb, tg, tr, keep);
 #endif
     tableRowPlain(s, d, n, tb, tg, tr, keep);
@@ -170,7 +158,7 @@ void tableRow(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& tb, cons
 
 void greyRow(const uint8_t* s, uint8_t* d, int32_t n, uint32_t keep)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideWords()) return greyRowWide(s, d, n, keep);
 #endif
     greyRowPlain(s, d, n, keep);
@@ -178,7 +166,7 @@ void greyRow(const uint8_t* s, uint8_t* d, int32_t n, uint32_t keep)
 
 void greyTableRow(const uint8_t* s, uint8_t* d, int32_t n, const ByteTable& t, uint32_t keep)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideWords() && byteTablesWide()) return greyTableRowWide(s, d, n, t, keep);
 #endif
     greyTableRowPlain(s, d, n, t, keep);

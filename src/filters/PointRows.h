@@ -40,7 +40,7 @@ void greyChannelRow(const uint8_t* s, uint8_t* d, int32_t n, const uint8_t* tabl
 template <class WordFn>
 void wordRow(const uint8_t* s, uint8_t* d, int32_t n, WordFn& fn, uint32_t keep)
 {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     if (wideWords()) return wordRunWide(s, d, n, fn, keep);
 #endif
     wordRun(s, d, n, fn, keep);

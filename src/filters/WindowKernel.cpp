@@ -1,12 +1,10 @@
 #include "filters/WindowKernel.h"
 
+#include "core/WideVectors.h"
 #include "filters/PixelWalks.h"
 
 #include <algorithm>
 #include <limits>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace tq {
 
@@ -62,14 +60,6 @@ void writeRow(const uint8_t* s, uint8_t* d, const Acc* A, int32_t n, int32_t low
     }
 }
 
-#if defined(__x86_64__)
-bool wideWordsAvailable()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return yes;
-}
-#endif
-
 } // namespace
 
 WindowKernel::WindowKernel(const std::vector<Tap>& taps, int32_t weight, const int32_t offsets[3])
@@ -113,8 +103,8 @@ WindowKernel::WindowKernel(const std::vector<Tap>& taps, int32_t weight, const i
 
 bool WindowKernel::run(const uint8_t* s, ptrdiff_t stride, uint8_t* d, int32_t n) const
 {
-#if defined(__x86_64__)
-    if (wide_ && wideVectorsAllowed() && wideWordsAvailable()) {
+#if defined(TQ_WIDE_VECTORS)
+    if (wide_ && wideRowsFor(WideSet::Avx512)) {
         runWide(s, stride, d, n);
         return true;
     }
@@ -161,13 +151,8 @@ bool WindowKernel::runByPixel(const uint8_t* s, ptrdiff_t stride, uint8_t* d, in
     return true;
 }
 
-#if defined(__x86_64__)
-
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define TQ_WIDE_TARGET __attribute__((target("avx512f,avx512bw")))
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 namespace {
 
@@ -182,7 +167,7 @@ struct Division {
     __m512i offsets;
 };
 
-TQ_WIDE_TARGET inline __m512i divideWide(const Division& k, __m512i sum)
+TQ_TARGET_AVX512 inline __m512i divideWide(const Division& k, __m512i sum)
 {
     if (k.nonNegative) {
         const __m512i q = k.unit ? sum : _mm512_srl_epi16(_mm512_mulhi_epu16(sum, k.reciprocal), k.shift);
@@ -212,7 +197,7 @@ struct WideTaps {
 };
 
 template <bool Masked>
-TQ_WIDE_TARGET inline void widen(const uint8_t* p, __mmask64 bytes, __m512i& lo, __m512i& hi)
+TQ_TARGET_AVX512 inline void widen(const uint8_t* p, __mmask64 bytes, __m512i& lo, __m512i& hi)
 {
     if constexpr (Masked) {
         const __m512i v = _mm512_maskz_loadu_epi8(bytes, p);
@@ -228,7 +213,7 @@ TQ_WIDE_TARGET inline void widen(const uint8_t* p, __mmask64 bytes, __m512i& lo,
 // registers of 16-bit lanes a run: bytes 0..31 and 32..63 widened in order.
 // `bytes` masks the loads of a last, shorter run (Runs 1).
 template <int Runs, bool Masked>
-TQ_WIDE_TARGET inline void windowSums(const WideTaps& taps, const uint8_t* s, __mmask64 bytes, __m512i* sum)
+TQ_TARGET_AVX512 inline void windowSums(const WideTaps& taps, const uint8_t* s, __mmask64 bytes, __m512i* sum)
 {
     for (int g = 0; g < 2 * Runs; ++g) sum[g] = _mm512_setzero_si512();
     for (int k = 0; k < taps.count; ++k) {
@@ -257,7 +242,7 @@ TQ_WIDE_TARGET inline void windowSums(const WideTaps& taps, const uint8_t* s, __
 // 128-bit lanes, and the permutation puts the eight-byte pieces back in
 // order. Saturating packs hold each value to 0..255; the marker bytes are
 // the pixels' own.
-TQ_WIDE_TARGET inline __m512i bytesOf(const Division& k, __m512i low, __m512i high, __m512i own)
+TQ_TARGET_AVX512 inline __m512i bytesOf(const Division& k, __m512i low, __m512i high, __m512i own)
 {
     const __m512i inOrder = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
     const __m512i out = _mm512_permutexvar_epi64(inOrder, _mm512_packus_epi16(divideWide(k, low), divideWide(k, high)));
@@ -266,7 +251,7 @@ TQ_WIDE_TARGET inline __m512i bytesOf(const Division& k, __m512i low, __m512i hi
 
 } // namespace
 
-TQ_WIDE_TARGET void WindowKernel::runWide(const uint8_t* s, ptrdiff_t stride, uint8_t* d, int32_t n) const
+TQ_TARGET_AVX512 void WindowKernel::runWide(const uint8_t* s, ptrdiff_t stride, uint8_t* d, int32_t n) const
 {
     WideTaps taps;
     for (const Tap& tap : taps_) {
@@ -305,7 +290,7 @@ TQ_WIDE_TARGET void WindowKernel::runWide(const uint8_t* s, ptrdiff_t stride, ui
     }
 }
 
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 
 #else
 

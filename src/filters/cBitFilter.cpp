@@ -1,5 +1,6 @@
 #include "filters/cBitFilter.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace tq {
@@ -34,7 +35,17 @@ void cBitFilter::setBits(BitsBuffer&& b)
     syncSize();
 }
 
-int cBitFilter::threadCount() const { return threads_ > 0 ? threads_ : walkdetail::hardwareThreads(); }
+namespace {
+std::atomic<int> threadsWanted{0};
+} // namespace
+
+void cBitFilter::setThreadCount(int threads) { threadsWanted.store(threads < 0 ? 0 : threads); }
+
+int cBitFilter::threadCount()
+{
+    const int n = threadsWanted.load(std::memory_order_relaxed);
+    return n > 0 ? n : walkdetail::hardwareThreads();
+}
 
 void cBitFilter::SetRegionBounds(int32_t margin)
 {

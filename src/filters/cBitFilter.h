@@ -86,11 +86,12 @@ public:
 
     // Threads a member may share its rows among, when its rows are
     // independent of one another; results are the same for any number.
-    // 0, the start value, stands for every core of the machine; 1 keeps
-    // every walk on the calling thread. Progress is always raised on the
-    // calling thread.
-    void setThreadCount(int threads) { threads_ = threads < 0 ? 0 : threads; }
-    int threadCount() const;
+    // One setting for the whole program: every engine's walks and the
+    // effects library's kernels share their work by it. 0, the start
+    // value, stands for every core of the machine; 1 keeps every walk on
+    // the calling thread. Progress is always raised on the calling thread.
+    static void setThreadCount(int threads);
+    static int threadCount();
 
     // A drawable bitmap record of a bordered buffer, margin included: header
     // width + 4, height -(height + 4).
@@ -352,7 +353,6 @@ private:
     int32_t wTop_ = 0;
     int32_t wBottom_ = -1;
     uint32_t lastReport_ = 0;
-    int threads_ = 0;
     const BitsBuffer* inPlaceOwner_ = nullptr;
     bool wroteOverBits_ = false;
     Clock* clock_ = &systemClock();

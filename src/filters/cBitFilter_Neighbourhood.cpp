@@ -4,6 +4,7 @@
 // convolutions hand their coefficients to WindowKernel; the rank members
 // take byte minima and maxima, sixteen pixels a step where the processor
 // can.
+#include "core/WideVectors.h"
 #include "filters/PixelWalks.h"
 #include "filters/WindowKernel.h"
 
@@ -12,9 +13,6 @@
 #include <cstdlib>
 #include <optional>
 #include <vector>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace tq {
 
@@ -142,32 +140,28 @@ inline void setGrey(uint8_t* d, uint8_t g, uint8_t marker)
     d[3] = marker;
 }
 
-#if defined(__x86_64__)
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define TQ_RELIEF_TARGET __attribute__((target("avx512f,avx512bw")))
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // The grey of sixteen pixels a step: the difference times depth is exact in
 // double precision (nine bits by twenty-four), and so is adding 128, so the
 // conversion, which rounds to nearest even as rnd() does, gives t(diff)
 // exactly; the caller makes sure t stays below 2^31 / 3, so the sum of
 // three fits and \ 3 of a sum at least 768 clamps to 255 anyway.
-TQ_RELIEF_TARGET inline __m256i reliefOf(__m256i diff, __m512d depth, __m512d half)
+TQ_TARGET_AVX512 inline __m256i reliefOf(__m256i diff, __m512d depth, __m512d half)
 {
     const __m512d x = _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(diff), depth), half);
     return _mm512_cvtpd_epi32(_mm512_abs_pd(x));
 }
 
-TQ_RELIEF_TARGET void reliefRunWide(const Relief& k, const uint8_t* s, uint8_t* d, int32_t n)
+TQ_TARGET_AVX512 void reliefRunWide(const Relief& k, const uint8_t* s, uint8_t* d, int32_t n)
 {
     const __m512d depth = _mm512_set1_pd(k.depth), half = _mm512_set1_pd(128.0);
     const __m512i byteMask = _mm512_set1_epi32(0xFF), most = _mm512_set1_epi32(767);
     const __m512i third = _mm512_set1_epi32(43691);   // x \ 3 = (x 43691) >> 17 for x < 2^16
     const __m512i grey3 = _mm512_set1_epi32(0x010101), markers = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     for (int32_t i = 0; i < n; i += 16, s += 64, d += 64) {
-        const __mmask16 pixels = n - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __mmask16 pixels = static_cast<__mmask16>(n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1);
         const __m512i a = _mm512_maskz_loadu_epi32(pixels, s);
         const __m512i b = _mm512_maskz_loadu_epi32(pixels, s + k.stride + 4);
         __m512i total = _mm512_setzero_si512();
@@ -186,12 +180,7 @@ TQ_RELIEF_TARGET void reliefRunWide(const Relief& k, const uint8_t* s, uint8_t* 
     }
 }
 
-bool reliefRowsWide()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return yes && wideVectorsAllowed();
-}
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 #endif
 
 // The picture's last column copies the pixel to its left in the result, the
@@ -206,16 +195,16 @@ BitsBuffer embossLike(cBitFilter& f, int32_t Factor, int32_t sign)
     const ptrdiff_t st = f.Bits().stride();
     const Relief k{static_cast<double>(depth), sign, st};
     const SelectionTest selected(f);
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
     // Wide rows where three greys' sums stay within 32 bits.
-    const bool wide = reliefRowsWide() && std::fabs(static_cast<double>(depth)) * 255.0 + 128.0 < 7.0e8;
+    const bool wide = wideRowsFor(WideSet::Avx512) && std::fabs(static_cast<double>(depth)) * 255.0 + 128.0 < 7.0e8;
 #endif
     return selectedWholePixels(f, 0, [&](int32_t y, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
         int32_t x = x0;
         if (y < maxY) {
             const int32_t regular = std::min(x1, maxX - 1) - x0 + 1;   // pixels before the last column
             if (regular > 0) {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
                 if (wide) {
                     reliefRunWide(k, s, d, regular);
                     x += regular;
@@ -287,11 +276,11 @@ void rankRun(Rank rank, const ptrdiff_t* at, int count, const uint8_t* s, uint8_
     }
 }
 
-#if defined(__x86_64__)
-#define TQ_RANK_TARGET __attribute__((target("avx512f,avx512bw")))
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // Sixteen pixels a step: the byte minima or maxima of 64 bytes at a time.
-TQ_RANK_TARGET void rankRunWide(Rank rank, const ptrdiff_t* at, int count, const uint8_t* s, uint8_t* d, int32_t n)
+TQ_TARGET_AVX512 void rankRunWide(Rank rank, const ptrdiff_t* at, int count, const uint8_t* s, uint8_t* d, int32_t n)
 {
     constexpr __mmask64 kMarkers = 0x8888888888888888ull;
     int32_t i = 0;
@@ -320,11 +309,7 @@ TQ_RANK_TARGET void rankRunWide(Rank rank, const ptrdiff_t* at, int count, const
     }
 }
 
-bool rankRunsWide()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return yes && wideVectorsAllowed();
-}
+TQ_WIDE_CODE_END
 #endif
 
 // The offsets (dy, dx) of the window, in the order the formula reads them.
@@ -336,11 +321,11 @@ BitsBuffer rankFilter(cBitFilter& f, int32_t margin, Rank rank, std::initializer
     const ptrdiff_t stride = f.Bits().stride();
     std::vector<ptrdiff_t> at;
     for (const Place& p : places) at.push_back(p.dy * stride + 4 * p.dx);
-#if defined(__x86_64__)
-    const bool wide = rankRunsWide();
+#if defined(TQ_WIDE_VECTORS)
+    const bool wide = wideRowsFor(WideSet::Avx512);
 #endif
     return selectedWholePixels(f, margin, [&](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
         if (wide) return rankRunWide(rank, at.data(), static_cast<int>(at.size()), s, d, x1 - x0 + 1);
 #endif
         rankRun(rank, at.data(), static_cast<int>(at.size()), s, d, x1 - x0 + 1);

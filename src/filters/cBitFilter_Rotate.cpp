@@ -2,6 +2,7 @@
 // bilinear blend; the picture keeps its size.
 #include "filters/PixelWalks.h"
 
+#include "core/WideVectors.h"
 #include "filters/BilinearRows.h"
 
 #include <algorithm>
@@ -112,14 +113,12 @@ void smoothRow(const SmoothTurn& k, int32_t y, int32_t x0, int32_t x1, uint8_t* 
     }
 }
 
-#if defined(__x86_64__)
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 
 // Sixteen singles from sixteen doubles, a + b + c each (in this order).
-TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512 sumsAsSingles(const double* a, __m512d b, __m512d c)
+TQ_TARGET_AVX512_VBMI __attribute__((always_inline)) inline __m512 sumsAsSingles(const double* a, __m512d b,
+                                                                                 __m512d c)
 {
     const __m256 low = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(a), b), c));
     const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(a + 8), b), c));
@@ -134,8 +133,8 @@ TQ_BILINEAR_TARGET __attribute__((always_inline)) inline __m512 sumsAsSingles(co
 // and dx * s of column x0 + i, the products every row shares. A point
 // outside the picture gives black; one inside on column or row 0 (finer
 // fractions) is left to the plain row.
-TQ_BILINEAR_TARGET void smoothRowWide(const SmoothTurn& k, const double* colC, const double* colS, int32_t y,
-                                      int32_t x0, int32_t x1, uint8_t* d)
+TQ_TARGET_AVX512_VBMI void smoothRowWide(const SmoothTurn& k, const double* colC, const double* colS, int32_t y,
+                                         int32_t x0, int32_t x1, uint8_t* d)
 {
     using namespace bilinear;
     const double dy = y - k.cy;
@@ -192,7 +191,7 @@ TQ_BILINEAR_TARGET void smoothRowWide(const SmoothTurn& k, const double* colC, c
     if (x <= x1) smoothRow(k, y, x, x1, d);
 }
 
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 #endif
 
 } // namespace
@@ -229,7 +228,7 @@ BitsBuffer cBitFilter::RotateSmooth(int32_t Degrees)
             const int32_t g1 = std::min(g0 + kTurnGroupColumns - 1, x1);
             const size_t i = static_cast<size_t>(g0 - x0);
             for (int32_t y = y0; y <= y1; ++y) {
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
                 if (wide) {
                     smoothRowWide(k, colC.data() + i, colS.data() + i, y, g0, g1, to.pixel(g0, y));
                     continue;

@@ -2,6 +2,7 @@
 
 #include "core/Numeric.h"
 #include "core/PictureMemory.h"
+#include "core/WideVectors.h"
 
 #include <FreeImage.h>
 #include <tiffio.h>
@@ -14,11 +15,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TQ_HAVE_SHUFFLE_LINES 1
-#endif
 
 namespace tq::mFormat {
 
@@ -189,11 +185,12 @@ FIBITMAP* asTrueColour(FIBITMAP* dib, bool* owned)
     return out;
 }
 
-#if defined(TQ_HAVE_SHUFFLE_LINES)
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 // Four 3-byte pixels into four 4-byte ones per byte shuffle, sixteen bytes
 // read for twelve used, so it stops while at least two pixels (six bytes)
 // are left; returns the pixels done.
-__attribute__((target("ssse3"))) int32_t rgbLineShuffled(const uint8_t* src, uint32_t* d, int32_t count)
+TQ_TARGET_SHUFFLE int32_t rgbLineShuffled(const uint8_t* src, uint32_t* d, int32_t count)
 {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     int32_t i = 0;
@@ -203,12 +200,7 @@ __attribute__((target("ssse3"))) int32_t rgbLineShuffled(const uint8_t* src, uin
     }
     return i;
 }
-
-bool shuffleAvailable()
-{
-    static const bool yes = __builtin_cpu_supports("ssse3");
-    return yes;
-}
+TQ_WIDE_CODE_END
 #endif
 
 // Copies one bottom-up FreeImage line (24 or 32 bits) into a top-down
@@ -219,8 +211,8 @@ inline void lineToRow(const uint8_t* src, unsigned bpp, uint8_t* dst, int32_t co
     uint32_t* d = reinterpret_cast<uint32_t*>(dst);
     if (bpp == 24) {
         int32_t i = 0;
-#if defined(TQ_HAVE_SHUFFLE_LINES)
-        if (shuffleAvailable()) {
+#if defined(TQ_WIDE_VECTORS)
+        if (processorHas(WideSet::Shuffle)) {
             i = rgbLineShuffled(src, d, count);
             src += 3 * size_t(i);
         }

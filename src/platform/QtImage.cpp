@@ -6,7 +6,7 @@ namespace tq::platform {
 
 DibRecord dibFromImage(const QImage& image)
 {
-    if (image.isNull()) return DibRecord::fromRows(0, 0, [](int) { return nullptr; });
+    if (image.isNull()) return DibRecord{BitsHeader::forDib(0, 0), 0, 0, {}};
     const QImage src = image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);

@@ -9,8 +9,6 @@
 #include "EffectPictures.h"
 
 #include "effects/library/EffectsLibrary.h"
-#include "effects/library/Parallel.h"
-#include "effects/library/Pixels.h"
 #include "filters/PixelWalks.h"
 #include "effectslib/EffectCalls.h"
 #include "platform/Random.h"
@@ -230,15 +228,15 @@ protected:
     void SetUp() override
     {
         effects::registerEffectsLibrary();
-        effects::setThreadCount(GetParam().threads);
+        cBitFilter::setThreadCount(GetParam().threads);
         allowWideVectors(GetParam().wide);
-        if (GetParam().streamed) walkdetail::setStreamedResultBytes(0);
+        if (GetParam().streamed) setStreamedResultBytes(0);
     }
     void TearDown() override
     {
-        effects::setThreadCount(0);
+        cBitFilter::setThreadCount(0);
         allowWideVectors(true);
-        walkdetail::setStreamedResultBytes(size_t(16) << 20);
+        setStreamedResultBytes(size_t(16) << 20);
     }
 };
 
@@ -270,14 +268,14 @@ TEST(EffectThreads, ALargePictureGivesTheSameBytesOnOneThreadAndOnMany)
     effects::registerEffectsLibrary();
     const EffectSurface src = withFourthBytes(fx::photoLike(640, 400));
     const auto run = [&](const Pinned& c, int threads) {
-        effects::setThreadCount(threads);
+        cBitFilter::setThreadCount(threads);
         EffectSurface dst;
         programRandom().seed(23);
         EXPECT_TRUE(callZorveli(c.fn, argsFor(c, src), dst, src, nullptr)) << zorveliFunctionName(c.fn);
         return dst.bits;
     };
     for (const Pinned& c : kPinned) EXPECT_TRUE(run(c, 1) == run(c, 7)) << zorveliFunctionName(c.fn);
-    effects::setThreadCount(0);
+    cBitFilter::setThreadCount(0);
 }
 
 // A point effect shared among threads streams its result out a piece of a
@@ -288,28 +286,28 @@ TEST(EffectThreads, StreamedPointEffectsGiveThePlainBytesAtAnyRowLength)
 {
     effects::registerEffectsLibrary();
     const std::set<F> point = {F::Brightness, F::Contrast, F::GrayScale, F::Sepia, F::Invert, F::Solarize};
-    const int32_t piece = effects::kStreamedPiecePixels;
+    const int32_t piece = kStreamedPiecePixels;
     for (const int32_t w : {piece - 1, piece, piece + 1, 2 * piece + 37}) {
         const EffectSurface src = withFourthBytes(fx::photoLike(w, 48));
         for (const Pinned& c : kPinned) {
             if (!point.count(c.fn)) continue;
             const std::string what = std::string(zorveliFunctionName(c.fn)) + " at width " + std::to_string(w);
             const std::vector<EffectArg> args = argsFor(c, src);
-            effects::setThreadCount(1);
+            cBitFilter::setThreadCount(1);
             EffectSurface plain;
             ASSERT_TRUE(callZorveli(c.fn, args, plain, src, nullptr)) << what;
-            effects::setThreadCount(4);
-            walkdetail::setStreamedResultBytes(0);
+            cBitFilter::setThreadCount(4);
+            setStreamedResultBytes(0);
             EffectSurface fresh, over = src;
             for (uint8_t& b : over.bits) b ^= 0x5A;
             EXPECT_TRUE(callZorveli(c.fn, args, fresh, src, nullptr)) << what;
             EXPECT_TRUE(callZorveli(c.fn, args, over, src, nullptr)) << what;
-            walkdetail::setStreamedResultBytes(size_t(16) << 20);
+            setStreamedResultBytes(size_t(16) << 20);
             EXPECT_TRUE(fresh.bits == plain.bits) << what;
             EXPECT_TRUE(over.bits == plain.bits) << what;
         }
     }
-    effects::setThreadCount(0);
+    cBitFilter::setThreadCount(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, EffectBytes,

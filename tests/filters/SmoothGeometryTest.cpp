@@ -100,7 +100,11 @@ std::string wayName(const Way& w)
 
 class SmoothGeometry : public testing::Test {
 protected:
-    void TearDown() override { allowWideVectors(true); }
+    void TearDown() override
+    {
+        allowWideVectors(true);
+        cBitFilter::setThreadCount(0);
+    }
 };
 
 // Pictures whose neighbours differ by every amount (noise), or by 0 and 255
@@ -138,7 +142,7 @@ TEST_F(SmoothGeometry, ResampleGivesThePlainBytesAtAnyScale)
             for (const Way& way : kWays) {
                 allowWideVectors(way.wide);
                 cBitFilter f;
-                f.setThreadCount(way.threads);
+                cBitFilter::setThreadCount(way.threads);
                 f.setBits(src);
                 ASSERT_TRUE(f.BitsResample(src, k.nw, k.nh));
                 EXPECT_EQ(randomcases::firstDifference(want, f.Bits()), "")
@@ -159,7 +163,7 @@ TEST_F(SmoothGeometry, ResampleOfALargePictureSharedAmongThreads)
         for (const Way& way : kWays) {
             allowWideVectors(way.wide);
             cBitFilter f;
-            f.setThreadCount(way.threads);
+            cBitFilter::setThreadCount(way.threads);
             f.setBits(src);
             ASSERT_TRUE(f.BitsResample(f.Bits(), nw, nh));
             EXPECT_EQ(randomcases::firstDifference(want, f.Bits()), "") << nw << " x " << nh << ", " << wayName(way);
@@ -187,7 +191,7 @@ TEST_F(SmoothGeometry, RotateSmoothGivesThePlainBytesAtAnyAngleAndSelection)
                 for (const Way& way : kWays) {
                     allowWideVectors(way.wide);
                     cBitFilter f;
-                    f.setThreadCount(way.threads);
+                    cBitFilter::setThreadCount(way.threads);
                     f.setBits(pic);
                     f.setBitsRegion(&rg);
                     EXPECT_EQ(randomcases::firstDifference(want, f.RotateSmooth(deg)), "")

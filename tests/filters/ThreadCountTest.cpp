@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -191,7 +194,7 @@ Outcome runOnce(const Member& m, const BitsBuffer& pic, const Region& rg, int th
 {
     ManualClock clock(1000, 11);   // every row reports
     cBitFilter f(clock);
-    f.setThreadCount(threads);
+    cBitFilter::setThreadCount(threads);
     Outcome o;
     const std::thread::id caller = std::this_thread::get_id();
     f.onProgress([&](int32_t& p) {
@@ -220,8 +223,9 @@ class ThreadCount : public testing::Test {
 protected:
     void TearDown() override
     {
+        cBitFilter::setThreadCount(0);
         allowWideVectors(true);
-        walkdetail::setStreamedResultBytes(size_t(16) << 20);
+        setStreamedResultBytes(size_t(16) << 20);
     }
 };
 
@@ -256,9 +260,9 @@ TEST_F(ThreadCount, WideRowsAndStreamedResultsGiveThePlainBytes)
         const Outcome plain = runOnce(m, pic, rg, 1);
         allowWideVectors(true);
         expectSame(plain, runOnce(m, pic, rg, 1), m.name + " with wide rows");
-        walkdetail::setStreamedResultBytes(0);
+        setStreamedResultBytes(0);
         expectSame(plain, runOnce(m, pic, rg, 4), m.name + " streamed");
-        walkdetail::setStreamedResultBytes(size_t(16) << 20);
+        setStreamedResultBytes(size_t(16) << 20);
     }
 }
 
@@ -272,7 +276,7 @@ TEST_F(ThreadCount, ProgressOfAWalkSharedAmongThreadsIsPacedByTheCallersClock)
     for (uint32_t step : {0u, 11u}) {
         ManualClock clock(step == 0 ? 0 : 1000, step);
         cBitFilter f(clock);
-        f.setThreadCount(8);
+        cBitFilter::setThreadCount(8);
         std::vector<int32_t> reports;
         f.onProgress([&](int32_t& p) { reports.push_back(p); });
         f.setBits(pic);
@@ -307,7 +311,7 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
 
                 ManualClock clock(1000, 11);
                 cBitFilter f(clock);
-                f.setThreadCount(threads);
+                cBitFilter::setThreadCount(threads);
                 std::vector<int32_t> reports;
                 f.onProgress([&](int32_t& p) { reports.push_back(p); });
                 BitsBuffer owner = pic;
@@ -341,7 +345,7 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
     const Region whole = Region::rect(0, 0, 197, 171);
     for (int threads : {1, 4}) {
         cBitFilter f;
-        f.setThreadCount(threads);
+        cBitFilter::setThreadCount(threads);
         BitsBuffer owner = pic;
         f.shareBits(owner);
         f.setBitsRegion(&whole);
@@ -362,14 +366,70 @@ TEST_F(ThreadCount, ResultsWrittenOverBitsAreTheSameBytesAndNothingElseChanges)
     }
 }
 
-TEST(EngineThreads, TheCountIsEveryCoreUnlessSet)
+TEST(EngineThreads, TheCountIsEveryCoreUnlessSetAndOneForEveryEngine)
 {
-    cBitFilter f;
-    EXPECT_EQ(f.threadCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    f.setThreadCount(3);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    cBitFilter f, g;
+    EXPECT_EQ(f.threadCount(), cores);
+    cBitFilter::setThreadCount(3);
     EXPECT_EQ(f.threadCount(), 3);
-    f.setThreadCount(0);
-    EXPECT_EQ(f.threadCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(g.threadCount(), 3);
+    cBitFilter::setThreadCount(0);
+    EXPECT_EQ(f.threadCount(), cores);
+    EXPECT_EQ(g.threadCount(), cores);
+}
+
+// The items of a job apart from any picture (the effects library's rows,
+// columns and rings) are shared in bands that cover each of them once; a
+// job too small to share, or one thread, is a single band on the calling
+// thread. What a band throws reaches the caller, from any thread.
+TEST(EngineThreads, ItemBandsCoverEveryItemOnceAndBringBackWhatABandThrows)
+{
+    struct Case {
+        int32_t first, last;
+        int64_t itemPixels;
+        int threads;
+        bool shared;
+    };
+    const Case cases[] = {
+        {0, 0, int64_t(1) << 20, 8, false},   // a single item
+        {0, 9, 1, 8, false},                  // ten pixels' worth
+        {0, 2999, 4000, 1, false},            // one thread
+        {0, 2999, 4000, 8, true},
+        {-2, 40, 100000, 5, true},
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.first) + ".." + std::to_string(c.last) + " on " +
+                                 std::to_string(c.threads) + " threads";
+        cBitFilter::setThreadCount(c.threads);
+        std::vector<int> visits(static_cast<size_t>(c.last - c.first + 1), 0);
+        std::mutex m;
+        int bands = 0;
+        bool elsewhere = false;
+        shareItems(c.first, c.last, c.itemPixels, [&](int32_t y0, int32_t y1) {
+            const std::lock_guard<std::mutex> lock(m);
+            ++bands;
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            for (int32_t y = y0; y <= y1; ++y) ++visits[static_cast<size_t>(y - c.first)];
+        });
+        EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](int n) { return n == 1; })) << what;
+        if (c.shared) {
+            EXPECT_GT(bands, 1) << what;
+        } else {
+            EXPECT_EQ(bands, 1) << what;
+            EXPECT_FALSE(elsewhere) << what;
+        }
+
+        const int32_t failing = c.first + (c.last - c.first) * 2 / 3;
+        EXPECT_THROW(shareItems(c.first, c.last, c.itemPixels,
+                                [&](int32_t y0, int32_t y1) {
+                                    if (y0 <= failing && failing <= y1) throw std::bad_alloc();
+                                }),
+                     std::bad_alloc)
+            << what;
+    }
+    cBitFilter::setThreadCount(0);
 }
 
 } // namespace

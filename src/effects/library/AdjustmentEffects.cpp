@@ -88,7 +88,7 @@ bool zorveliLIB_Contrast(EffectSurface& dst, const EffectSurface& src, float Red
     if (!finite(Red) || !finite(Green) || !finite(Blue) || !validSurface(src)) return false;
     const double pivot = meanGrey(pixelsOf(src));
     const Table tb = contrastTable(pivot, Blue), tg = contrastTable(pivot, Green), tr = contrastTable(pivot, Red);
-    return runRows(dst, src, tableRows(tb, tg, tr));
+    return runTables(dst, src, tb, tg, tr);
 }
 
 // Adds Amount x 5 times the difference between a pixel and the mean of its
@@ -134,7 +134,7 @@ bool zorveliLIB_Shift(EffectSurface& dst, const EffectSurface& src, int32_t Amou
     Table t{};
     const int32_t a = ((Amount % 256) + 256) % 256;
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i + a) & 0xFF);
-    return runRows(dst, src, tableRows(t));
+    return runTables(dst, src, t);
 }
 
 // The engine's saturation with Amount in 255ths: -255 greys the picture, 0
@@ -143,9 +143,7 @@ bool zorveliLIB_Saturation(EffectSurface& dst, const EffectSurface& src, int32_t
 {
     const int32_t factor = static_cast<int32_t>(std::lrint(static_cast<double>(Amount) * 100.0 / 255.0));
     const std::vector<uint8_t> t = cBitFilter::saturationTable(factor);
-    return runRows(dst, src, [&t](const uint32_t* s, uint32_t* d, int32_t n) {
-        walkdetail::greyChannelRow(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d), n, t.data(), 0);
-    });
+    return runPointWalk(dst, src, [&t](const PlainPair& p) { greyChannelTable(p, t); });
 }
 
 // The hue of every pixel turned by Degrees (the engine's hue rotation, which
@@ -183,7 +181,7 @@ bool zorveliLIB_MediumTones(EffectSurface& dst, const EffectSurface& src, int32_
     Table t{};
     for (int i = 0; i < 256; ++i)
         t[i] = clamp255(static_cast<int32_t>(std::lrint(i + a * std::sin(3.141592653589793 * i / 255.0))));
-    return runRows(dst, src, tableRows(t));
+    return runTables(dst, src, t);
 }
 
 // Stretches each channel named in Channels (1 red, 2 green, 4 blue) over the
@@ -224,7 +222,7 @@ bool zorveliLIB_StretchHistogram(EffectSurface& dst, const EffectSurface& src, i
         for (int i = 0; i < 256; ++i)
             t[c][i] = clamp255(static_cast<int32_t>(std::lrint((i - lo) * 255.0 / (hi - lo))));
     }
-    return runRows(dst, src, tableRows(t[0], t[1], t[2]));
+    return runTables(dst, src, t[0], t[1], t[2]);
 }
 
 } // namespace tq::effects

@@ -1,6 +1,7 @@
 // The effects of the main effects list: inversion, monochrome, random
 // points, solarize, canvas, relief, tiles, fragment, fog, oil paint, frost
 // glass, rain drops, and the flips.
+#include "core/WideVectors.h"
 #include "effects/library/EngineBridge.h"
 #include "effects/library/LibraryFunctions.h"
 #include "effects/library/Noise.h"
@@ -15,10 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace tq::effects {
 
 namespace {
@@ -31,18 +28,14 @@ inline uint32_t scalePixel(uint32_t p, int32_t m)
                    clamp255(static_cast<int32_t>((p >> 16) & 0xFF) * m >> 8));
 }
 
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
 // The inversion sixteen pixels a step. The compiler's own vectors of
 // lumaOf spend a dozen shifts and adds on the three products; two
 // multiply-adds of 16-bit lanes (blue with red, green with the fourth byte
 // weighed 0) make the same whole-number sum, and halve the row's time.
 // Fourth bytes 0, as the word rows make them.
-// GCC's own wide-vector headers leave lanes "undefined" on purpose and then
-// warn about them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define TQ_INVERT_TARGET __attribute__((target("avx512f,avx512bw")))
-TQ_INVERT_TARGET inline __m512i invert16(__m512i p, __m512i limit)
+TQ_WIDE_CODE_BEGIN
+TQ_TARGET_AVX512 inline __m512i invert16(__m512i p, __m512i limit)
 {
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
     const __m512i colours = _mm512_set1_epi32(0x00FFFFFF);
@@ -56,7 +49,7 @@ TQ_INVERT_TARGET inline __m512i invert16(__m512i p, __m512i limit)
     return _mm512_mask_xor_epi32(colour, light, colour, colours);
 }
 
-TQ_INVERT_TARGET void invertRowWide(const uint32_t* s, uint32_t* d, int32_t n, int32_t threshold)
+TQ_TARGET_AVX512 void invertRowWide(const uint32_t* s, uint32_t* d, int32_t n, int32_t threshold)
 {
     const __m512i limit = _mm512_set1_epi32(threshold);
     int32_t i = 0;
@@ -66,8 +59,7 @@ TQ_INVERT_TARGET void invertRowWide(const uint32_t* s, uint32_t* d, int32_t n, i
         _mm512_mask_storeu_epi32(d + i, k, invert16(_mm512_maskz_loadu_epi32(k, s + i), limit));
     }
 }
-#undef TQ_INVERT_TARGET
-#pragma GCC diagnostic pop
+TQ_WIDE_CODE_END
 #endif
 
 } // namespace
@@ -77,13 +69,15 @@ TQ_INVERT_TARGET void invertRowWide(const uint32_t* s, uint32_t* d, int32_t n, i
 // thresholds only its lighter parts.
 bool zorveliLIB_Invert(EffectSurface& dst, const EffectSurface& src, int32_t Threshold, int32_t*)
 {
-#if defined(__x86_64__)
-    if (walkdetail::wideWords())
-        return runRows(dst, src, [Threshold](const uint32_t* s, uint32_t* d, int32_t n) {
-            invertRowWide(s, d, n, Threshold);
+#if defined(TQ_WIDE_VECTORS)
+    if (wideRowsFor(WideSet::Avx512))
+        return runPointWalk(dst, src, [Threshold](const PlainPair& p) {
+            pointRows(p, [Threshold](const uint8_t* s, uint8_t* d, int32_t n) {
+                invertRowWide(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d), n, Threshold);
+            });
         });
 #endif
-    return runRows(dst, src, wordRows([Threshold](uint32_t p) { return lumaOf(p) >= Threshold ? ~p : p; }));
+    return runWords(dst, src, [Threshold](uint32_t p) { return lumaOf(p) >= Threshold ? ~p : p; });
 }
 
 // Black and white like a rubber stamp: pixels whose grey lies above
@@ -128,7 +122,7 @@ bool zorveliLIB_Solarize(EffectSurface& dst, const EffectSurface& src, int32_t M
     if (Mode != 0 && Mode != 1) return false;
     ByteTable t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((Mode == 0 ? i > 127 : i < 128) ? 255 - i : i);
-    return runRows(dst, src, tableRows(t));
+    return runTables(dst, src, t);
 }
 
 // The picture painted on canvas: a basket weave of threads Weave pixels

@@ -30,7 +30,6 @@ void copyFromBits(const BitsBuffer& b, Pixels d);
 template <class Member> bool throughEngine(ConstPixels s, Pixels d, Member&& member)
 {
     cBitFilter engine;
-    engine.setThreadCount(threadCount());
     engine.setBits(borderedCopy(s));
     const Region whole = Region::rect(0, 0, s.w, s.h);
     engine.setBitsRegion(&whole);
@@ -66,7 +65,7 @@ template <class Member> std::optional<ChannelTables> engineTables(Member&& membe
 template <class Member> bool runThroughTables(EffectSurface& dst, const EffectSurface& src, Member&& member)
 {
     const std::optional<ChannelTables> t = engineTables(member);
-    return t && runRows(dst, src, tableRows(t->blue, t->green, t->red));
+    return t && runTables(dst, src, t->blue, t->green, t->red);
 }
 
 } // namespace tq::effects

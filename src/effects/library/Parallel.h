@@ -4,56 +4,28 @@
 // follow the machine. Kernels that draw random numbers or carry state from
 // pixel to pixel never use it.
 //
-// The bands run on the filter engine's pool (filters/PixelMachinery.h), the one
-// set of worker threads of the program: the library is the layer above the
-// engine, so it shares the engine's band machinery and its rule for when a
-// job is worth sharing rather than keeping threads of its own.
+// The bands are the engine's (shareItems, filters/PixelWalks.h): its
+// threads, its rule for when a job is worth sharing, and the program's one
+// thread count. These name them in the kernels' own terms: half-open ranges
+// of items, and costs in eighths of a plain pixel.
 #pragma once
 
-#include "filters/PixelMachinery.h"
+#include "filters/PixelWalks.h"
 
 #include <cstdint>
-#include <exception>
 #include <mutex>
 
 namespace tq::effects {
 
-// Threads the library's kernels (and the engine members it runs) may share
-// their rows among; 0, the start value, stands for every core. Results
-// are the same for any number: tests and benchmarks set it.
-void setThreadCount(int threads);
-int threadCount();
-
 // Calls fn(first, last) for bands of [0, count) that together cover it once,
-// on up to threadCount() threads, the calling thread among them. costPerItem
-// is an item's cost in eighths of a plain pixel's (8 w for a row of w
-// pixels of light work): a small job runs on the calling thread. Whatever
-// fn throws (say, too little memory for a band's working row) comes back to
-// the caller once every band has ended; the bands after it are skipped.
+// on the engine's threads, the calling thread among them. costPerItem is an
+// item's cost in eighths of a plain pixel's (8 w for a row of w pixels of
+// light work): a small job runs on the calling thread. Whatever fn throws
+// (say, too little memory for a band's working row) comes back to the
+// caller once every band has ended; the bands after it are skipped.
 template <class Fn> void forBands(int32_t count, int64_t costPerItem, Fn&& fn)
 {
-    if (count <= 0) return;
-    const int threads = threadCount();
-    const int32_t rows = walkdetail::bandRows(threads, count, (costPerItem + 7) / 8);
-    if (rows == 0) {
-        fn(int32_t(0), count);
-        return;
-    }
-    std::exception_ptr failure;
-    std::mutex guard;
-    auto band = [&](int32_t first, int32_t last) {
-        try {
-            fn(first, last + 1);
-            return walkdetail::kNoFailure;
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(guard);
-            if (!failure) failure = std::current_exception();
-            return first;
-        }
-    };
-    auto noProgress = [](int32_t) {};
-    walkdetail::runBands(threads, 0, count - 1, rows, band, noProgress);
-    if (failure) std::rethrow_exception(failure);
+    shareItems(0, count - 1, (costPerItem + 7) / 8, [&](int32_t first, int32_t last) { fn(first, last + 1); });
 }
 
 // A value gathered over [0, count) in bands as above: part(first, last, v)

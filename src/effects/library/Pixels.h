@@ -9,8 +9,8 @@
 #pragma once
 
 #include "effects/library/Parallel.h"
-#include "filters/PointRows.h"
 #include "effectslib/EffectsLibraryApi.h"
+#include "filters/PixelWalks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -176,58 +176,41 @@ template <class Kernel> bool runWholeResult(EffectSurface& dst, const EffectSurf
     }
 }
 
+// The pair of pictures the engine's walks on plain pictures take
+// (filters/PixelWalks.h): the library's pictures have their layout.
+inline PlainPair plainPair(ConstPixels s, Pixels d)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data), reinterpret_cast<uint8_t*>(d.data), s.w, s.h};
+}
+
 // The frame of a point effect, whose every result pixel comes from the same
-// pixel of the source alone: row(s, d, n) makes the n result pixels at d
-// from the n source pixels at s, their fourth bytes 0. The rows are shared
-// among threads, in place where runWholeResult allows. As in the engine's
-// walks, a large result shared among threads is made in the cache and
-// streamed out past it, a piece of a row at a time: a whole row made and
-// then streamed leaves the memory idle while it is made and the arithmetic
-// idle while it is streamed, so on many cores it took about 40% longer
-// than plain stores; pieces this short let the two overlap.
-inline constexpr int32_t kStreamedPiecePixels = 1024;
-template <class Row> bool runRows(EffectSurface& dst, const EffectSurface& src, Row&& row)
+// pixel of the source alone: walk(pair) makes them through one of the
+// engine's walks on plain pictures (pointRows, pointWords, channelTables,
+// ...), which share the rows among the threads; the result is written in
+// place where runWholeResult allows.
+template <class Walk> bool runPointWalk(EffectSurface& dst, const EffectSurface& src, Walk&& walk)
 {
-    return runWholeResult(dst, src, [&](ConstPixels s, Pixels d) {
-        const int32_t w = s.w, h = s.h;
-        const size_t rowBytes = 4 * static_cast<size_t>(w);
-        const bool stream = walkdetail::bandRows(threadCount(), h, w) != 0 &&
-                            rowBytes * static_cast<size_t>(h) >= walkdetail::streamedResultBytes();
-        forBands(h, 8 * int64_t(w), [&](int32_t y0, int32_t y1) {
-            for (int32_t y = y0; y < y1; ++y) {
-                if (!stream) {
-                    row(s.row(y), d.row(y), w);
-                    continue;
-                }
-                uint32_t* piece = reinterpret_cast<uint32_t*>(walkdetail::scratchRow(4 * kStreamedPiecePixels));
-                for (int32_t x = 0; x < w; x += kStreamedPiecePixels) {
-                    const int32_t n = std::min(kStreamedPiecePixels, w - x);
-                    row(s.row(y) + x, piece, n);
-                    walkdetail::streamBytes(reinterpret_cast<uint8_t*>(d.row(y) + x),
-                                            reinterpret_cast<const uint8_t*>(piece), 4 * static_cast<size_t>(n));
-                }
-            }
-            if (stream) walkdetail::streamFence();
-        });
-    });
+    return runWholeResult(dst, src, [&](ConstPixels s, Pixels d) { walk(plainPair(s, d)); });
 }
 
-// Rows through a table per channel: blue, green and red.
-inline auto tableRows(const ByteTable& tb, const ByteTable& tg, const ByteTable& tr)
+// Point effects through a table per channel (blue, green, red), or one
+// table for all three.
+inline bool runTables(EffectSurface& dst, const EffectSurface& src, const ByteTable& tb, const ByteTable& tg,
+                      const ByteTable& tr)
 {
-    return [&tb, &tg, &tr](const uint32_t* s, uint32_t* d, int32_t n) {
-        walkdetail::tableRow(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d), n, tb, tg, tr, 0);
-    };
+    return runPointWalk(dst, src, [&](const PlainPair& p) { channelTables(p, tb, tg, tr); });
 }
-inline auto tableRows(const ByteTable& t) { return tableRows(t, t, t); }
-
-// Rows through a word function: fn(p) gives pixel p's new colour in the low
-// three bytes, by plain arithmetic the compiler works on wide vectors.
-template <class WordFn> auto wordRows(WordFn fn)
+inline bool runTables(EffectSurface& dst, const EffectSurface& src, const ByteTable& t)
 {
-    return [fn](const uint32_t* s, uint32_t* d, int32_t n) mutable {
-        walkdetail::wordRow(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d), n, fn, 0);
-    };
+    return runTables(dst, src, t, t, t);
+}
+
+// Point effects through a word function: fn(p) gives pixel p's new colour
+// in the low three bytes, by plain arithmetic the compiler works on wide
+// vectors.
+template <class WordFn> bool runWords(EffectSurface& dst, const EffectSurface& src, WordFn&& fn)
+{
+    return runPointWalk(dst, src, [&](const PlainPair& p) { pointWords(p, fn); });
 }
 
 // The size all relative measures of the distortions are taken from: the

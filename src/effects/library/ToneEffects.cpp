@@ -37,9 +37,7 @@ bool zorveliLIB_GrayScale(EffectSurface& dst, const EffectSurface& src, int32_t 
     const auto bright = engineTables([&](cBitFilter& e) { return e.BRIGHTNESS(Brightness); });
     if (!bright) return false;
     const ByteTable& t = bright->blue;
-    return runRows(dst, src, [&t](const uint32_t* s, uint32_t* d, int32_t n) {
-        walkdetail::greyTableRow(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d), n, t, 0);
-    });
+    return runPointWalk(dst, src, [&t](const PlainPair& p) { greyTable(p, t); });
 }
 
 // The warm brown of an old print: the usual sepia mix of the three channels.
@@ -48,13 +46,13 @@ bool zorveliLIB_Sepia(EffectSurface& dst, const EffectSurface& src, int32_t*)
     // Weights in 1024ths: rows red, green, blue of the result; columns red,
     // green, blue of the pixel.
     static constexpr int32_t kMix[3][3] = {{402, 787, 194}, {357, 702, 172}, {279, 547, 134}};
-    return runRows(dst, src, wordRows([](uint32_t p) {
+    return runWords(dst, src, [](uint32_t p) {
         const int32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
         const int32_t R = (kMix[0][0] * r + kMix[0][1] * g + kMix[0][2] * b + 512) >> 10;
         const int32_t G = (kMix[1][0] * r + kMix[1][1] * g + kMix[1][2] * b + 512) >> 10;
         const int32_t B = (kMix[2][0] * r + kMix[2][1] * g + kMix[2][2] * b + 512) >> 10;
         return packBgr(clamp255(B), clamp255(G), clamp255(R));
-    }));
+    });
 }
 
 // The picture lit by a light of LightColor at Intensity (0 to 255): each
@@ -70,7 +68,7 @@ bool zorveliLIB_AmbientLight(EffectSurface& dst, const EffectSurface& src, int32
     const int32_t channel[3] = {(*light >> 16) & 0xFF, (*light >> 8) & 0xFF, *light & 0xFF};   // blue, green, red
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i) t[c][i] = static_cast<uint8_t>((i * channel[c] * level + 32512) / 65025);
-    return runRows(dst, src, tableRows(t[0], t[1], t[2]));
+    return runTables(dst, src, t[0], t[1], t[2]);
 }
 
 // Tones the picture in Color: each pixel moves Amount / 255 of the way to
@@ -87,7 +85,7 @@ bool zorveliLIB_Tone(EffectSurface& dst, const EffectSurface& src, int32_t Color
     // the compiler keeps them in registers and works the rows on vectors.
     const int32_t ob = static_cast<int32_t>(tp & 0xFF) - tl, og = static_cast<int32_t>((tp >> 8) & 0xFF) - tl,
                   orr = static_cast<int32_t>((tp >> 16) & 0xFF) - tl;
-    return runRows(dst, src, wordRows([=](uint32_t p) {
+    return runWords(dst, src, [=](uint32_t p) {
         const int32_t l = lumaOf(p);
         const auto toned = [&](int32_t v, int32_t offset) {
             const int32_t t = clamp255(l + offset);
@@ -95,7 +93,7 @@ bool zorveliLIB_Tone(EffectSurface& dst, const EffectSurface& src, int32_t Color
         };
         return toned(static_cast<int32_t>(p & 0xFF), ob) | toned(static_cast<int32_t>((p >> 8) & 0xFF), og) << 8 |
             toned(static_cast<int32_t>((p >> 16) & 0xFF), orr) << 16;
-    }));
+    });
 }
 
 } // namespace tq::effects

@@ -1,19 +1,17 @@
-#include "filters/PixelWalks.h"
+#include "filters/PixelMachinery.h"
 
-#include "filters/PointRows.h"
+#include "core/WideVectors.h"
 
 #include <QThreadPool>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -167,9 +165,10 @@ bool runBands(int threads, int32_t first, int32_t last, int32_t rows, FunctionRe
     return !failed;
 }
 
-#if defined(__x86_64__)
+#if defined(TQ_WIDE_VECTORS)
+TQ_WIDE_CODE_BEGIN
 // 64 bytes a store where the processor has them.
-__attribute__((target("avx512f"))) void streamBytesWide(uint8_t* dst, const uint8_t* src, size_t n)
+TQ_TARGET_AVX512 void streamBytesWide(uint8_t* dst, const uint8_t* src, size_t n)
 {
     size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
     if (head > n) head = n;
@@ -187,18 +186,15 @@ __attribute__((target("avx512f"))) void streamBytesWide(uint8_t* dst, const uint
         _mm512_stream_si512(reinterpret_cast<__m512i*>(dst), _mm512_loadu_si512(src));
     std::memcpy(dst, src, n);
 }
-
-bool streamsWide()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f");
-    return yes;
-}
+TQ_WIDE_CODE_END
 #endif
 
 void streamBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-#if defined(__x86_64__)
-    if (streamsWide()) return streamBytesWide(dst, src, n);
+#if defined(TQ_WIDE_VECTORS)
+    // The streamed stores are a copy: they are used wherever the processor
+    // has them, wide rows allowed or not.
+    if (processorHas(WideSet::Avx512)) return streamBytesWide(dst, src, n);
 #endif
 #if defined(__SSE2__)
     size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
@@ -230,24 +226,6 @@ void streamFence()
 #endif
 }
 
-namespace {
-std::atomic<size_t> streamedFrom{size_t(16) << 20};
-} // namespace
-
-size_t streamedResultBytes() { return streamedFrom.load(std::memory_order_relaxed); }
-void setStreamedResultBytes(size_t bytes) { streamedFrom.store(bytes); }
-
-bool wideWords()
-{
-#if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2");
-    return avx512 && wideVectorsAllowed();
-#else
-    return false;
-#endif
-}
-
 uint8_t* scratchRow(size_t n)
 {
     thread_local std::vector<uint8_t> row;
@@ -261,46 +239,10 @@ uint8_t* scratchRow(size_t n)
 } // namespace walkdetail
 
 namespace {
-std::atomic<bool> wideVectors{true};
+std::atomic<size_t> streamedFrom{size_t(16) << 20};
 } // namespace
 
-void allowWideVectors(bool allow) { wideVectors.store(allow); }
-bool wideVectorsAllowed() { return wideVectors.load(std::memory_order_relaxed); }
-
-// (Gathering the entries sixteen at a time is slower than this on the
-// processors at hand.) Each pixel is read and written as one word, so no
-// store can be taken for a change of the bytes still to be read.
-FilterResult sumColours(cBitFilter& f, const std::array<uint32_t, kChannelSums>& colours, bool failIfNone)
-{
-    const uint32_t* entry = colours.data();
-    return selectedWholePixels(f, 0, [=](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-        for (int32_t i = 0, n = x1 - x0 + 1; i < n; ++i) {
-            const uint32_t p = loadPixel(s + 4 * i);
-            const uint32_t e = entry[(p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)];
-            if (e & kNoColour) {
-                if (failIfNone) return false;
-                storePixel(d + 4 * i, p);
-            } else {
-                storePixel(d + 4 * i, (e & kColourBytes) | (p & kMarkerByte));
-            }
-        }
-        return true;
-    });
-}
-
-BitsBuffer greyChannelTable(cBitFilter& f, const std::vector<uint8_t>& table)
-{
-    const uint8_t* t = table.data();
-    return pointWholePixels(f, [=](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-        walkdetail::greyChannelRow(s, d, x1 - x0 + 1, t, kMarkerByte);
-    });
-}
-
-BitsBuffer channelTables(cBitFilter& f, const ByteTable& tb, const ByteTable& tg, const ByteTable& tr)
-{
-    return pointWholePixels(f, [&](int32_t, int32_t x0, int32_t x1, const uint8_t* s, uint8_t* d) {
-        walkdetail::tableRow(s, d, x1 - x0 + 1, tb, tg, tr, kMarkerByte);
-    });
-}
+size_t streamedResultBytes() { return streamedFrom.load(std::memory_order_relaxed); }
+void setStreamedResultBytes(size_t bytes) { streamedFrom.store(bytes); }
 
 } // namespace tq

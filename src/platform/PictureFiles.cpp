@@ -144,6 +144,7 @@ std::string wayName(const fs::path& folder, const std::string& name)
 // system allows it the file has no name at all until it is complete, so a
 // save killed half-way leaves nothing behind; elsewhere it is a hidden file
 // beside the target, created exclusively, removed when the save fails.
+// Either way it has the mode it is made with.
 class WayFile {
 public:
     WayFile(const fs::path& folder, const std::string& name, mode_t mode) : folder_(folder), name_(name)
@@ -202,6 +203,9 @@ private:
             ::close(fd);
             return;
         }
+        // The mode given to open is narrowed by the umask; the file takes
+        // the one asked for whole.
+        ::fchmod(fd, mode);
         fd_ = fd;
         path_ = path;
     }
@@ -265,7 +269,6 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     }
     WayFile way(folder, target.filename().string(), mode);
     if (!way.usable()) return false;
-    ::fchmod(way.fd(), mode);
 
     bool ok = false;
     errno = 0;

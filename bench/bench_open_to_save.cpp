@@ -41,6 +41,7 @@
 // each call (malloc_trim), so both take their blocks fresh, page fault by
 // page fault, as the first open after start does; the plain lines reuse the
 // heap's mapped memory, as every later open does.
+#include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
@@ -382,7 +383,7 @@ void BM_OpenStep(benchmark::State& state, const char* ext, FREE_IMAGE_FORMAT fif
     Program& p = program();
     const std::string& path = std::string(ext) == "png" ? p.png : p.jpg;
     const auto open = [&] {
-        tq::OpenedPixels opened = tq::decodePixelsForOpening(path, ext);
+        tq::OpenedPixels opened = tq::decodedPixels(path, ext);
         if (!opened.ok) p.fail(std::string("no picture from ") + path);
         benchmark::DoNotOptimize(opened.pixels.data());
     };

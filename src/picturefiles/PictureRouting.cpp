@@ -6,6 +6,8 @@
 #include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/FreeImageSave.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureDecode.h"
+#include "picturefiles/GifPicture.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PsdCheck.h"
 #include "picturefiles/StructureCheck.h"
@@ -177,7 +179,8 @@ bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
     return written && !devilWriteFailed;
 }
 
-// Reads the file through DevIL and hands it to FreeImage as a BMP.
+// Reads the file through DevIL and hands it to FreeImage as a BMP, made in
+// memory: the decoder process that runs this may not write files.
 FIBITMAP* loadThroughDevIL(const std::string& path)
 {
     initDevIL();
@@ -185,19 +188,29 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    if (ilLoadImage(path.c_str()) == IL_TRUE
-        && sizeAllowed(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))
-        && pictureFitsMemory(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))) {
-        const std::string temp = uniquePictureTempName(kDevilLoadTempName);
-        if (!temp.empty()) {
-            const bool saved = replaceFileSafely(temp, [](const std::string& target) {
-                return saveThroughDevILFiles(IL_BMP, target);
-            });
-            ilBindImage(0);
-            ilDeleteImages(1, &name);
-            name = 0;
-            if (saved) dib = FreeImage_Load(FIF_BMP, temp.c_str(), 0);
-            removeFileQuietly(temp);
+    const long w = ilLoadImage(path.c_str()) == IL_TRUE ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    if (sizeAllowed(w, h) && pictureFitsMemory(w, h)) {
+        // The most a BMP of the picture takes: its headers, a palette of
+        // 256 colours and rows of 4 bytes a pixel.
+        const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);
+        std::vector<uint8_t> bmp;
+        if (most <= UINT32_MAX) {
+            try {
+                bmp.resize(size_t(most));
+            } catch (const std::bad_alloc&) {
+                bmp.clear();
+            }
+        }
+        const ILuint written = bmp.empty() ? 0 : ilSaveL(IL_BMP, bmp.data(), ILuint(bmp.size()));
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        name = 0;
+        if (written > 0 && written <= bmp.size()) {
+            if (FIMEMORY* memory = FreeImage_OpenMemory(bmp.data(), DWORD(written))) {
+                dib = FreeImage_LoadFromMemory(FIF_BMP, memory, 0);
+                FreeImage_CloseMemory(memory);
+            }
         }
     }
     if (name) {
@@ -345,9 +358,9 @@ bool takeAsTheFileMeans(FREE_IMAGE_FORMAT fif, const std::string& path, FIBITMAP
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
-// header tells (bytes not written) before the decode starts.
+// header tells (made by make, bytes not written) before the decode starts.
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, BitsBuffer* room,
-                               std::string& refusal)
+                               const PixelsMaker& make, std::string& refusal)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     // The library's Photoshop reader overruns its buffers on damaged files.
@@ -362,7 +375,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
     // fresh ones.
     if (room && w > 0 && h > 0) {
         try {
-            *room = BitsBuffer::forOverwrite(int(w), int(h));
+            *room = make(int(w), int(h));
         } catch (const std::exception&) {
             room->clear();
         }
@@ -556,7 +569,7 @@ namespace {
 // size before the decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext, const ReadRoute& route,
                                  int16_t& bitsPerPixel, std::optional<DibRecord>& record, std::string& refusal,
-                                 BitsBuffer* room = nullptr)
+                                 BitsBuffer* room, const PixelsMaker& make)
 {
     // Every library below opens the file by its name, and a FIFO would
     // hold that open until a writer came.
@@ -568,6 +581,10 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
     case Reader::PlatformLoader:
         record = loadThroughPlatform(path, bitsPerPixel, refusal);
         return nullptr;
+    case Reader::Gif:
+        record = loadGifPicture(path);
+        if (record) bitsPerPixel = 8;
+        return nullptr;
     case Reader::DevIL:
         // DevIL's XPM reader crashes on every file; the platform's reader
         // takes that one format instead.
@@ -578,28 +595,15 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
         if (!devilHeaderSound(path, lowerExtension(ext))) return nullptr;
         return loadThroughDevIL(path);
     case Reader::FreeImage:
-        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, refusal);
+        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);
     case Reader::FreeImageByFileType:
-        return loadThroughFreeImage(FreeImage_GetFileType(path.c_str(), 16), path, route.flags, room, refusal);
+        return loadThroughFreeImage(FreeImage_GetFileType(path.c_str(), 16), path, route.flags, room, make, refusal);
     }
     return nullptr;
 }
 
 // A decode handed back as the way in tells it: a picture of at least one
 // pixel, or the refusal (kLoadErrorText when nothing more precise is known).
-OpenedPicture openedPicture(std::optional<DibRecord> picture, int16_t bitsPerPixel, std::string refusal)
-{
-    OpenedPicture result;
-    if (!picture || picture->width < 1 || picture->height < 1) {
-        result.errorText = refusal.empty() ? kLoadErrorText : std::move(refusal);
-        return result;
-    }
-    result.picture = std::move(*picture);
-    result.bitsPerPixel = bitsPerPixel;
-    result.ok = true;
-    return result;
-}
-
 OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal)
 {
     OpenedPixels result;
@@ -613,61 +617,62 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     return result;
 }
 
-// The libraries' decode by the extension's route as a document holds it: a
-// bordered buffer (margin and marker bytes 0) made straight from the
-// library's decode.
-OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext)
-{
-    int16_t bpp = 0;
-    std::optional<DibRecord> record;
-    std::string refusal;
-    std::optional<BitsBuffer> pixels;
-    BitsBuffer bits;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, readRoute(ext), bpp, record, refusal, &bits)) {
-        if (mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
-            pixels = std::move(bits);
-        }
-        FreeImage_Unload(dib);
-    } else if (record) {
-        pixels = bitsFromRecord(*record);
-    }
-    return openedPixels(std::move(pixels), bpp, std::move(refusal));
-}
-
-} // namespace
-
-OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route)
-{
-    int16_t bpp = 0;
-    std::optional<DibRecord> record;
-    std::string refusal;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal)) {
-        std::optional<DibRecord> bmp;
-        if (mFormat::FreeImage_BMP_From_DIB(dib, bmp)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
-            record = std::move(bmp);
-        }
-        FreeImage_Unload(dib);
-    }
-    return openedPicture(std::move(record), bpp, std::move(refusal));
-}
-
-std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture)
+// A valid bitmap's pixels as a bordered buffer that make makes (marker
+// bytes 0); nothing for an invalid bitmap or when the memory cannot be had.
+std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture, const PixelsMaker& make)
 {
     if (!mFormat::IsValidBitmap(&picture)) return std::nullopt;
     try {
-        BitsBuffer bits = BitsBuffer::forOverwrite(picture.width, picture.height);
+        BitsBuffer bits = make(picture.width, picture.height);
         const size_t rowBytes = 4u * size_t(picture.width);
         bits.writeRows([&](int32_t y, uint8_t* d) {
             std::memcpy(d, picture.row(y), rowBytes);
             for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
         });
         return bits;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
         return std::nullopt;
     }
 }
+
+// The libraries' decode by route as a document holds it: a bordered buffer
+// (margin and marker bytes 0) made straight from the library's decode.
+OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext, const ReadRoute& route,
+                                 const PixelsMaker& make)
+{
+    int16_t bpp = 0;
+    std::optional<DibRecord> record;
+    std::string refusal;
+    std::optional<BitsBuffer> pixels;
+    BitsBuffer bits;
+    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal, &bits, make)) {
+        const int w = int(FreeImage_GetWidth(dib));
+        const int h = int(FreeImage_GetHeight(dib));
+        // A reader that could not tell the size before decoding has made no
+        // room yet; the conversion writes the room that has the size.
+        if (!(bits.allocated() && bits.width() == w && bits.height() == h)) {
+            try {
+                bits = make(w, h);
+            } catch (const std::bad_alloc&) {
+                bits.clear();
+            } catch (const std::length_error&) {
+                bits.clear();
+            }
+        }
+        if (bits.allocated() && mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
+            bpp = int16_t(FreeImage_GetBPP(dib));
+            pixels = std::move(bits);
+        }
+        FreeImage_Unload(dib);
+    } else if (record) {
+        pixels = bitsFromRecord(*record, make);
+    }
+    return openedPixels(std::move(pixels), bpp, std::move(refusal));
+}
+
+} // namespace
 
 std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h)
 {
@@ -873,24 +878,26 @@ std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int*
     return picture;
 }
 
-OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext)
-{
-    if (!opensThroughPlatformLoader(ext)) return mBitmap::DecodeImageFile(fileName, ext, mBitmap::readRoute(ext));
-    int depth = 0;
-    std::string refusal;
-    std::optional<DibRecord> picture = loadThroughPlatformLoader(fileName, &depth, &refusal);
-    return mBitmap::openedPicture(std::move(picture), int16_t(depth), std::move(refusal));
-}
+BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
 
-OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext)
+OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& given)
 {
-    if (!opensThroughPlatformLoader(ext)) return mBitmap::decodeLibraryPixels(fileName, ext);
+    const PixelsMaker make = given ? given : PixelsMaker(heapPixels);
+    const std::string& fileName = request.path;
+    // The extensions of the platform's loader go to it before the routing
+    // table is asked, unless the caller names the reader.
+    const bool platform = request.reader ? request.reader->reader == mBitmap::Reader::PlatformLoader
+                                         : opensThroughPlatformLoader(request.ext);
+    if (!platform) {
+        const mBitmap::ReadRoute route = request.reader ? *request.reader : mBitmap::readRoute(request.ext);
+        return mBitmap::decodeLibraryPixels(fileName, request.ext, route, make);
+    }
     std::string refusal = platformRefusal(fileName);
     std::vector<uint8_t> bytes;
     std::optional<BitsBuffer> pixels;
     int depth = 0;
     if (refusal.empty() && platformPictureSound(fileName, bytes)) {
-        pixels = loadPlatformPixels(fileName, &depth);
+        pixels = loadPlatformPixels(fileName, &depth, make);
         depth = platformDepth(bytes, depth);
     }
     return mBitmap::openedPixels(std::move(pixels), int16_t(depth), std::move(refusal));

@@ -2,6 +2,7 @@
 // library never parses that block: its metadata reader trusts the block's
 // offsets and counts and reads outside its buffer on a cut one (a plain
 // load of such a file crashes). A sound block is read as before.
+#include "DecodeHere.h"
 #include "picturefiles/ExifCheck.h"
 #include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/PictureRouting.h"
@@ -293,20 +294,20 @@ TEST(ExifCheck, JpegWithCutBlockOpensWithItsPixelsEverywhere)
     PictureTempDir dir;
     const Bytes plain = savedByFreeImage(freeImageRgb(7, 5), FIF_JPEG, JPEG_QUALITYSUPERB);
     writeFile(dir.path("plain.jpg"), plain);
-    const OpenedPicture expected = decodePictureForOpening(dir.path("plain.jpg"), "jpg");
+    const DecodedPicture expected = decodedPicture(dir.path("plain.jpg"), "jpg");
     ASSERT_TRUE(expected.ok);
 
     const std::string path = dir.path("cut.jpg");
     writeFile(path, jpegWithCutBlock(plain));
     // Opening, the preview and thumbnails, and the properties.
-    const OpenedPixels opened = decodePixelsForOpening(path, "jpg");
+    const OpenedPixels opened = decodedPixels(path, "jpg");
     ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.pixels, mBitmap::bitsFromRecord(expected.picture));
-    const OpenedPicture loaded = decodePictureForOpening(path, "jpg");
+    EXPECT_EQ(opened.pixels, pixelsOf(expected.picture));
+    const DecodedPicture loaded = decodedPicture(path, "jpg");
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.picture.bits, expected.picture.bits);
     EXPECT_EQ(loaded.bitsPerPixel, 24);
-    const OpenedPicture decoded = mBitmap::DecodeImageFile(path, "jpg", mBitmap::readRoute("jpg"));
+    const DecodedPicture decoded = decodedPicture(path, "jpg", mBitmap::readRoute("jpg"));
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.picture.bits, expected.picture.bits);
     EXPECT_EQ(decoded.bitsPerPixel, 24);
@@ -402,7 +403,7 @@ TEST(ExifCheck, JngAndMngPicturesLeaveOutTheCutBlockOfTheirJpegStream)
     };
 
     writeFile(dir.path("plain.jng"), plainJng);
-    const OpenedPicture expected = decodePictureForOpening(dir.path("plain.jng"), "jng");
+    const DecodedPicture expected = decodedPicture(dir.path("plain.jng"), "jng");
     ASSERT_TRUE(expected.ok);
     for (bool mng : {false, true}) {
         const Bytes file = build(mng);
@@ -414,7 +415,7 @@ TEST(ExifCheck, JngAndMngPicturesLeaveOutTheCutBlockOfTheirJpegStream)
         const char* ext = mng ? "mng" : "jng";
         const std::string path = dir.path(std::string("cut.") + ext);
         writeFile(path, file);
-        const OpenedPicture loaded = decodePictureForOpening(path, ext);
+        const DecodedPicture loaded = decodedPicture(path, ext);
         ASSERT_TRUE(loaded.ok) << ext;
         EXPECT_EQ(loaded.picture.bits, expected.picture.bits) << ext;
     }

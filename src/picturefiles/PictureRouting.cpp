@@ -90,6 +90,15 @@ const WriteRow kWriteTable[] = {
     {"pcx", {Writer::DevIL, -1, 0, WriteConversion::None, IL_PCX}},
 };
 
+// True for JNG, and for the formats a row of the table reads by FreeImage.
+bool readByName(FREE_IMAGE_FORMAT fif)
+{
+    if (fif == FIF_JNG) return true;
+    for (const ReadRow& row : kReadTable)
+        if (row.route.reader == Reader::FreeImage && row.route.format == fif) return true;
+    return false;
+}
+
 // True when ext is one of the space-separated words of list.
 bool listHas(const char* list, const std::string& ext)
 {
@@ -596,8 +605,13 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
         return loadThroughDevIL(path);
     case Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);
-    case Reader::FreeImageByFileType:
-        return loadThroughFreeImage(FreeImage_GetFileType(path.c_str(), 16), path, route.flags, room, make, refusal);
+    case Reader::FreeImageByFileType: {
+        // Read by its content, a file is read only as a format the table
+        // reads by name, whose checks and leaving out of metadata it gets.
+        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 16);
+        if (!readByName(fif)) return nullptr;
+        return loadThroughFreeImage(fif, path, route.flags, room, make, refusal);
+    }
     }
     return nullptr;
 }

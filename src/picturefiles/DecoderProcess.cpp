@@ -48,6 +48,8 @@ constexpr uint32_t kReplyMark = 0x54515250;     // "TQRP"
 constexpr uint32_t kSanitizerMark = 0x54515341;   // "TQSA"
 // The launcher's answer to a request for a decoder.
 constexpr uint32_t kLaunchedMark = 0x5451444C;   // "TQDL"
+// A decoder's first message: it is set up and waits for a file.
+constexpr uint32_t kReadyMark = 0x54514452;   // "TQDR"
 constexpr char kLaunchRequest = 'L';
 
 struct RequestHead {
@@ -323,6 +325,10 @@ bool serveRequest(const std::string& message, PictureDecode decode)
     platform::keepLargeBlocksInHeap();
     reserveDecoderHeap();
     confineDecoder();
+    // The time a request may take starts with the request: the program
+    // hands a decoder no file before it has said it is ready.
+    const uint32_t readyMark = kReadyMark;
+    if (!sendMessage(kChannel, &readyMark, sizeof readyMark, nullptr, 0)) ::_exit(0);
     // Free memory goes back to the system once the decoder has waited a
     // while for the next request.
     constexpr int kIdleMs = 2000;
@@ -509,6 +515,15 @@ struct DecoderPool::State {
         d.handle = count > 1 ? fds[1] : -1;
         d.pid = head.pid;
         started.push_back(d.pid);
+        // Its word that it is ready, within the same time as a launch.
+        uint32_t mark = 0;
+        if (waitReadable(d.channel, deadline) && receiveMessage(d.channel, message, fds) == 0 &&
+            message.size() == sizeof mark)
+            std::memcpy(&mark, message.data(), sizeof mark);
+        if (mark != kReadyMark) {
+            endDecoder(d);
+            return std::nullopt;
+        }
         return d;
     }
 

@@ -31,6 +31,7 @@ constexpr uint64_t kLibrariesNeed = 512 * kMB;
 // picture on some paths.
 constexpr uint64_t kBudgetsADecodeNeeds = 6;
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The address space the process holds now, in bytes; 0 when it cannot be read.
 uint64_t addressSpaceNow()
 {
@@ -43,14 +44,17 @@ uint64_t addressSpaceNow()
 }
 
 uint64_t readyAddressSpace = 0;
+#endif
 
 } // namespace
 
 void reserveDecoderHeap()
 {
+#if !defined(__SANITIZE_ADDRESS__)
     // The heap keeps large freed blocks (HeapTuning.h): a block taken from
     // its top and freed again stays in it as room, and the advice stays on
-    // the pages it spans.
+    // the pages it spans. (The sanitizer's allocator keeps a heap of its
+    // own, where this would only mark a gigabyte of shadow memory.)
     void* room = std::malloc(size_t(kHeapReserve));
     if (!room) return;
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
@@ -59,6 +63,7 @@ void reserveDecoderHeap()
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     std::free(room);
     if (!readyAddressSpace) readyAddressSpace = addressSpaceNow();
+#endif
 }
 
 void limitDecoderMemory(uint64_t budget)

@@ -8,6 +8,7 @@
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureDecode.h"
 #include "picturefiles/GifPicture.h"
+#include "picturefiles/MetadataStrip.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PsdCheck.h"
 #include "picturefiles/StructureCheck.h"
@@ -235,11 +236,11 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
 // reason goes to refusal, for the message. The header's width and height go
 // to *headerW and *headerH (left alone when the reader cannot read a header
 // alone).
-bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, long* headerW, long* headerH,
-                         std::string& refusal)
+bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input, int flags,
+                         long* headerW, long* headerH, std::string& refusal)
 {
     if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-    FIBITMAP* header = freeImageLoadFile(fif, path, flags | FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = freeImageLoad(fif, path, input, flags | FIF_LOAD_NOPIXELS);
     if (!header) return false;
     const long w = long(FreeImage_GetWidth(header));
     const long h = long(FreeImage_GetHeight(header));
@@ -258,7 +259,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int fla
     // two-colour picture one row into a few bits), so a file far shorter
     // than that holds no such picture.
     std::error_code ec;
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    const uintmax_t bytes = input.empty() ? std::filesystem::file_size(path, ec) : input.size();
     if (ec) return false;
     const uint64_t pixelsPerByte = bpp == 1 ? std::max<uint64_t>(kMostPixelsPerByte, 8u * uint64_t(w))
                                             : kMostPixelsPerByte;
@@ -272,7 +273,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int fla
 // JPEG readers take a cut-short file for a picture, its TIFF reader decodes
 // cut or misplaced JPEG strips as garbage, and its MNG and JNG reader loops
 // for ever on some cut-short files.
-bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path)
+bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input)
 {
     bool (*walk)(const std::vector<uint8_t>&) = nullptr;
     switch (fif) {
@@ -295,6 +296,7 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path)
     }
     default: return true;
     }
+    if (!input.empty()) return walk(input);
     std::vector<uint8_t> bytes;
     return readFileBytes(path, bytes) && walk(bytes);
 }
@@ -372,11 +374,20 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
                                const PixelsMaker& make, std::string& refusal)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
+    // A file of a format that carries metadata is read once, for the
+    // checks and the decode, and the library reads its bytes without the
+    // metadata; any other file the library reads itself.
+    std::vector<uint8_t> input;
+    if (carriesMetadata(fif) && !readFileBytes(path, input)) return nullptr;
     // The library's Photoshop reader overruns its buffers on damaged files.
-    if (fif == FIF_PSD && !psdFileStructureSound(path)) return nullptr;
-    if (!freeImageStructureSound(fif, path)) return nullptr;
+    if (fif == FIF_PSD && !psdStructureSound(input)) return nullptr;
+    if (!freeImageStructureSound(fif, path, input)) return nullptr;
+    if (carriesMetadata(fif)) {
+        input = withoutMetadata(fif, std::move(input));
+        if (input.empty()) return nullptr;
+    }
     long w = 0, h = 0;
-    if (!headerAllowsLoading(fif, path, flags, &w, &h, refusal)) return nullptr;
+    if (!headerAllowsLoading(fif, path, input, flags, &w, &h, refusal)) return nullptr;
     // The document's buffer is taken before the library's picture, so that
     // the library's block lies above it, at the heap's top: freed when the
     // rows are converted, it goes back to the top, and the next picture-sized
@@ -390,7 +401,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
         }
     }
     const mFormat::ReaderMessages said;
-    FIBITMAP* dib = freeImageLoadFile(fif, path, flags);
+    FIBITMAP* dib = freeImageLoad(fif, path, input, flags);
     if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
         FreeImage_Unload(dib);
         return nullptr;

@@ -19,7 +19,10 @@
 // alpha, and ignores bit-field masks other than its own). Every other
 // extension is read by FreeImage for most formats and by DevIL for the
 // formats FreeImage lacks; DevIL hands its picture over as a BMP in the
-// program's private temporary folder, which FreeImage then reads. Writing
+// program's private temporary folder, which FreeImage then reads. On those
+// routes the program decodes colour-mapped Targas and 8-bit luminance
+// DirectDraw surfaces itself, which the libraries show wrong
+// (OwnDecodes.h). Writing
 // goes to FreeImage, to DevIL (again through a temporary BMP) or, for GIF,
 // to the ColorReducer.
 //

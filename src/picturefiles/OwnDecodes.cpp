@@ -43,46 +43,45 @@ FIBITMAP* paletteImage(int w, int h, const std::array<uint32_t, 256>& palette, F
     return dib;
 }
 
-// The plan that planFor makes of the file's first headBytes, and the whole
-// file in bytes when the plan is Own.
-template <class Plan, class PlanFor>
-Plan planFile(const std::string& path, std::size_t headBytes, PlanFor planFor, std::vector<uint8_t>& bytes)
+// The program's own decode of the file at path, when the plan that
+// planFor makes of its first headBytes is not the library's (false then,
+// dib untouched): dib receives the picture whose rows decode(plan, file,
+// size, top, pitch) writes over palette, or null.
+template <class Plan, class PlanFor, class Decode>
+bool decodeHere(const std::string& path, std::size_t headBytes, PlanFor planFor,
+                const std::array<uint32_t, 256>& palette, Decode decode, FIBITMAP*& dib)
 {
-    if (!readRegularFile(path, bytes, headBytes)) return Plan{};
+    std::vector<uint8_t> bytes;
+    if (!readRegularFile(path, bytes, headBytes)) return false;
     const Plan plan = planFor(bytes.data(), bytes.size());
-    if (plan.reader == Plan::Reader::Own && !readFileBytes(path, bytes)) return Plan{Plan::Reader::Refused};
-    return plan;
+    if (plan.reader == Plan::Reader::Library) return false;
+    dib = nullptr;
+    if (plan.reader != Plan::Reader::Own || !readFileBytes(path, bytes)) return true;
+    dib = paletteImage(plan.width, plan.height, palette, [&](uint8_t* top, std::ptrdiff_t pitch) {
+        return decode(plan, bytes.data(), bytes.size(), top, pitch);
+    });
+    return true;
 }
 
 } // namespace
 
 bool decodeColourMappedTarga(const std::string& path, FIBITMAP*& dib)
 {
-    std::vector<uint8_t> bytes;
-    const TargaPlan plan = planFile<TargaPlan>(path, kTargaHeaderBytes, planTarga, bytes);
-    if (plan.reader == TargaPlan::Reader::Library) return false;
-    dib = nullptr;
-    if (plan.reader != TargaPlan::Reader::Own) return true;
+    // The map is read with the pixels.
     std::array<uint32_t, 256> palette{};
-    dib = paletteImage(plan.width, plan.height, palette, [&](uint8_t* top, std::ptrdiff_t pitch) {
-        return decodeTarga(plan, bytes.data(), bytes.size(), palette, top, pitch);
-    });
-    return true;
+    return decodeHere<TargaPlan>(
+        path, kTargaHeaderBytes, planTarga, palette,
+        [&palette](const TargaPlan& plan, const uint8_t* file, std::size_t size, uint8_t* top, std::ptrdiff_t pitch) {
+            return decodeTarga(plan, file, size, palette, top, pitch);
+        },
+        dib);
 }
 
 bool decodeLuminanceSurface(const std::string& path, FIBITMAP*& dib)
 {
-    std::vector<uint8_t> bytes;
-    const DdsLuminancePlan plan = planFile<DdsLuminancePlan>(path, kDdsHeaderBytes, planDdsLuminance, bytes);
-    if (plan.reader == DdsLuminancePlan::Reader::Library) return false;
-    dib = nullptr;
-    if (plan.reader != DdsLuminancePlan::Reader::Own) return true;
     std::array<uint32_t, 256> grey{};
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i | i << 8 | i << 16;
-    dib = paletteImage(plan.width, plan.height, grey, [&](uint8_t* top, std::ptrdiff_t pitch) {
-        return decodeDdsLuminance(plan, bytes.data(), bytes.size(), top, pitch);
-    });
-    return true;
+    return decodeHere<DdsLuminancePlan>(path, kDdsHeaderBytes, planDdsLuminance, grey, decodeDdsLuminance, dib);
 }
 
 } // namespace tq

@@ -435,19 +435,9 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
     const unsigned seed = testing::testSeed(20261211u, true);
     TQ_SEED_TRACE(seed);
     std::mt19937 rng(seed);
-    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
-    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
     const std::string path = dir.path("damaged.bmp");
     for (const Bytes& good : fixtures) {
-        for (int round = 0; round < rounds; ++round) {
-            Bytes b = good;
-            if (round % 3 == 0) {
-                b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
-            } else {
-                const size_t span = round % 2 ? std::min<size_t>(b.size(), 14 + 40 + 16) : b.size();
-                for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
-                    b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
-            }
+        testing::forDamagedCopies(good, rng, 14 + 40 + 16, [&](const Bytes& b) {
             writeFile(path, b);
             const OpenedPicture o = decodePictureForOpening(path, "bmp");
             if (!o.ok) {
@@ -460,7 +450,7 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
                 EXPECT_LE(pic->width, kMaxPictureSide);
                 EXPECT_EQ(pic->bits.size(), 4u * size_t(pic->width) * size_t(pic->height));
             }
-        }
+        });
     }
 }
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,28 @@ inline FIBITMAP* freeImageRgb(int w, int h)
             for (int c = 0; c < 3; ++c) line[3 * x + c] = shade(x, y, c);
     }
     return dib;
+}
+
+// Damaged copies of good for the damaged-file tests, each handed to check:
+// TQ_FUZZ_ROUNDS of them (30 without it), every third cut short at a
+// random length, the others with one or four bytes changed, every other
+// one's among the first headBytes (the headers).
+template <class Check>
+void forDamagedCopies(const Bytes& good, std::mt19937& rng, size_t headBytes, Check check)
+{
+    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
+    for (int round = 0; round < rounds; ++round) {
+        Bytes b = good;
+        if (round % 3 == 0) {
+            b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
+        } else {
+            const size_t span = round % 2 ? std::min<size_t>(b.size(), headBytes) : b.size();
+            for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
+                b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
+        }
+        check(b);
+    }
 }
 
 // Wireless bitmap, one bit per pixel.

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -203,31 +202,22 @@ TEST(TargaReading, DamagedColourMappedPicturesFailCleanly)
     const unsigned seed = testing::testSeed(20261214u, true);
     TQ_SEED_TRACE(seed);
     std::mt19937 rng(seed);
-    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
-    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
     const std::string path = dir.path("damaged.tga");
     for (const Bytes& good : fixtures) {
-        for (int round = 0; round < rounds; ++round) {
-            Bytes b = good;
-            if (round % 3 == 0) {
-                b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
-            } else {
-                const size_t span = round % 2 ? std::min<size_t>(b.size(), 18 + 2 + 16) : b.size();
-                for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
-                    b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
-            }
+        // The header, the picture's name and the map's first entries.
+        testing::forDamagedCopies(good, rng, 18 + 2 + 16, [&](const Bytes& b) {
             writeFile(path, b);
             const OpenedPicture o = decodePictureForOpening(path, "tga");
             const OpenedPixels pixels = decodePixelsForOpening(path, "tga");
             EXPECT_EQ(pixels.ok, o.ok);
             if (!o.ok) {
                 EXPECT_EQ(o.errorText, kLoadErrorText);
-                continue;
+                return;
             }
             EXPECT_GE(o.picture.width, 1);
             EXPECT_LE(o.picture.width, kMaxPictureSide);
             EXPECT_EQ(o.picture.bits.size(), 4u * size_t(o.picture.width) * size_t(o.picture.height));
-        }
+        });
     }
 }
 

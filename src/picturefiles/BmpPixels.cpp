@@ -17,6 +17,12 @@ constexpr uint32_t kCoreHeader = 12;   // OS/2 1.x
 // the plain header, OS/2 2.x, versions 4 and 5.
 bool platformHeader(uint32_t size) { return size == 40 || size == 64 || size == 108 || size == 124; }
 
+// The plain header with its colour masks inside it (red, green, blue; the
+// longer one adds alpha), as some tools write bit-field pictures: the
+// platform reader refuses these headers, so only the pictures decoded here
+// open from them.
+bool maskHeader(uint32_t size) { return size == 52 || size == 56; }
+
 // A colour mask a channel can be scaled from: one run of set bits, all of
 // them inside the pixel.
 bool maskScalable(uint32_t mask, int bitsPerPixel)
@@ -64,7 +70,7 @@ BmpPlan planBmp(const uint8_t* b, size_t n)
         h = getLE16(b + 20);
         planes = getLE16(b + 22);
         bpp = getLE16(b + 24);
-    } else if (platformHeader(infoSize)) {
+    } else if (platformHeader(infoSize) || maskHeader(infoSize)) {
         if (n < 14 + size_t(infoSize)) return plan;
         w = int32_t(getLE32(b + 18));
         h = int32_t(getLE32(b + 22));
@@ -100,7 +106,8 @@ BmpPlan planBmp(const uint8_t* b, size_t n)
         plan.masks = {0x7C00, 0x03E0, 0x001F};
     } else {
         // The plain and OS/2 2.x headers are followed by the masks; the
-        // longer headers hold them right after the plain header's fields.
+        // longer headers (52 and 56 bytes, versions 4 and 5) hold them
+        // right after the plain header's fields.
         size_t at = 14 + 40;
         if (infoSize == 40 || infoSize == 64) {
             at = size_t(headerEnd);

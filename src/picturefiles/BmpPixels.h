@@ -19,8 +19,10 @@
 // Every other bitmap (24 bits, 32 bits without masks, the palette pictures
 // of the longer headers, run-length pictures) is left to the platform
 // reader. The header variants taken are those the platform reader accepts
-// (information headers of 12, 40, 64, 108 and 124 bytes, one plane), so
-// what opens does not change, only how it looks.
+// (information headers of 12, 40, 64, 108 and 124 bytes, one plane), and
+// the 52- and 56-byte headers some tools write for bit-field pictures
+// (the plain header with its masks inside it), which that reader refuses:
+// only the 16- and 32-bit pictures decoded here open from those.
 //
 // Plain C++: the loader reads the file and hands its bytes over.
 #pragma once

@@ -5,6 +5,7 @@
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/FreeImageSave.h"
+#include "picturefiles/OwnDecodes.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureDecode.h"
 #include "picturefiles/GifPicture.h"
@@ -401,7 +402,8 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
         }
     }
     const mFormat::ReaderMessages said;
-    FIBITMAP* dib = freeImageLoad(fif, path, input, flags);
+    FIBITMAP* dib = nullptr;
+    if (fif != FIF_TARGA || !decodeColourMappedTarga(path, dib)) dib = freeImageLoad(fif, path, input, flags);
     if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
         FreeImage_Unload(dib);
         return nullptr;
@@ -613,6 +615,7 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
             return nullptr;
         }
         if (!devilHeaderSound(path, lowerExtension(ext))) return nullptr;
+        if (FIBITMAP* dib = nullptr; lowerExtension(ext) == "dds" && decodeLuminanceSurface(path, dib)) return dib;
         return loadThroughDevIL(path);
     case Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);

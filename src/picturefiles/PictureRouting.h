@@ -12,8 +12,10 @@
 // alpha, and ignores bit-field masks other than its own). Every other
 // extension is read by FreeImage for most formats and by DevIL for the
 // formats FreeImage lacks; DevIL hands its picture over as a BMP, which
-// FreeImage then reads. Writing goes to FreeImage, to DevIL (through a
-// temporary BMP) or, for GIF, to the ColorReducer.
+// FreeImage then reads. On those routes the program decodes colour-mapped
+// Targas and 8-bit luminance DirectDraw surfaces itself, which the
+// libraries show wrong (OwnDecodes.h). Writing goes to FreeImage, to DevIL
+// (through a temporary BMP) or, for GIF, to the ColorReducer.
 //
 // Every temporary conversion file has a name of its own per call and is
 // removed after use, and every write goes through a temporary file in the

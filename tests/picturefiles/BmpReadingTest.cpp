@@ -39,7 +39,8 @@ using Colours = std::vector<std::vector<Bgr>>;   // top row first
 
 // How a bitmap is stored. The masks are written after a 40- or 64-byte
 // header when the compression is 3 (bit fields), and into the longer
-// headers whatever it is; the palette right after the header (3 bytes an
+// headers whatever it is (as many as fit: red, green and blue in 52 bytes,
+// alpha too from 56 on); the palette right after the header (3 bytes an
 // entry in a 12-byte OS/2 core header). The pixel offset is the palette's
 // end unless offBits says otherwise.
 struct Layout {
@@ -78,7 +79,7 @@ Bytes bmpOf(const Layout& l, const Rows& rows)
         addLE16(b, 1);
         addLE16(b, uint32_t(l.bits));
         for (uint32_t v : {l.compression, stride * h, 2835u, 2835u, 0u, 0u}) addLE32(b, v);
-        if (l.header >= 108) {
+        if (l.header >= 52) {
             for (uint32_t m : l.masks) addLE32(b, m);
             addLE32(b, 0x73524742);   // 'sRGB'
         }
@@ -181,6 +182,10 @@ TEST(BmpReading, FiveAndSixBitChannelsReachTheirFullRange)
         {"5-6-5 masks after an OS/2 2.x header", {64, 16, 3, m565}, true},
         {"5-6-5 masks, version 4", {108, 16, 3, m565}, true},
         {"5-6-5 masks, version 5, top-down", {124, 16, 3, m565, true}, true},
+        {"5-6-5 masks in a 52-byte header", {52, 16, 3, m565}, true},
+        {"5-6-5 masks in a 52-byte header, top-down", {52, 16, 3, m565, true}, true},
+        {"5-5-5 masks with alpha in a 56-byte header", {56, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}}, false},
+        {"5-6-5 masks in a 56-byte header, top-down", {56, 16, 3, m565, true}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,6 +235,14 @@ TEST(BmpReading, ChannelsOfAnyWidthAreScaledToTheirFullRange)
          {124, 32, 3},
          {0x00FFFFFF, 0x00804020, 0x000000FF, 0xFF000000},
          {white, {32, 64, 128}, {255, 0, 0}, {0, 0, 0}}},
+        {"8-8-8, 52-byte header",
+         {52, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}},
+         {0x00FFFFFF, 0x00804020, 0x000000FF, 0xFF000000},
+         {white, {32, 64, 128}, {255, 0, 0}, {0, 0, 0}}},
+        {"10-10-10-2, 56-byte header, top-down",
+         {56, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, true},
+         {0xFFFFFFFF, 0x20080200, 0x000001FF, 0x00300C03},
+         {white, {128, 128, 128}, {127, 0, 0}, {0, 0, 0}}},
         {"1-1-1, OS/2 2.x header",
          {64, 16, 3, {0x0004, 0x0002, 0x0001}},
          {0x0007, 0x0004, 0x0003, 0xFFF8},
@@ -415,6 +428,7 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
     const Bytes fixtures[] = {
         bmpOf({124, 16, 3, {0xF800, 0x07E0, 0x001F, 0}}, pixels),
         bmpOf({40, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}}, pixels),
+        bmpOf({52, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, true}, pixels),
         bmpOf({12, 16}, pixels),
         bmpOf(os2, indices),
         bmpOf(os2Four, {{0, 3, 5, 1, 2}, {4, 1, 0, 2, 3}, {5, 5, 1, 1, 0}}),
@@ -422,19 +436,9 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
     const unsigned seed = testing::testSeed(20261211u, true);
     TQ_SEED_TRACE(seed);
     std::mt19937 rng(seed);
-    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
-    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
     const std::string path = dir.path("damaged.bmp");
     for (const Bytes& good : fixtures) {
-        for (int round = 0; round < rounds; ++round) {
-            Bytes b = good;
-            if (round % 3 == 0) {
-                b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
-            } else {
-                const size_t span = round % 2 ? std::min<size_t>(b.size(), 14 + 40 + 16) : b.size();
-                for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
-                    b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
-            }
+        testing::forDamagedCopies(good, rng, 14 + 40 + 16, [&](const Bytes& b) {
             writeFile(path, b);
             const DecodedPicture o = decodedPicture(path, "bmp");
             if (!o.ok) {
@@ -447,7 +451,7 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
                 EXPECT_LE(pic->width, kMaxPictureSide);
                 EXPECT_EQ(pic->bits.size(), 4u * size_t(pic->width) * size_t(pic->height));
             }
-        }
+        });
     }
 }
 

@@ -8,9 +8,12 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,28 @@ inline FIBITMAP* freeImageRgb(int w, int h)
             for (int c = 0; c < 3; ++c) line[3 * x + c] = shade(x, y, c);
     }
     return dib;
+}
+
+// Damaged copies of good for the damaged-file tests, each handed to check:
+// TQ_FUZZ_ROUNDS of them (30 without it), every third cut short at a
+// random length, the others with one or four bytes changed, every other
+// one's among the first headBytes (the headers).
+template <class Check>
+void forDamagedCopies(const Bytes& good, std::mt19937& rng, size_t headBytes, Check check)
+{
+    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
+    for (int round = 0; round < rounds; ++round) {
+        Bytes b = good;
+        if (round % 3 == 0) {
+            b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng));
+        } else {
+            const size_t span = round % 2 ? std::min<size_t>(b.size(), headBytes) : b.size();
+            for (int i = 0; i < (round % 3 == 1 ? 1 : 4); ++i)
+                b[std::uniform_int_distribution<size_t>(0, span - 1)(rng)] = uint8_t(rng());
+        }
+        check(b);
+    }
 }
 
 // Wireless bitmap, one bit per pixel.
@@ -445,18 +470,68 @@ inline Bytes ddsFile(int w, int h, bool dxt1)
 // DirectDraw surface of 8-bit luminance, w x h, grey shade(x, y, 0):
 // flags says whether the size field is a row pitch (0x8) or the linear
 // size (0x80000); rowBytes is how far apart the stored rows lie (w for
-// tight rows, more for padded ones, the padding 0xEE).
-inline Bytes ddsLuminanceFile(int w, int h, uint32_t flags, uint32_t sizeField, int rowBytes)
+// tight rows, more for padded ones, the padding 0xEE). The pixel format's
+// flags are luminance (0x20000) and formatFlags; its three colour masks
+// are mask, its alpha mask 0xF0 when formatFlags announce alpha (0x1).
+inline Bytes ddsLuminanceFile(int w, int h, uint32_t flags, uint32_t sizeField, int rowBytes, uint32_t mask = 0xFF,
+                              uint32_t formatFlags = 0)
 {
     Bytes b = {'D', 'D', 'S', ' '};
     for (uint32_t v : {124u, 0x1007u | flags, uint32_t(h), uint32_t(w), sizeField, 0u, 0u}) addLE32(b, v);
     for (int i = 0; i < 11; ++i) addLE32(b, 0);
-    for (uint32_t v : {32u, 0x20000u, 0u, 8u, 0xFFu, 0u, 0u, 0u}) addLE32(b, v);   // luminance
+    const uint32_t alpha = (formatFlags & 1) ? 0xF0u : 0u;
+    for (uint32_t v : {32u, 0x20000u | formatFlags, 0u, 8u, mask, mask, mask, alpha}) addLE32(b, v);
     addLE32(b, 0x1000);
     for (int i = 0; i < 4; ++i) addLE32(b, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) b.push_back(shade(x, y, 0));
         for (int x = w; x < rowBytes; ++x) b.push_back(0xEE);
+    }
+    return b;
+}
+
+// Colour-mapped Targa: a two-byte picture name, then the map (its entries,
+// already in the file's bytes, standing for the indices from first on),
+// then the indices of rows (top row first), 8 bits each. The lines are
+// stored bottom-up unless the descriptor says otherwise (0x20 top-down,
+// 0x10 right to left). Run-length (image type 9): the indices of every
+// line in turn, each stretch of equal ones a run packet and the rest raw
+// packets, a packet running on into the next line where it may.
+inline Bytes tgaColourMappedFile(bool runLength, uint32_t first, uint32_t entryBits, const Bytes& map,
+                                 const std::vector<std::vector<uint8_t>>& rows, uint8_t descriptor = 0)
+{
+    const uint32_t w = uint32_t(rows[0].size()), h = uint32_t(rows.size());
+    const uint32_t entries = uint32_t(map.size() / ((entryBits + 7) / 8));
+    Bytes b = {2, 1, uint8_t(runLength ? 9 : 1)};
+    for (uint32_t v : {first, entries}) addLE16(b, v);
+    b.push_back(uint8_t(entryBits));
+    for (uint32_t v : {0u, 0u, w, h}) addLE16(b, v);
+    b.insert(b.end(), {8, descriptor, 'T', 'Q'});
+    b.insert(b.end(), map.begin(), map.end());
+    Bytes stored;
+    for (uint32_t line = 0; line < h; ++line) {
+        std::vector<uint8_t> row = rows[descriptor & 0x20 ? line : h - 1 - line];
+        if (descriptor & 0x10) std::reverse(row.begin(), row.end());
+        stored.insert(stored.end(), row.begin(), row.end());
+    }
+    if (!runLength) {
+        b.insert(b.end(), stored.begin(), stored.end());
+        return b;
+    }
+    for (size_t i = 0; i < stored.size();) {
+        size_t same = 1;
+        while (i + same < stored.size() && same < 128 && stored[i + same] == stored[i]) ++same;
+        if (same > 1) {
+            b.insert(b.end(), {uint8_t(0x80 | (same - 1)), stored[i]});
+            i += same;
+            continue;
+        }
+        size_t raw = 1;
+        while (i + raw < stored.size() && raw < 128 && (i + raw + 1 >= stored.size() || stored[i + raw] != stored[i + raw + 1]))
+            ++raw;
+        b.push_back(uint8_t(raw - 1));
+        b.insert(b.end(), stored.begin() + long(i), stored.begin() + long(i + raw));
+        i += raw;
     }
     return b;
 }

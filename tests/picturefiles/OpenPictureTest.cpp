@@ -612,6 +612,59 @@ TEST(OpenPicture, FilesDevilDecodesWronglyAreRefused)
     }
 }
 
+// An 8-bit luminance surface shows its bytes as grey levels, whatever the
+// colour masks of its pixel format say (DevIL took the masks for where the
+// grey lies: empty ones gave black, 0xFF000000 shifted every pixel), on
+// every road that reads it, and tells its 8 bits a pixel. One that also
+// announces alpha (4 bits of each in the byte) is refused.
+TEST(OpenPicture, LuminanceSurfacesShowTheirGreyWhateverTheirMasks)
+{
+    PictureTempDir dir;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"masks 0xFF000000, pitch announced", ddsLuminanceFile(5, 3, 0x8, 5, 5, 0xFF000000u), true},
+        {"masks 0xFF000000, linear size", ddsLuminanceFile(5, 3, 0x80000, 15, 5, 0xFF000000u), true},
+        {"empty masks", ddsLuminanceFile(5, 3, 0x8, 5, 5, 0), true},
+        {"masks 0xFF", ddsLuminanceFile(5, 3, 0x8, 5, 5, 0xFF), true},
+        {"4 bits of luminance, 4 of alpha", ddsLuminanceFile(5, 3, 0x8, 5, 5, 0x0F, 0x1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path("grey.dds");
+        writeFile(path, c.bytes);
+        const DecodedPicture opened = decodedPicture(path, "dds");
+        const DecodedPicture routed = decodedPicture(path, "dds", mBitmap::readRoute("dds"));
+        const OpenedPixels pixels = decodedPixels(path, "dds");
+        ASSERT_EQ(opened.ok, c.opens);
+        ASSERT_EQ(routed.ok, c.opens);
+        ASSERT_EQ(pixels.ok, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(opened.errorText, kLoadErrorText);
+            continue;
+        }
+        for (const DecodedPicture* o : {&opened, &routed}) {
+            EXPECT_EQ(o->bitsPerPixel, 8);
+            ASSERT_EQ(o->picture.width, 5);
+            ASSERT_EQ(o->picture.height, 3);
+        }
+        EXPECT_EQ(pixels.bitsPerPixel, 8);
+        ASSERT_EQ(pixels.pixels.width(), 5);
+        ASSERT_EQ(pixels.pixels.height(), 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t grey = shade(x, y, 0);
+                const std::vector<uint8_t> want = {grey, grey, grey, 0};
+                EXPECT_EQ(std::vector<uint8_t>(opened.picture.row(y) + 4 * x, opened.picture.row(y) + 4 * x + 4), want) << x << "," << y;
+                EXPECT_EQ(std::vector<uint8_t>(routed.picture.row(y) + 4 * x, routed.picture.row(y) + 4 * x + 4), want) << x << "," << y;
+                EXPECT_EQ(std::vector<uint8_t>(pixels.pixels.row(y) + 4 * x, pixels.pixels.row(y) + 4 * x + 4), want) << x << "," << y;
+            }
+    }
+}
+
 // The 8-bit fixtures above show their own grey levels (the palette is read
 // from the file's end, the runs decoded as the format says: each line starts
 // with a run of two).

@@ -1,0 +1,25 @@
+// The pictures on the libraries' routes whose pixels the program decodes
+// itself, because the library that would read them shows them wrong:
+// colour-mapped Targas (TargaPixels.h) and 8-bit luminance DirectDraw
+// surfaces (DdsPixels.h). Each comes back as an 8-bit FreeImage image with
+// its palette, so it goes on the way every picture a library decoded goes,
+// whichever road (a document, a thumbnail, the properties) read it.
+#pragma once
+
+#include <string>
+
+struct FIBITMAP;
+
+namespace tq {
+
+// For a colour-mapped Targa: true, with dib its picture (the palette the
+// file's own map; the caller unloads it), or null when the file cannot be
+// read. False, dib untouched, for any other file, which the library reads.
+bool decodeColourMappedTarga(const std::string& path, FIBITMAP*& dib);
+
+// For an 8-bit luminance DirectDraw surface: true, with dib its picture
+// over a grey palette, or null when it cannot be read. False, dib
+// untouched, for any other surface, which DevIL reads.
+bool decodeLuminanceSurface(const std::string& path, FIBITMAP*& dib);
+
+} // namespace tq

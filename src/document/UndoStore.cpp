@@ -299,7 +299,9 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optiona
     // Read only from a folder the snapshots could have been written in.
     const SnapshotFolder folder(folderOf(file), false);
     if (!folder.usable()) return false;
-    Fd in(::openat(folder.fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Opened without waiting: a FIFO put under a step's name would hold the
+    // open until a writer came; it is refused below as no regular file.
+    Fd in(::openat(folder.fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) return false;
     struct stat st {};
     if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;

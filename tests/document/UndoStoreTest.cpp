@@ -1,6 +1,7 @@
 #include "document/UndoStore.h"
 #include "document/HistoryModel.h"
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -68,6 +70,15 @@ protected:
     {
         doc.paint(tag);
         return s.SaveUndoBits(name);
+    }
+    // Steps Original (10), A (20) and B (30), then one undo: A is shown and
+    // B is ahead to redo.
+    void showMiddleOfThree(UndoStore& s)
+    {
+        ASSERT_TRUE(act(s, 10, "Original"));
+        ASSERT_TRUE(act(s, 20, "A"));
+        ASSERT_TRUE(act(s, 30, "B"));
+        ASSERT_TRUE(s.UndoBits());
     }
     std::vector<int> stepsOnDisk(int32_t meID) const
     {
@@ -376,10 +387,7 @@ TEST_F(UndoStoreTest, DamagedSnapshotFailsAndLeavesTheDocument)
 TEST_F(UndoStoreTest, ASnapshotChangedWithItsSizeKeptIsNotRestored)
 {
     UndoStore s(dir, 9, doc);
-    ASSERT_TRUE(act(s, 10, "Original"));
-    ASSERT_TRUE(act(s, 20, "A"));
-    ASSERT_TRUE(act(s, 30, "B"));
-    ASSERT_TRUE(s.UndoBits());   // shows A; B is ahead to redo
+    ASSERT_NO_FATAL_FAILURE(showMiddleOfThree(s));
     const fs::path original = s.snapshotPath(0);
     const fs::path ahead = s.snapshotPath(2);
     const std::vector<uint8_t> goodOriginal = slurp(original);
@@ -420,6 +428,32 @@ TEST_F(UndoStoreTest, ASnapshotChangedWithItsSizeKeptIsNotRestored)
     EXPECT_TRUE(doc.shows(30));
     ASSERT_TRUE(s.JumpToStep(0));
     EXPECT_TRUE(doc.shows(10));
+}
+
+// A snapshot replaced by a FIFO is a missing step, found so at once: undo,
+// redo, a jump and a load each refuse it without waiting for a writer, and
+// the document stays as it is. Run in a child with a time limit, so that a
+// wait fails the test instead of holding the run.
+TEST_F(UndoStoreTest, ASnapshotReplacedByAFifoIsRefusedWithoutWaiting)
+{
+    UndoStore s(dir, 11, doc);
+    ASSERT_NO_FATAL_FAILURE(showMiddleOfThree(s));
+    for (const int step : {0, 2}) {
+        ASSERT_TRUE(fs::remove(s.snapshotPath(step)));
+        ASSERT_EQ(::mkfifo(s.snapshotPath(step).c_str(), 0600), 0);
+    }
+    testing::expectZeroFromAChild([&] {
+        int restored = 0;
+        restored += s.UndoBits();
+        restored += s.RedoBits();
+        restored += s.JumpToStep(0);
+        restored += s.LoadUndoBits(s.snapshotPath(0));
+        restored += UndoSnapshotFile::read(s.snapshotPath(2)).has_value();
+        if (restored != 0) std::fprintf(stderr, "%d restored\n", restored);
+        const bool told = doc.missing == std::vector<int>{0, 2, 0};
+        if (!told) std::fprintf(stderr, "%zu steps told missing\n", doc.missing.size());
+        return restored == 0 && told && s.Undopos() == 2 && doc.shows(20) ? 0 : 1;
+    });
 }
 
 TEST_F(UndoStoreTest, FailedWriteStillRecordsTheStepAndDropsTheRedoBranch)

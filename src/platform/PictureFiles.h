@@ -66,16 +66,20 @@ std::string saveFailureText(const std::string& message, const std::string& path,
 // of a fresh, empty file on the target's file system and returns true when
 // it wrote it completely; only then does that file take path's name,
 // replacing what was there. Where the file system allows it the fresh file
-// has no name of its own (tempPath is its link under /proc/self/fd), so a
-// save killed half-way leaves nothing behind; elsewhere it is a hidden file
-// beside the target, whose name is cut to fit the file system's limit. On
-// failure the fresh file goes, whatever was at path stays untouched and
-// errno says why.
+// has no name of its own, so a save killed half-way leaves nothing behind;
+// elsewhere it is a hidden file beside the target, whose name is cut to fit
+// the file system's limit. Either way tempPath is its link under
+// /proc/self/fd where the system has one (else its path), a name short
+// enough for any target. On failure the fresh file goes, whatever was at
+// path stays untouched and errno says why.
 // A file that is replaced keeps its permission bits; a new one gets 0666
-// less the umask. When path is a symbolic link the link stays and the file
-// it points to is the one replaced (the fresh file then lives in the
-// target's folder). A target refused by writeTargetRefusal is left alone:
-// nothing is written and errno is EPERM.
+// less the umask; either takes them only when complete, so the fresh file
+// may be reopened by name and written whatever they are. When path is a
+// symbolic link the link stays and the file it points to is the one
+// replaced (the fresh file then lives in the target's folder). A target
+// refused by writeTargetRefusal is left alone: nothing is written and errno
+// is EPERM. Any path the system takes saves: names beside the target are
+// given relative to its folder.
 bool replaceFileSafely(const std::string& path, const std::function<bool(const std::string& tempPath)>& write);
 // The same for a writer that writes through a descriptor: write receives
 // the fresh file open for writing, and leaves it open.

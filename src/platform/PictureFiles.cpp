@@ -112,6 +112,28 @@ std::string linkTarget(const std::string& path)
 // The folder a file lies in ("." for a bare name).
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
+// A refusal of the system's own permissions (not a missing file or folder).
+bool permissionDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Why the user may not have the regular file at `path` (links already
+// followed) replaced, or made: a file they may not write, or a folder they
+// may not write. "" when nothing but a missing folder or file stands in the
+// way. The system answers as it would for a write of the user's own (root
+// may write any file). A file is named read-only only when it is there to
+// be looked at: one behind a folder the user may not enter is the folder's
+// refusal.
+std::string permissionRefusal(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+        permissionDenied(errno))
+        return path + " is read-only";
+    const fs::path folder = folderOf(path);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && permissionDenied(errno))
+        return "The folder " + folder.string() + " cannot be written";
+    return {};
+}
+
 // The longest name the folder takes (NAME_MAX where it cannot tell).
 std::size_t longestName(const fs::path& folder)
 {
@@ -275,6 +297,13 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     }
     const std::string path = followLink ? linkTarget(requested) : requested;
     if (path.empty()) return false;
+    // A save the user asked for leaves a file they may not write as it is:
+    // the rename that replaces it needs only the folder's permission, and
+    // a user who made a file read-only means it.
+    if (followLink && !permissionRefusal(path).empty()) {
+        errno = EACCES;
+        return false;
+    }
     const fs::path target(path);
 
     // The new file takes the mode of the one it replaces, else the usual one.
@@ -319,6 +348,16 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
 }
 
 } // namespace
+
+std::string saveTargetRefusal(const std::string& path)
+{
+    std::string refusal = writeTargetRefusal(path);
+    if (refusal.empty() && !path.empty()) {
+        const std::string target = linkTarget(path);
+        if (!target.empty()) refusal = permissionRefusal(target);
+    }
+    return refusal;
+}
 
 bool& detail::namelessSaves()
 {

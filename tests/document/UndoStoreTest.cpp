@@ -1012,10 +1012,10 @@ TEST(SnapshotWriter, JobsRunInOrderAndAGoneOwnersNoticesAreDropped)
 
 #include "document/WriteFailureNotice.h"
 
+#include "PermissionBoundUser.h"
+
 #include <cstring>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
+#include <optional>
 
 namespace tq {
 namespace {
@@ -1084,51 +1084,19 @@ TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermission)
 TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermissionForAnotherUser)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user";
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    // The child reaches its folders from its current folder, so the folders
-    // above (the test's temporary folder may be private) need not be open.
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
     makeReadOnlyFolder(folder / "ro");
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Only plain calls here, ended by _exit: no test macro runs in the child.
-            ::close(pipeFds[0]);
-            int status = 2;   // could not become nobody
-            if (::chdir(folder.path().c_str()) == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
-                ::setuid(uid) == 0 && ::geteuid() == uid) {
-                const Notice n = firstSnapshot(c.program);
-                const std::string out = std::to_string(n.error) + "\n" + n.text;
-                status = ::write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 3;
-            }
-            ::close(pipeFds[1]);
-            ::_exit(status);
-        }
-        ::close(pipeFds[1]);
-        std::string out;
-        char buffer[512];
-        for (ssize_t k; (k = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) break;
-            out.append(buffer, size_t(k));
-        }
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become \"nobody\" here";
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        const size_t line = out.find('\n');
+        std::string why;
+        const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [&](const fs::path& base) {
+            const Notice n = firstSnapshot(base / c.program);
+            return std::to_string(n.error) + "\n" + n.text;
+        }, why);
+        if (!out) GTEST_SKIP() << why;
+        const size_t line = out->find('\n');
         ASSERT_NE(line, std::string::npos);
-        expectPermissionNamed({std::atoi(out.substr(0, line).c_str()), out.substr(line + 1)});
+        expectPermissionNamed({std::atoi(out->substr(0, line).c_str()), out->substr(line + 1)});
         EXPECT_FALSE(fs::exists(folder / c.program / "Temp"));
     }
     ::chmod((folder / "ro").c_str(), 0755);

@@ -508,6 +508,17 @@ bool UndoStore::restoreStep(int step)
     return restore(snapshotPath(step), step);
 }
 
+void UndoStore::tellNotRestored(int step)
+{
+    // A step without a checksum never had its snapshot written (the target
+    // heard why when it was recorded): the file is not missing, it was
+    // never kept.
+    if (step >= 0 && step <= kMaxSteps && !sums_[static_cast<size_t>(step)])
+        target_.snapshotNotKept(UndoSnapshotFile::folder(programFolder_), step);
+    else
+        target_.snapshotMissing(step);
+}
+
 bool UndoStore::LoadUndoBits(const fs::path& bName)
 {
     // One of this store's own snapshots is checked against its checksum.
@@ -526,7 +537,7 @@ bool UndoStore::UndoBits()
             --undoPos_;
             loaded = true;
         } else {
-            target_.snapshotMissing(undoPos_ - 2);
+            tellNotRestored(undoPos_ - 2);
         }
     }
     showActions();
@@ -547,7 +558,7 @@ bool UndoStore::RedoBits()
             ++undoPos_;
             loaded = true;
         } else {
-            target_.snapshotMissing(undoPos_);
+            tellNotRestored(undoPos_);
         }
     }
     // The count of actions in the shown state changes with redo as with
@@ -565,7 +576,7 @@ bool UndoStore::JumpToStep(int index)
     settleFiles();
     if (index < 0 || index >= undoMax_) return false;
     if (!restoreStep(index)) {
-        target_.snapshotMissing(index);
+        tellNotRestored(index);
         return false;
     }
     undoPos_ = index + 1;

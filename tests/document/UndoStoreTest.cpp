@@ -52,6 +52,8 @@ struct FakeDocument : UndoTarget {
     std::vector<int> missing;
     void snapshotNotWritten(const fs::path& folder, int error) override { notWritten.emplace_back(folder, error); }
     void snapshotMissing(int step) override { missing.push_back(step); }
+    std::vector<std::pair<fs::path, int>> notKept;
+    void snapshotNotKept(const fs::path& folder, int step) override { notKept.emplace_back(folder, step); }
 
     // A picture whose every byte (margin and marker included) tells which
     // state it is.
@@ -496,15 +498,18 @@ TEST_F(UndoStoreTest, FailedWriteStillRecordsTheStepAndDropsTheRedoBranch)
     EXPECT_TRUE(doc.shows(50));
     EXPECT_TRUE(doc.missing.empty()) << "nothing ahead is not a missing step";
 
-    // Undo to the step without a file reports it and changes nothing.
+    // Undo to the step without a file says it was never kept, and changes
+    // nothing.
     fs::remove(blocker);
     ASSERT_TRUE(act(s, 60, "M"));
     EXPECT_FALSE(s.UndoBits());
-    EXPECT_EQ(doc.missing, std::vector<int>{1});
+    const std::pair<fs::path, int> stepOne{dir / "Temp", 1};
+    EXPECT_EQ(doc.notKept, std::vector{stepOne});
     EXPECT_EQ(s.Undopos(), 3);
     EXPECT_TRUE(doc.shows(60));
     EXPECT_FALSE(s.JumpToStep(1));
-    EXPECT_EQ(doc.missing, (std::vector<int>{1, 1}));
+    EXPECT_EQ(doc.notKept, std::vector({stepOne, stepOne}));
+    EXPECT_TRUE(doc.missing.empty());
     ASSERT_TRUE(s.JumpToStep(0));
     EXPECT_TRUE(doc.shows(10));
 }
@@ -934,7 +939,8 @@ TEST_F(UndoStoreWriterTest, AFailedWriteIsToldOnTheCallersThreadAndTheStepCounts
     ASSERT_TRUE(act(s, 30, "B"));
     EXPECT_FALSE(s.UndoBits());
     EXPECT_EQ(doc.notWritten.size(), 3u);
-    EXPECT_EQ(doc.missing, std::vector<int>{1});
+    EXPECT_EQ(doc.notKept, (std::vector<std::pair<fs::path, int>>{{dir / "Temp", 1}}));
+    EXPECT_TRUE(doc.missing.empty());
     EXPECT_EQ(s.Undopos(), 3);
 }
 
@@ -1078,6 +1084,32 @@ TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermission)
         EXPECT_FALSE(fs::exists(base / c.program / "Temp"));
         ::chmod((base / "ro").c_str(), 0755);
     }
+}
+
+// Undo, and a jump, in such a folder reach steps that were never kept: the
+// user hears that, and why (the folder cannot be written), not that their
+// files went missing.
+TEST_F(ReadOnlyProgramFolder, AStepNeverKeptIsToldAsSuchNotAsMissing)
+{
+    makeReadOnlyFolder(folder / "ro");
+    std::string why;
+    const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [](const fs::path& base) {
+        FakeDocument d;
+        UndoStore s(base / "ro", 6, d);
+        for (const uint8_t tag : {uint8_t{10}, uint8_t{20}, uint8_t{30}}) {
+            d.paint(tag);
+            s.SaveUndoBits("step");
+        }
+        s.UndoBits();
+        s.JumpToStep(0);
+        std::string told;
+        for (const auto& [in, step] : d.notKept)
+            told += (in == base / "ro" / "Temp" ? "ro/Temp" : in.string()) + " " + std::to_string(step) + "\n";
+        return told + std::to_string(d.missing.size()) + " missing";
+    }, why);
+    if (!out) GTEST_SKIP() << why;
+    EXPECT_EQ(*out, "ro/Temp 1\nro/Temp 0\n0 missing");
+    ::chmod((folder / "ro").c_str(), 0755);
 }
 
 // The same, for a root run: a child process becomes "nobody" and tries.

@@ -128,9 +128,9 @@ OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, c
 std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture);
 
 // What a save hands back: whether the file was written completely and, when
-// the picture was refused before writing, why (a target that is not a
-// regular file, or formatCannotHold); the refusal is empty for any other
-// failure.
+// the picture was refused before writing, why (saveTargetRefusal: a target
+// that is not a regular file, a file or folder the user may not write; or
+// formatCannotHold); the refusal is empty for any other failure.
 struct SaveResult {
     bool written = false;
     std::string refusal;

@@ -217,4 +217,9 @@ void Document::snapshotMissing(int step)
     tellViews([&](DocumentView& v) { v.snapshotMissing(step); });
 }
 
+void Document::snapshotNotKept(const std::filesystem::path& folder, int step)
+{
+    tellViews([&](DocumentView& v) { v.snapshotNotKept(folder, step); });
+}
+
 } // namespace tq

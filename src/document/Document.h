@@ -60,6 +60,7 @@ public:
     virtual void setPixelPanel(const std::string& text) { (void)text; }
     virtual void snapshotNotWritten(const std::filesystem::path& folder, int error) { (void)folder, (void)error; }
     virtual void snapshotMissing(int step) { (void)step; }
+    virtual void snapshotNotKept(const std::filesystem::path& folder, int step) { (void)folder, (void)step; }
     // A snapshot of the pixels was asked for, labelled `label` (whether or
     // not its file could be written).
     virtual void snapshotTaken(const std::string& label) { (void)label; }
@@ -185,6 +186,7 @@ public:
     void setPixelPanel(const std::string& text) override;
     void snapshotNotWritten(const std::filesystem::path& folder, int error) override;
     void snapshotMissing(int step) override;
+    void snapshotNotKept(const std::filesystem::path& folder, int step) override;
 
 private:
     // Tells every view, in the order they were added.

@@ -299,7 +299,9 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optiona
     // Read only from a folder the snapshots could have been written in.
     const SnapshotFolder folder(folderOf(file), false);
     if (!folder.usable()) return false;
-    Fd in(::openat(folder.fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Opened without waiting: a FIFO put under a step's name would hold the
+    // open until a writer came; it is refused below as no regular file.
+    Fd in(::openat(folder.fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) return false;
     struct stat st {};
     if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -506,6 +508,17 @@ bool UndoStore::restoreStep(int step)
     return restore(snapshotPath(step), step);
 }
 
+void UndoStore::tellNotRestored(int step)
+{
+    // A step without a checksum never had its snapshot written (the target
+    // heard why when it was recorded): the file is not missing, it was
+    // never kept.
+    if (step >= 0 && step <= kMaxSteps && !sums_[static_cast<size_t>(step)])
+        target_.snapshotNotKept(UndoSnapshotFile::folder(programFolder_), step);
+    else
+        target_.snapshotMissing(step);
+}
+
 bool UndoStore::LoadUndoBits(const fs::path& bName)
 {
     // One of this store's own snapshots is checked against its checksum.
@@ -524,7 +537,7 @@ bool UndoStore::UndoBits()
             --undoPos_;
             loaded = true;
         } else {
-            target_.snapshotMissing(undoPos_ - 2);
+            tellNotRestored(undoPos_ - 2);
         }
     }
     showActions();
@@ -545,7 +558,7 @@ bool UndoStore::RedoBits()
             ++undoPos_;
             loaded = true;
         } else {
-            target_.snapshotMissing(undoPos_);
+            tellNotRestored(undoPos_);
         }
     }
     // The count of actions in the shown state changes with redo as with
@@ -563,7 +576,7 @@ bool UndoStore::JumpToStep(int index)
     settleFiles();
     if (index < 0 || index >= undoMax_) return false;
     if (!restoreStep(index)) {
-        target_.snapshotMissing(index);
+        tellNotRestored(index);
         return false;
     }
     undoPos_ = index + 1;

@@ -177,6 +177,10 @@ public:
     // Undo, redo or a jump reached a step whose snapshot is missing or
     // damaged; nothing was changed.
     virtual void snapshotMissing(int step) { (void)step; }
+    // Undo, redo or a jump reached a step whose snapshot was never kept: it
+    // could not be written in `folder` (the target was told then, through
+    // snapshotNotWritten); nothing was changed.
+    virtual void snapshotNotKept(const std::filesystem::path& folder, int step) { (void)folder, (void)step; }
 };
 
 class UndoStore {
@@ -267,6 +271,8 @@ private:
     // this store's steps, and makes it the document's picture.
     bool restore(const std::filesystem::path& file, std::optional<int> step);
     bool restoreStep(int step);
+    // Tells the target why step could not be restored.
+    void tellNotRestored(int step);
 
     std::filesystem::path programFolder_;
     int32_t meID_;

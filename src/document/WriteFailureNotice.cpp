@@ -17,6 +17,12 @@ std::string writeFailureText(const std::filesystem::path& folder, int error, con
     return head + "The folder " + folder.string() + " cannot be written: " + reason + ".";
 }
 
+std::string stepNotKeptText(const std::filesystem::path& folder)
+{
+    return "This step cannot be restored: it could not be kept, because the folder " + folder.string() +
+           " cannot be written.";
+}
+
 void reportWriteFailure(const std::filesystem::path& folder, int error, const std::string& refusal)
 {
     bool& told = programContext().WriteFailureTold;

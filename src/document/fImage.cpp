@@ -274,6 +274,12 @@ void fImage::snapshotMissing(int /*step*/)
     platform::MsgBox(kStepMissing, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName);
 }
 
+void fImage::snapshotNotKept(const std::filesystem::path& folder, int /*step*/)
+{
+    platform::MsgBox(stepNotKeptText(folder), platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                     platform::kProgramName);
+}
+
 void fImage::setActionsPanel(const std::string& text) { sbInfo->setPanelText(2, QString::fromStdString(text)); }
 
 void fImage::setPixelPanel(const std::string& text)

@@ -290,6 +290,7 @@ public:
     void setPixelPanel(const std::string& text) override;
     void snapshotNotWritten(const std::filesystem::path& folder, int error) override;
     void snapshotMissing(int step) override;
+    void snapshotNotKept(const std::filesystem::path& folder, int step) override;
 
     // ---- Clipboard and saving -----------------------------------------------------
 

@@ -181,11 +181,12 @@ bool showWritten(WebSaveResult& result, const std::string& path, const std::stri
     return true;
 }
 
-// A target that is not a regular file is refused before any conversion,
-// with the reason as the status text; true when it was.
+// A target that is not a regular file, or that the user may not write, is
+// refused before any conversion, with the reason as the status text; true
+// when it was.
 bool refuseTarget(WebSaveResult& result, const std::string& path)
 {
-    result.statusText = writeTargetRefusal(path);
+    result.statusText = saveTargetRefusal(path);
     result.refused = !result.statusText.empty();
     return result.refused;
 }

@@ -16,8 +16,9 @@ namespace {
 
 void reportFailure(const mBitmap::SaveResult& saved)
 {
-    // A picture the format cannot hold is named as such; any other failure
-    // gets the general message.
+    // A refused save gives its reason (a target that is no regular file or
+    // that the user may not write, a picture the format cannot hold); any
+    // other failure gets the general message.
     const std::string& why = saved.refusal;
     platform::MsgBox(why.empty() ? std::string(kSaveFailed) : why, platform::MsgButtons::OK,
                      platform::MsgIcon::Exclamation, "Talvex Quarlend");

@@ -785,7 +785,7 @@ namespace {
 // saying why.
 std::string saveRefusal(const std::string& path, const std::string& ext, int64_t w, int64_t h)
 {
-    std::string refusal = writeTargetRefusal(path);
+    std::string refusal = saveTargetRefusal(path);
     if (refusal.empty()) refusal = formatCannotHold(ext, w, h);
     return refusal;
 }

@@ -89,9 +89,9 @@ WriteRoute writeRoute(const std::string& ext);
 
 // ---- Saving -------------------------------------------------------------
 // What a save hands back: whether the file was written completely and, when
-// the picture was refused before writing, why (a target that is not a
-// regular file, or formatCannotHold); the refusal is empty for any other
-// failure.
+// the picture was refused before writing, why (saveTargetRefusal: a target
+// that is not a regular file, a file or folder the user may not write; or
+// formatCannotHold); the refusal is empty for any other failure.
 struct SaveResult {
     bool written = false;
     std::string refusal;

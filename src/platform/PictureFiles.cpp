@@ -109,6 +109,31 @@ std::string linkTarget(const std::string& path)
     return {};
 }
 
+// The folder a file lies in ("." for a bare name).
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// A refusal of the system's own permissions (not a missing file or folder).
+bool permissionDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Why the user may not have the regular file at `path` (links already
+// followed) replaced, or made: a file they may not write, or a folder they
+// may not write. "" when nothing but a missing folder or file stands in the
+// way. The system answers as it would for a write of the user's own (root
+// may write any file). A file is named read-only only when it is there to
+// be looked at: one behind a folder the user may not enter is the folder's
+// refusal.
+std::string permissionRefusal(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+        permissionDenied(errno))
+        return path + " is read-only";
+    const fs::path folder = folderOf(path);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && permissionDenied(errno))
+        return "The folder " + folder.string() + " cannot be written";
+    return {};
+}
+
 // The longest name the folder takes (NAME_MAX where it cannot tell).
 std::size_t longestName(const fs::path& folder)
 {
@@ -117,15 +142,14 @@ std::size_t longestName(const fs::path& folder)
 }
 
 // A name for the file on its way to being `name`, "." + name + ".tq-" and
-// six random letters, short enough for the folder: a name the file system
-// takes must save, so the part taken from `name` is cut (on a character
-// boundary) when the whole would pass the limit.
-std::string wayName(const fs::path& folder, const std::string& name)
+// six random letters, no longer than `room` (the folder's longest name): a
+// name the file system takes must save, so the part taken from `name` is
+// cut (on a character boundary) when the whole would pass the limit.
+std::string wayName(const std::string& name, std::size_t room)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static thread_local std::mt19937 random{std::random_device{}()};
     const std::string tail = ".tq-";
-    const std::size_t room = longestName(folder);
     std::size_t keep = name.size();
     if (1 + keep + tail.size() + 6 > room) {
         keep = room > 1 + tail.size() + 6 ? room - 1 - tail.size() - 6 : 0;
@@ -140,41 +164,66 @@ std::string wayName(const fs::path& folder, const std::string& name)
     return way;
 }
 
+// The name by which a writer that opens files by name reaches the open
+// file fd: its link under /proc, which the process's own descriptors have
+// and a system without /proc lacks. "" when that link does not lead to it.
+std::string descriptorPath(int fd)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    struct stat viaName {};
+    struct stat viaFd {};
+    if (::stat(path.c_str(), &viaName) != 0 || ::fstat(fd, &viaFd) != 0 || viaName.st_ino != viaFd.st_ino ||
+        viaName.st_dev != viaFd.st_dev)
+        return {};
+    return path;
+}
+
 // The file a save writes before it takes the target's name. Where the file
 // system allows it the file has no name at all until it is complete, so a
 // save killed half-way leaves nothing behind; elsewhere it is a hidden file
 // beside the target, created exclusively, removed when the save fails.
-// Either way it has the mode it is made with.
+// Every name in the folder is given relative to the folder's own handle: a
+// target whose full path is as long as the system takes leaves no room for
+// the longer full path of a name beside it. The file is its writer's alone
+// (0600) while it is written, so a writer that reopens it by name may write
+// it, and takes the mode it is meant to have as it is named.
 class WayFile {
 public:
-    WayFile(const fs::path& folder, const std::string& name, mode_t mode) : folder_(folder), name_(name)
+    WayFile(const fs::path& folder, const std::string& name) : name_(name)
     {
-        if (detail::namelessSaves()) openNameless(mode);
-        if (fd_ < 0) openNamed(mode);
+        folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0) return;
+        room_ = longestName(folder);
+        if (detail::namelessSaves()) openNameless();
+        if (fd_ < 0) openNamed(folder);
     }
     ~WayFile()
     {
         if (fd_ >= 0) ::close(fd_);
-        if (!named_.empty()) ::unlink(named_.c_str());
+        if (!named_.empty()) ::unlinkat(folder_, named_.c_str(), 0);
+        if (folder_ >= 0) ::close(folder_);
     }
     WayFile(const WayFile&) = delete;
     WayFile& operator=(const WayFile&) = delete;
 
     bool usable() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    // The name a writer opens it by: a path in /proc for a nameless file.
+    // The name a writer opens it by: its descriptor's link in /proc where
+    // there is one, else its path.
     const std::string& path() const { return path_; }
 
-    // Gives the file the target's name, replacing what is there. False,
-    // with errno set and the target untouched, when it cannot.
-    bool nameAs(const std::string& target)
+    // Gives the file `mode` and the target's name (a name in the folder),
+    // replacing what is there. False, with errno set and the target
+    // untouched, when it cannot.
+    bool nameAs(const std::string& target, mode_t mode)
     {
+        if (::fchmod(fd_, mode) != 0) return false;
         if (named_.empty()) {
             // Linked under a name of its own first: a link cannot replace
             // an existing file, a rename can.
             for (int tries = 0; tries < 100; ++tries) {
-                const std::string way = (folder_ / wayName(folder_, name_)).string();
-                if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, way.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                const std::string way = wayName(name_, room_);
+                if (::linkat(AT_FDCWD, path_.c_str(), folder_, way.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                     named_ = way;
                     break;
                 }
@@ -182,55 +231,49 @@ public:
             }
             if (named_.empty()) return false;
         }
-        if (::rename(named_.c_str(), target.c_str()) != 0) return false;
+        if (::renameat(folder_, named_.c_str(), folder_, target.c_str()) != 0) return false;
         named_.clear();
         return true;
     }
 
 private:
-    void openNameless(mode_t mode)
+    void openNameless()
     {
-        const int fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        const int fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) return;
-        // The libraries write by name: the file is reached through the
-        // process's own descriptor links, which a system without /proc
-        // lacks.
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        struct stat viaName {};
-        struct stat viaFd {};
-        if (::stat(path.c_str(), &viaName) != 0 || ::fstat(fd, &viaFd) != 0 || viaName.st_ino != viaFd.st_ino ||
-            viaName.st_dev != viaFd.st_dev) {
+        // The libraries write by name, so a nameless file needs the link.
+        std::string path = descriptorPath(fd);
+        if (path.empty()) {
             ::close(fd);
             return;
         }
-        // The mode given to open is narrowed by the umask; the file takes
-        // the one asked for whole.
-        ::fchmod(fd, mode);
         fd_ = fd;
-        path_ = path;
+        path_ = std::move(path);
     }
-    void openNamed(mode_t mode)
+    void openNamed(const fs::path& folder)
     {
         // Created exclusively, so nothing planted under the name is written
         // through.
         for (int tries = 0; tries < 100; ++tries) {
-            const std::string way = (folder_ / wayName(folder_, name_)).string();
-            const int fd = ::open(way.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const std::string way = wayName(name_, room_);
+            const int fd = ::openat(folder_, way.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
-                ::fchmod(fd, mode);
                 fd_ = fd;
-                path_ = named_ = way;
+                named_ = way;
+                path_ = descriptorPath(fd);
+                if (path_.empty()) path_ = (folder / way).string();
                 return;
             }
             if (errno != EEXIST) return;
         }
     }
 
-    fs::path folder_;
+    int folder_ = -1;
     std::string name_;
+    std::size_t room_ = 255;
     int fd_ = -1;
     std::string path_;
-    // The file's name while it has one of its own.
+    // The file's name in the folder while it has one of its own.
     std::string named_;
 };
 
@@ -254,8 +297,14 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     }
     const std::string path = followLink ? linkTarget(requested) : requested;
     if (path.empty()) return false;
+    // A save the user asked for leaves a file they may not write as it is:
+    // the rename that replaces it needs only the folder's permission, and
+    // a user who made a file read-only means it.
+    if (followLink && !permissionRefusal(path).empty()) {
+        errno = EACCES;
+        return false;
+    }
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     // The new file takes the mode of the one it replaces, else the usual one.
     struct stat st {};
@@ -267,7 +316,7 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    WayFile way(folder, target.filename().string(), mode);
+    WayFile way(folderOf(target), target.filename().string());
     if (!way.usable()) return false;
 
     bool ok = false;
@@ -291,7 +340,7 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
         error = EPERM;
     }
     if (ok) {
-        ok = way.nameAs(path);
+        ok = way.nameAs(target.filename().string(), mode);
         if (!ok) error = errno;
     }
     if (!ok) errno = error;
@@ -299,6 +348,16 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
 }
 
 } // namespace
+
+std::string saveTargetRefusal(const std::string& path)
+{
+    std::string refusal = writeTargetRefusal(path);
+    if (refusal.empty() && !path.empty()) {
+        const std::string target = linkTarget(path);
+        if (!target.empty()) refusal = permissionRefusal(target);
+    }
+    return refusal;
+}
 
 bool& detail::namelessSaves()
 {

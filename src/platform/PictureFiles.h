@@ -57,6 +57,15 @@ std::string uniquePictureTempName(const char* fixedName);
 // socket is never replaced by a save, nor written into.
 std::string writeTargetRefusal(const std::string& path);
 
+// Why a save the user asked for may not write path, "" when it may: the
+// refusal of writeTargetRefusal, else "<file> is read-only" for a file the
+// user may not write, or "The folder <folder> cannot be written" for a
+// folder they may not write (the file and folder a link leads to). The
+// system answers as it would for a write of the user's own, so root may
+// write any file. A user who made a file read-only means it: replacing it
+// would need only the folder's permission, and is never done.
+std::string saveTargetRefusal(const std::string& path);
+
 // The message of a failed save: `message`, then the reason on a line of its
 // own when the target is not a regular file. With namePath the path follows
 // the message when there is no such reason (the reason names it already).
@@ -66,16 +75,21 @@ std::string saveFailureText(const std::string& message, const std::string& path,
 // of a fresh, empty file on the target's file system and returns true when
 // it wrote it completely; only then does that file take path's name,
 // replacing what was there. Where the file system allows it the fresh file
-// has no name of its own (tempPath is its link under /proc/self/fd), so a
-// save killed half-way leaves nothing behind; elsewhere it is a hidden file
-// beside the target, whose name is cut to fit the file system's limit. On
-// failure the fresh file goes, whatever was at path stays untouched and
-// errno says why.
+// has no name of its own, so a save killed half-way leaves nothing behind;
+// elsewhere it is a hidden file beside the target, whose name is cut to fit
+// the file system's limit. Either way tempPath is its link under
+// /proc/self/fd where the system has one (else its path), a name short
+// enough for any target. On failure the fresh file goes, whatever was at
+// path stays untouched and errno says why.
 // A file that is replaced keeps its permission bits; a new one gets 0666
-// less the umask. When path is a symbolic link the link stays and the file
-// it points to is the one replaced (the fresh file then lives in the
-// target's folder). A target refused by writeTargetRefusal is left alone:
-// nothing is written and errno is EPERM.
+// less the umask; either takes them only when complete, so the fresh file
+// may be reopened by name and written whatever they are. When path is a
+// symbolic link the link stays and the file it points to is the one
+// replaced (the fresh file then lives in the target's folder). A target
+// refused by writeTargetRefusal is left alone: nothing is written and errno
+// is EPERM; so is one that saveTargetRefusal refuses for its permissions
+// (errno EACCES). Any path the system takes saves: names beside the target
+// are given relative to its folder.
 bool replaceFileSafely(const std::string& path, const std::function<bool(const std::string& tempPath)>& write);
 // The same for a writer that writes through a descriptor: write receives
 // the fresh file open for writing, and leaves it open.
@@ -85,7 +99,8 @@ bool replaceFileThrough(const std::string& path, const std::function<bool(int fd
 // other. With durable the bytes reach the disk before the rename; files that
 // do not outlive the run skip that wait. Meant for the program's own files:
 // a symbolic link at path is replaced by the new file, never written through
-// (one to anything but a regular file is refused as above).
+// (one to anything but a regular file is refused as above), and the
+// permission bits of a file there are kept, not taken as a refusal.
 bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces,
                           bool durable = true);
 

@@ -1,6 +1,7 @@
 #include "document/UndoStore.h"
 #include "document/HistoryModel.h"
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -50,6 +52,8 @@ struct FakeDocument : UndoTarget {
     std::vector<int> missing;
     void snapshotNotWritten(const fs::path& folder, int error) override { notWritten.emplace_back(folder, error); }
     void snapshotMissing(int step) override { missing.push_back(step); }
+    std::vector<std::pair<fs::path, int>> notKept;
+    void snapshotNotKept(const fs::path& folder, int step) override { notKept.emplace_back(folder, step); }
 
     // A picture whose every byte (margin and marker included) tells which
     // state it is.
@@ -68,6 +72,15 @@ protected:
     {
         doc.paint(tag);
         return s.SaveUndoBits(name);
+    }
+    // Steps Original (10), A (20) and B (30), then one undo: A is shown and
+    // B is ahead to redo.
+    void showMiddleOfThree(UndoStore& s)
+    {
+        ASSERT_TRUE(act(s, 10, "Original"));
+        ASSERT_TRUE(act(s, 20, "A"));
+        ASSERT_TRUE(act(s, 30, "B"));
+        ASSERT_TRUE(s.UndoBits());
     }
     std::vector<int> stepsOnDisk(int32_t meID) const
     {
@@ -376,10 +389,7 @@ TEST_F(UndoStoreTest, DamagedSnapshotFailsAndLeavesTheDocument)
 TEST_F(UndoStoreTest, ASnapshotChangedWithItsSizeKeptIsNotRestored)
 {
     UndoStore s(dir, 9, doc);
-    ASSERT_TRUE(act(s, 10, "Original"));
-    ASSERT_TRUE(act(s, 20, "A"));
-    ASSERT_TRUE(act(s, 30, "B"));
-    ASSERT_TRUE(s.UndoBits());   // shows A; B is ahead to redo
+    ASSERT_NO_FATAL_FAILURE(showMiddleOfThree(s));
     const fs::path original = s.snapshotPath(0);
     const fs::path ahead = s.snapshotPath(2);
     const std::vector<uint8_t> goodOriginal = slurp(original);
@@ -422,6 +432,32 @@ TEST_F(UndoStoreTest, ASnapshotChangedWithItsSizeKeptIsNotRestored)
     EXPECT_TRUE(doc.shows(10));
 }
 
+// A snapshot replaced by a FIFO is a missing step, found so at once: undo,
+// redo, a jump and a load each refuse it without waiting for a writer, and
+// the document stays as it is. Run in a child with a time limit, so that a
+// wait fails the test instead of holding the run.
+TEST_F(UndoStoreTest, ASnapshotReplacedByAFifoIsRefusedWithoutWaiting)
+{
+    UndoStore s(dir, 11, doc);
+    ASSERT_NO_FATAL_FAILURE(showMiddleOfThree(s));
+    for (const int step : {0, 2}) {
+        ASSERT_TRUE(fs::remove(s.snapshotPath(step)));
+        ASSERT_EQ(::mkfifo(s.snapshotPath(step).c_str(), 0600), 0);
+    }
+    testing::expectZeroFromAChild([&] {
+        int restored = 0;
+        restored += s.UndoBits();
+        restored += s.RedoBits();
+        restored += s.JumpToStep(0);
+        restored += s.LoadUndoBits(s.snapshotPath(0));
+        restored += UndoSnapshotFile::read(s.snapshotPath(2)).has_value();
+        if (restored != 0) std::fprintf(stderr, "%d restored\n", restored);
+        const bool told = doc.missing == std::vector<int>{0, 2, 0};
+        if (!told) std::fprintf(stderr, "%zu steps told missing\n", doc.missing.size());
+        return restored == 0 && told && s.Undopos() == 2 && doc.shows(20) ? 0 : 1;
+    });
+}
+
 TEST_F(UndoStoreTest, FailedWriteStillRecordsTheStepAndDropsTheRedoBranch)
 {
     // Without a place to write, the step is still recorded, without a file.
@@ -462,15 +498,18 @@ TEST_F(UndoStoreTest, FailedWriteStillRecordsTheStepAndDropsTheRedoBranch)
     EXPECT_TRUE(doc.shows(50));
     EXPECT_TRUE(doc.missing.empty()) << "nothing ahead is not a missing step";
 
-    // Undo to the step without a file reports it and changes nothing.
+    // Undo to the step without a file says it was never kept, and changes
+    // nothing.
     fs::remove(blocker);
     ASSERT_TRUE(act(s, 60, "M"));
     EXPECT_FALSE(s.UndoBits());
-    EXPECT_EQ(doc.missing, std::vector<int>{1});
+    const std::pair<fs::path, int> stepOne{dir / "Temp", 1};
+    EXPECT_EQ(doc.notKept, std::vector{stepOne});
     EXPECT_EQ(s.Undopos(), 3);
     EXPECT_TRUE(doc.shows(60));
     EXPECT_FALSE(s.JumpToStep(1));
-    EXPECT_EQ(doc.missing, (std::vector<int>{1, 1}));
+    EXPECT_EQ(doc.notKept, std::vector({stepOne, stepOne}));
+    EXPECT_TRUE(doc.missing.empty());
     ASSERT_TRUE(s.JumpToStep(0));
     EXPECT_TRUE(doc.shows(10));
 }
@@ -900,7 +939,8 @@ TEST_F(UndoStoreWriterTest, AFailedWriteIsToldOnTheCallersThreadAndTheStepCounts
     ASSERT_TRUE(act(s, 30, "B"));
     EXPECT_FALSE(s.UndoBits());
     EXPECT_EQ(doc.notWritten.size(), 3u);
-    EXPECT_EQ(doc.missing, std::vector<int>{1});
+    EXPECT_EQ(doc.notKept, (std::vector<std::pair<fs::path, int>>{{dir / "Temp", 1}}));
+    EXPECT_TRUE(doc.missing.empty());
     EXPECT_EQ(s.Undopos(), 3);
 }
 
@@ -978,10 +1018,10 @@ TEST(SnapshotWriter, JobsRunInOrderAndAGoneOwnersNoticesAreDropped)
 
 #include "document/WriteFailureNotice.h"
 
+#include "PermissionBoundUser.h"
+
 #include <cstring>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
+#include <optional>
 
 namespace tq {
 namespace {
@@ -1046,55 +1086,49 @@ TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermission)
     }
 }
 
+// Undo, and a jump, in such a folder reach steps that were never kept: the
+// user hears that, and why (the folder cannot be written), not that their
+// files went missing.
+TEST_F(ReadOnlyProgramFolder, AStepNeverKeptIsToldAsSuchNotAsMissing)
+{
+    makeReadOnlyFolder(folder / "ro");
+    std::string why;
+    const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [](const fs::path& base) {
+        FakeDocument d;
+        UndoStore s(base / "ro", 6, d);
+        for (const uint8_t tag : {uint8_t{10}, uint8_t{20}, uint8_t{30}}) {
+            d.paint(tag);
+            s.SaveUndoBits("step");
+        }
+        s.UndoBits();
+        s.JumpToStep(0);
+        std::string told;
+        for (const auto& [in, step] : d.notKept)
+            told += (in == base / "ro" / "Temp" ? "ro/Temp" : in.string()) + " " + std::to_string(step) + "\n";
+        return told + std::to_string(d.missing.size()) + " missing";
+    }, why);
+    if (!out) GTEST_SKIP() << why;
+    EXPECT_EQ(*out, "ro/Temp 1\nro/Temp 0\n0 missing");
+    ::chmod((folder / "ro").c_str(), 0755);
+}
+
 // The same, for a root run: a child process becomes "nobody" and tries.
 TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermissionForAnotherUser)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user";
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    // The child reaches its folders from its current folder, so the folders
-    // above (the test's temporary folder may be private) need not be open.
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
     makeReadOnlyFolder(folder / "ro");
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Only plain calls here, ended by _exit: no test macro runs in the child.
-            ::close(pipeFds[0]);
-            int status = 2;   // could not become nobody
-            if (::chdir(folder.path().c_str()) == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
-                ::setuid(uid) == 0 && ::geteuid() == uid) {
-                const Notice n = firstSnapshot(c.program);
-                const std::string out = std::to_string(n.error) + "\n" + n.text;
-                status = ::write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 3;
-            }
-            ::close(pipeFds[1]);
-            ::_exit(status);
-        }
-        ::close(pipeFds[1]);
-        std::string out;
-        char buffer[512];
-        for (ssize_t k; (k = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) break;
-            out.append(buffer, size_t(k));
-        }
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become \"nobody\" here";
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        const size_t line = out.find('\n');
+        std::string why;
+        const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [&](const fs::path& base) {
+            const Notice n = firstSnapshot(base / c.program);
+            return std::to_string(n.error) + "\n" + n.text;
+        }, why);
+        if (!out) GTEST_SKIP() << why;
+        const size_t line = out->find('\n');
         ASSERT_NE(line, std::string::npos);
-        expectPermissionNamed({std::atoi(out.substr(0, line).c_str()), out.substr(line + 1)});
+        expectPermissionNamed({std::atoi(out->substr(0, line).c_str()), out->substr(line + 1)});
         EXPECT_FALSE(fs::exists(folder / c.program / "Temp"));
     }
     ::chmod((folder / "ro").c_str(), 0755);

@@ -330,12 +330,16 @@ TEST_F(DocumentSteps, StepWhoseSnapshotCannotBeWrittenStillCountsAndIsToldOnce)
         EXPECT_EQ(doc->Undopos(), 3);
         EXPECT_EQ(ports.messageBoxes.shown.size(), 1u) << "told once per run";
     }
-    // Undo to the step without a snapshot says so and changes nothing.
+    // Undo to the step without a snapshot says why it was never kept, and
+    // changes nothing.
     EXPECT_FALSE(doc->UndoBits());
     EXPECT_EQ(doc->Undopos(), 3);
     EXPECT_TRUE(shows(*doc, 60));
     ASSERT_EQ(ports.messageBoxes.shown.size(), 2u);
-    EXPECT_EQ(ports.messageBoxes.shown[1].text, fImage::kStepMissing);
+    EXPECT_EQ(ports.messageBoxes.shown[1].text,
+              "This step cannot be restored: it could not be kept, because the folder " +
+                  UndoSnapshotFile::folder(platform::programFolder()).string() + " cannot be written.");
+    EXPECT_EQ(ports.messageBoxes.shown[1].title, "Talvex Quarlend");
 
     // Closing still asks about the unsaved change.
     ports.messageBoxes.answers.push_back(MsgResult::Cancel);

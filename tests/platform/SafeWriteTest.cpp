@@ -3,6 +3,7 @@
 // allows it that file has no name until then, so a save killed half-way
 // leaves nothing behind; and any name the file system takes can be saved
 // under, whichever way the file is made.
+#include "SaveWay.h"
 #include "TempFolder.h"
 
 #include "platform/PictureFiles.h"
@@ -45,19 +46,6 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-// The way files are made: nameless first (the default), or named only, as
-// on a file system without nameless files.
-class SaveWay {
-public:
-    explicit SaveWay(bool nameless) : kept_(detail::namelessSaves()) { detail::namelessSaves() = nameless; }
-    ~SaveWay() { detail::namelessSaves() = kept_; }
-    SaveWay(const SaveWay&) = delete;
-    SaveWay& operator=(const SaveWay&) = delete;
-
-private:
-    bool kept_;
-};
-
 bool folderTakesNamelessFiles(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -86,7 +74,7 @@ TEST(SafeWrite, EveryNameTheFileSystemTakesSaves)
     const std::vector<std::string> names = {nameOfBytes(240, "a"), nameOfBytes(245, "b"), nameOfBytes(250, "c"),
                                             nameOfBytes(255, "d"), nameOfBytes(255, e), std::string("z").append(nameOfBytes(254, e))};
     for (const bool nameless : {true, false}) {
-        const SaveWay way(nameless);
+        const tq::testing::SaveWay way(nameless);
         for (const std::string& name : names) {
             SCOPED_TRACE(::testing::Message() << (nameless ? "nameless, " : "named, ") << name.size() << " bytes");
             const fs::path target = folder / name;

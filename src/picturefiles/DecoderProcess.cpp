@@ -566,6 +566,11 @@ struct DecoderPool::State {
     {
         std::lock_guard<std::mutex> hold(lock);
         endDecoder(d);
+        // A launcher that went with it is reaped now, not at the next read.
+        if (launcher > 0 && ::waitpid(launcher, nullptr, WNOHANG) == launcher) {
+            launcher = 0;
+            endLauncher();
+        }
         if (idle.empty() && launchesAsked == 0) askForDecoder();
     }
 

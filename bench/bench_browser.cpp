@@ -124,7 +124,7 @@ void BM_Thumbnail(benchmark::State& state)
     const auto quality = static_cast<int16_t>(state.range(0));
     int i = 0;
     for (auto _ : state) {
-        tq::DibRecord picture;
+        tq::BitsBuffer picture;
         int16_t depth = 0;
         if (!tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", picture, depth))
             state.SkipWithError("no decode");

@@ -28,20 +28,25 @@
 //
 // OpenStep/png and OpenStep/jpg hold the open step alone against the
 // library's own decode of the same 4000 x 3000 file: FreeImage_Load (and
-// its FreeImage_Unload) beside decodePixelsForOpening, the file made into
-// the bordered buffer a document keeps (header and structure checks, the
-// decode, the conversion), interleaved, medians of each:
+// its FreeImage_Unload) in this process beside readPicture, the file made
+// into the bordered buffer a document keeps (header and structure checks,
+// the decode, the conversion) by a decoder process and mapped here,
+// interleaved, medians of each:
 //   load_ms / open_ms   the two medians;
-//   ratio               open_ms / load_ms (the target is 1.3 at most);
+//   ratio               open_ms / load_ms;
 //   peak_x24            the most heap the open step holds above the state
-//                       before it, in 24-bit pictures (the library's
-//                       picture and the document's buffer while the rows
-//                       are converted: 1 + 4/3 at least).
-// The _cold lines hand the heap's free memory back to the system before
-// each call (malloc_trim), so both take their blocks fresh, page fault by
-// page fault, as the first open after start does; the plain lines reuse the
-// heap's mapped memory, as every later open does.
+//                       before it, in 24-bit pictures: the library's picture
+//                       is the decoder's and the document's buffer is
+//                       shared memory, so this is near 0 (what the whole
+//                       process holds is measured from outside it).
+// The _cold lines hand this heap's free memory back to the system before
+// each call (malloc_trim), so the library's load takes its blocks fresh,
+// page fault by page fault, as the first open after start does; the plain
+// lines reuse the heap's mapped memory, as every later open does. A decoder
+// keeps its own heap between files and hands it back when it has waited a
+// while.
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
@@ -382,7 +387,7 @@ void BM_OpenStep(benchmark::State& state, const char* ext, FREE_IMAGE_FORMAT fif
     Program& p = program();
     const std::string& path = std::string(ext) == "png" ? p.png : p.jpg;
     const auto open = [&] {
-        tq::OpenedPixels opened = tq::decodePixelsForOpening(path, ext);
+        tq::OpenedPixels opened = tq::readPicture({path, ext, {}});
         if (!opened.ok) p.fail(std::string("no picture from ") + path);
         benchmark::DoNotOptimize(opened.pixels.data());
     };

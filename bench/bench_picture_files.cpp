@@ -11,6 +11,7 @@
 // load PNG 163 ms routed / 151 ms bare (+8%), JPEG 95 / 84 ms (+13%); before
 // the 24-to-32-bit line copy went to a byte shuffle: PNG 174 / 148 (+18%),
 // JPEG 124 / 92 (+35%).
+#include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "platform/PictureFiles.h"
@@ -96,7 +97,7 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
 {
     const std::string p = fixture().path(name);
     for (auto _ : state) {
-        tq::OpenedPicture h = tq::decodePictureForOpening(p, ext);
+        tq::DecodedPicture h = tq::decodedPicture(p, ext);
         if (!h.ok) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(h.picture.bits.data());
     }

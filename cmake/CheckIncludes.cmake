@@ -1,23 +1,39 @@
-# Refuses an include whose path steps up a folder ("..") in one folder of
-# src/. The compiler looks for a quoted include beside the including file
-# before it looks in the include root, so "../document/Document.h" would
-# reach any folder of src/ past the root the layer table made. Run by the
-# build for each folder:
+# Two rules for the includes of one folder of src/, run by the build for
+# each folder:
 #
 #   cmake -DFOLDER=<src/folder> -DSTAMP=<file> -P CheckIncludes.cmake
 #
-# Every such include is named with its file and line, and the run fails;
-# otherwise STAMP is touched.
+# - No include path steps up a folder (".."). The compiler looks for a
+#   quoted include beside the including file before it looks in the include
+#   root, so "../document/Document.h" would reach any folder of src/ past
+#   the root the layer table made.
+# - Pictures come in through one door: no folder but picturefiles/ includes
+#   a picture library's header, nor the headers of the decode that
+#   picturefiles/ runs in its decoder processes (the rest of the program
+#   reads through picturefiles/ReadPicture.h).
+#
+# Every include that breaks a rule is named with its file and line, and the
+# run fails; otherwise STAMP is touched.
 set(include "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 set(stepsUp "(^|/)\\.\\.(/|$)")
+set(pictureLibraries "^(FreeImage\\.h|IL/[^/]*|gif_lib\\.h|tiff[a-z]*\\.h|png\\.h|jpeglib\\.h|seccomp\\.h)$")
+set(decodeHeaders "^picturefiles/(PictureDecode|PictureLoader|GifPicture|FreeImageFileLoad|FreeImageBridge|FreeImageSave|SharedPixels|DecoderSandbox|StructureCheck|PsdCheck|DevilCheck|BmpPixels|MetadataStrip)\\.h$")
+get_filename_component(folderName ${FOLDER} NAME)
 
 file(GLOB_RECURSE files ${FOLDER}/*.h ${FOLDER}/*.cpp)
 list(SORT files)
 set(refused "")
+set(doors "")
 foreach(file ${files})
   # Most files have no such line: look at each line only in those that do.
   file(STRINGS ${file} suspects REGEX "${include}")
   string(REGEX MATCH "[<\"][^>\"]*\\.\\.[^>\"]*[>\"]" suspect "${suspects}")
+  if(NOT folderName STREQUAL "picturefiles")
+    string(REGEX MATCH "[<\"](FreeImage|IL/|gif_lib|tiff|png\\.h|jpeglib|seccomp|picturefiles/)" library "${suspects}")
+    if(library)
+      set(suspect TRUE)
+    endif()
+  endif()
   if(NOT suspect)
     continue()
   endif()
@@ -33,8 +49,14 @@ foreach(file ${files})
   set(number 0)
   foreach(line IN LISTS text)
     math(EXPR number "${number} + 1")
-    if(line MATCHES "${include}" AND CMAKE_MATCH_1 MATCHES "${stepsUp}")
-      string(APPEND refused "\n  ${shown}:${number}: ${line}")
+    if(line MATCHES "${include}")
+      set(path "${CMAKE_MATCH_1}")
+      if(path MATCHES "${stepsUp}")
+        string(APPEND refused "\n  ${shown}:${number}: ${line}")
+      elseif(NOT folderName STREQUAL "picturefiles"
+             AND (path MATCHES "${pictureLibraries}" OR path MATCHES "${decodeHeaders}"))
+        string(APPEND doors "\n  ${shown}:${number}: ${line}")
+      endif()
     endif()
   endforeach()
 endforeach()
@@ -42,5 +64,10 @@ if(refused)
   message(FATAL_ERROR "An include may not step up a folder: name the header by its folder "
     "(\"document/Document.h\"), found through the include root that holds only the folders this one "
     "may use (TQ_FOLDER_USES in CMakeLists.txt):${refused}")
+endif()
+if(doors)
+  message(FATAL_ERROR "Only picturefiles/ may call the picture libraries or decode a picture itself: read "
+    "a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder process, "
+    "and write one through picturefiles/:${doors}")
 endif()
 file(TOUCH ${STAMP})

@@ -2,6 +2,7 @@
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"
+#include "picturefiles/DecoderProcess.h"
 #include "platform/ProcessSetup.h"
 #include "toolwindows/ToolWindows.h"
 
@@ -12,6 +13,9 @@
 int main(int argc, char** argv)
 {
     tq::platform::setUpProcess();
+    // Forked now, while the program is one small thread: every picture is
+    // decoded in a process the launcher forks from itself.
+    tq::startPictureDecoders();
     QApplication app(argc, argv);
     tq::programContext();
     // The private temporary folder is made once, before anything needs it.

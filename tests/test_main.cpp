@@ -5,6 +5,7 @@
 // same for the user's data, configuration and runtime folders.
 #include "TempFolder.h"
 #include "document/ProgramContext.h"
+#include "picturefiles/DecoderProcess.h"
 #include "platform/Folders.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // As the program starts: the picture decoders' launcher forked before
+    // any thread exists.
+    tq::startPictureDecoders();
     // Unset or empty: offscreen (ctest lists the cases by running the
     // program with the caller's environment).
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -12,8 +12,8 @@ void BitsBuffer::reserve(size_t n)
     // first touch. Memory the heap hands back again is mapped already.
     adviseHugePages(fresh->data(), fresh->capacity());
     fresh->resize(n);
+    p_ = fresh->data();
     block_ = std::move(fresh);
-    p_ = block_->data();
     n_ = n;
 }
 

@@ -120,6 +120,23 @@ public:
         b.allocate(w, h, false);
         return b;
     }
+    // A W x H buffer on a block the caller made (a mapping shared with
+    // another process), of at least byteSizeFor(w, h) bytes at bytes; owner
+    // keeps the block and releases it when the last buffer holding it goes.
+    // The bytes are taken as the block holds them. Same limits as
+    // BitsBuffer(w, h).
+    static BitsBuffer onBlock(int w, int h, uint8_t* bytes, std::shared_ptr<void> owner)
+    {
+        if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide || !bytes || !owner)
+            throw std::length_error("picture size out of range");
+        BitsBuffer b;
+        b.block_ = std::move(owner);
+        b.p_ = bytes;
+        b.n_ = byteSizeFor(w, h);
+        b.w_ = w;
+        b.h_ = h;
+        return b;
+    }
 
     // A buffer holding this one's block itself, nothing copied.
     BitsBuffer share() const
@@ -265,8 +282,9 @@ private:
 
     int w_ = 0;
     int h_ = 0;
-    // The block, and its bytes and size kept beside it for the accessors.
-    std::shared_ptr<Bytes> block_;
+    // What keeps the block (a Bytes of the heap's, or a caller's mapping),
+    // and its bytes and size kept beside it for the accessors.
+    std::shared_ptr<void> block_;
     uint8_t* p_ = nullptr;
     size_t n_ = 0;
 };
@@ -299,6 +317,11 @@ struct DibRecord {
             for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
         }
         return rec;
+    }
+    // The picture pixels of a bordered buffer, marker bytes 0.
+    static DibRecord fromPixels(const BitsBuffer& pixels)
+    {
+        return fromRows(pixels.width(), pixels.height(), [&pixels](int y) { return pixels.row(y); });
     }
 };
 

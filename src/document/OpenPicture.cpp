@@ -2,12 +2,11 @@
 
 #include "document/ProgramContext.h"
 
-#include <optional>
 #include <utility>
 
 namespace tq {
 
-void preloadForOpening(const std::string& path, OpenedPicture opened)
+void preloadForOpening(const std::string& path, const OpenedPixels& opened)
 {
     if (!opened.ok) {
         PreloadedBitmap().reset();
@@ -15,7 +14,7 @@ void preloadForOpening(const std::string& path, OpenedPicture opened)
     }
     auto loaded = std::make_shared<LoadedBitmap>();
     loaded->sourcePath = path;
-    loaded->dib = std::move(opened.picture);
+    loaded->pixels = opened.pixels.share();
     loaded->bitsPerPixel = opened.bitsPerPixel;
     PreloadedBitmap() = std::move(loaded);
 }
@@ -23,18 +22,19 @@ void preloadForOpening(const std::string& path, OpenedPicture opened)
 OpenedPixels pixelsForOpening(const std::string& fileName, const std::string& ext)
 {
     // The platform loader's formats are never read ahead.
-    if (opensThroughPlatformLoader(ext)) return decodePixelsForOpening(fileName, ext);
+    if (opensThroughPlatformLoader(ext)) return readPicture({fileName, ext, {}});
     // A picture read ahead from this very file is taken; any other is
-    // dropped, and the file read straight into the buffer the document keeps.
+    // dropped, and the file read now.
     const BitmapHandle preloaded = std::exchange(PreloadedBitmap(), nullptr);
-    if (!preloaded || preloaded->sourcePath != fileName) return decodePixelsForOpening(fileName, ext);
+    if (!preloaded || preloaded->sourcePath != fileName) return readPicture({fileName, ext, {}});
     OpenedPixels result;
-    std::optional<BitsBuffer> pixels = mBitmap::bitsFromRecord(preloaded->dib);
-    if (!pixels || pixels->width() < 1 || pixels->height() < 1) {
+    if (!preloaded->pixels.allocated() || preloaded->pixels.width() < 1 || preloaded->pixels.height() < 1) {
         result.errorText = kLoadErrorText;
         return result;
     }
-    result.pixels = std::move(*pixels);
+    // Shared with the handle, which goes when this returns: the document's
+    // first change in place then finds the block its own.
+    result.pixels = preloaded->pixels.share();
     result.bitsPerPixel = preloaded->bitsPerPixel;
     result.ok = true;
     return result;

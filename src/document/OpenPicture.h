@@ -1,13 +1,13 @@
 // Opening a picture file as a new document, before its window is made: the
 // picture that the open dialog's preview or the thumbnail browser read
-// ahead from this very file, or the file read now by the way in
-// (picturefiles/PictureRouting.h). The window code (fMain.loadBitmap) asks
-// this first and makes a document window only when it succeeds, so a
-// failed decode never leaves a half-made window.
+// ahead from this very file, or the file read now (readPicture). The
+// window code (fMain.loadBitmap) asks this first and makes a document
+// window only when it succeeds, so a failed decode never leaves a
+// half-made window.
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +19,12 @@ namespace tq {
 inline constexpr const char* kFileAlreadyOpenedText = "File Already Opened!";
 inline constexpr const char* kFileAlreadyOpenedTitle = "Opened";
 
-// A picture read ahead of its opening (PreloadedBitmap()): a bitmap (32
-// bits, blue, green, red, fourth byte 0, rows top-down, no margin), the file
-// it was read from and the depth the file keeps it in.
+// A picture read ahead of its opening (PreloadedBitmap()): its pixels as a
+// document keeps them, the file it was read from and the depth the file
+// keeps it in.
 struct LoadedBitmap {
     std::string sourcePath;
-    DibRecord dib;
+    BitsBuffer pixels;
     int16_t bitsPerPixel = 0;
 };
 // Null stands for "nothing read ahead".
@@ -32,13 +32,13 @@ using BitmapHandle = std::shared_ptr<const LoadedBitmap>;
 
 // Keeps the picture read from path for the opening of that file; a picture
 // that was not read keeps nothing, and whatever was kept before is dropped
-// either way.
-void preloadForOpening(const std::string& path, OpenedPicture opened);
+// either way. The pixels are shared, not copied.
+void preloadForOpening(const std::string& path, const OpenedPixels& opened);
 
 // The pixels a new document takes from fileName. For a library format the
 // picture PreloadedBitmap() holds is taken (and PreloadedBitmap() emptied)
 // only when it was read from this very path; otherwise the file is read
-// here (decodePixelsForOpening).
+// here.
 OpenedPixels pixelsForOpening(const std::string& fileName, const std::string& ext);
 
 } // namespace tq

@@ -1,15 +1,11 @@
 #include "export/WebSave.h"
 
 #include "document/SizeLabel.h"
-#include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/ColorReducer.h"
+#include "picturefiles/OptimisedSaveFiles.h"
+#include "picturefiles/ReadPicture.h"
 #include "platform/Folders.h"
-#include "picturefiles/FreeImageSave.h"
-#include "picturefiles/GifPicture.h"
 #include "platform/PictureFiles.h"
-#include "picturefiles/PictureLoader.h"
-
-#include <FreeImage.h>
 
 #include <cmath>
 #include <filesystem>
@@ -163,45 +159,13 @@ bool fileSize(const std::string& path, uint64_t& size)
     return true;
 }
 
-// The FreeImage image as the program's bitmap.
-std::optional<DibRecord> bitmapOf(FIBITMAP* dib)
+// The file the optimised save wrote, read back by reader for its preview.
+std::optional<DibRecord> readBack(const std::string& path, const mBitmap::ReadRoute& reader)
 {
-    std::optional<DibRecord> bmp;
-    if (!dib || !mFormat::FreeImage_BMP_From_DIB(dib, bmp)) bmp.reset();
-    return bmp;
+    const OpenedPixels opened = readPicture({path, {}, reader});
+    if (!opened.ok) return std::nullopt;
+    return DibRecord::fromPixels(opened.pixels);
 }
-
-// The picture as a 24-bit FreeImage image (rows bottom-up), in one pass;
-// null when it is not a valid bitmap or memory runs out.
-FIBITMAP* rgb24Of(const DibRecord& picture)
-{
-    if (!mFormat::IsValidBitmap(&picture)) return nullptr;
-    FIBITMAP* image = FreeImage_Allocate(picture.width, picture.height, 24);
-    if (!image) return nullptr;
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* s = picture.row(y);
-        uint8_t* d = FreeImage_GetScanLine(image, picture.height - 1 - y);
-        for (int x = 0; x < picture.width; ++x, s += 4, d += 3) {
-            d[FI_RGBA_BLUE] = s[0];
-            d[FI_RGBA_GREEN] = s[1];
-            d[FI_RGBA_RED] = s[2];
-        }
-    }
-    return image;
-}
-
-struct Format {
-    FREE_IMAGE_FORMAT fif;
-    const char* type;
-    int saveFlags;
-    int loadFlags;   // how the preview reads it back
-};
-// The TIFF preset says "Uncompressed", and FreeImage's TIFF writer
-// compresses with LZW unless told not to.
-constexpr Format kSaveFormats[] = {{FIF_BMP, "BMP", 0, 0},
-                                   {FIF_PNG, "PNG", 0, 0},
-                                   {FIF_TARGA, "TGA", 0, TARGA_LOAD_RGB888},
-                                   {FIF_TIFF, "TIF", TIFF_NONE, 0}};
 
 // A file written: its size and the type and size texts, shown; false
 // (nothing shown) when its size cannot be read.
@@ -234,7 +198,6 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
 {
     WebSaveResult result;
     if (refuseTarget(result, path)) return result;
-    mFormat::InitFreeImage();
     ColorReducer reducer;
     if (final == 0) removeFileQuietly(path);
     completeFixedPalette(state);
@@ -271,36 +234,28 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
     // A conversion that was made but not written is a failed write.
     const char* failure = reducer.converted() ? kWebSaveWriteFailed : kWebSaveCannotApply;
 
-    const Format& format = kSaveFormats[bmp ? size_t(state.SaveFormat) : 0];
+    const std::optional<mBitmap::ReducedFormat> format = mBitmap::reducedFormat(bmp ? state.SaveFormat : 0);
     if (bmp) {
-        FIBITMAP* image = status ? FreeImage_Load(FIF_BMP, target.c_str(), 0) : nullptr;
+        const mBitmap::OptimisedWrite written =
+            status ? mBitmap::resaveReducedBitmap(target, state.SaveFormat, path) : mBitmap::OptimisedWrite::NotMade;
         removeFileQuietly(target);
-        if (!image) {
-            result.statusText = failure;
-            return result;
-        }
-        // Written at the depth the reducer gave it; nothing is converted.
-        const bool saved = saveFreeImageSafely(format.fif, image, path, format.saveFlags);
-        FreeImage_Unload(image);
-        if (!saved) {
-            result.statusText = kWebSaveWriteFailed;
+        if (written != mBitmap::OptimisedWrite::Written) {
+            result.statusText = written == mBitmap::OptimisedWrite::NotMade ? failure : kWebSaveWriteFailed;
             return result;
         }
     } else if (!status) {
         result.statusText = failure;
         return result;
     }
-    if (!showWritten(result, path, bmp ? format.type : "GIF", " KB")) return result;
+    if (!showWritten(result, path, bmp ? format->type : "GIF", " KB")) return result;
     result.depthText = state.DepthText;
     if (!bmp) {
-        result.preview = loadGifPicture(path);
-    } else if (state.SaveFormat == 0) {
-        result.preview = loadPlatformPicture(path);
+        mBitmap::ReadRoute gif;
+        gif.reader = mBitmap::Reader::Gif;
+        result.preview = readBack(path, gif);
     } else {
-        FIBITMAP* back = FreeImage_Load(format.fif, path.c_str(), format.loadFlags);
-        result.preview = bitmapOf(back);
-        if (back) FreeImage_Unload(back);
-        result.previewDrawnOver = true;
+        result.preview = readBack(path, format->readBack);
+        result.previewDrawnOver = state.SaveFormat != 0;
     }
     return result;
 }
@@ -311,25 +266,20 @@ WebSaveResult OptimizeJpegToFile(WebSaveState& state, const DibRecord& picture, 
     WebSaveResult result;
     if (refuseTarget(result, path)) return result;
     if (final == 0) removeFileQuietly(path);
-    mFormat::InitFreeImage();
-    FIBITMAP* image = rgb24Of(picture);
-    if (!image) {
+    const mBitmap::OptimisedWrite written = mBitmap::saveJpegOfQuality(picture, path, quality);
+    if (written == mBitmap::OptimisedWrite::NotMade) {
         result.statusText = kWebSaveCannotApply;
         return result;
     }
     state.JpegQuality = quality;
-    const bool saved = saveFreeImageSafely(FIF_JPEG, image, path, quality);
-    FreeImage_Unload(image);
-    if (!saved) {
+    if (written == mBitmap::OptimisedWrite::NotWritten) {
         result.statusText = kWebSaveWriteFailed;
         return result;
     }
     if (!showWritten(result, path, "JPG", " Kb")) return result;
     result.depthText = "24 bit";
     // FreeImage decodes the JPEG for the preview faster than the platform's loader.
-    FIBITMAP* back = FreeImage_Load(FIF_JPEG, path.c_str(), 0);
-    result.preview = bitmapOf(back);
-    if (back) FreeImage_Unload(back);
+    result.preview = readBack(path, mBitmap::jpegReadBack());
     return result;
 }
 

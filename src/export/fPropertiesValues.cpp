@@ -1,9 +1,7 @@
 #include "export/fPropertiesValues.h"
 
 #include "document/SizeLabel.h"
-#include "picturefiles/PictureRouting.h"
-
-#include <FreeImage.h>
+#include "picturefiles/ReadPicture.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -19,39 +17,36 @@ namespace {
 
 struct RouteRow {
     const char* extensions;   // space-separated
-    PropertiesRoute route;
+    PropertiesLoader loader;
 };
 
-constexpr PropertiesRoute freeImage(int format, int flags = 0)
-{
-    return {PropertiesLoader::FreeImage, format, flags};
-}
-
+// A FreeImage row reads its extensions as the program opens a file named by
+// the row's first one (the same format and flags).
 const RouteRow kRoutes[] = {
-    {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", {PropertiesLoader::DevIL}},
+    {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", PropertiesLoader::DevIL},
     // Read as the program opens them, so every bitmap that opens is
     // described (FreeImage's reader refuses the longer headers).
-    {"bmp rle", {PropertiesLoader::PictureLoader}},
-    {"gif wmf emf ico dib cur", {PropertiesLoader::PictureLoader}},
-    {"cut", freeImage(FIF_CUT)},
-    {"iff", freeImage(FIF_IFF)},
-    {"jpg jpe jif jpeg jiff jff jfi jfif jbig jbg jtif", freeImage(FIF_JPEG, JPEG_ACCURATE)},
-    {"koa", freeImage(FIF_KOALA)},
-    {"lbm", freeImage(FIF_LBM)},
-    {"mng", freeImage(FIF_MNG)},
-    {"pcd", freeImage(FIF_PCD)},
-    {"pcx", freeImage(FIF_PCX)},
-    {"png", freeImage(FIF_PNG)},
-    {"psd pdd", freeImage(FIF_PSD)},
-    {"ras sun", freeImage(FIF_RAS)},
-    {"tga vda icb vst targa", freeImage(FIF_TARGA, TARGA_LOAD_RGB888)},
-    {"tif tiff", freeImage(FIF_TIFF)},
-    {"wbmp", freeImage(FIF_WBMP)},
+    {"bmp rle", PropertiesLoader::PictureLoader},
+    {"gif wmf emf ico dib cur", PropertiesLoader::PictureLoader},
+    {"cut", PropertiesLoader::FreeImage},
+    {"iff", PropertiesLoader::FreeImage},
+    {"jpg jpe jif jpeg jiff jff jfi jfif jbig jbg jtif", PropertiesLoader::FreeImage},
+    {"koa", PropertiesLoader::FreeImage},
+    {"lbm", PropertiesLoader::FreeImage},
+    {"mng", PropertiesLoader::FreeImage},
+    {"pcd", PropertiesLoader::FreeImage},
+    {"pcx", PropertiesLoader::FreeImage},
+    {"png", PropertiesLoader::FreeImage},
+    {"psd pdd", PropertiesLoader::FreeImage},
+    {"ras sun", PropertiesLoader::FreeImage},
+    {"tga vda icb vst targa", PropertiesLoader::FreeImage},
+    {"tif tiff", PropertiesLoader::FreeImage},
+    {"wbmp", PropertiesLoader::FreeImage},
     // FreeImage's one PNM reader takes all three by their content.
-    {"pbm", freeImage(FIF_PBM)},
-    {"pgm", freeImage(FIF_PGM)},
-    {"ppm", freeImage(FIF_PPM)},
-    {"jng", {PropertiesLoader::FreeImageByFileType}},
+    {"pbm", PropertiesLoader::FreeImage},
+    {"pgm", PropertiesLoader::FreeImage},
+    {"ppm", PropertiesLoader::FreeImage},
+    {"jng", PropertiesLoader::FreeImageByFileType},
 };
 
 bool listHas(const char* list, const std::string& word)
@@ -103,8 +98,18 @@ QDateTime madeAt(const QFileInfo& info)
 PropertiesRoute propertiesRoute(const std::string& ext)
 {
     const std::string e = mBitmap::lowerExtension(ext);
-    for (const RouteRow& row : kRoutes)
-        if (listHas(row.extensions, e)) return row.route;
+    for (const RouteRow& row : kRoutes) {
+        if (!listHas(row.extensions, e)) continue;
+        PropertiesRoute route;
+        route.loader = row.loader;
+        if (row.loader == PropertiesLoader::FreeImage) {
+            const std::string first(row.extensions, std::strcspn(row.extensions, " "));
+            const mBitmap::ReadRoute opened = mBitmap::readRoute(first);
+            route.format = opened.format;
+            route.flags = opened.flags;
+        }
+        return route;
+    }
     return {};
 }
 
@@ -162,10 +167,10 @@ PictureRead readPictureValues(const std::string& path, PictureValues& values)
     }
     read.format = route.format;
     read.flags = route.flags;
-    const OpenedPicture decoded = mBitmap::DecodeImageFile(path, ext, read);
+    const OpenedPixels decoded = readPicture({path, ext, read});
     if (!decoded.ok) return route.loader == PropertiesLoader::DevIL ? PictureRead::DevilFailed : PictureRead::NothingLoaded;
-    values.width = decoded.picture.width;
-    values.height = decoded.picture.height;
+    values.width = decoded.pixels.width();
+    values.height = decoded.pixels.height();
     values.depth = decoded.bitsPerPixel;
     return PictureRead::Loaded;
 }

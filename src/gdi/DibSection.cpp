@@ -137,6 +137,15 @@ void DibSection::createFromBitmap(const DibRecord& picture)
     LoadPictureBlt(from, 0, 0, -1, -1, kRopSrcCopy);
 }
 
+void DibSection::createFromPixels(const BitsBuffer& pixels)
+{
+    const bool picture = pixels.allocated() && pixels.width() > 0 && pixels.height() > 0;
+    if (!Create(picture ? pixels.width() : 0, picture ? pixels.height() : 0) || !picture) return;
+    const BitmapSurface from{const_cast<uint8_t*>(pixels.row(0)), std::ptrdiff_t(pixels.stride()), pixels.width(),
+                             pixels.height(), 4, 0};
+    LoadPictureBlt(from, 0, 0, -1, -1, kRopSrcCopy);
+}
+
 uint32_t DibSection::secondsSinceMidnight()
 {
     const std::time_t now = std::time(nullptr);

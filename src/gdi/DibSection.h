@@ -93,6 +93,9 @@ protected:
     // from it. A picture that is not a bitmap (no pixels) leaves the object
     // Empty.
     void createFromBitmap(const DibRecord& picture);
+    // The same from the picture pixels of a bordered buffer (an
+    // unallocated or empty one leaves the object Empty).
+    void createFromPixels(const BitsBuffer& pixels);
     // Paints with DrawDib when it is on (a plain copy), else with copy(dst,
     // left, top, width, height, srcLeft, srcTop).
     template <class Copy>

@@ -24,6 +24,8 @@ public:
 
     // CreateFromHBitmap with the picture's bitmap.
     void CreateFromPicture(const DibRecord& picThis) { CreateFromHBitmap(&picThis); }
+    // The same from the picture pixels of a bordered buffer (alpha 0).
+    void CreateFromPixels(const BitsBuffer& pixels) { createFromPixels(pixels); }
     // The bitmap made the size of hBmp and its colours copied in; every
     // alpha byte is 0 afterwards. A null or pixel-less hBmp leaves the
     // object Empty.

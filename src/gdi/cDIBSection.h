@@ -18,6 +18,8 @@ public:
     // The bitmap made the size of the picture and the picture copied in. A
     // picture that is not a bitmap (no pixels) leaves the object Empty.
     void CreateFromPicture(const DibRecord& picThis) { createFromBitmap(picThis); }
+    // The same from the picture pixels of a bordered buffer.
+    void CreateFromPixels(const BitsBuffer& pixels) { createFromPixels(pixels); }
 
     // Paints the bitmap into lHDC, no stretching (a negative width or height
     // stands for the bitmap's). With DrawDib on: a plain copy, eRop and

@@ -6,7 +6,7 @@
 #include "document/SizeLabel.h"
 #include "document/OpenPicture.h"
 #include "document/PictureRoutines.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "platform/QtImage.h"
 
 #include <QApplication>
@@ -89,9 +89,9 @@ void frmControls::OpenDialogPreview(const QString& path)
     const std::string file = path.toStdString();
     const std::string ext = info.suffix().toStdString();
     const QSize room(Fram->width() - 2, Fram->height() - 2);
-    OpenedPicture opened = decodePictureForOpening(file, ext);
-    QImage whole = opened.ok ? platform::imageFromDib(opened.picture) : QImage();
-    if (!opensThroughPlatformLoader(ext)) preloadForOpening(file, std::move(opened));
+    const OpenedPixels opened = readPicture({file, ext, {}});
+    QImage whole = opened.ok ? platform::imageFromPixels(opened.pixels) : QImage();
+    if (!opensThroughPlatformLoader(ext)) preloadForOpening(file, opened);
     if (whole.isNull()) return;
     const QSize source = whole.size();
     const QImage image = whole.scaled(fitted(source, room), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -151,7 +151,7 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
     return rec;
 }
 
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth)
+std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
 {
     OwnBitmap own;
     switch (readOwnBitmap(path, own)) {
@@ -160,7 +160,7 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
     case BmpPlan::Reader::Own: {
         BitsBuffer bits;
         try {
-            bits = BitsBuffer::forOverwrite(own.plan.width, own.plan.height);
+            bits = make(own.plan.width, own.plan.height);
         } catch (...) {
             return std::nullopt;
         }
@@ -176,7 +176,7 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
     if (img.isNull()) return std::nullopt;
     BitsBuffer bits;
     try {
-        bits = BitsBuffer::forOverwrite(img.width(), img.height());
+        bits = make(img.width(), img.height());
     } catch (...) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "picturefiles/PictureDecode.h"
 
 #include <optional>
 #include <string>
@@ -21,9 +22,9 @@ namespace tq {
 // refused before it is decoded.
 std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth = nullptr);
 
-// The same picture as a bordered buffer (margin and marker bytes 0), made
-// from the decode without a margin-less record in between.
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth = nullptr);
+// The same picture as a bordered buffer that make makes (margin and marker
+// bytes 0), made from the decode without a margin-less record in between.
+std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make);
 
 // The size the file's header claims, read without decoding; nullopt when
 // the reader cannot tell.

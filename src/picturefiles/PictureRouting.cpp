@@ -7,6 +7,9 @@
 #include "picturefiles/FreeImageSave.h"
 #include "picturefiles/OwnDecodes.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureDecode.h"
+#include "picturefiles/GifPicture.h"
+#include "picturefiles/MetadataStrip.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PsdCheck.h"
 #include "picturefiles/StructureCheck.h"
@@ -88,6 +91,15 @@ const WriteRow kWriteTable[] = {
     {"raw", {Writer::DevIL, -1, 0, WriteConversion::None, IL_RAW}},
     {"pcx", {Writer::DevIL, -1, 0, WriteConversion::None, IL_PCX}},
 };
+
+// True for JNG, and for the formats a row of the table reads by FreeImage.
+bool readByName(FREE_IMAGE_FORMAT fif)
+{
+    if (fif == FIF_JNG) return true;
+    for (const ReadRow& row : kReadTable)
+        if (row.route.reader == Reader::FreeImage && row.route.format == fif) return true;
+    return false;
+}
 
 // True when ext is one of the space-separated words of list.
 bool listHas(const char* list, const std::string& ext)
@@ -178,7 +190,8 @@ bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
     return written && !devilWriteFailed;
 }
 
-// Reads the file through DevIL and hands it to FreeImage as a BMP.
+// Reads the file through DevIL and hands it to FreeImage as a BMP, made in
+// memory: the decoder process that runs this may not write files.
 FIBITMAP* loadThroughDevIL(const std::string& path)
 {
     initDevIL();
@@ -186,19 +199,29 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    if (ilLoadImage(path.c_str()) == IL_TRUE
-        && sizeAllowed(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))
-        && pictureFitsMemory(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))) {
-        const std::string temp = uniquePictureTempName(kDevilLoadTempName);
-        if (!temp.empty()) {
-            const bool saved = replaceFileSafely(temp, [](const std::string& target) {
-                return saveThroughDevILFiles(IL_BMP, target);
-            });
-            ilBindImage(0);
-            ilDeleteImages(1, &name);
-            name = 0;
-            if (saved) dib = FreeImage_Load(FIF_BMP, temp.c_str(), 0);
-            removeFileQuietly(temp);
+    const long w = ilLoadImage(path.c_str()) == IL_TRUE ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    if (sizeAllowed(w, h) && pictureFitsMemory(w, h)) {
+        // The most a BMP of the picture takes: its headers, a palette of
+        // 256 colours and rows of 4 bytes a pixel.
+        const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);
+        std::vector<uint8_t> bmp;
+        if (most <= UINT32_MAX) {
+            try {
+                bmp.resize(size_t(most));
+            } catch (const std::bad_alloc&) {
+                bmp.clear();
+            }
+        }
+        const ILuint written = bmp.empty() ? 0 : ilSaveL(IL_BMP, bmp.data(), ILuint(bmp.size()));
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        name = 0;
+        if (written > 0 && written <= bmp.size()) {
+            if (FIMEMORY* memory = FreeImage_OpenMemory(bmp.data(), DWORD(written))) {
+                dib = FreeImage_LoadFromMemory(FIF_BMP, memory, 0);
+                FreeImage_CloseMemory(memory);
+            }
         }
     }
     if (name) {
@@ -214,11 +237,11 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
 // reason goes to refusal, for the message. The header's width and height go
 // to *headerW and *headerH (left alone when the reader cannot read a header
 // alone).
-bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, long* headerW, long* headerH,
-                         std::string& refusal)
+bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input, int flags,
+                         long* headerW, long* headerH, std::string& refusal)
 {
     if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-    FIBITMAP* header = freeImageLoadFile(fif, path, flags | FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = freeImageLoad(fif, path, input, flags | FIF_LOAD_NOPIXELS);
     if (!header) return false;
     const long w = long(FreeImage_GetWidth(header));
     const long h = long(FreeImage_GetHeight(header));
@@ -237,7 +260,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int fla
     // two-colour picture one row into a few bits), so a file far shorter
     // than that holds no such picture.
     std::error_code ec;
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    const uintmax_t bytes = input.empty() ? std::filesystem::file_size(path, ec) : input.size();
     if (ec) return false;
     const uint64_t pixelsPerByte = bpp == 1 ? std::max<uint64_t>(kMostPixelsPerByte, 8u * uint64_t(w))
                                             : kMostPixelsPerByte;
@@ -251,7 +274,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, int fla
 // JPEG readers take a cut-short file for a picture, its TIFF reader decodes
 // cut or misplaced JPEG strips as garbage, and its MNG and JNG reader loops
 // for ever on some cut-short files.
-bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path)
+bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input)
 {
     bool (*walk)(const std::vector<uint8_t>&) = nullptr;
     switch (fif) {
@@ -274,6 +297,7 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path)
     }
     default: return true;
     }
+    if (!input.empty()) return walk(input);
     std::vector<uint8_t> bytes;
     return readFileBytes(path, bytes) && walk(bytes);
 }
@@ -346,16 +370,25 @@ bool takeAsTheFileMeans(FREE_IMAGE_FORMAT fif, const std::string& path, FIBITMAP
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
-// header tells (bytes not written) before the decode starts.
+// header tells (made by make, bytes not written) before the decode starts.
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, BitsBuffer* room,
-                               std::string& refusal)
+                               const PixelsMaker& make, std::string& refusal)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
+    // A file of a format that carries metadata is read once, for the
+    // checks and the decode, and the library reads its bytes without the
+    // metadata; any other file the library reads itself.
+    std::vector<uint8_t> input;
+    if (carriesMetadata(fif) && !readFileBytes(path, input)) return nullptr;
     // The library's Photoshop reader overruns its buffers on damaged files.
-    if (fif == FIF_PSD && !psdFileStructureSound(path)) return nullptr;
-    if (!freeImageStructureSound(fif, path)) return nullptr;
+    if (fif == FIF_PSD && !psdStructureSound(input)) return nullptr;
+    if (!freeImageStructureSound(fif, path, input)) return nullptr;
+    if (carriesMetadata(fif)) {
+        input = withoutMetadata(fif, std::move(input));
+        if (input.empty()) return nullptr;
+    }
     long w = 0, h = 0;
-    if (!headerAllowsLoading(fif, path, flags, &w, &h, refusal)) return nullptr;
+    if (!headerAllowsLoading(fif, path, input, flags, &w, &h, refusal)) return nullptr;
     // The document's buffer is taken before the library's picture, so that
     // the library's block lies above it, at the heap's top: freed when the
     // rows are converted, it goes back to the top, and the next picture-sized
@@ -363,14 +396,14 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
     // fresh ones.
     if (room && w > 0 && h > 0) {
         try {
-            *room = BitsBuffer::forOverwrite(int(w), int(h));
+            *room = make(int(w), int(h));
         } catch (const std::exception&) {
             room->clear();
         }
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeColourMappedTarga(path, dib)) dib = freeImageLoadFile(fif, path, flags);
+    if (fif != FIF_TARGA || !decodeColourMappedTarga(path, dib)) dib = freeImageLoad(fif, path, input, flags);
     if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
         FreeImage_Unload(dib);
         return nullptr;
@@ -558,7 +591,7 @@ namespace {
 // size before the decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext, const ReadRoute& route,
                                  int16_t& bitsPerPixel, std::optional<DibRecord>& record, std::string& refusal,
-                                 BitsBuffer* room = nullptr)
+                                 BitsBuffer* room, const PixelsMaker& make)
 {
     // Every library below opens the file by its name, and a FIFO would
     // hold that open until a writer came.
@@ -569,6 +602,10 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
         return nullptr;
     case Reader::PlatformLoader:
         record = loadThroughPlatform(path, bitsPerPixel, refusal);
+        return nullptr;
+    case Reader::Gif:
+        record = loadGifPicture(path);
+        if (record) bitsPerPixel = 8;
         return nullptr;
     case Reader::DevIL:
         // DevIL's XPM reader crashes on every file; the platform's reader
@@ -581,28 +618,20 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
         if (FIBITMAP* dib = nullptr; lowerExtension(ext) == "dds" && decodeLuminanceSurface(path, dib)) return dib;
         return loadThroughDevIL(path);
     case Reader::FreeImage:
-        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, refusal);
-    case Reader::FreeImageByFileType:
-        return loadThroughFreeImage(FreeImage_GetFileType(path.c_str(), 16), path, route.flags, room, refusal);
+        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);
+    case Reader::FreeImageByFileType: {
+        // Read by its content, a file is read only as a format the table
+        // reads by name, whose checks and leaving out of metadata it gets.
+        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 16);
+        if (!readByName(fif)) return nullptr;
+        return loadThroughFreeImage(fif, path, route.flags, room, make, refusal);
+    }
     }
     return nullptr;
 }
 
 // A decode handed back as the way in tells it: a picture of at least one
 // pixel, or the refusal (kLoadErrorText when nothing more precise is known).
-OpenedPicture openedPicture(std::optional<DibRecord> picture, int16_t bitsPerPixel, std::string refusal)
-{
-    OpenedPicture result;
-    if (!picture || picture->width < 1 || picture->height < 1) {
-        result.errorText = refusal.empty() ? kLoadErrorText : std::move(refusal);
-        return result;
-    }
-    result.picture = std::move(*picture);
-    result.bitsPerPixel = bitsPerPixel;
-    result.ok = true;
-    return result;
-}
-
 OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal)
 {
     OpenedPixels result;
@@ -616,61 +645,62 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     return result;
 }
 
-// The libraries' decode by the extension's route as a document holds it: a
-// bordered buffer (margin and marker bytes 0) made straight from the
-// library's decode.
-OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext)
-{
-    int16_t bpp = 0;
-    std::optional<DibRecord> record;
-    std::string refusal;
-    std::optional<BitsBuffer> pixels;
-    BitsBuffer bits;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, readRoute(ext), bpp, record, refusal, &bits)) {
-        if (mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
-            pixels = std::move(bits);
-        }
-        FreeImage_Unload(dib);
-    } else if (record) {
-        pixels = bitsFromRecord(*record);
-    }
-    return openedPixels(std::move(pixels), bpp, std::move(refusal));
-}
-
-} // namespace
-
-OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route)
-{
-    int16_t bpp = 0;
-    std::optional<DibRecord> record;
-    std::string refusal;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal)) {
-        std::optional<DibRecord> bmp;
-        if (mFormat::FreeImage_BMP_From_DIB(dib, bmp)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
-            record = std::move(bmp);
-        }
-        FreeImage_Unload(dib);
-    }
-    return openedPicture(std::move(record), bpp, std::move(refusal));
-}
-
-std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture)
+// A valid bitmap's pixels as a bordered buffer that make makes (marker
+// bytes 0); nothing for an invalid bitmap or when the memory cannot be had.
+std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture, const PixelsMaker& make)
 {
     if (!mFormat::IsValidBitmap(&picture)) return std::nullopt;
     try {
-        BitsBuffer bits = BitsBuffer::forOverwrite(picture.width, picture.height);
+        BitsBuffer bits = make(picture.width, picture.height);
         const size_t rowBytes = 4u * size_t(picture.width);
         bits.writeRows([&](int32_t y, uint8_t* d) {
             std::memcpy(d, picture.row(y), rowBytes);
             for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
         });
         return bits;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
         return std::nullopt;
     }
 }
+
+// The libraries' decode by route as a document holds it: a bordered buffer
+// (margin and marker bytes 0) made straight from the library's decode.
+OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext, const ReadRoute& route,
+                                 const PixelsMaker& make)
+{
+    int16_t bpp = 0;
+    std::optional<DibRecord> record;
+    std::string refusal;
+    std::optional<BitsBuffer> pixels;
+    BitsBuffer bits;
+    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal, &bits, make)) {
+        const int w = int(FreeImage_GetWidth(dib));
+        const int h = int(FreeImage_GetHeight(dib));
+        // A reader that could not tell the size before decoding has made no
+        // room yet; the conversion writes the room that has the size.
+        if (!(bits.allocated() && bits.width() == w && bits.height() == h)) {
+            try {
+                bits = make(w, h);
+            } catch (const std::bad_alloc&) {
+                bits.clear();
+            } catch (const std::length_error&) {
+                bits.clear();
+            }
+        }
+        if (bits.allocated() && mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
+            bpp = int16_t(FreeImage_GetBPP(dib));
+            pixels = std::move(bits);
+        }
+        FreeImage_Unload(dib);
+    } else if (record) {
+        pixels = bitsFromRecord(*record, make);
+    }
+    return openedPixels(std::move(pixels), bpp, std::move(refusal));
+}
+
+} // namespace
 
 std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h)
 {
@@ -876,24 +906,26 @@ std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int*
     return picture;
 }
 
-OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext)
-{
-    if (!opensThroughPlatformLoader(ext)) return mBitmap::DecodeImageFile(fileName, ext, mBitmap::readRoute(ext));
-    int depth = 0;
-    std::string refusal;
-    std::optional<DibRecord> picture = loadThroughPlatformLoader(fileName, &depth, &refusal);
-    return mBitmap::openedPicture(std::move(picture), int16_t(depth), std::move(refusal));
-}
+BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
 
-OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext)
+OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& given)
 {
-    if (!opensThroughPlatformLoader(ext)) return mBitmap::decodeLibraryPixels(fileName, ext);
+    const PixelsMaker make = given ? given : PixelsMaker(heapPixels);
+    const std::string& fileName = request.path;
+    // The extensions of the platform's loader go to it before the routing
+    // table is asked, unless the caller names the reader.
+    const bool platform = request.reader ? request.reader->reader == mBitmap::Reader::PlatformLoader
+                                         : opensThroughPlatformLoader(request.ext);
+    if (!platform) {
+        const mBitmap::ReadRoute route = request.reader ? *request.reader : mBitmap::readRoute(request.ext);
+        return mBitmap::decodeLibraryPixels(fileName, request.ext, route, make);
+    }
     std::string refusal = platformRefusal(fileName);
     std::vector<uint8_t> bytes;
     std::optional<BitsBuffer> pixels;
     int depth = 0;
     if (refusal.empty() && platformPictureSound(fileName, bytes)) {
-        pixels = loadPlatformPixels(fileName, &depth);
+        pixels = loadPlatformPixels(fileName, &depth, make);
         depth = platformDepth(bytes, depth);
     }
     return mBitmap::openedPixels(std::move(pixels), int16_t(depth), std::move(refusal));

@@ -1,16 +1,9 @@
-// Picture file routing: a picture's whole way from a file name to checked
-// pixels, and from pixels to a saved file. The library that reads or writes
-// a file is chosen by the file's extension compared in lower case.
+// Picture file routing: which library reads or writes each format, and a
+// picture's way from pixels to a saved file. The library that reads or
+// writes a file is chosen by the file's extension compared in lower case.
 //
-// The way in is one call, decodePictureForOpening (or decodePixelsForOpening
-// for the bordered buffer a document keeps): the file is checked before any
-// library sees it (a non-regular file, a damaged structure, a picture too
-// large for the memory budget are refused), decoded, and handed back with
-// its size and the depth the file keeps it in, or with the text that tells
-// the user why not. The preview of the open dialog, the thumbnails, the
-// browser and the opening of a document all read through it; the
-// properties, which have a table of readers of their own, name the reader
-// (mBitmap::DecodeImageFile) and get the same checks. The way out is
+// The way in is readPicture (ReadPicture.h), which decodes in a decoder
+// process by the reader this table names; the way out is
 // mBitmap::SaveImageFile.
 //
 // The platform's picture loader reads "gif", "wmf", "emf", "dib", "bmp" and
@@ -18,13 +11,11 @@
 // version 4 and 5 and OS/2 2.x, that common tools write for a picture with
 // alpha, and ignores bit-field masks other than its own). Every other
 // extension is read by FreeImage for most formats and by DevIL for the
-// formats FreeImage lacks; DevIL hands its picture over as a BMP in the
-// program's private temporary folder, which FreeImage then reads. On those
-// routes the program decodes colour-mapped Targas and 8-bit luminance
-// DirectDraw surfaces itself, which the libraries show wrong
-// (OwnDecodes.h). Writing
-// goes to FreeImage, to DevIL (again through a temporary BMP) or, for GIF,
-// to the ColorReducer.
+// formats FreeImage lacks; DevIL hands its picture over as a BMP, which
+// FreeImage then reads. On those routes the program decodes colour-mapped
+// Targas and 8-bit luminance DirectDraw surfaces itself, which the
+// libraries show wrong (OwnDecodes.h). Writing goes to FreeImage, to DevIL
+// (through a temporary BMP) or, for GIF, to the ColorReducer.
 //
 // Every temporary conversion file has a name of its own per call and is
 // removed after use, and every write goes through a temporary file in the
@@ -43,24 +34,16 @@ namespace tq {
 // What a picture that cannot be read is reported with.
 inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 
-// A picture read from a file, margin-less: 32 bits, blue, green, red, fourth
-// byte 0, rows top-down, exactly the file's width and height.
-struct OpenedPicture {
+// A picture read from a file as a document keeps it: bordered, margin and
+// marker bytes 0, exactly the file's width and height, made straight from
+// the decode.
+struct OpenedPixels {
     bool ok = false;
-    DibRecord picture;
+    BitsBuffer pixels;
     // The bits per pixel the file keeps its picture in, as the reader
     // decoded it (before any conversion).
     int16_t bitsPerPixel = 0;
     // kLoadErrorText, or why the picture was refused, when ok is false.
-    std::string errorText;
-};
-
-// The same picture as a document keeps it: bordered, margin and marker
-// bytes 0, made straight from the decode.
-struct OpenedPixels {
-    bool ok = false;
-    BitsBuffer pixels;
-    int16_t bitsPerPixel = 0;
     std::string errorText;
 };
 
@@ -69,37 +52,23 @@ struct OpenedPixels {
 // case. Every other extension goes through the routing table below.
 bool opensThroughPlatformLoader(const std::string& ext);
 
-// The platform loader's decode of a picture file after the checks the way
-// in makes (a cut-short Windows bitmap or GIF is refused, and so is a
-// picture too large for the memory); depth, when given, receives the bits
-// per pixel the file stores its picture in, and refusal, when given, the
-// message for a picture too large (empty otherwise). Nothing when refused
-// or unreadable.
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
-                                                   std::string* refusal = nullptr);
-
-// The way in: the file at fileName read by the reader its extension ext
-// names, with every check before decoding. Not ok for an extension without
-// a reader, a file that is not a regular file, a damaged or refused file, a
-// metafile, or a side above kMaxPictureSide.
-OpenedPicture decodePictureForOpening(const std::string& fileName, const std::string& ext);
-// The same decode straight into the buffer a document keeps.
-OpenedPixels decodePixelsForOpening(const std::string& fileName, const std::string& ext);
-
 namespace mBitmap {
 
-// The fixed names of the two temporary conversion files; each use adds a
-// number of its own (see uniquePictureTempName).
-inline constexpr const char* kDevilLoadTempName = "4546643";
+// The fixed name of the temporary conversion file a save through DevIL
+// passes its picture in; each use adds a number of its own (see
+// uniquePictureTempName). A load through DevIL hands its picture over in
+// memory.
 inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
 // ---- The routing table --------------------------------------------------
 // PlatformLoader: the platform's picture loader, after the same checks as
-// for the extensions it reads (loadThroughPlatformLoader), so a file gives
-// the same picture by whichever route it is read. "gif", "wmf", "emf" and
-// "dib" have no row: the way in sends them to that loader before the table
-// is asked.
-enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader };
+// for the extensions it reads, so a file gives the same picture by
+// whichever route it is read. "gif", "wmf", "emf" and "dib" have no row:
+// the way in sends them to that loader before the table is asked. Gif:
+// giflib's read of a GIF's first picture, which no extension names (the
+// optimised save reads its own GIFs back with it, several times faster
+// than the platform's loader on a large picture).
+enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader, Gif };
 struct ReadRoute {
     Reader reader = Reader::None;
     int format = -1;     // FreeImage format code (FIF_*)
@@ -118,15 +87,7 @@ struct WriteRoute {
 ReadRoute readRoute(const std::string& ext);
 WriteRoute writeRoute(const std::string& ext);
 
-// ---- Loading and saving -------------------------------------------------
-// The way in by a reader the caller names instead of the one the extension
-// names, with the same checks before decoding (ext, in any case, picks those
-// of its format).
-OpenedPicture DecodeImageFile(const std::string& path, const std::string& ext, const ReadRoute& route);
-// A valid bitmap's pixels as a bordered buffer (marker bytes 0); nothing for
-// an invalid bitmap or when the memory cannot be had.
-std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture);
-
+// ---- Saving -------------------------------------------------------------
 // What a save hands back: whether the file was written completely and, when
 // the picture was refused before writing, why (saveTargetRefusal: a target
 // that is not a regular file, a file or folder the user may not write; or

@@ -13,19 +13,35 @@ DibRecord dibFromImage(const QImage& image)
     return DibRecord::fromRows(src.width(), src.height(), [&](int y) { return src.constScanLine(y); });
 }
 
-QImage imageFromDib(const DibRecord& record)
+namespace {
+
+template <class RowAt>
+QImage opaqueImage(int w, int h, RowAt rowAt)
 {
-    if (record.width <= 0 || record.height <= 0) return QImage();
-    QImage img(record.width, record.height, QImage::Format_RGB32);
+    if (w <= 0 || h <= 0) return QImage();
+    QImage img(w, h, QImage::Format_RGB32);
     if (img.isNull()) return img;
-    const size_t rowBytes = 4u * static_cast<size_t>(record.width);
-    for (int y = 0; y < record.height; ++y) {
+    const size_t rowBytes = 4u * static_cast<size_t>(w);
+    for (int y = 0; y < h; ++y) {
         uint8_t* dst = img.scanLine(y);
-        std::memcpy(dst, record.row(y), rowBytes);
+        std::memcpy(dst, rowAt(y), rowBytes);
         // An RGB32 image must hold 0xFF in its fourth byte.
         for (size_t i = 3; i < rowBytes; i += 4) dst[i] = 0xFF;
     }
     return img;
+}
+
+} // namespace
+
+QImage imageFromDib(const DibRecord& record)
+{
+    return opaqueImage(record.width, record.height, [&record](int y) { return record.row(y); });
+}
+
+QImage imageFromPixels(const BitsBuffer& pixels)
+{
+    if (!pixels.allocated()) return QImage();
+    return opaqueImage(pixels.width(), pixels.height(), [&pixels](int y) { return pixels.row(y); });
 }
 
 } // namespace tq::platform

@@ -17,5 +17,7 @@ DibRecord dibFromImage(const QImage& image);
 
 // An opaque 32-bit Qt image of the record (the marker byte is not carried).
 QImage imageFromDib(const DibRecord& record);
+// The same of the picture pixels of a bordered buffer.
+QImage imageFromPixels(const BitsBuffer& pixels);
 
 } // namespace tq::platform

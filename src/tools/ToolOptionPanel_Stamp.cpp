@@ -5,7 +5,7 @@
 #include "document/Settings.h"
 #include "document/PictureRoutines.h"
 #include "platform/Folders.h"
-#include "picturefiles/PictureLoader.h"
+#include "picturefiles/ReadPicture.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "widgets/ColourSwatch.h"
@@ -61,7 +61,7 @@ bool ToolOptionPanel::chooseStampFile(int i)
     std::optional<DibRecord> picture;
     {
         BusyPointer busy;
-        picture = loadPlatformPicture(platform::joinPath(flStampsPath, flStamps[at]));
+        picture = readPlatformPicture(platform::joinPath(flStampsPath, flStamps[at]));
     }
     if (!picture) {
         // The listing only looked at the file's first bytes: a file that

@@ -1,7 +1,7 @@
 #include "toolwindows/ThumbnailRender.h"
 
 #include "document/PictureRoutines.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +37,15 @@ bool thumbnailThroughPlatformLoader(const std::string& lowerExt)
     return lowerExt == "gif" || lowerExt == "wmf" || lowerExt == "emf" || lowerExt == "dib";
 }
 
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture,
+bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                            int16_t& bitsPerPixel)
 {
     // No reader here draws metafiles: a wmf or emf file is not decoded. A
     // cut-short file is refused as when it is opened, not shown with its
     // missing lines made up.
-    OpenedPicture opened = decodePictureForOpening(path, lowerExt);
+    OpenedPixels opened = readPicture({path, lowerExt, {}});
     if (!opened.ok) return false;
-    picture = std::move(opened.picture);
+    picture = std::move(opened.pixels);
     if (thumbnailThroughPlatformLoader(lowerExt))
         bitsPerPixel = lowerExt == "gif" ? 8 : 16;
     else
@@ -58,23 +58,23 @@ void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t ce
     mBitmap::FitSize(pictureW, pictureH, cellW - kThumbMargin, cellH - kThumbMargin, outW, outH);
 }
 
-DibRecord reduceToThumbnail(const DibRecord& picture, int32_t cellW, int32_t cellH, int16_t quality,
+DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t cellH, int16_t quality,
                             int32_t background, ThumbnailBitmaps& bitmaps)
 {
     int32_t w = 1, h = 1;
-    thumbnailSize(picture.width, picture.height, cellW, cellH, w, h);
+    thumbnailSize(picture.width(), picture.height(), cellW, cellH, w, h);
     DibRecord thumb = filled(w, h, background);
     const BitmapSurface box = BitmapSurface::topDown32(thumb.bits.data(), thumb.width, thumb.height);
     if (quality == 0) {
         bitmaps.ThumbAlphaDib.reset();
         auto dib = std::make_unique<cDIBSection>();
-        dib->CreateFromPicture(picture);
+        dib->CreateFromPixels(picture);
         bitmaps.ThumbDib = dib->Width() > 0 ? dib->Resample(w, -1) : nullptr;
         if (bitmaps.ThumbDib) bitmaps.ThumbDib->PaintPicture(box, 0, 0, -1, -1, 0, 0, kRopSrcCopy, -1);
     } else {
         bitmaps.ThumbDib.reset();
         auto dib = std::make_unique<cAlphaDibSection>();
-        dib->CreateFromPicture(picture);
+        dib->CreateFromPixels(picture);
         dib->SetAlpha(255);
         bitmaps.ThumbAlphaDib.reset();
         if (dib->Width() > 0 && dib->hdc()) bitmaps.ThumbAlphaDib = dib->AlphaResample(w);

@@ -3,8 +3,8 @@
 // reductions.
 //
 // Decoding: the file is read by the way in every picture file takes
-// (decodePictureForOpening), which refuses pictures beyond the program's
-// memory budget and damaged files before decoding. The depth a thumbnail's
+// (readPicture), which refuses pictures beyond the program's memory budget
+// and damaged files before decoding, in a decoder process. The depth a thumbnail's
 // size text names is the decoded one, except that "gif", "wmf", "emf" and
 // "dib" (which the platform's picture loader reads) are named 16 bits (8
 // for "gif") whatever the file holds.
@@ -33,7 +33,7 @@ bool thumbnailThroughPlatformLoader(const std::string& lowerExt);
 
 // The picture of the file at path for its thumbnail and the depth its size
 // text names; false when it cannot be decoded (picture and depth untouched).
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, DibRecord& picture,
+bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                            int16_t& bitsPerPixel);
 
 // The size the picture takes in a cell: FitSize into the cell less 5.
@@ -48,7 +48,7 @@ struct ThumbnailBitmaps {
 
 // The thumbnail of picture for a cellW x cellH cell: a top-down 32-bit
 // picture of the fitted size on background (red in the low byte).
-DibRecord reduceToThumbnail(const DibRecord& picture, int32_t cellW, int32_t cellH, int16_t quality,
+DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t cellH, int16_t quality,
                             int32_t background, ThumbnailBitmaps& bitmaps);
 
 // What a file that cannot be decoded shows: a plain frame with a cross, the

@@ -3,7 +3,7 @@
 #include "document/MainHost.h"
 #include "document/OpenPicture.h"
 #include "document/ProgramContext.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderListing.h"
@@ -587,7 +587,7 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
     button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
     button->setIconSize(picThumb.size());
     // An undecodable file shows no size: nothing of another file's.
-    const std::string resolution = decoded ? browser::resolutionText(picLoad.width, picLoad.height, depth) : "";
+    const std::string resolution = decoded ? browser::resolutionText(picLoad.width(), picLoad.height(), depth) : "";
     const QFontMetrics metrics(picSlide->font());
     const std::string name = browser::shortenName(rowName, button->width(), [&metrics](std::string_view s) {
         return metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size())));
@@ -610,7 +610,7 @@ void fToolBrowser::endBuild(bool stopped)
     // later build ends.
     if (!stopped) picPb->hide();
     cFilterProgress->setValue(cFilterProgress->maximum());
-    picLoad = DibRecord{};
+    picLoad.clear();
     picThumb = QImage();
     Next_.pending = false;
     StopFlag_ = true;
@@ -619,7 +619,7 @@ void fToolBrowser::endBuild(bool stopped)
 bool fToolBrowser::getThumb(const std::string& path, const std::string& extension, int16_t mode,
                             int16_t& bitsPerPixel)
 {
-    picLoad = DibRecord{};
+    picLoad.clear();
     const bool decoded = browser::decodeThumbnailSource(path, extension, picLoad, bitsPerPixel);
     // The cell size is read from cell 0 every time: the options may have
     // changed it.
@@ -778,7 +778,7 @@ void fToolBrowser::OpenListItem(int n)
         const std::string extension = browser::extensionOf(path);
         // The main window decodes the formats of the platform's loader
         // itself; the others it takes over decoded.
-        if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, decodePictureForOpening(path, extension));
+        if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, readPicture({path, extension, {}}));
         if (MainHost* host = mainHost()) host->openPictureFile(path, extension);
     }
     giveFocusToMain();

@@ -86,7 +86,7 @@ public:
     QHash<QString, QPixmap> iSmallFormat;
     // The last decoded picture and the last thumbnail (released at the end
     // of a build), and the bitmap objects of the last reduction.
-    DibRecord picLoad;
+    BitsBuffer picLoad;
     QImage picThumb;
     browser::ThumbnailBitmaps Thumbs;
 

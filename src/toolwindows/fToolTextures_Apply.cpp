@@ -9,7 +9,7 @@
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
-#include "picturefiles/PictureLoader.h"
+#include "picturefiles/ReadPicture.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "tools/TextureApply.h"
@@ -59,7 +59,7 @@ bool fToolTextures::takeTilePicture(int16_t Typ, int16_t n, DibRecord& picture)
         picture = picCustom.picture();
         return true;
     case TextureApply::kFromFile: {
-        std::optional<DibRecord> loaded = loadPlatformPicture(ChosenFilePath_);
+        std::optional<DibRecord> loaded = readPlatformPicture(ChosenFilePath_);
         if (!loaded) {
             platform::MsgBox(TextureApply::fileNotLoaded(ChosenFilePath_), platform::MsgButtons::OK,
                              platform::MsgIcon::Exclamation);
@@ -179,7 +179,7 @@ void fToolTextures::ListFile_Click(int row)
     // The root folder already ends with its separator.
     ChosenFilePath_ = !FileFolder_.empty() && FileFolder_.back() == '/' ? FileFolder_ + name
                                                                          : FileFolder_ + "/" + name;
-    if (std::optional<DibRecord> preview = loadPlatformPicture(ChosenFilePath_))
+    if (std::optional<DibRecord> preview = readPlatformPicture(ChosenFilePath_))
         pic->setPixmap(QPixmap::fromImage(platform::imageFromDib(*preview)));
     FileChosen_ = true;
 }

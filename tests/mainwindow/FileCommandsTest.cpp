@@ -1,5 +1,6 @@
 // The open dialog's preview panel, the dialog filters, the extension rules
 // and the open command's folder handling.
+#include "DecodeHere.h"
 #include "ChildProcess.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
@@ -297,7 +298,7 @@ TEST(OpenPreview, UsesTheLoaderOpenUsesAndPreviewsATypedName)
     ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(disguised, "PNG"));
     const QString real = dir.filePath("real.jpg");
     ASSERT_TRUE(QImage(50, 20, QImage::Format_RGB32).save(real, "JPG"));
-    ASSERT_FALSE(decodePictureForOpening(disguised.toStdString(), "jpg").ok) << "Open refuses it";
+    ASSERT_FALSE(decodedPicture(disguised.toStdString(), "jpg").ok) << "Open refuses it";
 
     std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
         {.title = "Talvex Quarlend",

@@ -2,6 +2,7 @@
 // it, and QTest keys and mouse clicks on the real menus open a picture,
 // invert it, undo, redo and save it under a new name. The saved file is then
 // decoded and compared with the inverted picture.
+#include "DecodeHere.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
 #include "document/SettingsFile.h"

@@ -5,6 +5,7 @@
 // cannot be scaled are refused, an OS/2 palette may be shorter than its
 // depth allows, and run-length codes that draw outside their line or the
 // picture are refused.
+#include "DecodeHere.h"
 #include "core/ByteOrder.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -135,14 +136,14 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
     for (const char* ext : {"bmp", "dib"}) {
         const std::string path = dir.path(std::string("read.") + ext);
         writeFile(path, file);
-        const OpenedPicture opened = decodePictureForOpening(path, ext);
+        const DecodedPicture opened = decodedPicture(path, ext);
         if (!opened.ok) {
             EXPECT_EQ(opened.errorText, kLoadErrorText);
         }
         take(opened.ok ? &opened.picture : nullptr, std::string("File > Open as ") + ext);
     }
-    const OpenedPicture routed =
-        mBitmap::DecodeImageFile(dir.path("read.bmp"), "bmp", mBitmap::readRoute("bmp"));
+    const DecodedPicture routed =
+        decodedPicture(dir.path("read.bmp"), "bmp", mBitmap::readRoute("bmp"));
     take(routed.ok ? &routed.picture : nullptr, "the routing table");
     return refused ? std::nullopt : shown;
 }
@@ -439,7 +440,7 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
     for (const Bytes& good : fixtures) {
         testing::forDamagedCopies(good, rng, 14 + 40 + 16, [&](const Bytes& b) {
             writeFile(path, b);
-            const OpenedPicture o = decodePictureForOpening(path, "bmp");
+            const DecodedPicture o = decodedPicture(path, "bmp");
             if (!o.ok) {
                 EXPECT_EQ(o.errorText, kLoadErrorText);
             }

@@ -4,6 +4,7 @@
 // magenta, yellow, black) become colour. Both roads a file is read by are
 // checked: the document's decode and the one the browser and the open
 // dialog's preview take.
+#include "DecodeHere.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
@@ -125,12 +126,12 @@ std::string differences(int w, int h, RowAt rowAt, const std::function<Colour(in
 void opensByBothRoadsAs(const std::string& path, const std::string& ext, int w, int h,
                         const std::function<Colour(int, int)>& want, int tolerance = 0)
 {
-    const OpenedPixels opened = decodePixelsForOpening(path, ext);
+    const OpenedPixels opened = decodedPixels(path, ext);
     ASSERT_TRUE(opened.ok);
     ASSERT_EQ(opened.pixels.width(), w);
     ASSERT_EQ(opened.pixels.height(), h);
     EXPECT_EQ(differences(w, h, [&](int y) { return opened.pixels.row(y); }, want, tolerance), "") << "opened";
-    const OpenedPicture preview = decodePictureForOpening(path, ext);
+    const DecodedPicture preview = decodedPicture(path, ext);
     ASSERT_TRUE(preview.ok);
     ASSERT_EQ(preview.picture.width, w);
     ASSERT_EQ(preview.picture.height, h);

@@ -2,6 +2,7 @@
 // chunks add up to the end of its first picture: the reader looped for ever
 // on a file ending in a damaged chunk without data (and, depending on what
 // memory held, on a file cut inside its first chunk).
+#include "DecodeHere.h"
 #include "picturefiles/StructureCheck.h"
 #include "picturefiles/PictureRouting.h"
 
@@ -37,7 +38,7 @@ TEST(MngCheck, OpensToTheEndOfTheFirstPictureAndRefusesShorterCuts)
             name.append(".").append(ext);
             const std::string path = dir.path(name);
             writeFile(path, Bytes(good.begin(), good.begin() + long(cut)));
-            const OpenedPicture h = decodePictureForOpening(path, ext);
+            const DecodedPicture h = decodedPicture(path, ext);
             ASSERT_TRUE(h.ok) << cut << " " << ext;
             EXPECT_EQ(h.picture.width, 7);
             EXPECT_EQ(h.picture.height, 5);
@@ -83,11 +84,11 @@ TEST(MngCheck, DamagedFilesAreRefusedBeforeTheReader)
     for (const auto& c : cases) {
         EXPECT_FALSE(mngStructureSound(c.bytes)) << c.name;
         writeFile(dir.path("d.mng"), c.bytes);
-        EXPECT_FALSE(decodePictureForOpening(dir.path("d.mng"), "mng").ok) << c.name;
+        EXPECT_FALSE(decodedPicture(dir.path("d.mng"), "mng").ok) << c.name;
     }
     // The file that hung the reader, found by its type.
     writeFile(dir.path("d.jng"), signatureAnd(noData));
-    EXPECT_FALSE(decodePictureForOpening(dir.path("d.jng"), "jng").ok);
+    EXPECT_FALSE(decodedPicture(dir.path("d.jng"), "jng").ok);
 }
 
 } // namespace

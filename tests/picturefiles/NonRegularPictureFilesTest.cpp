@@ -2,6 +2,7 @@
 // a device, named like a picture is refused at once by every route of the
 // routing and by the opener, with the usual message, never opened (a FIFO
 // would wait for a writer for ever).
+#include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 
@@ -45,11 +46,11 @@ TEST(NonRegularPictureFiles, EveryRouteRefusesThemWithoutWaiting)
             // Named before it is tried: a hang shows which file held it.
             const std::string name = std::filesystem::path(f.path).filename().string();
             std::fprintf(stderr, "%s:", name.c_str());
-            if (mBitmap::DecodeImageFile(f.path, f.ext, mBitmap::readRoute(f.ext)).ok) {
+            if (decodedPicture(f.path, f.ext, mBitmap::readRoute(f.ext)).ok) {
                 std::fprintf(stderr, " decoded");
                 ++read;
             }
-            const OpenedPicture picture = decodePictureForOpening(f.path, f.ext);
+            const DecodedPicture picture = decodedPicture(f.path, f.ext);
             if (picture.ok || picture.errorText != kLoadErrorText) {
                 std::fprintf(stderr, " read with \"%s\"", picture.errorText.c_str());
                 ++read;
@@ -58,7 +59,7 @@ TEST(NonRegularPictureFiles, EveryRouteRefusesThemWithoutWaiting)
                 std::fprintf(stderr, " read by the platform loader");
                 ++read;
             }
-            const OpenedPixels opened = decodePixelsForOpening(f.path, f.ext);
+            const OpenedPixels opened = decodedPixels(f.path, f.ext);
             if (opened.ok || opened.errorText != kLoadErrorText) {
                 std::fprintf(stderr, " opened with \"%s\"", opened.errorText.c_str());
                 ++read;

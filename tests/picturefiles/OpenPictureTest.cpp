@@ -1,5 +1,6 @@
 // Reading a picture file: the loader chosen by extension, the picture that
 // a document takes, and refusals.
+#include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/StructureCheck.h"
 
@@ -52,13 +53,13 @@ TEST(OpenPicture, KinExtensionsOpenAsTheirKin)
         const std::string kinPath = dir.path(std::string("x.") + c.kin);
         const std::string path = dir.path(std::string("y.") + c.alias);
         std::filesystem::copy_file(kinPath, path, std::filesystem::copy_options::overwrite_existing);
-        const OpenedPicture kin = decodePictureForOpening(kinPath, c.kin);
+        const DecodedPicture kin = decodedPicture(kinPath, c.kin);
         ASSERT_TRUE(kin.ok);
-        const OpenedPicture opened = decodePictureForOpening(path, c.alias);
+        const DecodedPicture opened = decodedPicture(path, c.alias);
         ASSERT_TRUE(opened.ok) << opened.errorText;
         EXPECT_EQ(opened.picture.bits, kin.picture.bits);
         // The properties name the reader from the routing table.
-        const OpenedPicture routed = mBitmap::DecodeImageFile(path, c.alias, mBitmap::readRoute(c.alias));
+        const DecodedPicture routed = decodedPicture(path, c.alias, mBitmap::readRoute(c.alias));
         ASSERT_TRUE(routed.ok);
         EXPECT_EQ(routed.picture.bits, kin.picture.bits);
     }
@@ -116,7 +117,7 @@ TEST(OpenPicture, PaletteGreyAndTrueColourFilesOpenAtTheirExactSize)
                 const std::string path = dir.path(kind + "." + ext);
                 ASSERT_TRUE(FreeImage_Save(fif, dib, path.c_str(), 0));
                 FreeImage_Unload(dib);
-                const OpenedPicture o = decodePictureForOpening(path, ext);
+                const DecodedPicture o = decodedPicture(path, ext);
                 ASSERT_TRUE(o.ok);
                 ASSERT_EQ(o.picture.width, s.w);
                 ASSERT_EQ(o.picture.height, s.h);
@@ -155,7 +156,7 @@ TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
     for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "wide.png", "wide.bmp", "wide.tif", "tall.tga", "none.gif", "none.png"}) {
         SCOPED_TRACE(name);
         const std::string ext = std::filesystem::path(name).extension().string().substr(1);
-        const OpenedPicture o = decodePictureForOpening(dir.path(name), ext);
+        const DecodedPicture o = decodedPicture(dir.path(name), ext);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, "Unexpected error loading image");
         EXPECT_EQ(o.picture.width, 0);
@@ -164,7 +165,7 @@ TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
     FIBITMAP* edge = FreeImage_Allocate(kMaxPictureSide, 1, 8);
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, edge, dir.path("edge.png").c_str(), 0));
     FreeImage_Unload(edge);
-    const OpenedPicture o = decodePictureForOpening(dir.path("edge.png"), "png");
+    const DecodedPicture o = decodedPicture(dir.path("edge.png"), "png");
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.picture.width, kMaxPictureSide);
 }
@@ -301,11 +302,11 @@ TEST(OpenPicture, OpenedBufferHoldsEveryByteOfThePictureAndZeroElsewhere)
                 ASSERT_EQ(expected.height(), s.h);
 
                 dirtyFreedBlocks(s.w, s.h);
-                const OpenedPixels opened = decodePixelsForOpening(path, f.ext);
+                const OpenedPixels opened = decodedPixels(path, f.ext);
                 ASSERT_TRUE(opened.ok);
                 EXPECT_TRUE(opened.pixels == expected);
                 // The margin-less picture of the preview holds the same pixels.
-                const OpenedPicture picture = decodePictureForOpening(path, f.ext);
+                const DecodedPicture picture = decodedPicture(path, f.ext);
                 ASSERT_TRUE(picture.ok);
                 EXPECT_TRUE(borderedPicture(s.w, s.h, [&](int y) { return picture.picture.row(y); }) == expected);
             }
@@ -373,7 +374,7 @@ TEST(OpenPicture, BuiltFixturesOfEveryReadableFormatOpen)
         const std::string path = dir.path("sound" + std::to_string(n++) + "." + f.ext);
         writeFile(path, f.bytes);
         const bool unreadable = f.ext == "raw" || f.ext == "lmp" || f.ext == "dcx" || f.ext == "psp";
-        const OpenedPicture o = decodePictureForOpening(path, f.ext);
+        const DecodedPicture o = decodedPicture(path, f.ext);
         EXPECT_EQ(o.ok, !unreadable) << f.ext;
         if (o.ok) {
             EXPECT_GT(o.bitsPerPixel, 0) << f.ext;
@@ -398,7 +399,7 @@ TEST(OpenPicture, CutShortFilesOfCheckedFormatsAreRefused)
         const std::string path = dir.path("short" + std::to_string(n++) + "." + f.ext);
         const long cut = f.ext == "koa" ? 1 : 2;
         writeFile(path, std::vector<uint8_t>(f.bytes.begin(), f.bytes.end() - cut));
-        EXPECT_FALSE(decodePictureForOpening(path, f.ext).ok) << f.ext;
+        EXPECT_FALSE(decodedPicture(path, f.ext).ok) << f.ext;
     }
     EXPECT_EQ(tried, 20);
 }
@@ -419,7 +420,7 @@ TEST(OpenPicture, ModelTexturesOutsideTheFileAreRefused)
         Bytes b = good;
         putLE32(b.data() + c.at, c.value);
         writeFile(dir.path("m.mdl"), b);
-        EXPECT_FALSE(decodePictureForOpening(dir.path("m.mdl"), "mdl").ok) << c.at << " = " << c.value;
+        EXPECT_FALSE(decodedPicture(dir.path("m.mdl"), "mdl").ok) << c.at << " = " << c.value;
     }
 }
 
@@ -478,7 +479,7 @@ TEST(OpenPicture, CutShortFilesAreRefusedAndWholeOnesOpen)
     for (const Row& r : rows) {
         const std::string whole = dir.path("whole" + std::to_string(n++) + "." + r.ext);
         writeFile(whole, r.bytes);
-        const OpenedPicture o = decodePictureForOpening(whole, r.ext);
+        const DecodedPicture o = decodedPicture(whole, r.ext);
         ASSERT_TRUE(o.ok) << r.ext << " " << n;
         EXPECT_EQ(o.picture.width, 7) << r.ext;
         EXPECT_EQ(o.picture.height, 5) << r.ext;
@@ -486,11 +487,11 @@ TEST(OpenPicture, CutShortFilesAreRefusedAndWholeOnesOpen)
             ASSERT_LT(cut, r.bytes.size());
             const std::string path = dir.path("cut" + std::to_string(n++) + "." + r.ext);
             writeFile(path, Bytes(r.bytes.begin(), r.bytes.begin() + long(cut)));
-            const OpenedPicture c = decodePictureForOpening(path, r.ext);
+            const DecodedPicture c = decodedPicture(path, r.ext);
             EXPECT_FALSE(c.ok) << r.ext << " cut to " << cut << " of " << r.bytes.size();
             EXPECT_EQ(c.errorText, "Unexpected error loading image");
             if (std::string(r.ext) != "dib") {
-                EXPECT_FALSE(mBitmap::DecodeImageFile(path, r.ext, mBitmap::readRoute(r.ext)).ok) << r.ext << " " << cut;
+                EXPECT_FALSE(decodedPicture(path, r.ext, mBitmap::readRoute(r.ext)).ok) << r.ext << " " << cut;
             }
         }
     }
@@ -515,12 +516,12 @@ TEST(OpenPicture, PhotoCdPicturesOpenTheRightWayUp)
         }
         const std::string path = dir.path("ramp.pcd");
         writeFile(path, b);
-        const OpenedPicture o = decodePictureForOpening(path, "pcd");
+        const DecodedPicture o = decodedPicture(path, "pcd");
         ASSERT_TRUE(o.ok);
         ASSERT_EQ(o.picture.height, 512);
         EXPECT_LT(o.picture.row(0)[1], o.picture.row(511)[1]);
         for (int y = 1; y < 512; ++y) ASSERT_GE(o.picture.row(y)[1], o.picture.row(y - 1)[1]) << "line " << y;
-        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "PCD", mBitmap::readRoute("PCD"));
+        const DecodedPicture routed = decodedPicture(path, "PCD", mBitmap::readRoute("PCD"));
         ASSERT_TRUE(routed.ok);
         EXPECT_EQ(routed.picture.bits, o.picture.bits);
     }
@@ -544,7 +545,7 @@ TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
         b.insert(b.end(), {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00});
         const std::string path = dir.path("mono.ras");
         writeFile(path, b);
-        const OpenedPicture o = decodePictureForOpening(path, "ras");
+        const DecodedPicture o = decodedPicture(path, "ras");
         ASSERT_TRUE(o.ok);
         ASSERT_EQ(o.picture.width, 16);
         for (int x = 0; x < 16; ++x) {
@@ -552,7 +553,7 @@ TEST(OpenPicture, OneBitSunRastersWithoutAColourMapShowSetBitsBlack)
             for (int y = 0; y < 3; ++y)
                 for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(o.picture.row(y)[4 * x + ch], want[y]) << x << "," << y;
         }
-        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "sun", mBitmap::readRoute("sun"));
+        const DecodedPicture routed = decodedPicture(path, "sun", mBitmap::readRoute("sun"));
         ASSERT_TRUE(routed.ok);
         EXPECT_EQ(routed.picture.bits, o.picture.bits);
     }
@@ -591,9 +592,9 @@ TEST(OpenPicture, FilesDevilDecodesWronglyAreRefused)
         SCOPED_TRACE(c.what);
         const std::string path = dir.path(std::string("f") + char('a' + n++) + "." + c.ext);
         writeFile(path, c.bytes);
-        const OpenedPicture o = decodePictureForOpening(path, c.ext);
+        const DecodedPicture o = decodedPicture(path, c.ext);
         EXPECT_EQ(o.ok, c.opens);
-        EXPECT_EQ(mBitmap::DecodeImageFile(path, c.ext, mBitmap::readRoute(c.ext)).ok, c.opens);
+        EXPECT_EQ(decodedPicture(path, c.ext, mBitmap::readRoute(c.ext)).ok, c.opens);
         if (!c.opens || !o.ok) {
             EXPECT_EQ(o.errorText, kLoadErrorText);
             continue;
@@ -635,9 +636,9 @@ TEST(OpenPicture, LuminanceSurfacesShowTheirGreyWhateverTheirMasks)
         SCOPED_TRACE(c.what);
         const std::string path = dir.path("grey.dds");
         writeFile(path, c.bytes);
-        const OpenedPicture opened = decodePictureForOpening(path, "dds");
-        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "dds", mBitmap::readRoute("dds"));
-        const OpenedPixels pixels = decodePixelsForOpening(path, "dds");
+        const DecodedPicture opened = decodedPicture(path, "dds");
+        const DecodedPicture routed = decodedPicture(path, "dds", mBitmap::readRoute("dds"));
+        const OpenedPixels pixels = decodedPixels(path, "dds");
         ASSERT_EQ(opened.ok, c.opens);
         ASSERT_EQ(routed.ok, c.opens);
         ASSERT_EQ(pixels.ok, c.opens);
@@ -645,7 +646,7 @@ TEST(OpenPicture, LuminanceSurfacesShowTheirGreyWhateverTheirMasks)
             EXPECT_EQ(opened.errorText, kLoadErrorText);
             continue;
         }
-        for (const OpenedPicture* o : {&opened, &routed}) {
+        for (const DecodedPicture* o : {&opened, &routed}) {
             EXPECT_EQ(o->bitsPerPixel, 8);
             ASSERT_EQ(o->picture.width, 5);
             ASSERT_EQ(o->picture.height, 3);
@@ -680,7 +681,7 @@ TEST(OpenPicture, RunLengthBitmapAndPcxFixturesShowTheirPixels)
         const std::string ext = c.ext;
         const std::string path = dir.path(std::string("grey.") + ext);
         writeFile(path, c.bytes);
-        const OpenedPicture o = decodePictureForOpening(path, ext);
+        const DecodedPicture o = decodedPicture(path, ext);
         ASSERT_TRUE(o.ok) << ext;
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x) {
@@ -709,7 +710,7 @@ TEST(OpenPicture, PixelsSkippedByARunLengthBitmapTakeColourZero)
         for (int i = 0; i < 50; ++i) junk.emplace_back(size_t(64 + 8 * i), uint8_t(0x5A + i));
         junk.clear();
         writeFile(dir.path("skips.bmp"), b);
-        const OpenedPicture o = decodePictureForOpening(dir.path("skips.bmp"), "bmp");
+        const DecodedPicture o = decodedPicture(dir.path("skips.bmp"), "bmp");
         ASSERT_TRUE(o.ok);
         ASSERT_EQ(o.picture.width, 7);
         for (int y = 0; y < 5; ++y)
@@ -737,16 +738,16 @@ TEST(OpenPicture, CutInsideAnOptionalClosingBlockIsStillThePicture)
     ASSERT_EQ(tga[2], 2);   // uncompressed true colour
     ASSERT_EQ(tga[16], 24);
     ASSERT_GT(tga.size(), pixelsEnd);   // something after the pixels
-    const OpenedPicture whole = decodePictureForOpening(dir.path("t.tga"), "tga");
+    const DecodedPicture whole = decodedPicture(dir.path("t.tga"), "tga");
     ASSERT_TRUE(whole.ok);
     for (size_t cut : {tga.size() - 1, tga.size() - 10, pixelsEnd + 1, pixelsEnd}) {
         writeFile(dir.path("c.tga"), Bytes(tga.begin(), tga.begin() + long(cut)));
-        const OpenedPicture o = decodePictureForOpening(dir.path("c.tga"), "tga");
+        const DecodedPicture o = decodedPicture(dir.path("c.tga"), "tga");
         ASSERT_TRUE(o.ok) << cut;
         EXPECT_EQ(o.picture.bits, whole.picture.bits) << cut;
     }
     writeFile(dir.path("c.tga"), Bytes(tga.begin(), tga.begin() + long(pixelsEnd - 1)));
-    EXPECT_FALSE(decodePictureForOpening(dir.path("c.tga"), "tga").ok);
+    EXPECT_FALSE(decodedPicture(dir.path("c.tga"), "tga").ok);
 
     // Likewise the 256-colour palette DevIL writes after a true-colour PCX's
     // lines: the picture does not use it.
@@ -754,11 +755,11 @@ TEST(OpenPicture, CutInsideAnOptionalClosingBlockIsStillThePicture)
     const Bytes pcx = readFile(dir.path("p.pcx"));
     ASSERT_EQ(pcx[65], 3);   // three planes of 8 bits
     ASSERT_EQ(pcx[pcx.size() - 769], 0x0C);
-    const OpenedPicture wholePcx = decodePictureForOpening(dir.path("p.pcx"), "pcx");
+    const DecodedPicture wholePcx = decodedPicture(dir.path("p.pcx"), "pcx");
     ASSERT_TRUE(wholePcx.ok);
     for (size_t cut : {pcx.size() - 1, pcx.size() - 768}) {
         writeFile(dir.path("c.pcx"), Bytes(pcx.begin(), pcx.begin() + long(cut)));
-        const OpenedPicture o = decodePictureForOpening(dir.path("c.pcx"), "pcx");
+        const DecodedPicture o = decodedPicture(dir.path("c.pcx"), "pcx");
         ASSERT_TRUE(o.ok) << cut;
         EXPECT_EQ(o.picture.bits, wholePcx.picture.bits) << cut;
     }
@@ -767,10 +768,10 @@ TEST(OpenPicture, CutInsideAnOptionalClosingBlockIsStillThePicture)
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("g.gif"), "gif", pic));
     const Bytes gif = readFile(dir.path("g.gif"));
     ASSERT_EQ(gif.back(), 0x3B);
-    const OpenedPicture wholeGif = decodePictureForOpening(dir.path("g.gif"), "gif");
+    const DecodedPicture wholeGif = decodedPicture(dir.path("g.gif"), "gif");
     ASSERT_TRUE(wholeGif.ok);
     writeFile(dir.path("c.gif"), Bytes(gif.begin(), gif.end() - 1));
-    const OpenedPicture noMark = decodePictureForOpening(dir.path("c.gif"), "gif");
+    const DecodedPicture noMark = decodedPicture(dir.path("c.gif"), "gif");
     ASSERT_TRUE(noMark.ok);
     EXPECT_EQ(noMark.picture.bits, wholeGif.picture.bits);
 }
@@ -811,7 +812,7 @@ TEST(OpenPicture, MutatedFilesOfEveryFormatFailCleanly)
             const std::string path = dir.path(std::string("m").append(std::to_string(round)).append(".").append(f.ext));
             writeFile(path, bytes);
             if (std::getenv("TQ_FUZZ_TRACE")) { fprintf(stderr, "FUZZ %s\n", path.c_str()); fflush(stderr); }
-            const OpenedPicture o = decodePictureForOpening(path, f.ext);
+            const DecodedPicture o = decodedPicture(path, f.ext);
             if (o.ok) {
                 ++opened;
                 if (kind == 0 && std::getenv("TQ_FUZZ_TRACE")) fprintf(stderr, "CUTOPEN %s %zu/%zu\n", f.ext.c_str(), bytes.size(), good.size());
@@ -902,7 +903,7 @@ TEST(OpenPicture, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding)
         writeFile(path, b);
         // Whatever the memory, the file is far too short for the picture.
         ScopedBudget roomy(uint64_t(1) << 40);
-        const OpenedPicture o = decodePictureForOpening(path, ext);
+        const DecodedPicture o = decodedPicture(path, ext);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, kLoadErrorText);
     }
@@ -919,7 +920,7 @@ TEST(OpenPicture, PicturesBeyondTheMemoryBudgetAreRefusedWithTheirSize)
         {
             // Room for a 300 x 199 picture, not for this one.
             ScopedBudget tight(4u * 300u * 199u);
-            const OpenedPicture o = decodePictureForOpening(path, ext);
+            const DecodedPicture o = decodedPicture(path, ext);
             EXPECT_FALSE(o.ok);
             if (std::string(ext) != "pcx") {   // its reader cannot tell the size before decoding
                 EXPECT_NE(o.errorText.find("300 x 200"), std::string::npos) << o.errorText;
@@ -927,7 +928,7 @@ TEST(OpenPicture, PicturesBeyondTheMemoryBudgetAreRefusedWithTheirSize)
             }
         }
         ScopedBudget enough(4u * 300u * 200u);
-        EXPECT_TRUE(decodePictureForOpening(path, ext).ok);
+        EXPECT_TRUE(decodedPicture(path, ext).ok);
     }
 }
 
@@ -947,14 +948,14 @@ TEST(OpenPicture, MngAndJngOfJustTheirSignatureAreRefused)
         SCOPED_TRACE(ext);
         const std::string path = dir.path(std::string("s.") + ext);
         writeFile(path, bytes);
-        EXPECT_TRUE(decodePictureForOpening(path, ext).ok);
+        EXPECT_TRUE(decodedPicture(path, ext).ok);
         for (size_t cut : {size_t(8), size_t(20), bytes.size() / 2}) {
             writeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
-            EXPECT_FALSE(decodePictureForOpening(path, ext).ok) << cut;
+            EXPECT_FALSE(decodedPicture(path, ext).ok) << cut;
         }
         if (std::string(ext) == "mng") {
             writeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
-            EXPECT_TRUE(decodePictureForOpening(path, ext).ok);
+            EXPECT_TRUE(decodedPicture(path, ext).ok);
         }
         EXPECT_FALSE(mngStructureSound(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8)));
         EXPECT_TRUE(mngStructureSound(bytes));
@@ -980,7 +981,7 @@ TEST(OpenPicture, TiffWithCutOrMisplacedJpegStripsIsRefused)
     const std::vector<size_t> strips = tiffValueOffsets(whole, 273);
     ASSERT_GE(strips.size(), 2u) << "the case needs several strips";
     EXPECT_TRUE(tiffStructureSound(whole));
-    EXPECT_TRUE(decodePictureForOpening(path, "tif").ok);
+    EXPECT_TRUE(decodedPicture(path, "tif").ok);
 
     struct Case {
         const char* what;
@@ -1008,7 +1009,7 @@ TEST(OpenPicture, TiffWithCutOrMisplacedJpegStripsIsRefused)
         SCOPED_TRACE(c.what);
         writeFile(path, c.bytes);
         EXPECT_FALSE(tiffStructureSound(c.bytes));
-        EXPECT_FALSE(decodePictureForOpening(path, "tif").ok);
+        EXPECT_FALSE(decodedPicture(path, "tif").ok);
     }
 }
 

@@ -77,7 +77,7 @@ TEST(PictureLoader, AFifoOrADeviceIsRefusedWithoutWaiting)
                 std::fprintf(stderr, " picture");
                 ++read;
             }
-            if (loadPlatformPixels(path)) {
+            if (loadPlatformPixels(path, nullptr, heapPixels)) {
                 std::fprintf(stderr, " pixels");
                 ++read;
             }

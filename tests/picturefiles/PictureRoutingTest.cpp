@@ -1,5 +1,6 @@
 // Picture file routing: round trips through every writable format, the
 // routing table, temporary files, and what a failed save leaves behind.
+#include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 #include "platform/PictureFiles.h"
@@ -78,7 +79,7 @@ TEST(PictureRouting, EveryWritableFormatRoundTrips)
         const std::string path = dir.path(std::string("p.") + rt.ext);
         ASSERT_TRUE(mBitmap::SaveImageFile(path, rt.ext, pic));
 
-        const OpenedPicture o = decodePictureForOpening(path, rt.ext);
+        const DecodedPicture o = decodedPicture(path, rt.ext);
         ASSERT_TRUE(o.ok);
         ASSERT_EQ(o.picture.width, 7);
         ASSERT_EQ(o.picture.height, 5);
@@ -150,7 +151,7 @@ TEST(PictureRouting, ExtensionsCompareInLowerCase)
         EXPECT_EQ(mBitmap::readRoute(ext).format, mBitmap::readRoute(lower).format);
         EXPECT_EQ(mBitmap::writeRoute(ext).writer, mBitmap::writeRoute(lower).writer);
         EXPECT_TRUE(mBitmap::SaveImageFile(dir.path(std::string("u.") + ext), ext, pic));
-        EXPECT_TRUE(decodePictureForOpening(dir.path(std::string("u.") + ext), ext).ok);
+        EXPECT_TRUE(decodedPicture(dir.path(std::string("u.") + ext), ext).ok);
     }
     // "jpeg" takes the "jpg" rows.
     EXPECT_EQ(mBitmap::readRoute("jpeg").format, FIF_JPEG);
@@ -214,10 +215,10 @@ TEST(PictureRouting, EveryBitmapThatOpensReadsThroughTheRoutingTable)
         SCOPED_TRACE(c.what);
         const std::string path = dir.path("fields" + std::to_string(n++) + ".bmp");
         writeFile(path, testing::bitfieldBmpFile(7, 5, c.bits, c.header, c.masks));
-        const OpenedPicture opened = decodePictureForOpening(path, "bmp");
+        const DecodedPicture opened = decodedPicture(path, "bmp");
         ASSERT_TRUE(opened.ok);
         EXPECT_EQ(opened.bitsPerPixel, c.bits);
-        const OpenedPicture routed = mBitmap::DecodeImageFile(path, "bmp", mBitmap::readRoute("bmp"));
+        const DecodedPicture routed = decodedPicture(path, "bmp", mBitmap::readRoute("bmp"));
         ASSERT_TRUE(routed.ok);
         EXPECT_EQ(routed.picture.width, 7);
         EXPECT_EQ(routed.picture.height, 5);
@@ -245,13 +246,13 @@ TEST(PictureRouting, UnknownNamesAndMissingFilesReadNothing)
     // The same BMP bytes under names the routing table has no row for: a
     // reader named from it reads nothing.
     for (const char* ext : {"gif", "wmf", "emf", "dib", "xyz", ""}) {
-        const OpenedPicture o = mBitmap::DecodeImageFile(bmp, ext, mBitmap::readRoute(ext));
+        const DecodedPicture o = decodedPicture(bmp, ext, mBitmap::readRoute(ext));
         EXPECT_FALSE(o.ok) << ext;
         EXPECT_EQ(o.errorText, kLoadErrorText) << ext;
     }
     // Nor does the way in under a name no reader takes, or for no file.
-    for (const char* ext : {"xyz", ""}) EXPECT_FALSE(decodePictureForOpening(bmp, ext).ok) << ext;
-    EXPECT_FALSE(decodePictureForOpening(dir.path("missing.png"), "png").ok);
+    for (const char* ext : {"xyz", ""}) EXPECT_FALSE(decodedPicture(bmp, ext).ok) << ext;
+    EXPECT_FALSE(decodedPicture(dir.path("missing.png"), "png").ok);
 }
 
 TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
@@ -261,7 +262,7 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
                             "\"b c #0000FF\",\n\"aba\",\n\"bab\"};\n";
     writeFile(dir.path("x.xpm"), std::vector<uint8_t>(xpm.begin(), xpm.end()));
     // DevIL's XPM reader crashes on any file; the platform's reader stands in.
-    const OpenedPicture h = decodePictureForOpening(dir.path("x.xpm"), "XPM");
+    const DecodedPicture h = decodedPicture(dir.path("x.xpm"), "XPM");
     ASSERT_TRUE(h.ok);
     EXPECT_GT(h.bitsPerPixel, 0);
     ASSERT_EQ(h.picture.width, 3);
@@ -297,7 +298,7 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
         for (int i = 0; i < 16; ++i) f.insert(f.end(), {200, 100, 50});
         writeFile(dir.path("s.dds"), f);
     }
-    const OpenedPicture dds = decodePictureForOpening(dir.path("s.dds"), "dds");
+    const DecodedPicture dds = decodedPicture(dir.path("s.dds"), "dds");
     ASSERT_TRUE(dds.ok);
     EXPECT_EQ(dds.picture.width, 4);
     EXPECT_EQ(std::vector<uint8_t>(dds.picture.bits.begin(), dds.picture.bits.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 0}));
@@ -311,7 +312,7 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
         if (i % 3 == 0) bad.resize(size_t(i) % bad.size());
         else bad[std::uniform_int_distribution<size_t>(0, std::min<size_t>(bad.size(), 128) - 1)(rng)] = uint8_t(rng());
         writeFile(dir.path("bad.dds"), bad);
-        const OpenedPicture h2 = decodePictureForOpening(dir.path("bad.dds"), "dds");
+        const DecodedPicture h2 = decodedPicture(dir.path("bad.dds"), "dds");
         if (h2.ok) {
             EXPECT_EQ(h2.picture.bits.size(), 4u * size_t(h2.picture.width) * size_t(h2.picture.height));
         }
@@ -319,9 +320,9 @@ TEST(PictureRouting, DevILReadsFormatsTheProgramDoesNotWrite)
     EXPECT_EQ(dir.tempEntries(), 0u);
     // No picture reader in DevIL for these, and its raw reader is broken.
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("r.raw"), "raw", makePicture(3, 2)));
-    EXPECT_FALSE(decodePictureForOpening(dir.path("r.raw"), "raw").ok);
+    EXPECT_FALSE(decodedPicture(dir.path("r.raw"), "raw").ok);
     writeFile(dir.path("p.pal"), std::vector<uint8_t>(768, 1));
-    EXPECT_FALSE(decodePictureForOpening(dir.path("p.pal"), "pal").ok);
+    EXPECT_FALSE(decodedPicture(dir.path("p.pal"), "pal").ok);
 }
 
 TEST(PictureRouting, DevILFormatsLeaveNoTemporaryFiles)
@@ -332,11 +333,11 @@ TEST(PictureRouting, DevILFormatsLeaveNoTemporaryFiles)
         ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(std::string("d.") + ext), ext, pic)) << ext;
         EXPECT_EQ(dir.tempEntries(), 0u) << ext;
     }
-    ASSERT_TRUE(decodePictureForOpening(dir.path("d.sgi"), "sgi").ok);
+    ASSERT_TRUE(decodedPicture(dir.path("d.sgi"), "sgi").ok);
     EXPECT_EQ(dir.tempEntries(), 0u);
     // A later DevIL load that fails cannot pick up the earlier picture.
     writeFile(dir.path("broken.sgi"), {1, 2, 3, 4});
-    EXPECT_FALSE(decodePictureForOpening(dir.path("broken.sgi"), "sgi").ok);
+    EXPECT_FALSE(decodedPicture(dir.path("broken.sgi"), "sgi").ok);
     EXPECT_EQ(dir.tempEntries(), 0u);
 }
 
@@ -398,7 +399,7 @@ TEST(PictureRouting, SuccessfulSaveReplacesAndKeepsPermissions)
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     ASSERT_TRUE(mBitmap::SaveImageFile(path, "png", makePicture(3, 2)));
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
-    const OpenedPicture h = decodePictureForOpening(path, "png");
+    const DecodedPicture h = decodedPicture(path, "png");
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.picture.bits, makePicture(3, 2).bits);
     EXPECT_EQ(dir.entries(), 2u);   // no temporary file beside it
@@ -458,7 +459,7 @@ TEST(SaveOntoLink, WritesTheTargetAndKeepsTheLink)
         EXPECT_GT(fs::file_size(target), 3u) << "the target took the picture";
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-        EXPECT_TRUE(decodePictureForOpening(link.string(), ext).ok);
+        EXPECT_TRUE(decodedPicture(link.string(), ext).ok);
     }
     // Nothing was left behind in either folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(links), fs::directory_iterator()), 8);
@@ -574,11 +575,11 @@ TEST(SaveOntoNonRegularFile, AFifoPutThereDuringTheWriteIsNotReplaced)
 TEST(PictureTemp, NamesAreUniqueInsideThePrivateFolder)
 {
     PictureTempDir dir;
-    const std::string a = uniquePictureTempName(mBitmap::kDevilLoadTempName);
-    const std::string b = uniquePictureTempName(mBitmap::kDevilLoadTempName);
+    const std::string a = uniquePictureTempName(mBitmap::kDevilSaveTempName);
+    const std::string b = uniquePictureTempName(mBitmap::kDevilSaveTempName);
     EXPECT_NE(a, b);
     EXPECT_EQ(std::filesystem::path(a).parent_path(), std::filesystem::path(dir.tempFolder()));
-    EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("4546643-", 0), 0u);
+    EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("t65s8s98-", 0), 0u);
     // Without a test folder the process makes its own inside the system's
     // temporary folder (here pointed into the test's folder), private to its owner.
     const char* oldTmp = std::getenv("TMPDIR");

@@ -1,4 +1,5 @@
 // The Photoshop structure check in front of the library's decoder.
+#include "DecodeHere.h"
 #include "picturefiles/PsdCheck.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
@@ -62,7 +63,7 @@ TEST(PsdCheck, SoundFileOpensDamagedOnesAreRefused)
     const std::vector<uint8_t> good = makeRlePsd();
     ASSERT_TRUE(psdStructureSound(good));
     testing::writeFile(dir.path("good.psd"), good);
-    const OpenedPicture h = decodePictureForOpening(dir.path("good.psd"), "psd");
+    const DecodedPicture h = decodedPicture(dir.path("good.psd"), "psd");
     ASSERT_TRUE(h.ok);
     ASSERT_EQ(h.picture.width, 3);
     EXPECT_EQ(std::vector<uint8_t>(h.picture.bits.begin(), h.picture.bits.begin() + 4), (std::vector<uint8_t>{1, 7, 10, 0}));
@@ -83,7 +84,7 @@ TEST(PsdCheck, SoundFileOpensDamagedOnesAreRefused)
         bad[d.offset] = d.value;
         EXPECT_FALSE(psdStructureSound(bad)) << d.what;
         testing::writeFile(dir.path("bad.psd"), bad);
-        EXPECT_FALSE(decodePictureForOpening(dir.path("bad.psd"), "psd").ok) << d.what;
+        EXPECT_FALSE(decodedPicture(dir.path("bad.psd"), "psd").ok) << d.what;
     }
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_FALSE(psdStructureSound(std::vector<uint8_t>(good.begin(), good.begin() + cut))) << cut;
@@ -104,7 +105,7 @@ TEST(PsdCheck, MutatedRunLengthFilesFailCleanly)
         std::vector<uint8_t> bad = good;
         for (int k = 0; k < 1 + i % 4; ++k) bad[std::uniform_int_distribution<size_t>(0, bad.size() - 1)(rng)] = uint8_t(rng());
         testing::writeFile(dir.path("m.psd"), bad);
-        const OpenedPicture h = decodePictureForOpening(dir.path("m.psd"), "psd");
+        const DecodedPicture h = decodedPicture(dir.path("m.psd"), "psd");
         if (h.ok) {
             EXPECT_EQ(h.picture.bits.size(), 4u * size_t(h.picture.width) * size_t(h.picture.height));
         }

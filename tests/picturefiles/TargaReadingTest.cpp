@@ -4,6 +4,7 @@
 // entries of 15, 16, 24 and 32 bits, a map that starts at an entry other
 // than 0, plain and run-length pixels. An index the map does not cover is
 // refused, never shown in a made-up colour.
+#include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
@@ -39,9 +40,9 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
 {
     const std::string path = dir.path("read.tga");
     writeFile(path, file);
-    const OpenedPicture opened = decodePictureForOpening(path, "tga");
-    const OpenedPixels pixels = decodePixelsForOpening(path, "tga");
-    const OpenedPicture routed = mBitmap::DecodeImageFile(path, "tga", mBitmap::readRoute("tga"));
+    const DecodedPicture opened = decodedPicture(path, "tga");
+    const OpenedPixels pixels = decodedPixels(path, "tga");
+    const DecodedPicture routed = decodedPicture(path, "tga", mBitmap::readRoute("tga"));
     EXPECT_EQ(pixels.ok, opened.ok);
     EXPECT_EQ(routed.ok, opened.ok);
     if (!opened.ok || !pixels.ok || !routed.ok) {
@@ -207,8 +208,8 @@ TEST(TargaReading, DamagedColourMappedPicturesFailCleanly)
         // The header, the picture's name and the map's first entries.
         testing::forDamagedCopies(good, rng, 18 + 2 + 16, [&](const Bytes& b) {
             writeFile(path, b);
-            const OpenedPicture o = decodePictureForOpening(path, "tga");
-            const OpenedPixels pixels = decodePixelsForOpening(path, "tga");
+            const DecodedPicture o = decodedPicture(path, "tga");
+            const OpenedPixels pixels = decodedPixels(path, "tga");
             EXPECT_EQ(pixels.ok, o.ok);
             if (!o.ok) {
                 EXPECT_EQ(o.errorText, kLoadErrorText);

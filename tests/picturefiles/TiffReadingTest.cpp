@@ -3,6 +3,7 @@
 // compression FreeImage writes. Every road that reads a picture file
 // refuses them rather than showing a picture the file does not hold. And
 // the TIFF library under FreeImage keeps quiet on standard error.
+#include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "document/ProgramContext.h"
@@ -159,7 +160,7 @@ TEST(TiffReading, StripsThatDoNotDecodeWholeAreRefusedInEveryCompression)
         ASSERT_EQ(tiffValueOffsets(whole, 279).size(), 3u) << "the cases need three strips";
         const std::string sound = dir.path("sound" + std::to_string(n++) + ".tif");
         writeFile(sound, whole);
-        const OpenedPicture opened = decodePictureForOpening(sound, "tif");
+        const DecodedPicture opened = decodedPicture(sound, "tif");
         ASSERT_TRUE(opened.ok);
         ASSERT_EQ(opened.picture.width, f.palette ? kPaletteW : kW);
         ASSERT_EQ(opened.picture.height, kH);
@@ -173,11 +174,11 @@ TEST(TiffReading, StripsThatDoNotDecodeWholeAreRefusedInEveryCompression)
             SCOPED_TRACE(cut.what);
             const std::string path = dir.path("cut" + std::to_string(n++) + ".tif");
             writeFile(path, cut.bytes);
-            const OpenedPicture o = decodePictureForOpening(path, "tif");
+            const DecodedPicture o = decodedPicture(path, "tif");
             EXPECT_FALSE(o.ok);
             EXPECT_EQ(o.errorText, "Unexpected error loading image");
             // The decode a new document takes.
-            EXPECT_FALSE(decodePixelsForOpening(path, "tif").ok);
+            EXPECT_FALSE(decodedPixels(path, "tif").ok);
         }
     }
 }
@@ -257,7 +258,7 @@ TEST(TiffReading, TilesThatDoNotHoldTheirPixelsAreRefused)
     const Bytes whole = tiledTiff();
     const std::string path = dir.path("tiles.tif");
     writeFile(path, whole);
-    const OpenedPicture o = decodePictureForOpening(path, "tif");
+    const DecodedPicture o = decodedPicture(path, "tif");
     ASSERT_TRUE(o.ok);
     ASSERT_EQ(o.picture.width, 20);
     ASSERT_EQ(o.picture.height, 18);
@@ -275,7 +276,7 @@ TEST(TiffReading, TilesThatDoNotHoldTheirPixelsAreRefused)
         SCOPED_TRACE(cut.what);
         EXPECT_FALSE(tiffStructureSound(cut.bytes));
         writeFile(path, cut.bytes);
-        EXPECT_FALSE(decodePictureForOpening(path, "tif").ok);
+        EXPECT_FALSE(decodedPicture(path, "tif").ok);
     }
 }
 
@@ -289,8 +290,8 @@ TEST(TiffReading, TheTiffLibraryIsQuietOnStandardError)
     const mFormat::ReaderMessages kept;
     const std::string said = testing::standardErrorOf(dir.path("stderr.txt"), [&] {
         EXPECT_TRUE(mBitmap::SaveImageFile(path, "tif", testing::makePicture(9, 7)));
-        EXPECT_TRUE(decodePictureForOpening(path, "tif").ok);
-        EXPECT_FALSE(decodePictureForOpening(damaged, "tif").ok);
+        EXPECT_TRUE(decodedPicture(path, "tif").ok);
+        EXPECT_FALSE(decodedPicture(damaged, "tif").ok);
     });
     EXPECT_EQ(said, "");
     // The libraries' messages still reach a watch.

@@ -1,5 +1,6 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
+#include "DecodeHere.h"
 #include "ChildProcess.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -102,17 +103,17 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
         {"cut.gif", "gif", false, 0},
     };
     for (const Case& c : cases) {
-        DibRecord out = solid(1, 2, 0, 0, 0);
+        BitsBuffer out(1, 2);
         int16_t bpp = 3;
         EXPECT_EQ(decodeThumbnailSource(dir.path(c.file), c.ext, out, bpp), c.decoded) << c.file;
         if (c.decoded) {
-            EXPECT_EQ(out.width, 12);
-            EXPECT_EQ(out.height, 9);
+            EXPECT_EQ(out.width(), 12);
+            EXPECT_EQ(out.height(), 9);
             EXPECT_EQ(bpp, c.bpp) << c.file;
         } else {
             // A failed decode leaves the picture and the depth alone.
-            EXPECT_EQ(out.width, 1);
-            EXPECT_EQ(out.height, 2);
+            EXPECT_EQ(out.width(), 1);
+            EXPECT_EQ(out.height(), 2);
             EXPECT_EQ(bpp, 3);
         }
     }
@@ -131,7 +132,7 @@ TEST(ThumbnailRender, AFifoIsRefusedWithoutWaiting)
         int decoded = 0;
         for (const char* ext : kExtensions) {
             std::fprintf(stderr, "pipe.%s\n", ext);
-            DibRecord out;
+            BitsBuffer out;
             int16_t bpp = 0;
             decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext, out, bpp);
         }
@@ -151,7 +152,7 @@ TEST(ThumbnailRender, TheTwoQualities)
         ThumbnailBitmaps bitmaps;
         bitmaps.ThumbDib = std::make_unique<cDIBSection>();
         bitmaps.ThumbAlphaDib = std::make_unique<cAlphaDibSection>();
-        const DibRecord thumb = reduceToThumbnail(red, 70, 60, c.quality, white, bitmaps);
+        const DibRecord thumb = reduceToThumbnail(pixelsOf(red), 70, 60, c.quality, white, bitmaps);
         // 100 x 75 into 65 x 55: 65 x 49 (48.75).
         EXPECT_EQ(thumb.width, 65);
         EXPECT_EQ(thumb.height, 49);

@@ -22,6 +22,7 @@
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
+#include "picturefiles/DecoderProcess.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
@@ -307,8 +308,10 @@ bool takeValues(int argc, char** argv, int& i, int count, std::vector<std::strin
 
 int main(int argc, char** argv)
 {
-    // Signals, memory and the heap exactly as the program has them.
+    // Signals, memory, the heap and the picture decoders exactly as the
+    // program has them.
     tq::platform::setUpProcess();
+    tq::startPictureDecoders();
     using namespace tq::drive;
     Options o;
     for (int i = 1; i < argc; ++i) {

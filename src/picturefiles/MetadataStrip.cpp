@@ -1,0 +1,358 @@
+#include "picturefiles/MetadataStrip.h"
+
+#include "core/ByteOrder.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <utility>
+
+namespace tq {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void append(Bytes& out, const Bytes& b, size_t from, size_t to)
+{
+    out.insert(out.end(), b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to));
+}
+
+void appendBE32(Bytes& out, uint32_t v)
+{
+    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+// ---- JPEG -----------------------------------------------------------------
+
+// APP1 to APP13, APP15 and comments carry only metadata; APP0 (JFIF) and
+// APP14 (the colour transform) tell the decoder how to read the pixels.
+bool metadataMarker(uint8_t m) { return (m >= 0xE1 && m <= 0xED) || m == 0xEF || m == 0xFE; }
+
+// Where the entropy-coded data that starts at pos ends: at the first
+// marker that is neither a stuffed 0xFF nor a restart (or at n).
+size_t scanEnd(const Bytes& b, size_t pos)
+{
+    const size_t n = b.size();
+    while (pos < n) {
+        const void* ff = std::memchr(b.data() + pos, 0xFF, n - pos);
+        if (!ff) return n;
+        pos = size_t(static_cast<const uint8_t*>(ff) - b.data());
+        if (pos + 1 >= n) return n;
+        const uint8_t next = b[pos + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (next == 0xFF) {   // fill before a marker
+            ++pos;
+            continue;
+        }
+        return pos;
+    }
+    return n;
+}
+
+// ---- Chunked files (PNG, JNG, MNG) -----------------------------------------
+
+// The chunk check value (CRC-32 of the type and data).
+uint32_t chunkCrc(const uint8_t* p, size_t n)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The stream as chunks of the given type, each at most 2^30 bytes.
+void appendAsChunks(Bytes& out, const char* type, const Bytes& stream)
+{
+    constexpr size_t kMostChunkBytes = size_t(1) << 30;
+    for (size_t at = 0; at == 0 || at < stream.size(); at += kMostChunkBytes) {
+        const size_t n = std::min(kMostChunkBytes, stream.size() - at);
+        appendBE32(out, uint32_t(n));
+        const size_t typeAt = out.size();
+        out.insert(out.end(), type, type + 4);
+        append(out, stream, at, at + n);
+        appendBE32(out, chunkCrc(out.data() + typeAt, 4 + n));
+    }
+}
+
+// The chunks that carry only metadata, in every chunked format.
+bool metadataChunk(std::string_view type)
+{
+    return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "eXIf" || type == "tIME";
+}
+
+struct Chunk {
+    size_t at;     // its length field
+    size_t size;   // the whole chunk: length, type, data, check value
+    std::string_view type;
+};
+
+// The chunks after the signature, up to the first that runs past the end
+// (that one and everything after it are not walked).
+std::vector<Chunk> chunksOf(const Bytes& b)
+{
+    std::vector<Chunk> chunks;
+    for (size_t pos = 8; b.size() - pos >= 12;) {
+        const uint64_t length = getBE32(&b[pos]);
+        if (length > b.size() - pos - 12) break;
+        const size_t size = 12 + size_t(length);
+        chunks.push_back({pos, size, std::string_view(reinterpret_cast<const char*>(&b[pos + 4]), 4)});
+        pos += size;
+    }
+    return chunks;
+}
+
+// ---- TIFF -----------------------------------------------------------------
+
+constexpr uint32_t kMetadataTags[] = {700, 33723, 34377, 34665, 34853, 37724, 40965};
+
+bool metadataTag(uint32_t tag) { return std::find(std::begin(kMetadataTags), std::end(kMetadataTags), tag) != std::end(kMetadataTags); }
+
+// The field layout of a TIFF file, classic or big.
+struct TiffLayout {
+    bool little;
+    bool big;
+    size_t countBytes() const { return big ? 8 : 2; }
+    size_t entryBytes() const { return big ? 20 : 12; }
+    size_t offsetBytes() const { return big ? 8 : 4; }
+
+    uint64_t read(const Bytes& b, size_t at, size_t bytes) const
+    {
+        uint64_t v = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            const uint64_t byte = b[at + (little ? i : bytes - 1 - i)];
+            v |= byte << (8 * i);
+        }
+        return v;
+    }
+    void write(Bytes& b, size_t at, size_t bytes, uint64_t v) const
+    {
+        for (size_t i = 0; i < bytes; ++i) b[at + (little ? i : bytes - 1 - i)] = uint8_t(v >> (8 * i));
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> jpegWithoutMetadata(std::vector<uint8_t> b)
+{
+    const size_t n = b.size();
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return {};
+    Bytes out;
+    out.reserve(n);
+    append(out, b, 0, 2);
+    size_t pos = 2;
+    while (pos < n) {
+        // Stray bytes before a marker go through as they are (the decoder
+        // skips them); of a run of fill bytes one is kept.
+        const void* ff = std::memchr(b.data() + pos, 0xFF, n - pos);
+        if (!ff) break;
+        const size_t at = size_t(static_cast<const uint8_t*>(ff) - b.data());
+        append(out, b, pos, at);
+        size_t m = at;
+        while (m < n && b[m] == 0xFF) ++m;
+        if (m >= n) break;
+        const uint8_t marker = b[m];
+        const size_t begin = m - 1;
+        if (marker == 0xD9) {
+            append(out, b, begin, m + 1);
+            break;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            append(out, b, begin, m + 1);
+            pos = m + 1;
+            continue;
+        }
+        if (n - (m + 1) < 2) break;
+        const size_t length = getBE16(&b[m + 1]);
+        if (length < 2 || length > n - (m + 1)) break;
+        const size_t end = m + 1 + length;
+        if (!metadataMarker(marker)) append(out, b, begin, end);
+        pos = end;
+        if (marker == 0xDA) {
+            const size_t data = scanEnd(b, pos);
+            append(out, b, pos, data);
+            pos = data;
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> pngWithoutMetadata(std::vector<uint8_t> b)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return {};
+    const std::vector<Chunk> chunks = chunksOf(b);
+    const size_t walked = chunks.empty() ? 8 : chunks.back().at + chunks.back().size;
+    const bool leaveOut = walked != b.size() ||
+                          std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return metadataChunk(c.type); });
+    if (!leaveOut) return b;
+    Bytes out;
+    out.reserve(b.size());
+    append(out, b, 0, 8);
+    for (const Chunk& c : chunks)
+        if (!metadataChunk(c.type)) append(out, b, c.at, c.at + c.size);
+    return out;
+}
+
+std::vector<uint8_t> jngWithoutMetadata(std::vector<uint8_t> b)
+{
+    static const uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() < 8 || (std::memcmp(b.data(), kMng, 8) != 0 && std::memcmp(b.data(), kJng, 8) != 0)) return {};
+    const std::vector<Chunk> chunks = chunksOf(b);
+    Bytes out;
+    out.reserve(b.size());
+    append(out, b, 0, 8);
+    // A picture's colour (JDAT) and alpha (JDAA) streams may each span
+    // several chunks: each is gathered whole, cleaned, and written where
+    // its first chunk was, up to the picture's end (IEND).
+    for (size_t i = 0; i < chunks.size();) {
+        size_t end = i;
+        while (end < chunks.size() && chunks[end].type != "IEND") ++end;
+        end = std::min(end + 1, chunks.size());
+        Bytes streams[2];
+        const char* kStreamTypes[2] = {"JDAT", "JDAA"};
+        for (size_t k = i; k < end; ++k)
+            for (int s = 0; s < 2; ++s)
+                if (chunks[k].type == kStreamTypes[s]) append(streams[s], b, chunks[k].at + 8, chunks[k].at + chunks[k].size - 4);
+        bool written[2] = {false, false};
+        for (size_t k = i; k < end; ++k) {
+            const Chunk& c = chunks[k];
+            bool stream = false;
+            for (int s = 0; s < 2; ++s) {
+                if (c.type != kStreamTypes[s]) continue;
+                stream = true;
+                if (!written[s]) appendAsChunks(out, kStreamTypes[s], jpegWithoutMetadata(streams[s]));
+                written[s] = true;
+            }
+            if (!stream && !metadataChunk(c.type)) append(out, b, c.at, c.at + c.size);
+        }
+        i = end;
+    }
+    return out;
+}
+
+std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> b)
+{
+    static const uint16_t kMetadataResources[] = {1028, 1033, 1036, 1058, 1059, 1060};
+    const size_t n = b.size();
+    if (n < 30 || std::memcmp(b.data(), "8BPS", 4) != 0) return {};
+    const uint64_t modeBytes = getBE32(&b[26]);
+    if (modeBytes > n - 30 || n - 30 - modeBytes < 4) return {};
+    const size_t sectionAt = 30 + size_t(modeBytes);
+    const uint64_t sectionBytes = getBE32(&b[sectionAt]);
+    if (sectionBytes > n - sectionAt - 4) return {};
+    const size_t start = sectionAt + 4;
+    const size_t end = start + size_t(sectionBytes);
+
+    Bytes kept;
+    for (size_t pos = start; end - pos >= 7;) {
+        // Signature, id, a name of a length byte and its text padded to an
+        // even length, the data's length and the data padded to even.
+        const uint16_t id = getBE16(&b[pos + 4]);
+        const size_t nameBytes = (size_t(b[pos + 6]) + 2) & ~size_t(1);
+        if (nameBytes > end - pos - 6 || end - pos - 6 - nameBytes < 4) break;
+        const size_t sizeAt = pos + 6 + nameBytes;
+        const uint64_t dataBytes = getBE32(&b[sizeAt]);
+        const uint64_t padded = (dataBytes + 1) & ~uint64_t(1);
+        if (padded > end - sizeAt - 4) break;
+        const size_t next = sizeAt + 4 + size_t(padded);
+        if (std::find(std::begin(kMetadataResources), std::end(kMetadataResources), id) == std::end(kMetadataResources))
+            append(kept, b, pos, next);
+        pos = next;
+    }
+    if (kept.size() == sectionBytes) return b;
+    Bytes out;
+    out.reserve(n);
+    append(out, b, 0, sectionAt);
+    appendBE32(out, uint32_t(kept.size()));
+    out.insert(out.end(), kept.begin(), kept.end());
+    append(out, b, end, n);
+    return out;
+}
+
+std::vector<uint8_t> tiffWithoutMetadata(std::vector<uint8_t> b)
+{
+    const size_t n = b.size();
+    if (n < 8) return {};
+    TiffLayout t{b[0] == 'I', false};
+    if (!(b[0] == 'I' && b[1] == 'I') && !(b[0] == 'M' && b[1] == 'M')) return {};
+    const uint64_t version = t.read(b, 2, 2);
+    if (version == 43) {
+        if (n < 16 || t.read(b, 4, 2) != 8) return {};
+        t.big = true;
+    } else if (version != 42) {
+        return {};
+    }
+    // Edited in place: a directory's kept entries move only towards its
+    // start, over entries already read.
+    Bytes& out = b;
+    uint64_t ifd = t.read(b, t.big ? 8 : 4, t.offsetBytes());
+    std::set<uint64_t> seen;
+    // A chain longer than this is taken for a loop a hostile file made.
+    constexpr size_t kMostDirectories = 4096;
+    while (ifd != 0 && seen.size() < kMostDirectories && seen.insert(ifd).second) {
+        if (ifd > n || n - ifd < t.countBytes()) break;
+        const size_t at = size_t(ifd);
+        const uint64_t count = t.read(b, at, t.countBytes());
+        const size_t entries = at + t.countBytes();
+        if (count > (n - entries) / t.entryBytes() || n - entries - count * t.entryBytes() < t.offsetBytes()) break;
+        const size_t nextAt = entries + size_t(count) * t.entryBytes();
+        const uint64_t next = t.read(b, nextAt, t.offsetBytes());
+        size_t keptCount = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            const size_t entry = entries + size_t(i) * t.entryBytes();
+            if (metadataTag(uint32_t(t.read(b, entry, 2)))) continue;
+            const size_t to = entries + keptCount * t.entryBytes();
+            if (to != entry) std::memmove(&out[to], &b[entry], t.entryBytes());
+            ++keptCount;
+        }
+        if (keptCount != count) {
+            // The directory keeps its place and size: its count shrinks, the
+            // next link follows its last entry, and the rest is zero.
+            t.write(out, at, t.countBytes(), keptCount);
+            const size_t linkAt = entries + keptCount * t.entryBytes();
+            std::fill(out.begin() + std::ptrdiff_t(linkAt), out.begin() + std::ptrdiff_t(nextAt + t.offsetBytes()), 0);
+            t.write(out, linkAt, t.offsetBytes(), next);
+        }
+        ifd = next;
+    }
+    return out;
+}
+
+bool carriesMetadata(int format)
+{
+    switch (format) {
+    case FIF_JPEG: case FIF_JNG: case FIF_MNG: case FIF_PNG: case FIF_PSD: case FIF_TIFF: return true;
+    default: return false;
+    }
+}
+
+std::vector<uint8_t> withoutMetadata(int format, std::vector<uint8_t> bytes)
+{
+    switch (format) {
+    case FIF_JPEG: return jpegWithoutMetadata(std::move(bytes));
+    case FIF_JNG: case FIF_MNG: return jngWithoutMetadata(std::move(bytes));
+    case FIF_PNG: return pngWithoutMetadata(std::move(bytes));
+    case FIF_PSD: return psdWithoutMetadata(std::move(bytes));
+    case FIF_TIFF: return tiffWithoutMetadata(std::move(bytes));
+    default: return bytes;
+    }
+}
+
+} // namespace tq

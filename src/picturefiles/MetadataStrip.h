@@ -1,0 +1,47 @@
+// The program shows no picture metadata, so no library parses any: before a
+// library reads a file, every segment, chunk, tag or resource that carries
+// only metadata is left out of the bytes it is handed. The picture
+// library's metadata readers trust the offsets and counts of a block they
+// parse and read outside their buffers on a damaged one, wherever it lies
+// in the file; leaving the blocks out is simpler and surer than judging
+// each block sound, and the pixels never depend on them.
+//
+// What goes, by format:
+// - a JPEG stream, before and after any scan: APP1 to APP13, APP15 and
+//   comments (EXIF, XMP, IPTC, ICC profiles, embedded thumbnails, makers'
+//   blocks). APP0 (JFIF) and APP14 (which says how the colours are stored)
+//   stay; everything after the end of the picture goes.
+// - a JNG, or an MNG whose pictures are JNGs: the JPEG streams of its JDAT
+//   and JDAA chunks as above, and its text, EXIF and time chunks.
+// - a PNG: its text (tEXt, zTXt, iTXt), EXIF (eXIf) and time (tIME) chunks.
+// - a Photoshop file: the image resources that hold IPTC (1028), EXIF (1058,
+//   1059), XMP (1060) and thumbnails (1033, 1036).
+// - a TIFF (classic layout): in every directory of its chain, the XMP (700),
+//   IPTC (33723), Photoshop (34377), EXIF (34665), GPS (34853),
+//   interoperability (40965) and image source (37724) entries; the
+//   directory keeps its place and size, so no other offset changes.
+// A part the walk cannot follow (a length past the end) is left out with
+// everything after it: what the walk did not see, the library is not given.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tq {
+
+// Each hands back the file's bytes without their metadata; nothing when the
+// bytes are not of its format. A file that has nothing to leave out comes
+// back as it was given, not copied.
+std::vector<uint8_t> jpegWithoutMetadata(std::vector<uint8_t> bytes);
+std::vector<uint8_t> jngWithoutMetadata(std::vector<uint8_t> bytes);
+std::vector<uint8_t> pngWithoutMetadata(std::vector<uint8_t> bytes);
+std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> bytes);
+std::vector<uint8_t> tiffWithoutMetadata(std::vector<uint8_t> bytes);
+
+// True for the FreeImage formats (FREE_IMAGE_FORMAT) whose files carry
+// metadata a library parses; withoutMetadata leaves it out of the bytes of
+// such a file and hands back any other file as it is.
+bool carriesMetadata(int format);
+std::vector<uint8_t> withoutMetadata(int format, std::vector<uint8_t> bytes);
+
+} // namespace tq

@@ -1,0 +1,42 @@
+// What the optimised save writes through the picture library, and the
+// readers its previews read the written files back with (through
+// readPicture, like every other read of a picture file).
+#pragma once
+
+#include "core/BitsBuffer.h"
+#include "picturefiles/PictureRouting.h"
+
+#include <optional>
+#include <string>
+
+namespace tq::mBitmap {
+
+// A format the colour reducer's picture is saved in, by the optimised
+// save's format index (0 BMP, 1 PNG, 2 TGA, 3 TIFF): its type text, and
+// the reader its file is read back with for the preview.
+struct ReducedFormat {
+    const char* type;
+    ReadRoute readBack;
+};
+std::optional<ReducedFormat> reducedFormat(int index);
+
+// How a write below went: Written when path holds the complete new file;
+// otherwise whatever was at path is as it was, and the picture could not
+// be had (NotMade: unreadable, invalid, or no memory) or not written
+// (NotWritten).
+enum class OptimisedWrite { Written, NotMade, NotWritten };
+
+// The colour reducer's BMP at bmpPath (a file the program has just written
+// in its private temporary folder) written again, at the depth it has, in
+// the format of index at path.
+OptimisedWrite resaveReducedBitmap(const std::string& bmpPath, int index, const std::string& path);
+
+// The picture as a 24-bit JPEG of the given quality (FreeImage's save
+// flags: 1 to 100) at path.
+OptimisedWrite saveJpegOfQuality(const DibRecord& picture, const std::string& path, int quality);
+
+// The reader of a JPEG the optimised save wrote (FreeImage's, which reads
+// it faster than the platform's loader).
+ReadRoute jpegReadBack();
+
+} // namespace tq::mBitmap

@@ -1,0 +1,39 @@
+// The one way a picture file comes into the program: readPicture. Every
+// reader of a picture file (opening, the recent list, the open dialog's
+// preview, the thumbnail browser, the image properties, stamps, texture
+// sources, the optimised save's read-back of what it wrote) goes through
+// it, and it decodes in a decoder process of the program's own
+// (DecoderProcess.h): the picture libraries are old C code fed with
+// strangers' files, and a decode that dies, overruns its limits or hangs
+// there costs that one file ("Unexpected error loading image"), never the
+// session. The pixels come back in memory the decoder shares with the
+// program, as the bordered buffer a document keeps.
+#pragma once
+
+#include "picturefiles/PictureRouting.h"
+
+#include <optional>
+#include <string>
+
+namespace tq {
+
+// What to read: the file at path, by the reader its extension ext names
+// (in any letter case), or by the reader given.
+struct PictureRequest {
+    std::string path;
+    std::string ext;
+    std::optional<mBitmap::ReadRoute> reader;
+};
+
+// The picture in the file, checked before any library sees it (a file that
+// is not a regular file, a damaged structure, a picture too large for the
+// memory budget are refused) and decoded, with the depth the file keeps it
+// in; or not ok, with the text that tells the user why.
+OpenedPixels readPicture(const PictureRequest& request);
+
+// readPicture by the platform's picture loader, which goes by the file's
+// content whatever its name (stamps and texture sources are read so), as a
+// margin-less record; nothing when the file is refused.
+std::optional<DibRecord> readPlatformPicture(const std::string& path);
+
+} // namespace tq

@@ -1,0 +1,144 @@
+#include "picturefiles/SharedPixels.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+// Older C library headers lack the collapse advice the kernel has taken
+// since 6.1.
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
+namespace tq {
+
+namespace {
+
+constexpr size_t kHuge = size_t(2) << 20;
+// Below two huge pages a block is not worth collapsing (as PictureMemory.h
+// decides for the heap's blocks).
+constexpr size_t kLarge = 2 * kHuge;
+
+size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// The bytes a memory file for n bytes of pixels takes: whole huge pages
+// for a large block, so that its last part is not left in small ones.
+size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
+
+// A mapping of the first size bytes of fd, read and write, shared, that
+// starts on a 2 MB boundary when it is large (a huge page of the file can
+// only be mapped whole at such an address). Null when it cannot be mapped.
+uint8_t* mapAligned(int fd, size_t size)
+{
+    const size_t slack = size >= kLarge ? kHuge : 0;
+    void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    const uintptr_t start = uintptr_t(room);
+    const uintptr_t at = slack ? roundUp(start, kHuge) : start;
+    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        ::munmap(room, size + slack);
+        return nullptr;
+    }
+    if (at > start) ::munmap(room, at - start);
+    const uintptr_t end = at + size;
+    if (start + size + slack > end) ::munmap(reinterpret_cast<void*>(end), start + size + slack - end);
+    return static_cast<uint8_t*>(mapped);
+}
+
+// What keeps a mapping: unmapped with the last buffer that holds it.
+class Mapping {
+public:
+    Mapping(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    ~Mapping() { ::munmap(bytes_, size_); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+private:
+    uint8_t* bytes_;
+    size_t size_;
+};
+
+std::optional<BitsBuffer> bufferOn(uint8_t* bytes, size_t size, int w, int h)
+{
+    auto owner = std::make_shared<Mapping>(bytes, size);
+    try {
+        return BitsBuffer::onBlock(w, h, bytes, std::move(owner));
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
+{
+    fd = -1;
+    if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
+    const size_t n = BitsBuffer::byteSizeFor(w, h);
+    const size_t size = fileBytesFor(n);
+    const int made = ::memfd_create("tq-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (made < 0) return std::nullopt;
+    if (::ftruncate(made, off_t(size)) != 0) {
+        ::close(made);
+        return std::nullopt;
+    }
+    if (size >= kLarge) {
+        // A collapse needs a page in each 2 MB to start from: one byte
+        // each, written through the file, so that no small page is mapped
+        // here first.
+        const uint8_t zero = 0;
+        for (size_t at = 0; at < size; at += kHuge) {
+            if (::pwrite(made, &zero, 1, off_t(at)) != 1) {
+                ::close(made);
+                return std::nullopt;
+            }
+        }
+    }
+    uint8_t* bytes = mapAligned(made, size);
+    if (!bytes) {
+        ::close(made);
+        return std::nullopt;
+    }
+    // Only a hint: where the system will not, the block keeps small pages.
+    if (size >= kLarge) ::madvise(bytes, size, MADV_COLLAPSE);
+    std::optional<BitsBuffer> buffer = bufferOn(bytes, size, w, h);
+    if (!buffer) {
+        ::close(made);
+        return std::nullopt;
+    }
+    fd = made;
+    return buffer;
+}
+
+bool sealSharedPixels(int fd)
+{
+    return ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0;
+}
+
+std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
+{
+    if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
+    const size_t n = BitsBuffer::byteSizeFor(w, h);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) < n)
+        return std::nullopt;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    if (seals < 0 || (seals & F_SEAL_SHRINK) == 0) return std::nullopt;
+    // No more than the block the picture needs, whatever the file's size.
+    const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
+    uint8_t* bytes = mapAligned(fd, size);
+    if (!bytes) return std::nullopt;
+    return bufferOn(bytes, size, w, h);
+}
+
+} // namespace tq

@@ -1,0 +1,40 @@
+// Picture buffers in memory shared between processes: a decoder process
+// decodes a picture into such a buffer and hands the program the file
+// descriptor, and the program maps the same pages as the buffer a document
+// keeps, so the pixels cross the process boundary without a copy.
+//
+// The block is a memory file (memfd). Shared memory is not given huge pages
+// by default, and on a virtual machine the first touch of every 4 KB page of
+// a picture costs more than decoding it; so a large block is collapsed into
+// 2 MB pages as soon as it is made, and mapped at a 2 MB boundary on both
+// sides. Where the system cannot collapse it the block works as well, only
+// slower to touch.
+//
+// The decoder seals the block's size before handing it over and the
+// program refuses a block that is not sealed: a file shortened under a
+// mapping would stop the program the next time it read a pixel.
+#pragma once
+
+#include "core/BitsBuffer.h"
+
+#include <optional>
+
+namespace tq {
+
+// A W x H bordered buffer on a fresh memory file of its own, bytes as the
+// system gave them (zero); fd receives the file's descriptor, which the
+// buffer does not own. Nothing when the memory cannot be had or the size
+// is out of range.
+std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd);
+
+// Seals the size of the memory file fd (for handing over); false when it
+// cannot be sealed.
+bool sealSharedPixels(int fd);
+
+// The W x H bordered buffer held by the sealed memory file fd that another
+// process made, mapped here; the descriptor is left to the caller (the
+// mapping does not need it). Nothing when fd is not a sealed memory file
+// of at least the buffer's size, or cannot be mapped.
+std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h);
+
+} // namespace tq

@@ -41,6 +41,11 @@ namespace tq {
 
 // Largest picture side the program accepts.
 inline constexpr int kMaxPictureSide = 32767;
+// Sides of at least one pixel and at most kMaxPictureSide.
+inline constexpr bool pictureSidesAllowed(int64_t w, int64_t h)
+{
+    return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide;
+}
 
 struct BitsHeader {
     static constexpr size_t kSize = 40;

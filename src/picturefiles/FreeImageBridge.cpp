@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -46,7 +47,9 @@ void tiffMessage(const char* module, const char* format, va_list args)
     try {
         const std::string said = module && *module ? std::string(module) + ": " + text : std::string(text);
         FreeImageMessageCallback(FIF_UNKNOWN, said.c_str());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A message lost for want of memory; nothing may unwind into the
+        // library's C code.
     }
 }
 
@@ -249,7 +252,8 @@ void FreeImageMessageCallback(int format, const char* message)
     try {
         const std::string said = message ? std::string(message) : std::string();
         for (ReaderMessages* w = activeWatch; w; w = w->outer_) w->said_.emplace_back(format, said);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // As above: the library calls this from its C code.
     }
 }
 

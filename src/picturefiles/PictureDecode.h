@@ -26,13 +26,8 @@ BitsBuffer heapPixels(int w, int h);
 // make makes (the heap's when none is given).
 OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
-// The platform loader's decode of a picture file after the checks the way
-// in makes (a cut-short Windows bitmap or GIF is refused, and so is a
-// picture too large for the memory), margin-less; depth, when given,
-// receives the bits per pixel the file stores its picture in, and refusal,
-// when given, the message for a picture too large (empty otherwise).
-// Nothing when refused or unreadable.
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
-                                                   std::string* refusal = nullptr);
+// A decode handed back as the way in tells it: a picture of at least one
+// pixel, or the refusal (kLoadErrorText when nothing more precise is known).
+OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal);
 
 } // namespace tq

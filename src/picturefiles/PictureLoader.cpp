@@ -2,6 +2,8 @@
 
 #include "core/PictureMemory.h"
 #include "picturefiles/BmpPixels.h"
+#include "picturefiles/PictureBudget.h"
+#include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace tq {
 
@@ -96,7 +100,7 @@ BmpPlan::Reader readOwnBitmap(const std::string& path, OwnBitmap& own)
     const uint64_t need = std::min<uint64_t>(uint64_t(size), own.plan.pixelOffset + own.plan.stride * uint64_t(own.plan.height));
     try {
         own.file.resize(size_t(need));
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return BmpPlan::Reader::Refused;
     }
     f.seekg(0);
@@ -122,7 +126,7 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
             rec.header = BitsHeader::forDib(rec.width, rec.height);
             reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
             rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             return std::nullopt;
         }
         for (int y = 0; y < rec.height; ++y) own.rows.row(y, rec.row(y));
@@ -143,7 +147,7 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
         rec.header = BitsHeader::forDib(rec.width, rec.height);
         reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
         rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
     for (int y = 0; y < rec.height; ++y) copyRowWithoutAlpha(img, y, rec.row(y));
@@ -161,7 +165,9 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
         BitsBuffer bits;
         try {
             bits = make(own.plan.width, own.plan.height);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        } catch (const std::length_error&) {
             return std::nullopt;
         }
         bits.writeRows([&own](int y, uint8_t* d) { own.rows.row(y, d); });
@@ -177,7 +183,9 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
     BitsBuffer bits;
     try {
         bits = make(img.width(), img.height());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
         return std::nullopt;
     }
     bits.writeRows([&img](int y, uint8_t* d) { copyRowWithoutAlpha(img, y, d); });
@@ -193,6 +201,72 @@ std::optional<PictureSize> platformPictureSize(const std::string& path)
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
     return PictureSize{size.width(), size.height()};
+}
+
+namespace {
+
+// The platform reader fills the missing lines of a cut-short Windows
+// bitmap or GIF with black or the background and calls it a picture; the
+// reader goes by content, so the check does too. A file it passes whose
+// headers tell its depth (bitmaps, GIFs, icons and cursors) is left read
+// whole in bytes.
+bool platformPictureSound(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::vector<uint8_t> mark = fileStart(path, 4);
+    if (mark.size() < 4) return true;   // the reader refuses it itself
+    bool (*walk)(const std::vector<uint8_t>&) = nullptr;
+    if (mark[0] == 'B' && mark[1] == 'M') walk = bmpStructureSound;
+    if (std::memcmp(mark.data(), "GIF8", 4) == 0) walk = gifStructureSound;
+    const bool icon = mark[0] == 0 && mark[1] == 0 && (mark[2] == 1 || mark[2] == 2) && mark[3] == 0;
+    if (!walk && !icon) return true;
+    if (!readFileBytes(path, bytes)) return false;
+    return !walk || walk(bytes);
+}
+
+// Why the picture the file claims to hold cannot be opened here (one too
+// large for the memory); empty when nothing stands against it.
+std::string platformRefusal(const std::string& path)
+{
+    const auto claimed = platformPictureSize(path);
+    if (claimed && !pictureFitsMemory(claimed->width, claimed->height))
+        return pictureTooLargeToOpenText(claimed->width, claimed->height);
+    return {};
+}
+
+// The depth to tell of a picture the platform reader decoded: it widens what
+// it decodes (a 24-bit bitmap or any GIF comes out in 32 bits), so the
+// file's own depth, where its headers (in bytes) tell it, is the one.
+int platformDepth(const std::vector<uint8_t>& bytes, int decoded)
+{
+    const int stored = storedBitsPerPixel(bytes);
+    return stored > 0 ? stored : decoded;
+}
+
+} // namespace
+
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, std::string* refusal)
+{
+    const std::string why = platformRefusal(path);
+    if (refusal) *refusal = why;
+    std::vector<uint8_t> bytes;
+    if (!why.empty() || !platformPictureSound(path, bytes)) return std::nullopt;
+    std::optional<DibRecord> picture = loadPlatformPicture(path, depth);
+    if (picture && depth) *depth = platformDepth(bytes, *depth);
+    return picture;
+}
+
+OpenedPixels decodeThroughPlatformLoader(const std::string& path, const PixelsMaker& make)
+{
+    std::string refusal = platformRefusal(path);
+    std::vector<uint8_t> bytes;
+    std::optional<BitsBuffer> pixels;
+    int depth = 0;
+    if (refusal.empty() && platformPictureSound(path, bytes)) {
+        pixels = loadPlatformPixels(path, &depth, make);
+        depth = platformDepth(bytes, depth);
+    }
+    return openedPixels(std::move(pixels), int16_t(depth), std::move(refusal));
 }
 
 } // namespace tq

@@ -34,4 +34,17 @@ struct PictureSize {
 };
 std::optional<PictureSize> platformPictureSize(const std::string& path);
 
+// The platform loader's decode of a picture file after the checks every
+// read makes (a cut-short Windows bitmap or GIF is refused, and so is a
+// picture too large for the memory), margin-less; depth, when given,
+// receives the bits per pixel the file stores its picture in, and refusal,
+// when given, the message for a picture too large (empty otherwise).
+// Nothing when refused or unreadable.
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
+                                                   std::string* refusal = nullptr);
+
+// The same decode into a buffer that make makes, as the way in hands it
+// back.
+OpenedPixels decodeThroughPlatformLoader(const std::string& path, const PixelsMaker& make);
+
 } // namespace tq

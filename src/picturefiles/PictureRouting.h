@@ -85,6 +85,9 @@ struct WriteRoute {
 };
 // ext without the dot, in any letter case.
 ReadRoute readRoute(const std::string& ext);
+// True for JNG, and for the formats (FREE_IMAGE_FORMAT) a row of the table
+// reads by FreeImage: what a file read by its content may turn out to be.
+bool readsByName(int fif);
 WriteRoute writeRoute(const std::string& ext);
 
 // ---- Saving -------------------------------------------------------------

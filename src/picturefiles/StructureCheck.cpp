@@ -4,6 +4,7 @@
 #include "platform/PictureFiles.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <iterator>
 
@@ -42,10 +43,17 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     // regular file is read, and a FIFO is refused without waiting on it.
     try {
         return readRegularFile(path, bytes, SIZE_MAX);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         bytes.clear();
         return false;
     }
+}
+
+std::vector<uint8_t> fileStart(const std::string& path, size_t n)
+{
+    std::vector<uint8_t> bytes;
+    readRegularFile(path, bytes, n);
+    return bytes;
 }
 
 bool iffStructureSound(const std::vector<uint8_t>& b)

@@ -3,6 +3,7 @@
 // routing and by the opener, with the usual message, never opened (a FIFO
 // would wait for a writer for ever).
 #include "DecodeHere.h"
+#include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
 #include "document/ProgramContext.h"
 

@@ -1,6 +1,7 @@
 // Reading a picture file: the loader chosen by extension, the picture that
 // a document takes, and refusals.
 #include "DecodeHere.h"
+#include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/StructureCheck.h"
 

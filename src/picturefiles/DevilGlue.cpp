@@ -1,0 +1,162 @@
+#include "picturefiles/DevilGlue.h"
+
+#include "core/BitsBuffer.h"
+#include "core/PictureMemory.h"
+#include "picturefiles/FreeImageSave.h"
+#include "picturefiles/PictureRouting.h"
+#include "platform/PictureFiles.h"
+
+#include <FreeImage.h>
+#include <IL/il.h>
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+// DevIL is started once; it overwrites its output files (the temporary file
+// it writes to already exists).
+void initDevIL()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ilInit();
+        ilEnable(IL_FILE_OVERWRITE);
+    });
+}
+
+// DevIL keeps a stack of errors; empty it so old errors never pile up.
+void drainDevILErrors()
+{
+    for (int i = 0; i < 64 && ilGetError() != IL_NO_ERROR; ++i) {
+    }
+}
+
+// DevIL writes through file calls of ours as well: its writers do not look
+// at what the file calls return, so only these calls see a short write or a
+// failed flush or close. The flag is DevIL's one writer's (UI thread only).
+bool devilWriteFailed = false;
+ILHANDLE ILAPIENTRY devilOpenWrite(ILconst_string name)
+{
+    FILE* f = std::fopen(name, "wb");
+    if (!f) devilWriteFailed = true;
+    return f;
+}
+void ILAPIENTRY devilCloseWrite(ILHANDLE handle)
+{
+    FILE* f = static_cast<FILE*>(handle);
+    if (!f) return;
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) devilWriteFailed = true;
+    if (std::fclose(f) != 0) devilWriteFailed = true;
+}
+ILint ILAPIENTRY devilPutc(ILubyte c, ILHANDLE handle)
+{
+    const int r = std::fputc(c, static_cast<FILE*>(handle));
+    if (r == EOF) devilWriteFailed = true;
+    return r;
+}
+ILint ILAPIENTRY devilSeekWrite(ILHANDLE handle, ILint offset, ILint origin)
+{
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+ILint ILAPIENTRY devilTellWrite(ILHANDLE handle) { return ILint(std::ftell(static_cast<FILE*>(handle))); }
+ILint ILAPIENTRY devilWrite(const void* buffer, ILuint size, ILuint count, ILHANDLE handle)
+{
+    // The library writes empty blocks (a bitmap with no palette) with a
+    // null buffer: nothing to write, and fwrite may not be given null.
+    if (size == 0 || count == 0) return 0;
+    if (!buffer) {
+        devilWriteFailed = true;
+        return 0;
+    }
+    const size_t n = std::fwrite(buffer, size, count, static_cast<FILE*>(handle));
+    if (n < count) devilWriteFailed = true;
+    return ILint(n);
+}
+
+bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
+{
+    devilWriteFailed = false;
+    ilSetWrite(devilOpenWrite, devilCloseWrite, devilPutc, devilSeekWrite, devilTellWrite, devilWrite);
+    const bool written = ilSave(ILenum(devilType), path.c_str()) == IL_TRUE;
+    ilResetWrite();
+    return written && !devilWriteFailed;
+}
+
+} // namespace
+
+// Reads the file through DevIL and hands it to FreeImage as a BMP, made in
+// memory: the decoder process that runs this may not write files.
+FIBITMAP* loadThroughDevIL(const std::string& path)
+{
+    initDevIL();
+    FIBITMAP* dib = nullptr;
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    const long w = ilLoadImage(path.c_str()) == IL_TRUE ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    if (pictureSidesAllowed(w, h) && pictureFitsMemory(w, h)) {
+        // The most a BMP of the picture takes: its headers, a palette of
+        // 256 colours and rows of 4 bytes a pixel.
+        const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);
+        std::vector<uint8_t> bmp;
+        if (most <= UINT32_MAX) {
+            try {
+                bmp.resize(size_t(most));
+            } catch (const std::bad_alloc&) {
+                bmp.clear();
+            }
+        }
+        const ILuint written = bmp.empty() ? 0 : ilSaveL(IL_BMP, bmp.data(), ILuint(bmp.size()));
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        name = 0;
+        if (written > 0 && written <= bmp.size()) {
+            if (FIMEMORY* memory = FreeImage_OpenMemory(bmp.data(), DWORD(written))) {
+                dib = FreeImage_LoadFromMemory(FIF_BMP, memory, 0);
+                FreeImage_CloseMemory(memory);
+            }
+        }
+    }
+    if (name) {
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+    }
+    drainDevILErrors();
+    return dib;
+}
+
+namespace mBitmap {
+
+// The FreeImage image through DevIL to path, in DevIL's image type.
+bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType)
+{
+    const std::string temp = uniquePictureTempName(kDevilSaveTempName);
+    if (temp.empty()) return false;
+    bool ok = false;
+    // A cut-short temporary file would hand DevIL a damaged picture.
+    if (saveFreeImageSafely(FIF_BMP, dib, temp, 0)) {
+        initDevIL();
+        ILuint name = 0;
+        ilGenImages(1, &name);
+        ilBindImage(name);
+        if (ilLoad(IL_BMP, temp.c_str()) == IL_TRUE) {
+            ok = replaceFileSafely(path, [&](const std::string& target) {
+                return saveThroughDevILFiles(devilType, target);
+            });
+        }
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        drainDevILErrors();
+    }
+    removeFileQuietly(temp);
+    return ok;
+}
+
+} // namespace mBitmap
+} // namespace tq

@@ -1,0 +1,27 @@
+// DevIL, for the formats FreeImage lacks: a picture comes in through DevIL's
+// reader and is handed to FreeImage as a BMP made in memory (a decoder
+// process may not write files), and goes out through a temporary BMP that
+// DevIL reads and writes in its own format. DevIL is started once and its
+// errors are never left to pile up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct FIBITMAP;
+
+namespace tq {
+
+// The picture of the file at path as DevIL reads it, as a FreeImage image
+// (the caller unloads it); null when DevIL cannot read it, or it is too
+// large for the memory budget.
+FIBITMAP* loadThroughDevIL(const std::string& path);
+
+namespace mBitmap {
+
+// The FreeImage image through DevIL to path, in DevIL's image type; true
+// when path holds the complete new file.
+bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType);
+
+} // namespace mBitmap
+} // namespace tq

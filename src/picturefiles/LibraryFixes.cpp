@@ -1,0 +1,71 @@
+#include "picturefiles/LibraryFixes.h"
+
+#include "core/ByteOrder.h"
+#include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/StructureCheck.h"
+
+#include <FreeImage.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tq {
+
+// The TIFF reader hands back a picture even when a strip or tile would not
+// decode, the part it could not read made up; what tells is its message.
+// The one message it sends about a picture it read whole is the note that
+// it dropped extra alpha channels.
+bool tiffReadWhole(const mFormat::ReaderMessages& said)
+{
+    for (const std::string& text : said.from(FIF_TIFF))
+        if (text.find("alpha channel(s) ignored") == std::string::npos) return false;
+    return true;
+}
+
+// The library's TIFF reader colours a picture of inks (cyan, magenta,
+// yellow, black) kept in strips, but hands one kept in tiles back as it is,
+// marked as colour and alpha. Such a picture is marked as inks here, the
+// library's own way (the mark its colour type is read from), so that it is
+// coloured when it is taken over.
+void markTiledInks(FIBITMAP* dib, const std::string& path)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (!((type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16)) return;
+    TIFF* tif = TIFFOpen(path.c_str(), "rm");
+    if (!tif) return;
+    uint16_t photometric = 0;
+    const bool inks = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_SEPARATED;
+    TIFFClose(tif);
+    if (inks) FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
+}
+
+// The library's picture taken in the meaning its file states; false when
+// it cannot be put right (the caller then drops it).
+// - Photo CD: the reader puts the first stored line at the bottom, the
+//   picture upside down, unless the low six bits of the file's byte 72 are
+//   8; the first stored line is the picture's top.
+// - Sun raster: the reader gives a 1-bit picture without a colour map the
+//   palette black, white (or all black, for an announced map of no bytes or
+//   a raw one); in that format a set bit is black and a clear one white.
+bool takeAsTheFileMeans(int fif, const std::string& path, FIBITMAP* dib)
+{
+    if (fif == FIF_PCD) {
+        const std::vector<uint8_t> head = fileStart(path, 73);
+        const bool storedTopUp = head.size() == 73 && (head[72] & 63) == 8;
+        return storedTopUp || FreeImage_FlipVertical(dib);
+    }
+    if (fif == FIF_RAS && FreeImage_GetBPP(dib) == 1) {
+        const std::vector<uint8_t> head = fileStart(path, 32);
+        if (head.size() < 32) return false;
+        const bool rgbMap = getBE32(&head[24]) == 1 && getBE32(&head[28]) > 0;
+        if (rgbMap) return true;
+        RGBQUAD* palette = FreeImage_GetPalette(dib);
+        if (!palette) return false;
+        palette[0] = RGBQUAD{255, 255, 255, 0};
+        palette[1] = RGBQUAD{0, 0, 0, 0};
+    }
+    return true;
+}
+
+} // namespace tq

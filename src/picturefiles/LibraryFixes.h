@@ -1,0 +1,29 @@
+// What the program puts right in a picture a library hands back, so that
+// the picture is taken in the meaning its file states, or refused.
+#pragma once
+
+#include <string>
+
+struct FIBITMAP;
+
+namespace tq {
+
+namespace mFormat {
+class ReaderMessages;
+}
+
+// Whether the TIFF reader read the picture whole, by what it said (said
+// watched its load).
+bool tiffReadWhole(const mFormat::ReaderMessages& said);
+
+// Marks a TIFF picture of inks kept in tiles as inks, as the reader marks
+// one kept in strips, so that it is coloured when taken over.
+void markTiledInks(FIBITMAP* dib, const std::string& path);
+
+// The picture the reader of format fif (a FREE_IMAGE_FORMAT) made of the
+// file at path, put right where the reader takes the file otherwise than it
+// means (a Photo CD upside down, a colour-mapless 1-bit Sun raster's
+// colours); false when it cannot be put right.
+bool takeAsTheFileMeans(int fif, const std::string& path, FIBITMAP* dib);
+
+} // namespace tq

@@ -80,7 +80,7 @@ TEST(UserFilterFile, DescriptorAndLengthAreCheckedBeforeTheyAreTrusted)
     const std::vector<uint8_t> good3 = UserFilterFile::encode(kernelRows(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 45, 1, 2, 3));
     const std::vector<uint8_t> good5 = UserFilterFile::encode(kernelRows(5, {1}, 1));
     auto with = [](std::vector<uint8_t> b, size_t at, uint32_t v, int width = 4) {
-        for (int i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < width; ++i) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
         return b;
     };
     auto cut = [](std::vector<uint8_t> b, size_t size) {

@@ -397,9 +397,8 @@ inline Bytes xpmFile(int w, int h)
 // attributes block (version 3 block layout).
 inline Bytes pspFile(int w, int h)
 {
-    Bytes b;
     const char mark[] = "Paint Shop Pro Image File\n\x1a";
-    b.insert(b.end(), mark, mark + sizeof mark);   // terminating 0 included
+    Bytes b(mark, mark + sizeof mark);   // terminating 0 included
     while (b.size() < 32) b.push_back(0);
     addLE16(b, 3);
     addLE16(b, 0);

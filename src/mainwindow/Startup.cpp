@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QVariant>
 
@@ -133,6 +134,9 @@ bool mStart::StartApplication(fSplash* splash)
     }
     for (std::size_t i = 0; i < toolSlots.size(); ++i)
         if (QAction* a = menus_.item("VIEWS", toolSlots[i].viewsIndex)) a->setEnabled(tools_[i] != nullptr);
+    // No window of the program answers a key of the menus.
+    yieldMenuKeys(main_.get(), main_->menuBar());
+    for (QWidget* w : tools_) yieldMenuKeys(w, main_->menuBar());
 
     // 5. One copy at a time.
     std::error_code ec;

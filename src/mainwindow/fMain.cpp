@@ -4,12 +4,14 @@
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"
+#include "mainwindow/MenuBuilder.h"
 #include "mainwindow/OpenDocument.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolOptionPanel.h"
 #include "toolwindows/ToolWindows.h"
 
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 
 namespace tq {
@@ -76,6 +78,8 @@ int32_t fMain::documentAreaHeight() const { return mdi_->viewport()->height(); }
 QMdiSubWindow* fMain::addDocument(fImage* doc)
 {
     QMdiSubWindow* sub = mdi_->addSubWindow(doc);
+    // Its window menu's keys give way to the main window's menus.
+    yieldMenuKeys(sub, menuBar());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(programIcon());
     doc->Form_Load();

@@ -10,6 +10,7 @@
 #include "tools/ToolOptionPanel.h"
 #include "toolwindows/ToolWindows.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -86,6 +87,25 @@ QMdiSubWindow* fMain::addDocument(fImage* doc)
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return sub;
+}
+
+void fMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    backInSight();
+}
+
+void fMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) backInSight();
+}
+
+void fMain::backInSight()
+{
+    if (!isVisible() || isMinimized()) return;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* doc = qobject_cast<fImage*>(sub->widget())) doc->layOutIfSkipped();
 }
 
 fImage* fMain::newDocumentWindow(const std::function<bool(fImage&)>& fill, const std::optional<std::string>& name,

@@ -34,10 +34,11 @@ std::string zeroFilled(long long v, int digits)
 }
 
 // Snapshots go out and come back in pieces this large: each is summed right
-// after its move, while it is in the caches (a piece well within the cache
-// each core has to itself), and a filter following the writer may change it
-// once it is out and summed.
-constexpr size_t kPiece = size_t{256} << 10;
+// after its move, while the caches still hold it, and a filter following the
+// writer may change it once it is out and summed. Smaller pieces leave the
+// file in smaller blocks of the system's file cache, which makes both the
+// writing and every later read of it slower.
+constexpr size_t kPiece = size_t{2} << 20;
 
 bool readAll(int fd, uint8_t* p, size_t n)
 {

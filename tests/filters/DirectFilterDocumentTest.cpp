@@ -121,8 +121,8 @@ TEST_F(LoneDocument, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
 // row before the snapshot held it would leave changed bytes in the file.
 TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
 {
-    constexpr int32_t kW = 520;
-    constexpr int32_t kH = 500;   // 1 MB: a few pieces of the writer's
+    constexpr int32_t kW = 1030;
+    constexpr int32_t kH = 520;   // 2.2 MB: more than one piece of the writer's
     const auto paint = [](Document& d) {
         ASSERT_TRUE(d.CreateBlank(kW, kH));
         BitsBuffer& b = d.paintBits();

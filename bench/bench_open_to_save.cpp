@@ -481,10 +481,11 @@ BENCHMARK(BM_Ratio)
 // 0.85 or less), beside the memcpy of the picture. "drain_ms" is what the
 // writer still had to do after the save returned (it overlaps what the user
 // does next); each run's close waits for it, untimed. The INVERT here comes
-// straight after the open, so it waits for the open's snapshot before it
-// writes over the pixels that snapshot keeps (which spares a second
-// picture-sized block): the writer gains on this path only what is written
-// after that, the INVERT's own snapshot during the save.
+// straight after the open, so it follows the open's snapshot, writing each
+// row over the pixels only once that snapshot holds them (which spares a
+// second picture-sized block): the writer gains on this path what is
+// written behind the INVERT's rows and the INVERT's own snapshot during the
+// save.
 void BM_OpenFilterSaveWriter(benchmark::State& state)
 {
     Program& p = program();
@@ -534,5 +535,48 @@ void BM_OpenFilterSaveWriter(benchmark::State& state)
     setCores(state);
 }
 BENCHMARK(BM_OpenFilterSaveWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+
+// INVERT straight after the open, while the open's snapshot is still being
+// written from the pixels it writes over, beside INVERT on a picture whose
+// snapshot is already written (the writer drained, untimed, after the open),
+// taken in turn, each first every other time. "ratio" is the first median
+// over the second (the target is 1.2 at most); "snapshot_ms" the writer's
+// time for the open's snapshot alone, measured apart in the same turns.
+void BM_InvertAfterOpen(benchmark::State& state)
+{
+    Program& p = program();
+    std::shared_ptr<tq::SnapshotWriter> writer = tq::programContext().snapshotWriter;
+    if (!writer) p.fail("the program started no snapshot writer");
+    std::vector<double> straight, written, snapshot;
+    const auto invert = [&](bool drained) {
+        p.shell->loadBitmap(p.png, "png");
+        QApplication::processEvents();
+        tq::fImage* doc = p.shell->main()->currentDocument();
+        if (!doc) p.fail("no document after opening");
+        if (drained) {
+            const auto t0 = Clock::now();
+            writer->drain();
+            snapshot.push_back(msSince(t0));
+        }
+        tq::LastActionName() = "INVERT";
+        const auto t0 = Clock::now();
+        p.shell->main()->MenuExec("INVERT");
+        QApplication::processEvents();
+        (drained ? written : straight).push_back(msSince(t0));
+        writer->drain();
+        p.close(doc);
+    };
+    for (auto _ : state) {
+        const bool straightFirst = straight.size() % 2 == 0;
+        invert(!straightFirst);
+        invert(straightFirst);
+    }
+    state.counters["straight_ms"] = median(straight);
+    state.counters["written_ms"] = median(written);
+    state.counters["ratio"] = median(written) > 0 ? median(straight) / median(written) : 0.0;
+    state.counters["snapshot_ms"] = median(snapshot);
+    setCores(state);
+}
+BENCHMARK(BM_InvertAfterOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 } // namespace

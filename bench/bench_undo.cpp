@@ -7,7 +7,8 @@
 // BM_SnapshotReadRatio gives the fresh read's ratio to a raw read of the
 // same file and to memcpy, measured in turn. BM_KeyToPixels holds a key's
 // time to new pixels with the background snapshot writer against the same
-// key writing its snapshot inline.
+// key writing its snapshot inline. BM_SnapshotSumRatio gives what the
+// checksum adds to a write and to a read.
 #include "document/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "document/fImage.h"
@@ -271,6 +272,50 @@ void BM_SnapshotReadRatio(benchmark::State& state)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_SnapshotReadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+// What the checksum adds to a snapshot of 4000 x 3000: the write with its
+// checksum beside the same write without one, and the read checked against
+// the checksum beside the same read unchecked (into a buffer of the same
+// size, as undo and redo read), all four in turn so the machine's load shifts
+// them alike. "write_ratio" and "read_ratio" are the ratios of the medians
+// (the targets are 1.05 and 1.10 at most).
+void BM_SnapshotSumRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    const tq::BitsBuffer b = picture();
+    const fs::path f = tq::UndoSnapshotFile::path(scratch().dir, 4, 0);
+    tq::BitsBuffer into(kW, kH);
+    std::vector<double> bare, summed, read, checked;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        const bool sumFirst = bare.size() % 2;
+        for (int k = 0; k < 2; ++k) {
+            const bool withSum = (k == 0) == sumFirst;
+            auto t0 = Clock::now();
+            if (!tq::UndoSnapshotFile::write(f, b, withSum ? &sum : nullptr)) std::abort();
+            (withSum ? summed : bare).push_back(msSince(t0));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const bool check = (k == 0) == sumFirst;
+            auto t0 = Clock::now();
+            if (!tq::UndoSnapshotFile::read(f, into, check ? std::optional<uint64_t>(sum) : std::nullopt))
+                std::abort();
+            benchmark::DoNotOptimize(into.data());
+            (check ? checked : read).push_back(msSince(t0));
+        }
+    }
+    state.counters["write_ms"] = median(bare);
+    state.counters["write_sum_ms"] = median(summed);
+    state.counters["write_ratio"] = median(summed) / median(bare);
+    state.counters["read_ms"] = median(read);
+    state.counters["read_check_ms"] = median(checked);
+    state.counters["read_ratio"] = median(checked) / median(read);
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_SnapshotSumRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
 // From a key to the document's new pixels on screen: INVERT through the main
 // window's dispatcher on a 4000 x 3000 document, then the paint. One

@@ -15,6 +15,7 @@ bool probe(WideSet set)
     case WideSet::Shuffle: return __builtin_cpu_supports("ssse3");
     case WideSet::Avx512: return avx512;
     case WideSet::Avx512Vbmi: return avx512 && __builtin_cpu_supports("avx512vbmi");
+    case WideSet::Avx512Dq: return avx512 && __builtin_cpu_supports("avx512dq");
     }
     return false;
 }
@@ -28,11 +29,12 @@ bool processorHas(WideSet set)
 {
 #if defined(TQ_WIDE_VECTORS)
     static const bool shuffle = probe(WideSet::Shuffle), avx512 = probe(WideSet::Avx512),
-                      vbmi = probe(WideSet::Avx512Vbmi);
+                      vbmi = probe(WideSet::Avx512Vbmi), dq = probe(WideSet::Avx512Dq);
     switch (set) {
     case WideSet::Shuffle: return shuffle;
     case WideSet::Avx512: return avx512;
     case WideSet::Avx512Vbmi: return vbmi;
+    case WideSet::Avx512Dq: return dq;
     }
 #endif
     (void)set;

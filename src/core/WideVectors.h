@@ -16,6 +16,8 @@
 //                  the same, for loops the compiler        TQ_TARGET_AVX512_WORDS
 //                  puts on vectors itself
 //   Avx512Vbmi   Avx512 and the VBMI byte permutes         TQ_TARGET_AVX512_VBMI
+//   Avx512Dq     Avx512 and the 64-bit multiplies (DQ),    TQ_TARGET_AVX512_DQ
+//                  for loops the compiler puts on vectors
 #pragma once
 
 #if defined(__x86_64__)
@@ -29,6 +31,8 @@
 // it may use the 512-bit ones.
 #define TQ_TARGET_AVX512_WORDS __attribute__((target("avx512f,avx512bw,avx512vl,avx2,prefer-vector-width=512")))
 #define TQ_TARGET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx2,avx512vbmi")))
+#define TQ_TARGET_AVX512_DQ                                                                                           \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx2,prefer-vector-width=512")))
 #endif
 
 // GCC's intrinsic headers make the lanes they leave undefined from a
@@ -44,7 +48,7 @@
 
 namespace tq {
 
-enum class WideSet { Shuffle, Avx512, Avx512Vbmi };
+enum class WideSet { Shuffle, Avx512, Avx512Vbmi, Avx512Dq };
 
 // Does the processor have the set? Asked once a set, then remembered; false
 // for every set on other processors.

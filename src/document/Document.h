@@ -169,6 +169,12 @@ public:
     {
         if (Undo_) Undo_->settleFiles();
     }
+    // The snapshot still being written from the very block the pixels are
+    // in (see UndoStore::writingFrom); nullptr when there is none.
+    std::shared_ptr<const SnapshotProgress> snapshotWritingFromBits() const
+    {
+        return Undo_ ? Undo_->writingFrom(Bits_) : nullptr;
+    }
     // The pixels of the step shown now, put back from its snapshot; false
     // when there is none to read.
     bool reloadShownStep() { return Undo_ && Undo_->reloadShownStep(); }

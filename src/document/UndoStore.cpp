@@ -2,8 +2,9 @@
 
 #include "platform/PictureFiles.h"
 #include "document/HistoryModel.h"
+#include "document/SnapshotSum.h"
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,38 +33,12 @@ std::string zeroFilled(long long v, int digits)
     return s;
 }
 
-// A 64-bit checksum quick enough to run over a whole picture at every step:
-// four lanes of 64-bit words, each mixed by a multiply and a rotation,
-// folded together with the length and the tail, then avalanched.
-uint64_t mixBytes(const uint8_t* p, size_t n, uint64_t seed)
-{
-    constexpr uint64_t k1 = 0x9E3779B185EBCA87ull;
-    constexpr uint64_t k2 = 0xC2B2AE3D27D4EB4Full;
-    constexpr uint64_t k3 = 0x165667B19E3779F9ull;
-    const auto round = [](uint64_t acc, uint64_t word) { return std::rotl(acc + word * k2, 31) * k1; };
-    const auto word = [](const uint8_t* q) {
-        uint64_t w;
-        std::memcpy(&w, q, sizeof w);
-        return w;
-    };
-    uint64_t a = seed + k1 + k2, b = seed + k2, c = seed, d = seed - k1;
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        a = round(a, word(p + i));
-        b = round(b, word(p + i + 8));
-        c = round(c, word(p + i + 16));
-        d = round(d, word(p + i + 24));
-    }
-    uint64_t h = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18) + n;
-    for (; i + 8 <= n; i += 8) h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
-    for (; i < n; ++i) h = std::rotl(h ^ (p[i] * k3), 11) * k1;
-    h ^= h >> 33;
-    h *= k2;
-    h ^= h >> 29;
-    h *= k3;
-    h ^= h >> 32;
-    return h;
-}
+// Snapshots go out and come back in pieces this large: each is summed right
+// after its move, while the caches still hold it, and a filter following the
+// writer may change it once it is out and summed. Smaller pieces leave the
+// file in smaller blocks of the system's file cache, which makes both the
+// writing and every later read of it slower.
+constexpr size_t kPiece = size_t{2} << 20;
 
 bool readAll(int fd, uint8_t* p, size_t n)
 {
@@ -239,10 +214,14 @@ bool UndoSnapshotFile::ensureFolder(const fs::path& folder)
 
 uint64_t UndoSnapshotFile::checksum(const uint8_t* header, const BitsBuffer& bits)
 {
-    return mixBytes(bits.data(), bits.byteSize(), mixBytes(header, BitsHeader::kSize, 0));
+    SnapshotSum sum;
+    sum.add(header, BitsHeader::kSize);
+    sum.add(bits.data(), bits.byteSize());
+    return sum.value();
 }
 
-bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint64_t* sum)
+bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint64_t* sum,
+                             SnapshotProgress* progress)
 {
     if (!bits.allocated()) {
         errno = EINVAL;
@@ -267,7 +246,19 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     if (fd < 0 && errno == EEXIST && folder.remove(tmp)) fd = ::openat(folder.fd(), tmp.c_str(), flags, 0600);
     if (fd < 0) return false;
     Fd out(fd);
-    bool ok = writeAll(out.fd, header, sizeof header) && writeAll(out.fd, bits.data(), bits.byteSize());
+    SnapshotSum summed;
+    summed.add(header, sizeof header);
+    bool ok = writeAll(out.fd, header, sizeof header);
+    // Each piece is summed right after its write, from the caches the write
+    // left it in; only once it is both written and summed may a filter
+    // following the writer change it.
+    for (size_t at = 0; ok && at < bits.byteSize(); at += kPiece) {
+        if (progress) progress->pace();
+        const size_t n = std::min(kPiece, bits.byteSize() - at);
+        ok = writeAll(out.fd, bits.data() + at, n);
+        if (ok && sum) summed.add(bits.data() + at, n);
+        if (ok && progress) progress->reached(at + n);
+    }
     int error = ok ? 0 : errno;
     if (!out.close() && ok) {
         ok = false;
@@ -290,7 +281,7 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
         errno = error;
         return false;
     }
-    if (sum) *sum = checksum(header, bits);
+    if (sum) *sum = summed.value();
     return true;
 }
 
@@ -335,8 +326,18 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optiona
             return false;
         }
     }
-    // Bytes changed on disk while the length stayed pass every check above.
-    if (!readAll(in.fd, into.data(), into.byteSize()) || (expectedSum && checksum(raw, into) != *expectedSum)) {
+    // Bytes changed on disk while the length stayed pass every check above;
+    // each piece is summed right after its read, while it is in the caches.
+    SnapshotSum sum;
+    sum.add(raw, sizeof raw);
+    const size_t piece = expectedSum ? kPiece : into.byteSize();
+    bool ok = true;
+    for (size_t at = 0; ok && at < into.byteSize(); at += piece) {
+        const size_t n = std::min(piece, into.byteSize() - at);
+        ok = readAll(in.fd, into.data() + at, n);
+        if (ok && expectedSum) sum.add(into.data() + at, n);
+    }
+    if (!ok || (expectedSum && sum.value() != *expectedSum)) {
         into.clear();
         return false;
     }
@@ -390,14 +391,17 @@ bool UndoStore::historyShowsMe() const
 }
 
 bool UndoStore::recordStepFiles(const fs::path& folderPath, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error, StepSums& sums)
+                                const BitsBuffer& bits, bool write, int& error, StepSums& sums,
+                                SnapshotProgress* progress)
 {
     bool written = true;
     uint64_t sum = 0;
     if (write) {
-        written = UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum);
+        written = UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum, progress);
         error = errno;
     }
+    // The pixels are not read again: whoever follows the write may go on.
+    if (progress) progress->finish();
     const SnapshotFolder folder(folderPath, false);
     sums[static_cast<size_t>(step)].reset();
     if (written && write) sums[static_cast<size_t>(step)] = sum;
@@ -428,10 +432,17 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
         // The writer keeps the pixels as they are now: a share of the block,
         // which the document leaves alone (a new picture is a new block, and
         // painting in place copies a shared block first).
-        writer_->post(this, [this, folder, meID = meID_, step, undoMax,
-                             bits = target_.undoBits().share()]() -> SnapshotWriter::Notice {
+        auto progress = std::make_shared<SnapshotProgress>(writer_->pace());
+        lastWrite_ = progress;
+        lastWriteBlock_ = target_.undoBits().data();
+        writer_->post(this, [this, folder, meID = meID_, step, undoMax, bits = target_.undoBits().share(),
+                             progress]() -> SnapshotWriter::Notice {
+            // However the job ends (a throw included), nothing waits on it
+            // any more.
+            const std::unique_ptr<SnapshotProgress, void (*)(SnapshotProgress*)> ends(
+                progress.get(), [](SnapshotProgress* p) { p->finish(); });
             int error = 0;
-            if (recordStepFiles(folder, meID, step, undoMax, bits, !closing_, error, sums_)) return {};
+            if (recordStepFiles(folder, meID, step, undoMax, bits, !closing_, error, sums_, progress.get())) return {};
             return [this, folder, error] { target_.snapshotNotWritten(folder, error); };
         });
     } else {
@@ -476,6 +487,40 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
 void UndoStore::settleFiles()
 {
     if (writer_) writer_->wait(this);
+}
+
+std::shared_ptr<const SnapshotProgress> UndoStore::writingFrom(const BitsBuffer& bits) const
+{
+    // While the write is not finished its job holds the block, so no other
+    // block can have come to the same address.
+    if (!lastWrite_ || lastWrite_->finished() || !bits.allocated() || bits.data() != lastWriteBlock_) return nullptr;
+    return lastWrite_;
+}
+
+// ---- SnapshotProgress ----
+
+void SnapshotProgress::reached(size_t bytes)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(mutex_);
+        done_.store(bytes, std::memory_order_release);
+        // Only when a waiter's bytes are in: waking every follower at every
+        // piece would take the writer's processor time from it.
+        wake = bytes >= nearestWait_;
+        if (wake) nearestWait_ = SIZE_MAX;
+    }
+    if (wake) moved_.notify_all();
+}
+
+void SnapshotProgress::waitFor(size_t bytes) const
+{
+    if (done_.load(std::memory_order_acquire) >= bytes) return;
+    std::unique_lock lock(mutex_);
+    while (done_.load(std::memory_order_acquire) < bytes) {
+        nearestWait_ = std::min(nearestWait_, bytes);
+        moved_.wait(lock);
+    }
 }
 
 bool UndoStore::restore(const fs::path& file, std::optional<int> step)

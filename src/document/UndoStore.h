@@ -19,9 +19,11 @@
 //   offset 40  4 (W + 4) (H + 4) bytes: the BitsBuffer, margin included, in
 //                        its own array order (see BitsBuffer.h)
 // Document 3, step 7 is "b000307.dat"; document 12, step 150 "b0012150.dat".
-// The store keeps each snapshot's checksum in memory as it is written and
-// reads a snapshot back only when its bytes still give it: a file changed on
-// disk with its size kept passes every check of the header and length.
+// The store keeps each snapshot's checksum (SnapshotSum, of the file's bytes)
+// in memory as it is written and reads a snapshot back only when its bytes
+// still give it: a file changed on disk with its size kept passes every check
+// of the header and length. The sum is taken piece by piece as the file is
+// written and read, each piece while it is in the caches.
 //
 // The store does the bookkeeping; the Document supplies its pixels and takes
 // restored ones back through UndoTarget (telling the window that shows it),
@@ -53,6 +55,37 @@ namespace tq {
 
 class HistoryModel;
 
+// How far the writing of one snapshot file has come: the bytes of its buffer
+// already in the file and in its checksum. Whatever writes over the very
+// pixels being written follows it, changing a byte only once the mark is past
+// it. Once the writing ends, whether it succeeded, failed or was skipped, the
+// mark is past every byte. Safe to wait on from any number of threads.
+class SnapshotProgress {
+public:
+    // `pace` runs on the writing thread before each piece is written (a test
+    // slows the writer with it).
+    explicit SnapshotProgress(std::function<void()> pace = {}) : pace_(std::move(pace)) {}
+    void pace() const
+    {
+        if (pace_) pace_();
+    }
+    // The first `bytes` bytes are written (and summed).
+    void reached(size_t bytes);
+    // Nothing more will be read from the buffer.
+    void finish() { reached(SIZE_MAX); }
+    bool finished() const { return done_.load(std::memory_order_acquire) == SIZE_MAX; }
+    // Returns once the first `bytes` bytes are written.
+    void waitFor(size_t bytes) const;
+
+private:
+    std::function<void()> pace_;
+    std::atomic<size_t> done_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable moved_;
+    // The fewest bytes any waiter waits for (none: SIZE_MAX).
+    mutable size_t nearestWait_ = SIZE_MAX;
+};
+
 // Reading and writing one snapshot file.
 struct UndoSnapshotFile {
     // "b" + MeID as "0000" + step as "00" + ".dat".
@@ -69,7 +102,10 @@ struct UndoSnapshotFile {
     // is ever followed.
 
     // With sum, the checksum of what was written (see checksum()) goes there.
-    static bool write(const std::filesystem::path& file, const BitsBuffer& bits, uint64_t* sum = nullptr);
+    // With progress, the buffer is written piece by piece, the mark moving
+    // after each (it is not finished here: the caller owns its end).
+    static bool write(const std::filesystem::path& file, const BitsBuffer& bits, uint64_t* sum = nullptr,
+                      SnapshotProgress* progress = nullptr);
     // Makes the snapshot folder private to the user (0700), creating it when
     // missing; false (errno set) when it cannot be made or is not a real
     // folder of the user's own (a link under its name is refused, whatever it
@@ -135,12 +171,17 @@ public:
     // Blocks until every job of `owner` has run and drops its notices: the
     // owner is going away.
     void forget(const void* owner);
+    // Runs on the writer's thread before each piece of a snapshot is written;
+    // set before the first job is posted (a test slows the writer with it).
+    void setPace(std::function<void()> pace) { pace_ = std::move(pace); }
+    const std::function<void()>& pace() const { return pace_; }
 
 private:
     bool pending(const void* owner) const;
     void run();
 
     std::function<void()> wake_;
+    std::function<void()> pace_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable done_;
@@ -246,6 +287,10 @@ public:
     // of the pixels it was given) and tells the target what went wrong with
     // them.
     void settleFiles();
+    // The writing of the last step's snapshot while it is still going on
+    // (or waiting its turn) from the very block `bits` holds, so that a
+    // caller may write over the block behind it; nullptr otherwise.
+    std::shared_ptr<const SnapshotProgress> writingFrom(const BitsBuffer& bits) const;
 
 private:
     // The checksum of each step's snapshot as it was written; none for a
@@ -259,7 +304,8 @@ private:
     // their checksums. False, with `error` set, when the snapshot could not
     // be written.
     static bool recordStepFiles(const std::filesystem::path& folder, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error, StepSums& sums);
+                                const BitsBuffer& bits, bool write, int& error, StepSums& sums,
+                                SnapshotProgress* progress = nullptr);
     static void ShiftUndoFiles(const std::filesystem::path& folder, int32_t meID, StepSums& sums);
     std::string stepName(int step) const { return UndoSnapshotFile::fileName(meID_, step); }
     // Status panel 2: "Total Actions: " and Undopos. Every change of Undopos
@@ -286,6 +332,10 @@ private:
     BitsBuffer spare_;
     StepSums sums_{};
     std::shared_ptr<SnapshotWriter> writer_;
+    // The last snapshot given to the writer and the block it is written
+    // from (which its job holds until it ends).
+    std::shared_ptr<const SnapshotProgress> lastWrite_;
+    const uint8_t* lastWriteBlock_ = nullptr;
     // Set while the document closes: its snapshots not yet written are not
     // wanted any more. Read by the writer's thread.
     std::atomic<bool> closing_{false};

@@ -448,11 +448,17 @@ void fImage::applyLayout(LayoutOutcome outcome)
 
 void fImage::Form_Resize()
 {
-    if (isMinimized() || (parentWidget() && parentWidget()->isMinimized())) return;
-    if (const MainHost* m = mainHost(); m && m->mainMinimized()) return;
+    const MainHost* m = mainHost();
+    LayoutSkipped_ = isMinimized() || (parentWidget() && parentWidget()->isMinimized()) || (m && m->mainMinimized());
+    if (LayoutSkipped_) return;
     placeProgressBox();
     SetAutoRedraw(false);
     UserControl_Resize();
+}
+
+void fImage::layOutIfSkipped()
+{
+    if (LayoutSkipped_) Form_Resize();
 }
 
 void fImage::setMouseScroll(bool v)

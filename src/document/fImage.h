@@ -175,6 +175,11 @@ public:
     // The window's resize: places the progress box, turns persistent drawing
     // off and lays out; nothing while this or the main window is minimised.
     void Form_Resize();
+    // The resize Form_Resize skipped while a window was minimised, run once
+    // the main window is back in sight: a window system may hold the main
+    // window minimised for a while after it is shown again (X11 does after
+    // a capture), and a layout skipped then would otherwise never be made.
+    void layOutIfSkipped();
     int32_t BarsWidth() const { return View_.BarsWidth(); }
     void setBarsWidth(int32_t v) { View_.setBarsWidth(v); }
     bool MouseScroll() const { return View_.MouseScroll(); }
@@ -412,6 +417,7 @@ private:
     std::unique_ptr<CanvasInput> Tools_;
     int32_t ProgressBorderStyle_ = 0;
     bool Unloaded_ = false;
+    bool LayoutSkipped_ = false;   // a resize came while a window was minimised
 };
 
 } // namespace tq

@@ -51,9 +51,17 @@ bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<
     if (!doc.PictureExists()) return false;
     mirrorInEngine(engine, doc);
     // The snapshot writer may still hold the pixels it was given for the
-    // last step; the engine may write over them only once it lets go.
-    if (doc.Bits().holders() > 2) doc.settleSnapshots();
-    engine.allowResultInBits(&doc.Bits());
+    // last step. When it is their only other holder, the engine follows its
+    // write and changes each row only once the snapshot holds it; otherwise
+    // it may write over them only once the writer lets go.
+    std::shared_ptr<const SnapshotProgress> writing = doc.snapshotWritingFromBits();
+    if (doc.Bits().holders() > (writing ? 3 : 2)) {
+        doc.settleSnapshots();
+        writing = nullptr;
+    }
+    cBitFilter::WrittenGate untilWritten;
+    if (writing) untilWritten = [writing](size_t bytes) { writing->waitFor(bytes); };
+    engine.allowResultInBits(&doc.Bits(), std::move(untilWritten));
     FilterResult result;
     {
         EngineProgress route(engine, progress);

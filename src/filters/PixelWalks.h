@@ -42,7 +42,10 @@
 // pointWords, channelTables, greyChannelTable, pointPixels and
 // pointWholePixels make each pixel from that pixel alone: while the engine
 // allows it (cBitFilter::allowResultInBits) and the member cannot fail
-// half-way, they write their result over Bits' own block.
+// half-way, they write their result over Bits' own block. A snapshot may
+// still be being written from that block: each row is then written over only
+// once the snapshot holds its old bytes (cBitFilter::beforeWritingOverBits),
+// so a band of rows waits for the writer, never overtakes it.
 //
 // A row, span or pixel function may return bool: false is a failure that ends
 // the walk at once, without the progress of that row or the final report;
@@ -234,6 +237,7 @@ Produced<CanFail> produce(cBitFilter& f, Rows order, int32_t first, int32_t last
             uint8_t* line = stream || inPlace ? scratchRow(rowBytes) : d;
             if constexpr (CopyRow) std::memcpy(line, s, rowBytes);
             const bool good = succeeds(fn, y, s + 4 * BitsBuffer::kMargin, line + 4 * BitsBuffer::kMargin);
+            if (inPlace) f.beforeWritingOverBits(static_cast<size_t>(d - out.data()) + rowBytes);
             if (stream) streamBytes(d, line, rowBytes);
             else if (inPlace) std::memcpy(d, line, rowBytes);
             return good;

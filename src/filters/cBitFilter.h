@@ -58,10 +58,24 @@ public:
     // owner holds the very block Bits holds and nothing else holds it, so
     // the change is seen by no one else; a filter that can fail half-way
     // always makes a new block. nullptr (the start value) withdraws it.
-    void allowResultInBits(const BitsBuffer* owner)
+    //
+    // With untilWritten the block may have one holder more, a snapshot still
+    // being written from it: the filter then follows that write, and
+    // untilWritten(n), called (from any of the engine's threads) before the
+    // result is written over bytes below n of the block, returns once the
+    // write is past them.
+    using WrittenGate = std::function<void(size_t bytes)>;
+    void allowResultInBits(const BitsBuffer* owner, WrittenGate untilWritten = {})
     {
         inPlaceOwner_ = owner;
+        untilWritten_ = owner ? std::move(untilWritten) : WrittenGate{};
         wroteOverBits_ = false;
+    }
+    // Returns once the result may be written over the first `bytes` bytes of
+    // Bits' block.
+    void beforeWritingOverBits(size_t bytes) const
+    {
+        if (untilWritten_) untilWritten_(bytes);
     }
     // A filter wrote its result over Bits since allowResultInBits: the
     // owner's pixels are no longer what they were.
@@ -70,7 +84,10 @@ public:
     // A point filter may write its result over Bits now.
     bool resultMayOverwriteBits() const
     {
-        return inPlaceOwner_ && Bits_.allocated() && inPlaceOwner_->data() == Bits_.data() && Bits_.holders() == 2;
+        // A write being followed lets go of its holder when it ends.
+        const long others = untilWritten_ ? 1 : 0;
+        return inPlaceOwner_ && Bits_.allocated() && inPlaceOwner_->data() == Bits_.data() &&
+               Bits_.holders() >= 2 && Bits_.holders() <= 2 + others;
     }
     // The selection handle: the caller owns the region and keeps it alive
     // while the engine may walk it; nullptr stands for "no region" (an empty
@@ -354,6 +371,7 @@ private:
     int32_t wBottom_ = -1;
     uint32_t lastReport_ = 0;
     const BitsBuffer* inPlaceOwner_ = nullptr;
+    WrittenGate untilWritten_;
     bool wroteOverBits_ = false;
     Clock* clock_ = &systemClock();
     ProgressHandler Progress_;

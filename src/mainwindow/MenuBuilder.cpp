@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
 
 namespace tq {
 
@@ -31,6 +33,31 @@ const MenuItemSpec& recentItemSpec(int index)
 }
 
 } // namespace
+
+void yieldMenuKeys(QWidget* window, const QMenuBar* bar)
+{
+    if (!window || !bar) return;
+    QSet<const QAction*> items;
+    QList<QKeySequence> menuKeys;
+    for (const QAction* a : bar->findChildren<QAction*>()) {
+        items.insert(a);
+        menuKeys += a->shortcuts();
+    }
+    if (menuKeys.isEmpty()) return;
+    const auto yielded = [&menuKeys](QList<QKeySequence> keys) {
+        keys.removeIf([&menuKeys](const QKeySequence& k) { return menuKeys.contains(k); });
+        return keys;
+    };
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (items.contains(a)) continue;
+        const QList<QKeySequence> kept = yielded(a->shortcuts());
+        if (kept.size() != a->shortcuts().size()) a->setShortcuts(kept);
+    }
+    for (QShortcut* s : window->findChildren<QShortcut*>()) {
+        const QList<QKeySequence> kept = yielded(s->keys());
+        if (kept.size() != s->keys().size()) s->setKeys(kept);
+    }
+}
 
 MainMenus BuildMainMenus(QMenuBar* bar, CommandSink& sink)
 {

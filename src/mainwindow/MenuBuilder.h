@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace tq {
 
@@ -34,6 +35,12 @@ struct MainMenus {
         return it == items.end() ? nullptr : it->second;
     }
 };
+
+// The menus' keys win: every action and shortcut of window and of what it
+// holds, the bar's own items aside, stops answering a key an item of bar
+// has. (A document window's own close action answers Ctrl+W on some
+// desktops, which is "Wetpaper"'s: with both, the key would run neither.)
+void yieldMenuKeys(QWidget* window, const QMenuBar* bar);
 
 // Fills bar with the thirteen menus. Every click runs MenuClick(item, sink);
 // a click on RF i runs sink.MenuDirectAction(RecentFile, item) with the

@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QVariant>
 
@@ -133,6 +134,9 @@ bool mStart::StartApplication(fSplash* splash)
     }
     for (std::size_t i = 0; i < toolSlots.size(); ++i)
         if (QAction* a = menus_.item("VIEWS", toolSlots[i].viewsIndex)) a->setEnabled(tools_[i] != nullptr);
+    // No window of the program answers a key of the menus.
+    yieldMenuKeys(main_.get(), main_->menuBar());
+    for (QWidget* w : tools_) yieldMenuKeys(w, main_->menuBar());
 
     // 5. One copy at a time.
     std::error_code ec;
@@ -223,8 +227,7 @@ void mStart::keepDefaultPlacesClearOfBars()
     // the windows it then reaches in its column go down with it; the new
     // places are its saved ones from now on. A window manager frames and
     // places the main window only after it is shown, so this runs again
-    // whenever the main window moves, for the windows the user has left
-    // where they were put.
+    // whenever the main window moves, until the user arranges the windows.
     // A hidden or minimised main window (a capture hides it and shows the
     // tool windows again before it) shows no bars to keep clear of: the
     // windows stay where they are until it is back in sight.
@@ -238,9 +241,23 @@ void mStart::keepDefaultPlacesClearOfBars()
             const ToolWindowSlot& slot = toolSlots[i];
             QWidget* w = tools_[i];
             if (w && w->isVisible() && s.*slot.left == defaults.*slot.left && s.*slot.top == defaults.*slot.top)
-                defaultPlaced_.push_back({i, s.*slot.top});
+                defaultPlaced_.push_back({i, s.*slot.top, w->pos(), w->size(), s.*slot.collapsed});
         }
     }
+    // Once the user has moved, sized, rolled up or closed one of them, every
+    // tool window stays where the user left it: laid out again without the
+    // old room of the one arranged, the windows below it would move up.
+    if (std::any_of(defaultPlaced_.begin(), defaultPlaced_.end(),
+                    [this](const DefaultPlaced& p) { return arrangedByUser(p); })) {
+        defaultPlaced_.clear();
+        return;
+    }
+    // A window the window system has put elsewhere for a moment (the window
+    // puts itself back) is no place to lay the others out around: nothing
+    // moves until each is where it was put.
+    for (const DefaultPlaced& p : defaultPlaced_)
+        if (tools_[p.slot]->pos() != p.place) return;
+
     std::vector<QRect> bars;
     for (const QWidget* bar : {static_cast<const QWidget*>(main_->tbTool), static_cast<const QWidget*>(main_->picStatus)})
         if (bar && bar->isVisible()) bars.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -253,10 +270,7 @@ void mStart::keepDefaultPlacesClearOfBars()
     std::vector<Window> windows;
     for (DefaultPlaced& p : defaultPlaced_) {
         const ToolWindowSlot& slot = toolSlots[p.slot];
-        QWidget* w = tools_[p.slot];
-        // A window the user has moved since stays where it is.
-        if (!w || !w->isVisible() || s.*slot.top != p.top || w->y() != twipsToPixels(p.top)) continue;
-        const QRect was(QPoint(twipsToPixels(defaults.*slot.left), twipsToPixels(defaults.*slot.top)), w->size());
+        const QRect was(QPoint(twipsToPixels(defaults.*slot.left), twipsToPixels(defaults.*slot.top)), p.size);
         windows.push_back({&p, was, was});
     }
     std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) { return a.was.top() < b.was.top(); });
@@ -279,7 +293,20 @@ void mStart::keepDefaultPlacesClearOfBars()
         if (w->pos() != win.now.topLeft()) w->move(win.now.topLeft());
         s.*slot.top = win.now.top() * kTwipsPerPixel;
         win.placed->top = s.*slot.top;
+        win.placed->place = win.now.topLeft();
     }
+}
+
+bool mStart::arrangedByUser(const DefaultPlaced& placed) const
+{
+    const Settings& s = programSettings();
+    const ToolWindowSlot& slot = toolWindowSlots()[placed.slot];
+    const QWidget* w = tools_[placed.slot];
+    // A drag saves the window's new place (the navigator saves it as it
+    // redraws), a roll-up its flag, a close its visible flag.
+    return !w || !(s.*slot.visible) || s.*slot.top != placed.top ||
+           s.*slot.left != defaultSettings(options_.programFolder).*slot.left ||
+           s.*slot.collapsed != placed.collapsed || w->size() != placed.size;
 }
 
 void mStart::placeToolWindow(int index, bool fromMenu)

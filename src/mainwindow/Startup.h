@@ -16,6 +16,8 @@
 #include "platform/TextWidth.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 
 #include <array>
 #include <filesystem>
@@ -150,12 +152,19 @@ private:
     std::string lastActionName_;
     bool resetting_ = false;
     bool unloaded_ = false;
-    // The tool windows shown at their default places at start-up, and the
-    // top each was given (twips), while the main window is being placed.
+    // The tool windows shown at their default places at start-up, while
+    // the main window is being placed: the saved top each was given
+    // (twips), where it was put, its size and its saved rolled-up flag then.
     struct DefaultPlaced {
         std::size_t slot;
         int32_t top;
+        QPoint place;
+        QSize size;
+        bool collapsed;
     };
+    // The user has moved, sized, rolled or closed the window since it was
+    // put in its place.
+    bool arrangedByUser(const DefaultPlaced& placed) const;
     std::vector<DefaultPlaced> defaultPlaced_;
     bool defaultsRecorded_ = false;
 };

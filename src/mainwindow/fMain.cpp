@@ -4,12 +4,15 @@
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "document/fImage.h"
+#include "mainwindow/MenuBuilder.h"
 #include "mainwindow/OpenDocument.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolOptionPanel.h"
 #include "toolwindows/ToolWindows.h"
 
+#include <QEvent>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 
 namespace tq {
@@ -76,12 +79,33 @@ int32_t fMain::documentAreaHeight() const { return mdi_->viewport()->height(); }
 QMdiSubWindow* fMain::addDocument(fImage* doc)
 {
     QMdiSubWindow* sub = mdi_->addSubWindow(doc);
+    // Its window menu's keys give way to the main window's menus.
+    yieldMenuKeys(sub, menuBar());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(programIcon());
     doc->Form_Load();
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return sub;
+}
+
+void fMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    backInSight();
+}
+
+void fMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) backInSight();
+}
+
+void fMain::backInSight()
+{
+    if (!isVisible() || isMinimized()) return;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* doc = qobject_cast<fImage*>(sub->widget())) doc->layOutIfSkipped();
 }
 
 fImage* fMain::newDocumentWindow(const std::function<bool(fImage&)>& fill, const std::optional<std::string>& name,

@@ -233,7 +233,15 @@ public:
     mStart* shell() const { return shell_; }
     void setShell(mStart* shell) { shell_ = shell; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
 private:
+    // Back in sight (shown, not minimised): the documents whose layout was
+    // skipped meanwhile are laid out.
+    void backInSight();
+
     // Runs the command of the first entry whose key equals Key; true when
     // one matched.
     bool dispatch(std::span<const CommandEntry> block, const std::string& Key);

@@ -373,9 +373,21 @@ void FloatingToolWindow::repairPlace()
     Repairing_ = false;
 }
 
+void FloatingToolWindow::endSystemMove()
+{
+    // The window manager runs a caption drag with the pointer held, so the
+    // program never hears the button go up: the drag is taken to go on
+    // until something shows it is over. A window that goes out of sight or
+    // comes back is no longer being dragged, and what the window manager
+    // does with it then (its own moves as it withdraws and maps it) is none
+    // of the user's.
+    SystemMove_ = false;
+}
+
 void FloatingToolWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    endSystemMove();
     PlaceRepairsLeft_ = kPlaceRepairs;
     // A place the window system gave the hidden window is not kept.
     if (Place_ && pos() != *Place_) move(*Place_);
@@ -384,6 +396,7 @@ void FloatingToolWindow::showEvent(QShowEvent* e)
 void FloatingToolWindow::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
+    endSystemMove();
     // What the window system does with a withdrawn window is undone with
     // repairs of its own, not with what the showing left over.
     if (!e->spontaneous()) PlaceRepairsLeft_ = kPlaceRepairs;

@@ -179,6 +179,8 @@ protected:
 private:
     Qt::Edges edgesAt(const QPoint& p) const;
     void finishManualMove();
+    // The window manager's caption drag is over.
+    void endSystemMove();
     // Puts the window back at Place_ after a move of the window system's.
     void repairPlace();
 

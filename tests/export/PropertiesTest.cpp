@@ -2,6 +2,7 @@
 // shows for depths, attributes and sizes, the values it reads back from
 // real files of each loader, and when IMAGEPROPERTIES opens it.
 #include "ChildProcess.h"
+#include "DyingDecoder.h"
 #include "export/fProperties.h"
 #include "export/fPropertiesValues.h"
 
@@ -357,6 +358,46 @@ TEST_F(PropertiesCommand, DescribesTheFileBehindTheActiveDocument)
     last->cmdExit->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(last.isNull());
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// The file behind the document whose decode dies is described as a file
+// its reader cannot read (the file's values without the picture's, and a
+// file of DevIL's not at all), with no message; the next file is described
+// whole. One format of each reader.
+TEST_F(PropertiesCommand, ADecodeThatDiesLeavesOutThatFilesPictureValues)
+{
+    testing::DyingDecoders decoders;
+    const auto showFor = [&](const std::string& path) {
+        openDocument(5, 5, path);
+        main->MenuExec("IMAGEPROPERTIES");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown();
+    };
+    struct Case {
+        std::string ext;
+        bool fileValues;
+    };
+    for (const Case& c : {Case{"png", true}, Case{"gif", true}, Case{"sgi", false}}) {
+        SCOPED_TRACE(c.ext);
+        // Both sound pictures: only a decoder process refuses the first.
+        const std::string dies = dir.path("dies." + c.ext), next = dir.path("next." + c.ext);
+        ASSERT_TRUE(mBitmap::SaveImageFile(dies, c.ext, makePicture(12, 9)));
+        ASSERT_TRUE(mBitmap::SaveImageFile(next, c.ext, makePicture(7, 5)));
+
+        fProperties* dlg = showFor(dies);
+        ASSERT_NE(dlg, nullptr);
+        for (const QLabel* picture : {dlg->PWidth, dlg->PHeight, dlg->PResolution, dlg->PDepth, dlg->PBits})
+            EXPECT_EQ(picture->text(), "");
+        EXPECT_EQ(dlg->PName->text().toStdString(), c.fileValues ? "dies." + c.ext : "");
+        EXPECT_EQ(dlg->PSize->text().toStdString(), c.fileValues ? SizeLabel(std::filesystem::file_size(dies)) : "");
+
+        dlg = showFor(next);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->PName->text().toStdString(), "next." + c.ext);
+        EXPECT_EQ(dlg->PResolution->text(), "7 x 5");
+        EXPECT_FALSE(dlg->PBits->text().isEmpty());
+    }
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 

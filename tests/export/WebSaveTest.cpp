@@ -4,6 +4,7 @@
 #include "platform/PictureFiles.h"
 #include "picturefiles/PictureLoader.h"
 
+#include "DyingDecoder.h"
 #include "FileSizeLimit.h"
 #include "StandardError.h"
 #include "picturefiles/FormatFixtures.h"
@@ -357,6 +358,50 @@ TEST(WebSave, FailuresAreReportedAndTheOldFileStays)
         EXPECT_EQ(std::filesystem::exists(path), final == 1);
     }
     // Nothing is left in the private folder.
+    EXPECT_EQ(dir.tempEntries(), 0u);
+}
+
+// The file a save wrote is read back for its preview as every picture file
+// is read: a read-back that dies costs that preview only (the dialog's
+// previews keep what they showed), with the file written and its size and
+// texts shown; the next save's file is read back. A preset of each reader
+// a read-back names: the GIF reader, the platform loader (BMP), FreeImage
+// (PNG, TGA, TIFF, JPEG).
+TEST(WebSave, AReadBackThatDiesCostsThatPreviewOnly)
+{
+    testing::DyingDecoders decoders;
+    PictureTempDir dir;
+    const DibRecord pic = photo(30, 20);
+    for (const int preset : {7, 10, 13, 22, 23, 17}) {
+        const WebSavePreset& p = WebSavePresets[size_t(preset)];
+        SCOPED_TRACE(p.caption);
+        WebSaveState state;
+        chooseWebSavePreset(state, preset, false);
+        const auto save = [&](const std::string& path) {
+            return p.jpeg ? OptimizeJpegToFile(state, pic, path, 0x80, 1)
+                          : OptimizeToFile(state, pic, WebSaveChecks{}, path, 1);
+        };
+        const std::string dies = dir.path("dies" + std::to_string(preset));
+        const std::string next = dir.path("next" + std::to_string(preset));
+
+        const WebSaveResult died = save(dies);
+        EXPECT_TRUE(died.written);
+        EXPECT_TRUE(died.shown);
+        EXPECT_EQ(died.statusText, "");
+        EXPECT_EQ(died.fileSize, std::filesystem::file_size(dies));
+        EXPECT_FALSE(died.preview.has_value());
+
+        const WebSaveResult read = save(next);
+        EXPECT_TRUE(read.written);
+        EXPECT_EQ(read.statusText, "");
+        EXPECT_EQ(readFile(next), readFile(dies)) << "the same file either way";
+        EXPECT_EQ(read.typeText, died.typeText);
+        EXPECT_EQ(read.sizeText, died.sizeText);
+        EXPECT_EQ(read.depthText, died.depthText);
+        ASSERT_TRUE(read.preview.has_value());
+        EXPECT_EQ(read.preview->width, 30);
+        EXPECT_EQ(read.preview->height, 20);
+    }
     EXPECT_EQ(dir.tempEntries(), 0u);
 }
 

@@ -4,10 +4,17 @@
 // undo step under the label it is given; a member that fails leaves the
 // document as it was.
 #include "document/LoneDocument.h"
+#include "filters/DirectFilters.h"
 #include "filters/DocumentCommands.h"
+#include "platform/Random.h"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tq {
@@ -104,6 +111,62 @@ TEST_F(LoneDocument, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
     EXPECT_EQ(doc.Undopos(), 2);
     EXPECT_EQ(doc.Bits().at(0, 4, 3), 255 - before.at(0, 4, 3));
     EXPECT_EQ(engine.Bits(), doc.Bits());
+}
+
+// A filter straight after a step, while the step's snapshot is still being
+// written from the very pixels a point filter writes its result over: the
+// filter follows the writer, so the snapshot keeps every old byte, whatever
+// the filter and however many threads share its rows. The writer here is
+// slowed at every piece, as a busy disk slows it, so a filter that changed a
+// row before the snapshot held it would leave changed bytes in the file.
+TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
+{
+    constexpr int32_t kW = 1030;
+    constexpr int32_t kH = 520;   // 2.2 MB: more than one piece of the writer's
+    const auto paint = [](Document& d) {
+        ASSERT_TRUE(d.CreateBlank(kW, kH));
+        BitsBuffer& b = d.paintBits();
+        for (size_t i = 0; i < b.byteSize(); ++i) b.data()[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        d.BitsRegion.Init(0, 0, kW, kH);
+    };
+    auto writer = std::make_shared<SnapshotWriter>();
+    writer->setPace([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    const int threadsBefore = cBitFilter::threadCount();
+    for (const int threads : {1, 8}) {
+        cBitFilter::setThreadCount(threads);
+        for (const auto& row : directFilterTable<cBitFilter>()) {
+            SCOPED_TRACE(std::string(row.key) + " on " + std::to_string(threads) + " threads");
+            // The same filter on a document whose snapshot is written before
+            // its step returns: the bytes a filter gives today.
+            Document plain{UndoPlace{folder.path(), nullptr, nullptr}, 41};
+            paint(plain);
+            plain.recordStep("Original");
+            cBitFilter plainEngine;
+            programRandom().seed(5);
+            ASSERT_TRUE(applyDirectFilter(plain, plainEngine, row, progress, row.key));
+
+            Document followed{UndoPlace{folder.path(), nullptr, writer}, 42};
+            paint(followed);
+            const BitsBuffer before = followed.Bits();
+            followed.recordStep("Original");
+            cBitFilter followingEngine;
+            programRandom().seed(5);
+            ASSERT_TRUE(applyDirectFilter(followed, followingEngine, row, progress, row.key));
+            EXPECT_TRUE(followed.Bits() == plain.Bits()) << "the result as without the writer";
+
+            followed.settleSnapshots();
+            std::ifstream in(followed.undoStore().snapshotPath(0), std::ios::binary);
+            const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ASSERT_EQ(file.size(), BitsHeader::kSize + before.byteSize());
+            EXPECT_TRUE(std::equal(before.data(), before.data() + before.byteSize(), file.begin() + BitsHeader::kSize))
+                << "the snapshot holds the pixels of before the filter";
+            ASSERT_TRUE(followed.UndoBits());
+            EXPECT_TRUE(followed.Bits() == before);
+            followed.DeleteUndoFiles();
+            plain.DeleteUndoFiles();
+        }
+    }
+    cBitFilter::setThreadCount(threadsBefore);
 }
 
 TEST_F(LoneDocument, WithoutAPictureNothingRuns)

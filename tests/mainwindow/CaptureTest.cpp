@@ -4,6 +4,7 @@
 #include "document/SettingsFile.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
+#include "document/StatusPanels.h"
 #include "document/fImage.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/ScreenCapture.h"
@@ -423,4 +424,88 @@ TEST_F(CaptureFixture, CapturesLeaveEveryToolWindowWhereItWas)
                     << n;
         }
     }
+}
+
+namespace {
+
+// The window's view laid out for the window's own size: the canvas's
+// container fills the window above its status bar.
+::testing::AssertionResult laidOutForItsSize(const fImage& doc)
+{
+    const ViewLayout& v = doc.View();
+    const QSize container(v.ContainerW(), v.ContainerH());
+    const QSize room(doc.width(), doc.height() - doc.sbInfo->height());
+    if (container != room || doc.PImage->size() != room)
+        return ::testing::AssertionFailure() << "laid out for " << container.width() << "x" << container.height()
+                                             << " in " << room.width() << "x" << room.height();
+    return ::testing::AssertionSuccess();
+}
+
+// The view of two windows alike: canvas, scroll ranges and hand pointer.
+void expectSameView(const fImage& a, const fImage& b)
+{
+    EXPECT_EQ(a.View().Canvas(), b.View().Canvas());
+    EXPECT_EQ(a.hSB->Max(), b.hSB->Max());
+    EXPECT_EQ(a.vSB->Max(), b.vSB->Max());
+    EXPECT_EQ(a.View().NeedsHScroll(), b.View().NeedsHScroll());
+    EXPECT_EQ(a.View().NeedsVScroll(), b.View().NeedsVScroll());
+}
+
+} // namespace
+
+// A capture makes its document while the main window is hidden; its window
+// is sized and laid out as a document window made with the main window in
+// sight. Here the window system goes on holding the main window
+// minimised for a while as it comes back (an X server does, the window
+// having been minimised while hidden), and the document window gets its
+// size meanwhile.
+TEST_F(CaptureFixture, ACaptureWindowIsSizedAndLaidOutAsAnyNewDocumentWindow)
+{
+    // A screen larger than the document area: the view scrolls both ways.
+    grab.screen = screenPicture(900, 700);
+    w->showMaximized();
+    QCoreApplication::processEvents();
+    struct HeldMinimised : QObject {
+        fMain* main = nullptr;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize && qobject_cast<fImage*>(watched) && !main->isMinimized())
+                main->setWindowState(main->windowState() | Qt::WindowMinimized);
+            return false;
+        }
+    } windowSystem;
+    windowSystem.main = w;
+    const auto frame = [](const fImage* doc) { return qobject_cast<QMdiSubWindow*>(doc->parentWidget()); };
+
+    std::vector<fImage*> made;
+    for (int item : {2, 0}) {   // Background, then Desktop
+        SCOPED_TRACE(item);
+        clickCapture(item);
+        QCoreApplication::instance()->installEventFilter(&windowSystem);
+        ports.timers.runAll();
+        QCoreApplication::instance()->removeEventFilter(&windowSystem);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->isMinimized());
+        // The window system lets it go.
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        made.push_back(documents().back());
+    }
+    // The same picture as a new document, the main window in sight.
+    fImage* opened = w->newDocumentWindow(
+        [this](fImage& d) {
+            d.PPicture(mCapture::CreateBitmapPicture(*grab.screen));
+            return d.PictureExists();
+        },
+        std::nullopt, "Opened");
+    ASSERT_NE(opened, nullptr);
+    QCoreApplication::processEvents();
+
+    for (const fImage* captured : made) {
+        EXPECT_EQ(frame(captured)->size(), frame(opened)->size());
+        EXPECT_TRUE(laidOutForItsSize(*captured));
+        expectSameView(*captured, *opened);
+    }
+    EXPECT_TRUE(laidOutForItsSize(*opened));
+    EXPECT_TRUE(opened->View().NeedsHScroll() && opened->View().NeedsVScroll());
 }

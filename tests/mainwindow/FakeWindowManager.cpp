@@ -1,5 +1,6 @@
 #include "FakeWindowManager.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,6 +34,14 @@ FakeWindowManager::FakeWindowManager(const std::string& display) : d_(XOpenDispl
     XSetErrorHandler(ignoreErrors);
     running_ = !gRedirectRefused;
     markerType_ = XInternAtom(d_, "TQ_TEST_MARKER", False);
+    stateType_ = XInternAtom(d_, "WM_STATE", False);
+    if (!running_) return;
+    // Programs hand it their caption drags only where it says it runs them.
+    moveResizeType_ = XInternAtom(d_, "_NET_WM_MOVERESIZE", False);
+    Atom supported = static_cast<Atom>(moveResizeType_);
+    XChangeProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&supported), 1);
+    XSync(d_, False);
 }
 
 void FakeWindowManager::sendMarker(unsigned long window, unsigned long serial)
@@ -51,6 +60,7 @@ void FakeWindowManager::sendMarker(unsigned long window, unsigned long serial)
 FakeWindowManager::~FakeWindowManager()
 {
     if (!d_) return;
+    if (running_) XDeleteProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_SUPPORTED", False));
     XCloseDisplay(d_);
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
@@ -83,6 +93,14 @@ void FakeWindowManager::report(unsigned long window)
     XSendEvent(d_, window, False, StructureNotifyMask, &e);
 }
 
+void FakeWindowManager::setNormalState(unsigned long window)
+{
+    // ICCCM's WM_STATE: NormalState (1), no icon window.
+    long state[2] = {1, 0};
+    XChangeProperty(d_, window, stateType_, stateType_, 32, PropModeReplace, reinterpret_cast<unsigned char*>(state),
+                    2);
+}
+
 void FakeWindowManager::moveUp(unsigned long window)
 {
     XWindowAttributes a{};
@@ -98,6 +116,16 @@ int FakeWindowManager::handlePending()
     // events for this connection are here.
     XSync(d_, False);
     int handled = 0;
+    // The main windows mapped again last round are placed now.
+    const std::set<unsigned long> placing = std::move(toPlace_);
+    toPlace_.clear();
+    for (const unsigned long w : placing) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d_, w, &a)) continue;
+        XMoveWindow(d_, w, a.x, a.y + kShift);
+        report(w);
+        ++handled;
+    }
     while (XPending(d_) > 0) {
         XEvent e{};
         XNextEvent(d_, &e);
@@ -105,9 +133,13 @@ int FakeWindowManager::handlePending()
         switch (e.type) {
         case MapRequest: {
             const Window w = e.xmaprequest.window;
-            if (!mapped_.insert(w).second && isTransient(w)) moveUp(w);
+            const bool again = !mapped_.insert(w).second;
+            const bool transient = isTransient(w);
+            if (again && transient) moveUp(w);
             XMapWindow(d_, w);
+            setNormalState(w);
             report(w);
+            if (again && !transient) toPlace_.insert(w);
             break;
         }
         case ConfigureRequest: {
@@ -133,7 +165,19 @@ int FakeWindowManager::handlePending()
             report(u.window);
             break;
         }
-        case DestroyNotify: mapped_.erase(e.xdestroywindow.window); break;
+        case ClientMessage: {
+            // A caption drag (direction 8: move) the program hands over.
+            const XClientMessageEvent& m = e.xclient;
+            if (m.message_type != moveResizeType_ || m.data.l[2] != 8 || !dragPending_) break;
+            dragPending_ = false;
+            XMoveWindow(d_, m.window, dragTo_.first, dragTo_.second);
+            report(m.window);
+            break;
+        }
+        case DestroyNotify:
+            mapped_.erase(e.xdestroywindow.window);
+            toPlace_.erase(e.xdestroywindow.window);
+            break;
         default: break;
         }
     }

@@ -39,14 +39,30 @@ public:
     //   root where its frame stood, kShift pixels above where it was;
     // - mapped again, it goes where the window manager puts such a window,
     //   kShift pixels above where the program asked;
-    // any other request is done as asked. Each change is reported to the
-    // window's program (the synthetic ConfigureNotify a window manager
-    // sends).
+    // for a window owned by none (a main window) mapped again: it is placed
+    // anew once it is mapped, kShift pixels below where it was (the round
+    // after the one that mapped it);
+    // for a caption drag a program hands it (_NET_WM_MOVERESIZE, which it
+    // says it supports): the window goes where dragNextMoveTo said, and the
+    // program hears nothing of the button's release, as under a real drag
+    // the window manager holds the pointer;
+    // any other request is done as asked. Each window it maps is given the
+    // normal state (WM_STATE), and each change is reported to the window's
+    // program (the synthetic ConfigureNotify a window manager sends).
     int handlePending();
+
+    // The next caption drag a program hands it takes the window to (x, y),
+    // as if the user dragged it there and let go.
+    void dragNextMoveTo(int x, int y)
+    {
+        dragTo_ = {x, y};
+        dragPending_ = true;
+    }
 
     // Where the server has a window (root coordinates).
     std::pair<int, int> placeOf(unsigned long window) const;
-    // How many moves it made on its own (not asked by a program).
+    // How many moves of owned windows it made on its own (not asked by a
+    // program).
     int movesOfItsOwn() const { return ownMoves_; }
 
     // Sends window's program a marker (a client message of type
@@ -60,13 +76,19 @@ private:
     void report(unsigned long window);
     void moveUp(unsigned long window);
     bool isTransient(unsigned long window) const;
+    void setNormalState(unsigned long window);
 
     _XDisplay* d_ = nullptr;
     void* previousHandler_ = nullptr;   // the process's X error handler before this one
     bool running_ = false;
     int ownMoves_ = 0;
     unsigned long markerType_ = 0;
+    unsigned long moveResizeType_ = 0;
+    unsigned long stateType_ = 0;
     std::set<unsigned long> mapped_;    // the windows it has mapped once
+    std::set<unsigned long> toPlace_;   // main windows mapped again, placed next round
+    std::pair<int, int> dragTo_;
+    bool dragPending_ = false;
 };
 
 } // namespace tq::testing

@@ -2,6 +2,7 @@
 // and the open command's folder handling.
 #include "DecodeHere.h"
 #include "ChildProcess.h"
+#include "DyingDecoder.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/OpenPreviewDialog.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
+#include "picturefiles/PictureFixtures.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -266,6 +268,45 @@ TEST(OpenPreview, AFifoIsNotPreviewedNorWaitedOn)
         }
         return previewed;
     });
+}
+
+// A file whose decode dies is not previewed, as a file that cannot be read:
+// the panel shows the file's size only and keeps nothing for the open; the
+// next file is previewed. One format of each reader, the platform loader's
+// (never read ahead) among them.
+TEST(OpenPreview, ADecodeThatDiesLeavesThatFileUnpreviewedAndTheNextShows)
+{
+    ScopedContext context;
+    tq::testing::DyingDecoders decoders;
+    tq::testing::PictureTempDir dir;
+    frmControls panel;
+    panel.show();
+    for (const std::string ext : {"png", "sgi", "gif"}) {
+        SCOPED_TRACE(ext);
+        // Both sound pictures: only a decoder process refuses the first.
+        const std::string dies = dir.path("dies." + ext), next = dir.path("next." + ext);
+        ASSERT_TRUE(mBitmap::SaveImageFile(dies, ext, tq::testing::makePicture(7, 4)));
+        ASSERT_TRUE(mBitmap::SaveImageFile(next, ext, tq::testing::makePicture(5, 3)));
+        const bool readAhead = !opensThroughPlatformLoader(ext);
+
+        panel.OpenDialogPreview(QString::fromStdString(next));
+        ASSERT_TRUE(panel.pic->isVisible());
+        panel.OpenDialogPreview(QString::fromStdString(dies));
+        EXPECT_FALSE(panel.pic->isVisible());
+        EXPECT_TRUE(panel.LResolution->text().isEmpty());
+        EXPECT_EQ(panel.ImageWidth, 0);
+        EXPECT_EQ(panel.LSize->text().toStdString(), SizeLabel(fs::file_size(dies)));
+        EXPECT_FALSE(PreloadedBitmap() && PreloadedBitmap()->sourcePath == dies);
+        if (readAhead) {
+            EXPECT_EQ(PreloadedBitmap(), nullptr) << "what the file before left is dropped too";
+        }
+
+        panel.OpenDialogPreview(QString::fromStdString(next));
+        EXPECT_TRUE(panel.pic->isVisible());
+        EXPECT_EQ(panel.LResolution->text(), "5 x 3");
+        EXPECT_EQ(panel.pic->size(), QSize(5, 3));
+        EXPECT_EQ(PreloadedBitmap() && PreloadedBitmap()->sourcePath == next, readAhead);
+    }
 }
 
 TEST(OpenPreview, DialogCarriesThePanelAndPreviewsTheSelection)

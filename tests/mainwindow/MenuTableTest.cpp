@@ -1,12 +1,16 @@
 // The whole menu bar, item by item: caption, shortcut, what a click sends
-// and the label it stores, clicked through the real Qt menus.
+// and the label it stores, clicked through the real Qt menus; and the menus'
+// keys against every other window of a started program.
 #include "RecordingSink.h"
 #include "mainwindow/MenuBuilder.h"
 #include "mainwindow/MenuTable.h"
+#include "mainwindow/StartedProgramFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <gtest/gtest.h>
 
@@ -374,4 +378,88 @@ TEST_F(MenuBarFixture, RecentSubmenuHasNineItemsOnlyTheFirstShown)
     menus.RF[3]->trigger();
     ASSERT_EQ(sink.calls.size(), 1u);
     EXPECT_EQ(sink.calls[0], "Direct " + std::to_string(static_cast<int>(MenuDirect::RecentFile)) + " RF 3");
+}
+
+namespace {
+
+// A started program with a document open, and the keys of the menu bar as
+// the description gives them.
+struct ProgramKeysFixture : RunningProgramFixture {
+    BuiltToolWindows registered;
+    fImage* doc = nullptr;
+
+    void SetUp() override
+    {
+        // Every tool window shown, the document maximised: each window and
+        // each state that brings actions of its own.
+        writeSettings([](Settings& s) {
+            for (const ToolWindowSlot& slot : toolWindowSlots()) s.*slot.visible = true;
+            s.ImageMaximized = true;
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        RunningProgramFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        doc = w->newDocumentWindow(
+            [](fImage& d) {
+                d.PPicture(blankPicture());
+                return d.PictureExists();
+            },
+            std::nullopt, "Keys");
+        ASSERT_NE(doc, nullptr);
+        QCoreApplication::processEvents();
+    }
+    static QImage blankPicture()
+    {
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        return picture;
+    }
+
+    static std::set<QKeySequence> menuKeys()
+    {
+        std::set<QKeySequence> keys;
+        for (const Expected& e : expectedItems())
+            if (!e.shortcut.empty()) keys.insert(QKeySequence(shortcutText(e.shortcut.c_str())));
+        return keys;
+    }
+};
+
+} // namespace
+
+// The menus' keys win: no action or shortcut of any window of the program,
+// the menu bar's own items aside, answers a key a menu item has.
+TEST_F(ProgramKeysFixture, NoWindowTakesAKeyOfTheMenus)
+{
+    const std::set<QKeySequence> keys = menuKeys();
+    ASSERT_EQ(keys.count(QKeySequence(Qt::CTRL | Qt::Key_W)), 1u);
+    // The document window's own actions (its window menu) are among those
+    // looked at.
+    ASSERT_FALSE(doc->parentWidget()->findChildren<QAction*>().isEmpty());
+    std::set<const QAction*> menuItems;
+    for (const auto& [key, a] : shell->menus().items) menuItems.insert(a);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (const QAction* a : top->findChildren<QAction*>()) {
+            if (menuItems.count(a)) continue;
+            for (const QKeySequence& k : a->shortcuts())
+                EXPECT_EQ(keys.count(k), 0u) << top->metaObject()->className() << ": \"" << a->text().toStdString()
+                                             << "\" answers " << k.toString().toStdString();
+        }
+        for (const QShortcut* s : top->findChildren<QShortcut*>())
+            for (const QKeySequence& k : s->keys())
+                EXPECT_EQ(keys.count(k), 0u) << top->metaObject()->className() << ": a shortcut answers "
+                                             << k.toString().toStdString();
+    }
+}
+
+// Ctrl+W is "Wetpaper"'s, also while a document window (whose own close
+// action answers Ctrl+W on some desktops) is the active one.
+TEST_F(ProgramKeysFixture, CtrlWRunsWetpaperWithADocumentOpen)
+{
+    std::vector<std::string> sent;
+    shell->handlers.MenuExec = [&](const std::string& key) { sent.push_back(key); };
+    focusMain(w);
+    ASSERT_EQ(w->currentDocument(), doc);
+    QTest::keyClick(doc, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(sent, std::vector<std::string>{"WETPAPER"});
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
 }

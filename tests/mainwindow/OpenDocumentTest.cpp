@@ -1,6 +1,7 @@
 // Opening picture files from File > Open and from the recent-file menu into
 // document windows.
 #include "ChildProcess.h"
+#include "DyingDecoder.h"
 #include "RecordingSink.h"
 #include "document/ProgramContext.h"
 #include "document/SettingsFile.h"
@@ -27,10 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -153,6 +156,76 @@ TEST_F(OpenFixture, AFifoIsRefusedWithTheUsualMessageWithoutWaiting)
         }
         return wrong;
     });
+}
+
+// A file whose decode dies, chosen in the open dialog or from the recent
+// list, costs that file: the usual message, no window, the recent list as
+// it was; the next file opens the same way.
+TEST_F(OpenFixture, ADecodeThatDiesRefusesThatFileAndTheNextOpens)
+{
+    tq::testing::DyingDecoders decoders;
+    const auto recentFiles = [] {
+        std::vector<std::string> names;
+        for (const RecentFileEntry& entry : programSettings().RecentFiles) names.push_back(entry.text());
+        return names;
+    };
+    struct Way {
+        const char* name;
+        // Readies the two files for this way in, then opens one.
+        std::function<void(const std::string& dies, const std::string& next)> ready;
+        std::function<void(const std::string&)> open;
+    };
+    const auto fromRecent = [&](const std::string& path) {
+        const std::vector<std::string> names = recentFiles();
+        const auto at = std::find(names.begin(), names.end(), path);
+        ASSERT_NE(at, names.end()) << path;
+        shell->menus().RF[size_t(at - names.begin())]->trigger();
+    };
+    const Way ways[] = {
+        {"File > Open", [](const std::string&, const std::string&) {}, [&](const std::string& p) { choose(p); }},
+        {"the recent list",
+         [&](const std::string& dies, const std::string& next) {
+             Module8::AddRecentFile(next);
+             Module8::AddRecentFile(dies);
+             shell->FillRecent();
+         },
+         fromRecent},
+    };
+    int opened = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Both sound pictures: only a decoder process refuses the first.
+        const std::string dies = pictures.filePath(QStringLiteral("dies-%1.png").arg(opened)).toStdString();
+        const std::string next = pictures.filePath(QStringLiteral("next-%1.png").arg(opened)).toStdString();
+        ASSERT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(QString::fromStdString(dies), "PNG"));
+        QImage picture(5, 2, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 100, 50));
+        ASSERT_TRUE(picture.save(QString::fromStdString(next), "PNG"));
+        way.ready(dies, next);
+        ports.messageBoxes.shown.clear();
+
+        const std::vector<std::string> recentBefore = recentFiles();
+        way.open(dies);
+        EXPECT_EQ(documents(), opened);
+        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(ports.messageBoxes.shown[0].text, "Unexpected error loading image");
+        EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
+        EXPECT_FALSE(shell->IsImageOpen(dies));
+        EXPECT_EQ(recentFiles(), recentBefore);
+
+        way.open(next);
+        ASSERT_EQ(documents(), ++opened);
+        EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
+        const fImage* doc = nullptr;
+        for (QMdiSubWindow* sub : shell->main()->mdiArea()->subWindowList())
+            if (auto* d = qobject_cast<fImage*>(sub->widget()); d && d->Tag == next) doc = d;
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->PictureWidth(), 5);
+        EXPECT_EQ(doc->PictureHeight(), 2);
+        EXPECT_EQ(doc->Bits().at(2, 4, 1), 200);   // red
+        const std::vector<std::string> recentAfter = recentFiles();
+        EXPECT_NE(std::find(recentAfter.begin(), recentAfter.end(), next), recentAfter.end());
+    }
 }
 
 TEST_F(OpenFixture, SaveWritesInPlaceAndSaveAsUnderTheChosenName)

@@ -10,12 +10,14 @@
 #include "document/Settings.h"
 #include "mainwindow/StartedProgramFixture.h"
 #include "platform/Folders.h"
+#include "toolwindows/FloatingToolWindow.h"
 
 #include <QCoreApplication>
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,9 +41,6 @@ namespace {
 // where they are whatever the main window's bars.
 const QPoint kPlaces[] = {{1100, 120}, {1100, 420}, {60, 300}, {700, 560}, {380, 140}};
 
-struct ToolWindowPlacesOnTheDisplay : StartedProgramFixture {
-    BuiltToolWindows registered;
-};
 
 // Sees the window manager's markers as the program takes in its events.
 class MarkerWatch : public QAbstractNativeEventFilter {
@@ -98,23 +99,101 @@ private:
     return ::testing::AssertionFailure() << "the window manager and the program never came to rest";
 }
 
+// The program started on the display under the test's window manager, with
+// the settings edit gives, and what the test does to it.
+struct ToolWindowPlacesOnTheDisplay : StartedProgramFixture {
+    BuiltToolWindows registered;
+    std::unique_ptr<FakeWindowManager> wm;
+    std::unique_ptr<MarkerWatch> watch;
+    // A window of the test's own, never shown, that the markers go to: the
+    // program's windows come and go with the captures.
+    QWidget markers;
+    std::unique_ptr<mStart> shell;
+    std::vector<QWidget*> tools;
+
+    void TearDown() override
+    {
+        if (!shell) return;
+        fMain* main = shell->main();
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            if (auto* doc = qobject_cast<fImage*>(sub->widget())) doc->Changed = false;
+        main->close();
+        shell.reset();
+    }
+
+    // Runs only on an X display (the cases below start it there), and
+    // skips the case anywhere else.
+    void startUnderTheWindowManager(const std::function<void(Settings&)>& edit)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the program's half of a case of ToolWindowPlacesUnderX11, which runs it on a display "
+                            "of its own";
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_NE(display, nullptr);
+        // Running before the program makes its first window, as a window
+        // manager does.
+        wm = std::make_unique<FakeWindowManager>(display);
+        ASSERT_TRUE(wm->running());
+
+        platform::setProgramFolder(program.string());
+        writeSettings(edit);
+        ASSERT_FALSE(HasFatalFailure());
+        // A small screen for the grab double: the capture's own pixels are
+        // not what these cases are about.
+        DibRecord screen;
+        screen.header = BitsHeader::forDib(8, 6);
+        screen.width = 8;
+        screen.height = 6;
+        screen.bits.assign(4u * 8u * 6u, 0x40);
+        ports.screenGrab.screen = screen;
+
+        shell = makeShell();
+        ASSERT_TRUE(shell->StartApplication());
+        markers.winId();
+        watch = std::make_unique<MarkerWatch>(wm->markerType());
+        ASSERT_TRUE(settleDisplay());
+        const auto toolSlots = toolWindowSlots();
+        for (std::size_t i = 0; i < toolSlots.size(); ++i) {
+            QWidget* w = shell->toolWindow(static_cast<int>(i));
+            ASSERT_NE(w, nullptr) << toolSlots[i].name;
+            ASSERT_TRUE(w->isVisible()) << toolSlots[i].name;
+            tools.push_back(w);
+        }
+    }
+
+    ::testing::AssertionResult settleDisplay() { return settle(*wm, *watch, markers); }
+
+    // Capture > Background, its half second included.
+    void captureBackground()
+    {
+        shell->menus().item("CAPTURE", 2)->trigger();
+        // The half second before the grab: the window manager sees the
+        // windows go.
+        ASSERT_TRUE(settleDisplay());
+        ports.timers.runAll();
+        ASSERT_TRUE(settleDisplay());
+    }
+
+    // Each tool window where the widget and the server have it.
+    void expectPlaces(const std::vector<QPoint>& places)
+    {
+        const auto toolSlots = toolWindowSlots();
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            SCOPED_TRACE(toolSlots[i].name);
+            EXPECT_TRUE(tools[i]->isVisible());
+            EXPECT_EQ(tools[i]->pos(), places[i]);
+            // Where the server has it, not only where the widget thinks.
+            EXPECT_EQ(wm->placeOf(tools[i]->winId()), std::make_pair(places[i].x(), places[i].y()));
+        }
+    }
+};
+
 } // namespace
 
-// The program's half: runs only on an X display (the case below starts it
-// there), and skips itself anywhere else.
+// The program's half: every tool window shown at a place of its own.
 TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "the program's half of ToolWindowPlacesUnderX11, which runs it on a display of its own";
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_NE(display, nullptr);
-    // Running before the program makes its first window, as a window
-    // manager does.
-    FakeWindowManager wm(display);
-    ASSERT_TRUE(wm.running());
-
-    platform::setProgramFolder(program.string());
-    writeSettings([](Settings& s) {
+    startUnderTheWindowManager([](Settings& s) {
         const auto toolSlots = toolWindowSlots();
         for (std::size_t i = 0; i < toolSlots.size(); ++i) {
             s.*toolSlots[i].visible = true;
@@ -123,67 +202,69 @@ TEST_F(ToolWindowPlacesOnTheDisplay, FiveCapturesUnderAWindowManager)
             s.*toolSlots[i].top = kPlaces[i].y() * kTwipsPerPixel;
         }
     });
-    ASSERT_FALSE(HasFatalFailure());
-    // A small screen for the grab double: the capture's own pixels are not
-    // what this test is about.
-    DibRecord screen;
-    screen.header = BitsHeader::forDib(8, 6);
-    screen.width = 8;
-    screen.height = 6;
-    screen.bits.assign(4u * 8u * 6u, 0x40);
-    ports.screenGrab.screen = screen;
-
-    auto shell = makeShell();
-    ASSERT_TRUE(shell->StartApplication());
-    fMain* main = shell->main();
-    // A window of the test's own, never shown, that the markers go to: the
-    // program's windows come and go with the captures.
-    QWidget markers;
-    markers.winId();
-    MarkerWatch watch(wm.markerType());
-    ASSERT_TRUE(settle(wm, watch, markers));
-    const auto toolSlots = toolWindowSlots();
-    std::vector<QWidget*> tools;
-    for (std::size_t i = 0; i < toolSlots.size(); ++i) {
-        QWidget* w = shell->toolWindow(static_cast<int>(i));
-        ASSERT_NE(w, nullptr) << toolSlots[i].name;
-        ASSERT_TRUE(w->isVisible()) << toolSlots[i].name;
-        ASSERT_EQ(w->pos(), kPlaces[i]) << toolSlots[i].name;
-        tools.push_back(w);
-    }
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::vector<QPoint> places(std::begin(kPlaces), std::end(kPlaces));
+    expectPlaces(places);
 
     // Capture > Background: every tool window is hidden and shown again,
     // and the window manager moves each on its own as it goes and comes.
     for (int capture = 1; capture <= 5; ++capture) {
         SCOPED_TRACE(::testing::Message() << "capture " << capture);
-        const int movesBefore = wm.movesOfItsOwn();
-        shell->menus().item("CAPTURE", 2)->trigger();
-        // The half second before the grab: the window manager sees the
-        // windows go.
-        ASSERT_TRUE(settle(wm, watch, markers));
-        ports.timers.runAll();
-        ASSERT_TRUE(settle(wm, watch, markers));
+        const int movesBefore = wm->movesOfItsOwn();
+        captureBackground();
+        ASSERT_FALSE(HasFatalFailure());
         // Two moves of its own per window: as it withdraws it, as it maps it.
-        EXPECT_EQ(wm.movesOfItsOwn() - movesBefore, 2 * static_cast<int>(tools.size()));
-        for (std::size_t i = 0; i < tools.size(); ++i) {
-            SCOPED_TRACE(toolSlots[i].name);
-            EXPECT_TRUE(tools[i]->isVisible());
-            EXPECT_EQ(tools[i]->pos(), kPlaces[i]);
-            // Where the server has it, not only where the widget thinks.
-            EXPECT_EQ(wm.placeOf(tools[i]->winId()), std::make_pair(kPlaces[i].x(), kPlaces[i].y()));
-        }
+        EXPECT_EQ(wm->movesOfItsOwn() - movesBefore, 2 * static_cast<int>(tools.size()));
+        expectPlaces(places);
     }
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
-    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
-        if (auto* doc = qobject_cast<fImage*>(sub->widget())) doc->Changed = false;
-    main->close();
+}
+
+// The program's half: a fresh editor's windows at their first places; the
+// user drags the Color Box elsewhere (the window manager carries the drag
+// out) and rolls the history window up.
+TEST_F(ToolWindowPlacesOnTheDisplay, CapturesAfterTheUserArrangedTheWindows)
+{
+    startUnderTheWindowManager([](Settings& s) {
+        for (const ToolWindowSlot& slot : toolWindowSlots()) s.*slot.visible = true;
+    });
+    if (IsSkipped() || HasFatalFailure()) return;
+
+    auto* colour = qobject_cast<FloatingToolWindow*>(tools[0]);
+    auto* history = qobject_cast<FloatingToolWindow*>(tools[2]);
+    ASSERT_TRUE(colour && history);
+    const QPoint dropped(700, 300);
+    wm->dragNextMoveTo(dropped.x(), dropped.y());
+    const QPoint grip(30, colour->strip()->height() / 2);
+    QTest::mousePress(colour->strip(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(colour->strip(), grip + QPoint(-10, 5));
+    ASSERT_TRUE(settleDisplay());
+    ASSERT_EQ(colour->pos(), dropped) << "the drag was not the window manager's";
+    QTest::mouseClick(history->pMm, Qt::LeftButton);
+    ASSERT_TRUE(settleDisplay());
+    ASSERT_EQ(history->pMmTag(), QStringLiteral("1"));
+
+    std::vector<QPoint> left;
+    for (const QWidget* w : tools) left.push_back(w->pos());
+    for (int capture = 1; capture <= 5; ++capture) {
+        SCOPED_TRACE(::testing::Message() << "capture " << capture);
+        captureBackground();
+        ASSERT_FALSE(HasFatalFailure());
+        expectPlaces(left);
+    }
+    EXPECT_EQ(programSettings().ColorBoxLeft, dropped.x() * kTwipsPerPixel);
+    EXPECT_EQ(programSettings().ColorBoxTop, dropped.y() * kTwipsPerPixel);
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 
 // Five captures in a row on an X server of the test's own under a window
 // manager that moves the tool windows on its own as they go and come: after
-// each, every tool window is where it was.
-TEST(ToolWindowPlacesUnderX11, FiveCapturesLeaveEveryToolWindowInItsPlace)
+// each, every tool window is where it was, also after the user moved one
+// and rolled another up.
+TEST(ToolWindowPlacesUnderX11, CapturesLeaveEveryToolWindowInItsPlace)
 {
-    const XvfbServer server("1600x1000x24");
-    EXPECT_TRUE(runCaseOnTheServer(server, "ToolWindowPlacesOnTheDisplay.FiveCapturesUnderAWindowManager"));
+    for (const char* half : {"FiveCapturesUnderAWindowManager", "CapturesAfterTheUserArrangedTheWindows"}) {
+        const XvfbServer server("1600x1000x24");
+        EXPECT_TRUE(runCaseOnTheServer(server, std::string("ToolWindowPlacesOnTheDisplay.") + half));
+    }
 }

@@ -1,6 +1,7 @@
 // The current stamp: the built-in pictures, the Stamps folder listing and
 // choice, StampBits, and the mask colour swatch.
 #include "ChildProcess.h"
+#include "DyingDecoder.h"
 #include "document/ProgramContext.h"
 #include "document/Settings.h"
 #include "picturefiles/PictureRouting.h"
@@ -197,6 +198,43 @@ TEST_F(Stamps, AFileThatBecameAFifoLeavesWithoutBeingWaitedOn)
         panel->cbStamps_Click();
         return entries() == std::vector<std::string>{"b-rose"} && StampBits().width() == 30 ? 0 : 2;
     });
+}
+
+// A stamp file whose decode dies leaves the list like a file that does not
+// decode, whether it is the first file, taken when the stamp is first
+// needed, or one chosen later; the stamp stays and the next file is taken.
+// The platform's loader reads stamps by their content, whatever their name.
+TEST_F(Stamps, AFileWhoseDecodeDiesLeavesAndTheNextIsTaken)
+{
+    testing::DyingDecoders decoders;
+    fs::create_directories(stamps);
+    // Sound pictures all: only a decoder process refuses those that die.
+    ASSERT_TRUE(picture(40, 10, qRgb(0, 90, 0)).save(QString::fromStdString((stamps / "a-dies.bmp").string()), "BMP"));
+    ASSERT_TRUE(picture(30, 20, qRgb(200, 0, 0)).save(QString::fromStdString((stamps / "b-rose.bmp").string()), "BMP"));
+    writeGif(stamps / "c-dies.gif", picture(14, 6, qRgb(0, 90, 0)));
+    writeGif(stamps / "d-star.gif", picture(12, 16, qRgb(0, 0, 255)));
+    makePanel();
+    panel->Stamp_Init();
+    ASSERT_EQ(entries(), (std::vector<std::string>{"a-dies", "b-rose", "c-dies", "d-star"}));
+
+    EXPECT_EQ(StampBits().width(), 30);
+    EXPECT_EQ(stampPixel(5, 5), 200);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "c-dies", "d-star"}));
+    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+
+    panel->cbStamps->setCurrentIndex(1);
+    panel->cbStamps_Click();
+    EXPECT_EQ(StampBits().width(), 30);
+    EXPECT_EQ(stampPixel(5, 5), 200);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "d-star"}));
+    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+
+    panel->cbStamps->setCurrentIndex(1);
+    panel->cbStamps_Click();
+    EXPECT_EQ(StampBits().width(), 12);
+    EXPECT_EQ(stampPixel(4, 4), 0xFF0000);
+    EXPECT_EQ(panel->cbStamps->currentIndex(), 1);
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 
 // The stamp waiting at start-up is made current when its preview is shown,

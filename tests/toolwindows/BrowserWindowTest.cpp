@@ -14,6 +14,7 @@
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/CommandFixture.h"
 #include "widgets/Splitter.h"
+#include "DyingDecoder.h"
 #include "ScopedEnv.h"
 
 #include <QAction>
@@ -377,6 +378,68 @@ TEST_F(BrowserTest, CellsShowThumbnailNameAndSizeOrAPlaceholder)
     EXPECT_TRUE(b.optLabel[0]->isVisibleTo(&b)) << "cell 0 keeps its caption";
     EXPECT_EQ(b.optResolution[1]->y(), b.optThumb[1]->y() + 60);
     EXPECT_EQ(b.picSlide->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+// Files whose decode dies, between good files, cost their own cells only: a
+// placeholder as for a file that cannot be read, and the build goes on to
+// the next cell. Opened from the grid, each is refused with the usual
+// message and leaves nothing read ahead; the next file opens. One format of
+// the libraries (read ahead) and one of the platform loader (not).
+TEST_F(BrowserTest, ADecodeThatDiesCostsItsCellAndItsOpeningOnly)
+{
+    tq::testing::DyingDecoders decoders;
+    struct File {
+        const char* name;
+        bool dies;
+        const char* resolution;
+    };
+    const File files[] = {
+        {"a.png", false, "16x12x24b"},
+        {"b-dies.png", true, ""},
+        {"c-dies.gif", true, ""},
+        {"d.gif", false, "16x12x8b"},
+    };
+    const std::string folder = root + "/dying";
+    fs::create_directories(folder);
+    // Sound pictures all: only a decoder process refuses those that die.
+    for (const File& f : files)
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, browser::extensionOf(f.name),
+                                           tq::testing::makePicture(16, 12)));
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_EQ(cells(), 5);
+    EXPECT_TRUE(b.StopFlag()) << "the build ran to its end";
+    for (size_t i = 1; i <= 4; ++i) {
+        const File& f = files[i - 1];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(b.optResolution[i]->text().toStdString(), f.resolution);
+        // A placeholder fills the cell less 5; a 16 x 12 picture is never enlarged.
+        EXPECT_EQ(b.optThumb[i]->iconSize(), f.dies ? QSize(65, 55) : QSize(16, 12));
+    }
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+
+    int documents = 0;
+    for (size_t i = 1; i <= 4; ++i) {
+        const File& f = files[i - 1];
+        SCOPED_TRACE(f.name);
+        const size_t shown = ports.messageBoxes.shown.size();
+        QTest::mouseDClick(b.optThumb[i], Qt::LeftButton);
+        EXPECT_FALSE(PreloadedBitmap());
+        if (f.dies) {
+            EXPECT_EQ(documentCount(), documents);
+            ASSERT_EQ(ports.messageBoxes.shown.size(), shown + 1);
+            EXPECT_EQ(ports.messageBoxes.shown.back().text, "Unexpected error loading image");
+            continue;
+        }
+        ASSERT_EQ(documentCount(), ++documents);
+        EXPECT_EQ(ports.messageBoxes.shown.size(), shown);
+        fImage* doc = activeDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->Tag, folder + "/" + f.name);
+        EXPECT_EQ(doc->PictureWidth(), 16);
+        EXPECT_EQ(doc->PictureHeight(), 12);
+    }
 }
 
 TEST_F(BrowserTest, TheStopButtonAndTheListButtonsEndABuild)

@@ -5,6 +5,7 @@
 // tile too small, a file that does not load and a text that fits no size.
 #include "toolwindows/ToolWindowFixture.h"
 #include "ChildProcess.h"
+#include "DyingDecoder.h"
 
 #include "document/cBitRegion.h"
 #include "platform/QtImage.h"
@@ -72,12 +73,12 @@ protected:
         f.write(bytes);
     }
     // A picture file of w x h with a pattern of its own.
-    static void savePicture(const QString& path, int w, int h)
+    static void savePicture(const QString& path, int w, int h, const char* format = "BMP")
     {
         QImage img(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(30 + 9 * x, 60 + 11 * y, (37 * x + 23 * y) % 256));
-        ASSERT_TRUE(img.save(path, "BMP"));
+        ASSERT_TRUE(img.save(path, format));
     }
     void chooseFile(const QString& folder, const QString& name)
     {
@@ -451,6 +452,44 @@ TEST_F(TexturesWindowTest, AFileThatBecameAFifoIsRefusedWithoutWaiting)
             return 2;
         return recorded(doc).snapshots == 0 && doc->Bits() == before ? 0 : 3;
     });
+}
+
+// A listed file whose decode dies is refused as a file that does not load:
+// no preview, its message when applied, no step; the next file previews
+// and applies. The platform's loader reads these files by their content,
+// whatever their name.
+TEST_F(TexturesWindowTest, AFileWhoseDecodeDiesIsRefusedAndTheNextApplies)
+{
+    DyingDecoders decoders;
+    fImage* doc = openDocument(12, 10);
+    const QString dir = files.path();
+    int steps = 0;
+    for (const char* ext : {"bmp", "jpg"}) {
+        SCOPED_TRACE(ext);
+        // Both sound pictures: only a decoder process refuses the first.
+        const QString dies = QStringLiteral("dies.") + QLatin1String(ext), next = QStringLiteral("next.") + QLatin1String(ext);
+        savePicture(dir + "/" + dies, 6, 5, ext);
+        savePicture(dir + "/" + next, 4, 3, ext);
+        const BitsBuffer before = doc->Bits();
+
+        chooseFile(dir, dies);
+        EXPECT_TRUE(window->FileChosen());
+        EXPECT_TRUE(window->pic->pixmap().isNull());
+        const size_t shown = ports.messageBoxes.shown.size();
+        window->TB_FromFile_ButtonClick(2);
+        ASSERT_EQ(ports.messageBoxes.shown.size(), shown + 1);
+        EXPECT_EQ(ports.messageBoxes.shown.back().text, TextureApply::fileNotLoaded((dir + "/" + dies).toStdString()));
+        EXPECT_EQ(recorded(doc).snapshots, steps);
+        EXPECT_EQ(doc->Bits(), before);
+
+        chooseFile(dir, next);
+        EXPECT_FALSE(window->pic->pixmap().isNull());
+        window->TB_FromFile_ButtonClick(2);
+        EXPECT_EQ(ports.messageBoxes.shown.size(), shown + 1);
+        EXPECT_EQ(recorded(doc).snapshots, ++steps);
+        EXPECT_EQ(recorded(doc).label, "Texture : from File");
+        EXPECT_EQ(window->pT().width, 4);
+    }
 }
 
 TEST_F(TexturesWindowTest, TextThatFitsNoSizeIsNotApplied)

@@ -1,0 +1,56 @@
+// Picture decoders that die on the files whose name says so, in the place
+// of the program's own: for the tests that every reader of a picture file
+// refuses such a file as a decode that died ("Unexpected error loading
+// image") and goes on with the next.
+//
+// A file that dies is a sound picture: a reader that decoded it without a
+// decoder process would show it, which is what those tests look for.
+#pragma once
+
+#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/PictureDecode.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace tq::testing {
+
+// The word that makes a file's decode die, looked for in its name only, so
+// that no temporary folder's name can carry it in.
+inline constexpr const char* kDyingWord = "dies";
+
+inline bool decodeDiesOn(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string().find(kDyingWord) != std::string::npos;
+}
+
+// Dies on a file that says so, whatever reader is asked for (by the
+// extension, by the file's content, or one the caller names); decodes any
+// other file as the program does. A plain abort, not a fault, so that a
+// sanitizer does not take the decoder's end for a fault of the program.
+inline OpenedPixels dyingDecode(const PictureRequest& request, const PixelsMaker& make)
+{
+    if (decodeDiesOn(request.path)) std::abort();
+    return decodePictureHere(request, make);
+}
+
+// For its lifetime, every read of a picture file meets decoders that run
+// dyingDecode.
+class DyingDecoders {
+public:
+    DyingDecoders() : pool_(options()), placed_(pool_) {}
+
+private:
+    static DecoderPool::Options options()
+    {
+        DecoderPool::Options o;
+        o.decode = &dyingDecode;
+        return o;
+    }
+
+    DecoderPool pool_;
+    ScopedPictureDecoders placed_;
+};
+
+} // namespace tq::testing

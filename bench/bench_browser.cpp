@@ -17,8 +17,8 @@
 //   500 thumbnails in the window       4.5 s   (111 a second)
 // Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
 // reduction to the cell reads only the pixels it samples.
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FolderListing.h"

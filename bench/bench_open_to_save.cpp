@@ -47,9 +47,9 @@
 // while.
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"

@@ -8,7 +8,7 @@
 // the loads did to it stays, also after Cancel.
 #pragma once
 
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <QDialog>
 #include <QFrame>

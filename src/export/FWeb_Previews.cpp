@@ -4,8 +4,8 @@
 // pictures pan together).
 #include "export/FWeb.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 
 #include <QTabWidget>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "toolwindows/ThumbnailRender.h"
 
-#include "document/PictureRoutines.h"
+#include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "toolwindows/fToolBrowser.h"
 
-#include "document/MainHost.h"
-#include "document/OpenPicture.h"
-#include "document/ProgramContext.h"
+#include "program/MainHost.h"
+#include "program/OpenPicture.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/ReadPicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "document/Document.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 
 #include <QObject>
 

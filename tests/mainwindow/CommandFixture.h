@@ -4,10 +4,10 @@
 #pragma once
 
 #include "document/RecordingView.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "support/TestPorts.h"

@@ -5,7 +5,7 @@
 // behind.
 #include "DecodeHere.h"
 #include "core/PictureMemory.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/ReadPicture.h"
 

@@ -1,4 +1,4 @@
-#include "document/RecordingView.h"
+#include "documentwindow/WindowRecording.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
 

@@ -3,7 +3,7 @@
 // answered by doubles.
 #pragma once
 
-#include "document/RecordingView.h"
+#include "documentwindow/WindowRecording.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "document/UndoStore.h"

@@ -3,7 +3,7 @@
 // progress bar, the navigator following the change, and the engine's
 // progress reaching the active document.
 #include "program/ProgramContext.h"
-#include "document/RecordingView.h"
+#include "documentwindow/WindowRecording.h"
 #include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"

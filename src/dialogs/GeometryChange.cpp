@@ -96,7 +96,7 @@ GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer sou
     if (outcome != GeometryOutcome::Done) return outcome;
     if (!doc.TakeNewPicture(engine.Bits())) return GeometryOutcome::NoMemory;
     engine.setBitsRegion(doc.BitsRegion.RegionMain());
-    doc.endChange(true, true, label);
+    doc.endChange(Repaint::OnCanvasAlready, UndoStep::Record, label);
     return GeometryOutcome::Done;
 }
 

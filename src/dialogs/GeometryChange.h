@@ -58,7 +58,7 @@ using GeometryCompute = std::function<GeometryOutcome(cBitFilter& engine, const 
 // and makes it doc's picture: its size, its pixels, the whole picture
 // selected by nothing, the engine walking it; the change ends as one undo
 // step labelled `label`, its views told that the picture is not yet on the
-// canvas to repaint (OnlyPan: a window repaints when it lays the new size
+// canvas to repaint (Repaint::OnCanvasAlready: a window repaints when it lays the new size
 // out). Done when doc changed; otherwise doc is as it was, no step is
 // recorded, and the engine may hold part of the work.
 GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,

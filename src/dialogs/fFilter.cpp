@@ -66,7 +66,7 @@ BitsBuffer bitsOfRecord(const DibRecord& record, int32_t w, int32_t h)
 // The common end of a change of the dialog's document, recording nothing.
 void redrawDocument(fImage& doc)
 {
-    step([&] { doc.document().showChange(false); });
+    step([&] { doc.document().showChange(Repaint::Picture); });
 }
 
 } // namespace
@@ -468,7 +468,7 @@ void fFilter::commit(fImage& doc, BitsBuffer result)
 {
     MainHost* host = mainHost();
     if (!host) {
-        if (doc.setBits(std::move(result))) doc.document().endChange(false, true, label_);
+        if (doc.setBits(std::move(result))) doc.document().endChange(Repaint::Picture, UndoStep::Record, label_);
         return;
     }
     host->applyToDocument(doc.document(), std::move(result), label_);

@@ -161,15 +161,15 @@ void Document::recordStep(const std::string& label)
     Changed = true;
 }
 
-void Document::endChange(bool OnlyPan, bool saveundo, const std::string& label)
+void Document::endChange(Repaint repaint, UndoStep step, const std::string& label)
 {
-    showChange(OnlyPan);
-    if (saveundo) recordStep(label);
+    showChange(repaint);
+    if (step == UndoStep::Record) recordStep(label);
 }
 
-void Document::showChange(bool OnlyPan)
+void Document::showChange(Repaint repaint)
 {
-    tellViews([&](DocumentView& v) { dropFailures([&] { v.showChange(OnlyPan); }); });
+    tellViews([&](DocumentView& v) { dropFailures([&] { v.showChange(repaint); }); });
 }
 
 bool Document::UndoBits()

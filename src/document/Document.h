@@ -12,6 +12,7 @@
 // (endChange); whatever shows the document shows the change through its view.
 #pragma once
 
+#include "document/ChangeEnd.h"
 #include "document/UndoStore.h"
 #include "document/cBitRegion.h"
 #include "core/BitsBuffer.h"
@@ -50,8 +51,8 @@ public:
     virtual void pictureSized(int32_t w, int32_t h) { (void)w, (void)h; }
     // A change of the pixels ends (its undo step, when it has one, is
     // recorded next): the window shows the change, repainting the picture
-    // unless OnlyPan says it is on the canvas already.
-    virtual void showChange(bool OnlyPan) { (void)OnlyPan; }
+    // unless it is on the canvas already.
+    virtual void showChange(Repaint repaint) { (void)repaint; }
     // An undo step became the pixels; with sizeChanged the picture took the
     // step's size and the selection became the whole of it (none).
     virtual void pictureRestored(bool sizeChanged) { (void)sizeChanged; }
@@ -152,12 +153,12 @@ public:
     // skipped, not thrown on), so closing still asks about the change.
     void recordStep(const std::string& label);
     // The common end of a change of the pixels: the views show it
-    // (showChange), then, with saveundo, it is recorded as one undo step
-    // labelled `label` (recordStep).
-    void endChange(bool OnlyPan, bool saveundo, const std::string& label);
+    // (showChange), then, with UndoStep::Record, it is recorded as one undo
+    // step labelled `label` (recordStep).
+    void endChange(Repaint repaint, UndoStep step, const std::string& label);
     // The views show a change of the pixels (DocumentView::showChange); a
     // view that fails to show is skipped.
-    void showChange(bool OnlyPan);
+    void showChange(Repaint repaint);
     // Shows the step before (after) the one shown; true when one was restored.
     bool UndoBits();
     bool RedoBits();

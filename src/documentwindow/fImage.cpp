@@ -134,13 +134,13 @@ void fImage::CreateBlank(int32_t dstWidth, int32_t dstHeight)
 
 void fImage::pictureSized(int32_t w, int32_t h) { iSrc.move(0, 0, w, h); }
 
-void fImage::showChange(bool OnlyPan)
+void fImage::showChange(Repaint repaint)
 {
     step([&] { cFilterProgress->setValue(0); });
     // Any recorded change ends a run of quality zooms of the document.
     image_is_zoomed = false;
     step([&] {
-        if (!OnlyPan) UpdateImage();
+        if (repaint == Repaint::Picture) UpdateImage();
     });
     step([&] {
         if (MainHost* m = mainHost()) m->fPanView_UpdateImage();

@@ -288,8 +288,9 @@ public:
     // snapshot are shown.
     void pictureSized(int32_t w, int32_t h) override;
     // The end of a change: the progress bar back to 0, image_is_zoomed
-    // cleared, the picture repainted unless OnlyPan, the navigator redrawn.
-    void showChange(bool OnlyPan) override;
+    // cleared, the picture repainted unless it is on the canvas already, the
+    // navigator redrawn.
+    void showChange(Repaint repaint) override;
     void pictureRestored(bool sizeChanged) override;
     void setActionsPanel(const std::string& text) override;
     void setPixelPanel(const std::string& text) override;

@@ -56,7 +56,7 @@ bool fImage::ApplyEffectsToCanvas(int16_t ID, int32_t Valu, int32_t Color, int32
     vSB->hide();
     UserControl_Resize();
     if (MainHost* m = mainHost()) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
-    Doc_.endChange(false, true, LastActionName());
+    Doc_.endChange(Repaint::Picture, UndoStep::Record, LastActionName());
     return true;
 }
 

@@ -26,7 +26,7 @@ bool takeResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std:
 {
     if (!doc.setBits(std::move(result))) return false;
     engine.shareBits(doc.Bits());
-    doc.endChange(false, true, label);
+    doc.endChange(Repaint::Picture, UndoStep::Record, label);
     return true;
 }
 

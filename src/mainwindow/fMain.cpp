@@ -57,7 +57,7 @@ bool fMain::applyToDocument(Document& doc, BitsBuffer result, const std::string&
     if (!doc.setBits(std::move(result))) return false;
     // The engine mirrors the document the change is made to.
     cFilter.shareBits(doc.Bits());
-    Update(doc, false, true, label);
+    Update(doc, Repaint::Picture, UndoStep::Record, label);
     return true;
 }
 
@@ -116,9 +116,9 @@ fImage* fMain::newDocumentWindow(const std::function<bool(fImage&)>& fill, const
     return doc;
 }
 
-void fMain::Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label)
+void fMain::Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label)
 {
-    doc.endChange(OnlyPan, saveundo, label);
+    doc.endChange(repaint, step, label);
 }
 
 void fMain::cFilter_Progress(int32_t& percent)

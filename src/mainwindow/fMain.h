@@ -65,7 +65,7 @@ public:
     cBitFilter cFilter;
 
     // ---- Common end of a change -------------------------------------------
-    void Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label) override;
+    void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) override;
     // The engine's Progress handler outside a command that routes it to its
     // own document: the active document's progress box and bar show it; a
     // negative percentage is ignored.

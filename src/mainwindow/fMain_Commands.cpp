@@ -189,7 +189,7 @@ void fMain::cmdSelection(const std::string& key)
         sel.CreateRect(0, 0, picture.PictureWidth(), picture.PictureHeight(), 2, false);
         doc->StartTimer();
         mirrorRegion(cFilter, picture);
-        Update(picture, false, true, LastActionName());
+        Update(picture, Repaint::Picture, UndoStep::Record, LastActionName());
     } else if (key == "SELECTNONE") {
         sel.Init(0, 0, picture.PictureWidth(), picture.PictureHeight());
         doc->StopTimer();
@@ -238,7 +238,7 @@ void fMain::cmdClipboard(const std::string& key)
         platform::DoEvents();
         // A cut that took nothing is no change; one that did ends like every
         // change: one undo step and the changed mark.
-        if (cutToClipHistory(this)) Update(doc->document(), false, true, LastActionName());
+        if (cutToClipHistory(this)) Update(doc->document(), Repaint::Picture, UndoStep::Record, LastActionName());
     } else if (key == "COPY") {
         platform::DoEvents();
         copyToClipHistory(this);
@@ -269,7 +269,7 @@ void fMain::cmdCrop(const std::string& key)
         }
         doc->showNewPicture();
         cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-        Update(picture, false, true, LastActionName());
+        Update(picture, Repaint::Picture, UndoStep::Record, LastActionName());
         return;
     }
 
@@ -285,7 +285,7 @@ void fMain::cmdCrop(const std::string& key)
     cFilter.shareBits(fresh->Bits());
     // The new window is the current one: the commands act on it from here.
     ActiveImage() = fresh;
-    Update(fresh->document(), false, true, LastActionName());
+    Update(fresh->document(), Repaint::Picture, UndoStep::Record, LastActionName());
 }
 
 // ---- View zoom, quality zoom and rotation ---------------------------------
@@ -372,7 +372,7 @@ void fMain::ZoomImage(int16_t Factor, bool ZoomIn, bool Alias)
         return;
     }
     cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-    Update(picture, true, true, LastActionName());
+    Update(picture, Repaint::OnCanvasAlready, UndoStep::Record, LastActionName());
     doc->ShowSizePanel();
     doc->image_is_zoomed = true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "program/CanvasInput.h"
+#include "document/ChangeEnd.h"
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 
@@ -39,10 +40,11 @@ public:
     virtual void mirrorDocument(const BitsBuffer& bits, const Region* region) = 0;
 
     // The common end of a change of doc (Document::endChange): the window
-    // showing it, if any, empties its progress bar, repaints unless OnlyPan
-    // and has the navigator redrawn; with saveundo the document records the
-    // change as one undo step labelled `label` and takes the changed mark.
-    virtual void Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label) = 0;
+    // showing it, if any, empties its progress bar, repaints unless the
+    // change is on the canvas already and has the navigator redrawn; with
+    // UndoStep::Record the document records the change as one undo step
+    // labelled `label` and takes the changed mark.
+    virtual void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) = 0;
     // An engine result becomes doc's pixels, the engine mirrors doc, and the
     // change ends as one undo step labelled `label` (the window showing doc,
     // if any, redraws). False, with nothing changed, when the result has

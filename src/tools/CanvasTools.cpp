@@ -130,19 +130,19 @@ void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t 
             case CanvasTool::Pencil: pencilEnd(); break;
             case CanvasTool::Brush:
                 setToolPointer(kBrushPicture);
-                commit(true, true);
+                commit(Repaint::OnCanvasAlready, UndoStep::Record);
                 break;
             case CanvasTool::Airbrush:
                 setToolPointer(kAirbrushPicture);
-                commit(true, true);
+                commit(Repaint::OnCanvasAlready, UndoStep::Record);
                 break;
             case CanvasTool::Stamp:
                 setToolPointer(kStampPicture);
-                commit(true, true);
+                commit(Repaint::OnCanvasAlready, UndoStep::Record);
                 break;
             case CanvasTool::Fill: fillEnd(X, Y); break;
             case CanvasTool::Gradient: gradientEnd(X, Y); break;
-            case CanvasTool::Shape: commit(true, true); break;
+            case CanvasTool::Shape: commit(Repaint::OnCanvasAlready, UndoStep::Record); break;
             case CanvasTool::GetColor: setToolPointer(kPickerPicture); break;
             case CanvasTool::None: break;
             }
@@ -217,7 +217,7 @@ void CanvasTools::floatingStep(int32_t X, int32_t Y)
 void CanvasTools::floatingCommit()
 {
     PasteFloating() = false;
-    commit(false, true);
+    commit(Repaint::Picture, UndoStep::Record);
 }
 
 void CanvasTools::floatingDrop()
@@ -231,7 +231,7 @@ void CanvasTools::stampCopy()
 {
     // The dragged or floating pixels become part of the picture before the
     // next step; only the first stamp after the flag was set is a step.
-    commit(false, SaveUndoOnNudge());
+    commit(Repaint::Picture, SaveUndoOnNudge() ? UndoStep::Record : UndoStep::Skip);
     SaveUndoOnNudge() = false;
     if (PasteFloating())
         display_.KeyboardStep(0, LastX, LastY);
@@ -282,14 +282,14 @@ void CanvasTools::changed(const RectI& r)
     display_.UpdatePictureRect(inside);
 }
 
-void CanvasTools::commit(bool OnlyPan, bool saveundo)
+void CanvasTools::commit(Repaint repaint, UndoStep undoStep)
 {
     step([&] {
         if (engine_) engine_->setBits(doc_.paintBits());
         previewKnown_ = true;
         preview_ = RectI{};
     });
-    step([&] { doc_.endChange(OnlyPan, saveundo, stepLabel()); });
+    step([&] { doc_.endChange(repaint, undoStep, stepLabel()); });
 }
 
 void CanvasTools::handOverSelection()

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "program/CanvasInput.h"
+#include "document/ChangeEnd.h"
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 #include "tools/DocumentPaint.h"
@@ -151,9 +152,9 @@ private:
     // preview must take back at its next restore.
     void changed(const RectI& r);
     // The engine takes the document's pixels; then the change ends on the
-    // document: its window redraws and, with saveundo, the document records
-    // the undo step (labelled stepLabel(), and the changed mark).
-    void commit(bool OnlyPan, bool saveundo);
+    // document: its window redraws and, with UndoStep::Record, the document
+    // records the undo step (labelled stepLabel(), and the changed mark).
+    void commit(Repaint repaint, UndoStep undoStep);
     // Every release: the outline runs while something is selected and the
     // engine walks the selection (or the whole picture).
     void handOverSelection();

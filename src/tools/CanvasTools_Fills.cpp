@@ -47,7 +47,7 @@ void CanvasTools::fillEnd(int32_t X, int32_t Y)
             if (!stamp.empty()) paint_.BitsFillTexture(X, Y, stamp, s.FillTolerance, s.FillPressure);
         }
     }
-    commit(false, true);
+    commit(Repaint::Picture, UndoStep::Record);
 }
 
 // ---- "Gradient" -------------------------------------------------------------------------
@@ -98,7 +98,7 @@ void CanvasTools::gradientEnd(int32_t X, int32_t Y)
         display_.HideShape(mode == 0 ? 2 : 1);
     }
     display_.SetAutoRedraw(false);
-    commit(false, true);
+    commit(Repaint::Picture, UndoStep::Record);
 }
 
 // ---- "Shape" ----------------------------------------------------------------------------

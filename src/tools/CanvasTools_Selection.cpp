@@ -190,7 +190,7 @@ void CanvasTools::moveEnd()
     } else if (Grabbed) {
         // The copied pixels are a change like any other: one undo step and
         // the changed mark.
-        commit(false, true);
+        commit(Repaint::Picture, UndoStep::Record);
     } else if (cBitFilter* e = engine()) {
         e->setBits(doc_.paintBits());
         display_.UpdateImage();

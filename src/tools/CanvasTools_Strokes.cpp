@@ -32,7 +32,7 @@ void CanvasTools::pencilEnd()
     setToolPointer(kPencilPicture);
     // The next tool chosen takes one more snapshot of this picture.
     UndoPending() = true;
-    commit(true, true);
+    commit(Repaint::OnCanvasAlready, UndoStep::Record);
 }
 
 // ---- "Brush" ----------------------------------------------------------------------------

@@ -21,10 +21,10 @@ struct RecordingView : DocumentView {
     std::string label;
     std::vector<std::string> calls;
 
-    void showChange(bool OnlyPan) override
+    void showChange(Repaint repaint) override
     {
         ++shown;
-        calls.push_back(OnlyPan ? "shown, picture not repainted" : "shown");
+        calls.push_back(repaint == Repaint::OnCanvasAlready ? "shown, picture not repainted" : "shown");
     }
     void snapshotTaken(const std::string& name) override
     {

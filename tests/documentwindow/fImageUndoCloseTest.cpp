@@ -100,7 +100,7 @@ protected:
     {
         paint(*doc, tag);
         main->cFilter.setBits(doc->Bits());
-        main->Update(doc->document(), false, true, name);
+        main->Update(doc->document(), Repaint::Picture, UndoStep::Record, name);
     }
     void activate(fImage* doc) { main->mdiArea()->setActiveSubWindow(window(doc)); }
     static QMdiSubWindow* window(fImage* doc) { return qobject_cast<QMdiSubWindow*>(doc->parentWidget()); }

@@ -66,23 +66,24 @@ TEST_F(UpdateFixture, ArgumentPairs)
     order.doc = &doc->document();
     doc->document().addView(&order);
     const struct {
-        bool onlyPan, saveundo;
+        Repaint repaint;
+        UndoStep step;
         Calls calls;
         bool changed;
     } cases[] = {
-        {true, false, {"shown, picture not repainted"}, false},
-        {false, false, {"shown"}, false},
-        {true, true, {"shown, picture not repainted", "snapshot Step"}, true},
-        {false, true, {"shown", "snapshot Step"}, true},
+        {Repaint::OnCanvasAlready, UndoStep::Skip, {"shown, picture not repainted"}, false},
+        {Repaint::Picture, UndoStep::Skip, {"shown"}, false},
+        {Repaint::OnCanvasAlready, UndoStep::Record, {"shown, picture not repainted", "snapshot Step"}, true},
+        {Repaint::Picture, UndoStep::Record, {"shown", "snapshot Step"}, true},
     };
     for (const auto& c : cases) {
         order.calls.clear();
         doc->Changed = false;
         doc->cFilterProgress->setValue(60);
         doc->image_is_zoomed = true;
-        main->Update(doc->document(), c.onlyPan, c.saveundo, "Step");
-        EXPECT_EQ(order.calls, c.calls) << c.onlyPan << c.saveundo;
-        EXPECT_EQ(doc->Changed, c.changed) << c.onlyPan << c.saveundo;
+        main->Update(doc->document(), c.repaint, c.step, "Step");
+        EXPECT_EQ(order.calls, c.calls) << c.calls.front() << c.changed;
+        EXPECT_EQ(doc->Changed, c.changed) << c.calls.front() << c.changed;
         EXPECT_EQ(doc->cFilterProgress->value(), 0);
         EXPECT_FALSE(doc->image_is_zoomed);
     }
@@ -104,7 +105,7 @@ TEST_F(UpdateFixture, TheNavigatorFollowsTheChangeAlsoWhenThePictureWasRepainted
     for (int py = 0; py < 4; ++py)
         for (int px = 0; px < 4; ++px) red.at(2, px, py) = 255;
     ASSERT_TRUE(doc->setBits(red));
-    main->Update(doc->document(), true, false, {});
+    main->Update(doc->document(), Repaint::OnCanvasAlready, UndoStep::Skip, {});
     EXPECT_EQ(nav->pp->Picture.pixel(x, y) | 0xFF000000u, qRgb(255, 0, 0));
 }
 
@@ -181,7 +182,7 @@ TEST_F(UpdateFixture, ADocumentNoWindowShowsOnlyRecordsItsStep)
     testing::RecordingView seen;
     alone.addView(&seen);
     ASSERT_TRUE(alone.CreateBlank(4, 4));
-    main->Update(alone, false, true, "Step");
+    main->Update(alone, Repaint::Picture, UndoStep::Record, "Step");
     EXPECT_EQ(seen.calls, (Calls{"shown", "snapshot Step"}));
     EXPECT_TRUE(calls(shown).empty());
     EXPECT_TRUE(alone.Changed);
@@ -210,7 +211,7 @@ TEST_F(UpdateFixture, ProgressShowsTheBoxAndNeverHidesIt)
         EXPECT_EQ(!doc->picPb->isHidden(), s.visible) << s.percent;
         EXPECT_EQ(doc->cFilterProgress->value(), s.value) << s.percent;
     }
-    main->Update(doc->document(), true, false, {});
+    main->Update(doc->document(), Repaint::OnCanvasAlready, UndoStep::Skip, {});
     EXPECT_FALSE(doc->picPb->isHidden());   // Update empties the bar, leaves the box
     EXPECT_EQ(doc->cFilterProgress->value(), 0);
 }

@@ -32,15 +32,15 @@ public:
         engine_.shareBits(bits);
         engine_.setBitsRegion(region);
     }
-    void Update(Document& doc, bool OnlyPan, bool saveundo, const std::string& label) override
+    void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) override
     {
-        doc.endChange(OnlyPan, saveundo, label);
+        doc.endChange(repaint, step, label);
     }
     bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) override
     {
         if (!doc.setBits(std::move(result))) return false;
         engine_.shareBits(doc.Bits());
-        doc.endChange(false, true, label);
+        doc.endChange(Repaint::Picture, UndoStep::Record, label);
         return true;
     }
     void MenuExec(const std::string&) override {}

@@ -273,7 +273,7 @@ struct Program {
     tq::fImage* openFilterSave(const std::string& path)
     {
         auto t0 = Clock::now();
-        shell->loadBitmap(path, "png");
+        shell->main()->openPictureFile(path, "png");
         QApplication::processEvents();
         tq::fImage* doc = shell->main()->currentDocument();
         if (!doc) fail("no document after opening " + path);
@@ -549,7 +549,7 @@ void BM_InvertAfterOpen(benchmark::State& state)
     if (!writer) p.fail("the program started no snapshot writer");
     std::vector<double> straight, written, snapshot;
     const auto invert = [&](bool drained) {
-        p.shell->loadBitmap(p.png, "png");
+        p.shell->main()->openPictureFile(p.png, "png");
         QApplication::processEvents();
         tq::fImage* doc = p.shell->main()->currentDocument();
         if (!doc) p.fail("no document after opening");

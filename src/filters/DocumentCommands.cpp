@@ -1,5 +1,7 @@
 #include "filters/DocumentCommands.h"
 
+#include "filters/Kernels.h"
+
 #include <exception>
 #include <utility>
 
@@ -82,6 +84,17 @@ bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<
         result = doc.Bits().share();
     }
     return takeResult(doc, engine, std::move(*result), label);
+}
+
+bool applyBumpMapping(Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label)
+{
+    // The embossing kernel among the presets.
+    constexpr int32_t kBumpKernel = 7;
+    KernelRecord kernel;
+    if (!mBitmap::GetPresetKernel(kernel, kBumpKernel)) return false;
+    return runOnDocument(
+        doc, engine, [&](cBitFilter& e) { return e.MaskFilter(kernel.Mask, kernel.Weight, 0, 0, 0, true); }, progress,
+        label);
 }
 
 } // namespace tq

@@ -54,4 +54,10 @@ bool runOnDocument(Document& doc, cBitFilter& engine, const std::function<Filter
 bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<cBitFilter>& row,
                        ProgressSink& progress, const std::string& label);
 
+// "Bump Mapping...": the embossing preset kernel convolved over doc's
+// selection (the whole picture when nothing is selected), as runOnDocument
+// runs it. False, with doc as it was and no step, when the convolution
+// gives nothing or the document has no picture.
+bool applyBumpMapping(Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label);
+
 } // namespace tq

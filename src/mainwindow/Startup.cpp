@@ -10,12 +10,10 @@
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "effects/library/EffectsLibrary.h"
-#include "filters/Kernels.h"
 #include "platform/Ports.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
-#include "mainwindow/OpenDocument.h"
-#include "mainwindow/WindowCommands.h"
+#include "mainwindow/ImageCommands.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 #include "platform/Random.h"
@@ -176,9 +174,7 @@ bool mStart::StartApplication(fSplash* splash)
 
     // 6. Size and state.
     if (!s.MainMaximized) main_->resize(twipsToPixels(s.MainWidth), twipsToPixels(s.MainHeight));
-    // 7. The dialogs' folders.
-    openFolder_ = trimmed(s.OpenFolder.text());
-    saveFolder_ = trimmed(s.SaveFolder.text());
+    // 7. The dialogs' folders are read from the settings when a dialog opens.
     // 8. Recent files. (9: the shared filter engine lives in the main window.)
     FillRecent();
     // 10. The tool-option frames from the settings.
@@ -353,15 +349,7 @@ void mStart::RF_Click(int index)
     if (index < 0 || index >= static_cast<int>(kRecentFileCount)) return;
     const std::string path = trimmed(programSettings().RecentFiles[static_cast<std::size_t>(index)].text());
     const std::string ext = trimmed(FileExtension(path));
-    loadBitmap(path, ext);
-}
-
-void mStart::loadBitmap(const std::string& path, const std::string& ext)
-{
-    if (handlers.loadBitmap)
-        handlers.loadBitmap(path, ext);
-    else if (main_)
-        OpenDocumentFile(*main_, path, ext);
+    if (main_) main_->openPictureFile(path, ext);
 }
 
 bool mStart::IsImageOpen(const std::string& path) const
@@ -369,13 +357,7 @@ bool mStart::IsImageOpen(const std::string& path) const
     if (!main_) return false;
     bool open = false;
     for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList()) {
-        QWidget* w = sub->widget();
-        std::optional<std::string> tag;
-        if (handlers.documentTag)
-            tag = handlers.documentTag(w);
-        else if (auto* doc = qobject_cast<fImage*>(w))
-            tag = doc->Tag;
-        if (tag && *tag == path) open = true;
+        if (auto* doc = qobject_cast<fImage*>(sub->widget()); doc && doc->Tag == path) open = true;
     }
     return open;
 }
@@ -531,43 +513,22 @@ void mStart::ShowHelp()
 
 void mStart::MenuExec(const std::string& key)
 {
-    if (handlers.MenuExec)
-        handlers.MenuExec(key);
-    else if (main_)
-        main_->MenuExec(key);
+    if (main_) main_->MenuExec(key);
 }
 
 void mStart::MenuStatic(const std::string& key)
 {
-    if (handlers.MenuStatic) {
-        handlers.MenuStatic(key);
-        return;
-    }
     if (main_) main_->MenuStatic(key);
 }
 
 void mStart::ApplyLayerEffects(int id)
 {
-    if (handlers.ApplyLayerEffects)
-        handlers.ApplyLayerEffects(id);
-    else if (main_)
-        main_->ApplyLayerEffects(static_cast<int16_t>(id));
+    if (main_) main_->ApplyLayerEffects(static_cast<int16_t>(id));
 }
 
-bool mStart::GetActiveImage()
-{
-    if (handlers.GetActiveImage) return handlers.GetActiveImage();
-    return mBitmap::GetActiveImage(ActiveImage());
-}
+bool mStart::GetActiveImage() { return mBitmap::GetActiveImage(ActiveImage()); }
 
-void mStart::SetLastActionName(const std::string& label)
-{
-    lastActionName_ = label;
-    if (handlers.SetLastActionName)
-        handlers.SetLastActionName(label);
-    else
-        LastActionName() = label;
-}
+void mStart::SetLastActionName(const std::string& label) { LastActionName() = label; }
 
 void mStart::MenuDirectAction(MenuDirect action, const MenuItemSpec& item)
 {
@@ -586,22 +547,12 @@ void mStart::MenuDirectAction(MenuDirect action, const MenuItemSpec& item)
         break;
     }
     case MenuDirect::BumpMapping:
-        if (handlers.Direct)
-            handlers.Direct(action);
-        else
-            BumpMapping();
+        if (main_) BumpMapping(*main_);
         break;
-    case MenuDirect::RevertToOriginal:
-        if (handlers.Direct)
-            handlers.Direct(action);
-        else
-            RevertToOriginal();
-        break;
+    case MenuDirect::RevertToOriginal: RevertToOriginal(); break;
     case MenuDirect::UserFilters:
     case MenuDirect::ApplyPalette:
-        if (handlers.Direct) {
-            handlers.Direct(action);
-        } else if (GetActiveImage()) {
+        if (GetActiveImage()) {
             // Both dialogs act on the document active now; without one
             // nothing opens.
             if (action == MenuDirect::UserFilters)
@@ -612,45 +563,6 @@ void mStart::MenuDirectAction(MenuDirect action, const MenuItemSpec& item)
         break;
     case MenuDirect::None: break;
     }
-}
-
-void mStart::BumpMapping()
-{
-    if (!main_) return;
-    platform::DoEvents();
-    fImage* doc = ActiveImage().data();
-    if (!doc || !doc->PictureExists()) return;
-    main_->keepEngineInStep(doc->document());
-    KernelRecord kernel;
-    if (!mBitmap::GetPresetKernel(kernel, 7)) return;
-    FilterResult bumped = main_->cFilter.MaskFilter(kernel.Mask, kernel.Weight, 0, 0, 0, true);
-    // A failed convolution changes nothing and records no step.
-    if (!bumped) return;
-    main_->applyToDocument(doc->document(), std::move(*bumped), LastActionName());
-}
-
-void mStart::RevertToOriginal()
-{
-    if (!GetActiveImage()) return;
-    fImage* doc = ActiveImage().data();
-    // The history's rows are the document's steps: fewer than two means
-    // there is only the opening state, already shown.
-    if (!doc || doc->UndoMax() < 2) return;
-    doc->JumpToHistoryStep(0);
-}
-
-// ---- File and window commands ----------------------------------------------
-
-void mStart::OpenCommand()
-{
-    RunOpenCommand(programSettings(), options_.programFolder,
-                   [this](const std::string& path, const std::string& ext) { loadBitmap(path, ext); });
-    openFolder_ = trimmed(programSettings().OpenFolder.text());
-}
-
-void mStart::ArrangeDocuments(int code)
-{
-    if (main_) tq::ArrangeDocuments(main_->mdiArea(), code);
 }
 
 } // namespace tq

@@ -3,10 +3,10 @@
 // menu with the tool windows, help, About, reset and exit.
 //
 // The shell makes the main window, builds its menus from the menu table and
-// implements the menus' CommandSink: keys go to the main window's two
-// dispatchers, labels to LastActionName, the document test to
-// mBitmap::GetActiveImage. A handler set in `handlers` takes the place of
-// the main window's (tests).
+// implements the menus' CommandSink: keys go straight to the main window's
+// two dispatchers and its effects, labels to LastActionName, the document
+// test to mBitmap::GetActiveImage; the direct items that act on a document
+// are in ImageCommands.h.
 #pragma once
 
 #include "platform/Ports.h"
@@ -21,9 +21,7 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,29 +41,11 @@ struct StartOptions {
     TextWidth measure;                     // empty: the screen's font
 };
 
-// Replacements for what the shell otherwise takes from the main window.
-struct MainHandlers {
-    std::function<void(const std::string&)> MenuExec;
-    std::function<void(const std::string&)> MenuStatic;
-    std::function<void(int)> ApplyLayerEffects;
-    std::function<bool()> GetActiveImage;
-    std::function<void(const std::string&)> SetLastActionName;
-    // Direct items the main window owns (bump mapping, revert, the two
-    // filter dialogs).
-    std::function<void(MenuDirect)> Direct;
-    // Opens a file as a new document (refusing one already open).
-    std::function<void(const std::string& path, const std::string& ext)> loadBitmap;
-    // The file path of a document window, nullopt for other windows.
-    std::function<std::optional<std::string>(QWidget*)> documentTag;
-};
-
 class mStart : public QObject, public CommandSink {
     Q_OBJECT
 public:
     explicit mStart(StartOptions options);
     ~mStart() override;
-
-    MainHandlers handlers;
 
     // The start-up routine; splash may be null. False when another copy is
     // running (the message was shown and every window is gone again).
@@ -74,16 +54,12 @@ public:
     fMain* main() const { return main_.get(); }
     MainMenus& menus() { return menus_; }
     QWidget* toolWindow(int slot) const { return tools_[static_cast<std::size_t>(slot)]; }
-    const std::string& openFolder() const { return openFolder_; }
-    const std::string& saveFolder() const { return saveFolder_; }
-    const std::string& lastActionName() const { return lastActionName_; }
+    // Where the open dialog starts when the kept folder is gone.
+    const std::filesystem::path& programFolder() const { return options_.programFolder; }
 
     // ---- Recent files and the "&Windows" menu ---------------------------
     void FillRecent();
     void RF_Click(int index);
-    // Opens a picture file as a new document (OpenDocumentFile, or
-    // handlers.loadBitmap when set).
-    void loadBitmap(const std::string& path, const std::string& ext);
     bool IsImageOpen(const std::string& path) const;
     void VIEWS_Click(int index);
     // A tool window closed by its own button: hidden, flag and item cleared.
@@ -101,13 +77,6 @@ public:
     // ---- Direct menu items ----------------------------------------------
     void ResetSettings();
     void ShowHelp();
-    // "Bump Mapping...": the embossing preset kernel over the shared
-    // engine's picture, into the active document as one undo step.
-    void BumpMapping();
-    // "Revert to Original  ": the active document jumps back to the state it
-    // was opened in, as a click on the first history row does; nothing when
-    // its history holds only that row.
-    void RevertToOriginal();
 
     // ---- CommandSink ----------------------------------------------------
     void MenuExec(const std::string& key) override;
@@ -116,13 +85,6 @@ public:
     bool GetActiveImage() override;
     void SetLastActionName(const std::string& label) override;
     void MenuDirectAction(MenuDirect action, const MenuItemSpec& item) override;
-
-    // "OPEN" (the main window's dispatcher comes here): the open dialog with
-    // its preview at the kept folder, then loadBitmap.
-    void OpenCommand();
-    // Arranges the document windows (1 tile horizontally, 2 vertically,
-    // 0 cascade); nothing without documents.
-    void ArrangeDocuments(int code);
 
     static constexpr const char* kAlreadyRunning = "Talvex Quarlend is already running!";
     static constexpr const char* kHelpMissing = "Help Files are Missing! Please Re-install Talvex Quarlend Again";
@@ -147,9 +109,6 @@ private:
     MainMenus menus_;
     std::array<QWidget*, 5> tools_{};
     std::unique_ptr<QLockFile> lock_;
-    std::string openFolder_;
-    std::string saveFolder_;
-    std::string lastActionName_;
     bool resetting_ = false;
     bool unloaded_ = false;
     // The tool windows shown at their default places at start-up, while

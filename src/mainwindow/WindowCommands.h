@@ -1,5 +1,6 @@
-// The open and arrange commands as free functions, so the main window's
-// dispatcher and the start-up shell run the same code.
+// The open and arrange commands of the main window's static dispatcher
+// ("OPEN", "TILEHORIZONTALLY", "TILEVERTICALLY", "CASCADE"), apart from the
+// window that runs them.
 #pragma once
 
 #include "mainwindow/OpenPreviewDialog.h"

@@ -43,20 +43,20 @@ SaveContext saveContext()
 } // namespace
 
 // "OPEN": the open dialog with its preview, then the chosen file as a new
-// document. The start-up shell keeps the dialog and its folder.
+// document. The dialog is the start-up shell's: a window made alone opens
+// nothing.
 void fMain::cmdOpen(const std::string&)
 {
-    if (shell_) shell_->OpenCommand();
+    if (!shell_) return;
+    RunOpenCommand(programSettings(), shell_->programFolder(),
+                   [this](const std::string& path, const std::string& ext) { openPictureFile(path, ext); });
 }
 
-// A picture file from another window (the thumbnail browser) as a new
-// document, through the start-up shell's opener when there is one.
+// A picture file (from the open dialog, the recent-file menu or the
+// thumbnail browser) as a new document.
 void fMain::openPictureFile(const std::string& path, const std::string& ext)
 {
-    if (shell_)
-        shell_->loadBitmap(path, ext);
-    else
-        OpenDocumentFile(*this, path, ext);
+    OpenDocumentFile(*this, path, ext);
 }
 
 // "RESET": the main window's resize handling stores its size and state.

@@ -69,7 +69,7 @@ TEST_F(KernelPaletteMenus, EachItemOpensItsDialogOnlyWithADocument)
     picture.fill(qRgb(10, 20, 30));
     const QString path = programDir.filePath(QStringLiteral("in.png"));
     ASSERT_TRUE(picture.save(path, "PNG"));
-    shell->loadBitmap(path.toStdString(), "png");
+    shell->main()->openPictureFile(path.toStdString(), "png");
     ASSERT_NE(shell->main()->currentDocument(), nullptr);
 
     click("mnuUserFilters");

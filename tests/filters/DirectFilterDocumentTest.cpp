@@ -6,6 +6,7 @@
 #include "document/LoneDocument.h"
 #include "filters/DirectFilters.h"
 #include "filters/DocumentCommands.h"
+#include "filters/Kernels.h"
 #include "platform/Random.h"
 
 #include <chrono>
@@ -176,6 +177,45 @@ TEST_F(LoneDocument, WithoutAPictureNothingRuns)
     EXPECT_TRUE(progress.reports.empty());
     EXPECT_EQ(doc.Undopos(), 0);
     EXPECT_FALSE(doc.Changed);
+}
+
+// Bump mapping is the embossing preset convolved over the selection: one
+// step under its label, its progress reported, undone to the picture of
+// before; without a picture nothing runs.
+TEST_F(LoneDocument, BumpMappingEmbossesTheSelectionAsOneStep)
+{
+    makePicture(6, 5);
+    doc.recordStep("Original");
+    const BitsBuffer before = doc.Bits();
+    doc.BitsRegion.CreateRect(1, 1, 5, 4, 2, false);
+    seen.calls.clear();
+
+    // What the kernel gives on its own over the same selection.
+    cBitFilter reference;
+    reference.setBits(before);
+    reference.setBitsRegion(doc.BitsRegion.walkRegion());
+    KernelRecord kernel;
+    ASSERT_TRUE(mBitmap::GetPresetKernel(kernel, 7));
+    const FilterResult want = reference.MaskFilter(kernel.Mask, kernel.Weight, 0, 0, 0, true);
+    ASSERT_TRUE(want.has_value());
+    ASSERT_NE(*want, before);   // the fixture is one the kernel changes
+
+    ASSERT_TRUE(applyBumpMapping(doc, engine, progress, "Bump Mapping..."));
+    EXPECT_EQ(doc.Bits(), *want);
+    EXPECT_EQ(engine.Bits(), doc.Bits());
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Bump Mapping...");
+    EXPECT_TRUE(doc.Changed);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"shown", "snapshot Bump Mapping..."}));
+    ASSERT_FALSE(progress.reports.empty());
+    ASSERT_TRUE(doc.UndoBits());
+    EXPECT_EQ(doc.Bits(), before);
+
+    Document empty{UndoPlace{folder.path(), &programHistory(), nullptr}, 4};
+    progress.reports.clear();
+    EXPECT_FALSE(applyBumpMapping(empty, engine, progress, "Bump Mapping..."));
+    EXPECT_EQ(empty.Undopos(), 0);
+    EXPECT_TRUE(progress.reports.empty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QMdiArea>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -379,8 +380,7 @@ TEST(OpenCommand, FolderFallbackPathAndFolderKept)
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
     ASSERT_TRUE(shell.StartApplication());
-    std::vector<std::pair<std::string, std::string>> loaded;
-    shell.handlers.loadBitmap = [&](const std::string& p, const std::string& e) { loaded.push_back({p, e}); };
+    QMdiArea* documents = shell.main()->mdiArea();
 
     // Cancelled: nothing opens; the missing folder became the program folder.
     programSettings().OpenFolder.assign("/no/such/folder");
@@ -389,24 +389,26 @@ TEST(OpenCommand, FolderFallbackPathAndFolderKept)
     EXPECT_EQ(dialog.openRequests[0].initialDir, programDir.path().toStdString());
     EXPECT_EQ(dialog.openRequests[0].title, "Talvex Quarlend");
     EXPECT_EQ(dialog.openRequests[0].filter, OpenFileFilter());
-    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(documents->subWindowList().isEmpty());
 
     const std::string photo = pictures.filePath("Photo.JPG").toStdString();
-    std::ofstream(photo) << "x";
+    ASSERT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(QString::fromStdString(photo), "JPG"));
     dialog.answers.push_back(platform::FileDialogAnswer{photo, 1, pictures.path().toStdString()});
     shell.MenuStatic("OPEN");
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].first, photo);     // the name as it is
-    EXPECT_EQ(loaded[0].second, "jpg");    // the extension compared in lower case
+    ASSERT_EQ(documents->subWindowList().size(), 1);
+    EXPECT_TRUE(shell.IsImageOpen(photo));   // the name as it is
     EXPECT_EQ(programSettings().OpenFolder.text(), pictures.path().toStdString());
     EXPECT_EQ(dialog.openRequests.back().initialDir, programDir.path().toStdString());
 
     // A typed name that names no file loses its last four characters (the
-    // extension the dialog put on it) before it is opened.
+    // extension the dialog put on it) before it is opened: here the photo,
+    // already open.
+    ports.messageBoxes.shown.clear();
     dialog.answers.push_back(platform::FileDialogAnswer{photo + ".bmp", 1, pictures.path().toStdString()});
     shell.MenuStatic("OPEN");
-    ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[1].first, photo);
+    EXPECT_EQ(documents->subWindowList().size(), 1);
+    ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, kFileAlreadyOpenedText);
     EXPECT_EQ(dialog.openRequests.back().initialDir, pictures.path().toStdString());
     shell.main()->close();
 }

@@ -456,7 +456,8 @@ TEST_F(ProgramKeysFixture, NoWindowTakesAKeyOfTheMenus)
 TEST_F(ProgramKeysFixture, CtrlWRunsWetpaperWithADocumentOpen)
 {
     std::vector<std::string> sent;
-    shell->handlers.MenuExec = [&](const std::string& key) { sent.push_back(key); };
+    // The direct filters' command, served by the test: the key it got.
+    ASSERT_TRUE(w->registerCommand("cmdDirectFilter", [&](const std::string& key) { sent.push_back(key); }));
     focusMain(w);
     ASSERT_EQ(w->currentDocument(), doc);
     QTest::keyClick(doc, Qt::Key_W, Qt::ControlModifier);

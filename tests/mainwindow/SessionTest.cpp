@@ -5,6 +5,7 @@
 #include "program/ProgramContext.h"
 #include "program/SettingsFile.h"
 #include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
@@ -36,12 +37,6 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     o.programFolder = programDir.path().toStdString();
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
-    std::vector<std::string> exec, labels;
-    std::vector<int> effects;
-    shell.handlers.MenuExec = [&](const std::string& k) { exec.push_back(k); };
-    shell.handlers.ApplyLayerEffects = [&](int id) { effects.push_back(id); };
-    shell.handlers.GetActiveImage = [] { return true; };
-    shell.handlers.SetLastActionName = [&](const std::string& l) { labels.push_back(l); };
 
     fSplash splash(nullptr, 0);
     splash.onStart = [&] { shell.StartApplication(&splash); };
@@ -50,20 +45,30 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     QTRY_VERIFY_WITH_TIMEOUT(shell.main() != nullptr && shell.main()->isVisible(), 10000);
     EXPECT_FALSE(splash.isVisible());
     fMain* w = shell.main();
+    std::vector<std::string> keys;
+    w->commandTrace = [&](const std::string& key, const char*) { keys.push_back(key); };
+    auto* doc = new fImage;
+    doc->CreateBlank(6, 5);
+    w->addDocument(doc);
+    doc->document().SaveUndoBits("Original");
     w->activateWindow();
     QApplication::setActiveWindow(w);
 
     // Keyboard: Ctrl+O shows the open dialog, Ctrl+Z undoes, Ctrl+U paints.
     QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialog.openRequests.size(), 1u);
+    LastActionName() = "before";
     QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(LastActionName(), "before");   // undo is no step of its own
     QTest::keyClick(w, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(exec, (std::vector<std::string>{"UNDO", "PAINTING"}));
-    EXPECT_EQ(labels, std::vector<std::string>{"Painting"});
+    EXPECT_EQ(keys, (std::vector<std::string>{"OPEN", "UNDO", "PAINTING"}));
+    EXPECT_EQ(LastActionName(), "Painting");
+    EXPECT_EQ(doc->Undopos(), 2);
 
     // Mouse: a double-click on the empty area opens the dialog as well.
     QTest::mouseDClick(w->mdiArea()->viewport(), Qt::LeftButton);
     EXPECT_EQ(dialog.openRequests.size(), 2u);
+    EXPECT_EQ(keys.back(), "OPEN");
 
     // The menus: Filters 1 > Blur > Simple.
     QMenu* blur = nullptr;
@@ -74,9 +79,13 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     ASSERT_NE(blur, nullptr);
     for (QAction* a : blur->actions())
         if (a->text() == "Simple") a->trigger();
-    EXPECT_EQ(effects, std::vector<int>{17});
+    // The effect goes to the effects, not to a dispatcher, and is a step.
+    EXPECT_EQ(keys.size(), 4u) << keys.back();
+    EXPECT_EQ(LastActionName(), "Simple");
+    EXPECT_EQ(doc->Undopos(), 3);
 
-    // Exit writes the settings file.
+    // Exit writes the settings file (the document, changed, asks first).
+    ports.messageBoxes.answers.push_back(platform::MsgResult::No);
     shell.menus().item("mnuExit", -1)->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(fs::exists(Module8::SettingsFile(o.programFolder)));

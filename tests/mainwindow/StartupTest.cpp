@@ -328,14 +328,15 @@ TEST_F(StartupFixture, RecentMenuShowsExistingFilesShortened)
 
 TEST_F(StartupFixture, RecentItemOpensItsPathAndOpenDocumentsAreCaseExact)
 {
-    writeSettings([&](Settings& s) { s.RecentFiles[1].assign("/pics/Photo.JPG"); });
+    const fs::path photo = program / "Photo.JPG";
+    if (photo.string().size() > kRecentFileLength) GTEST_SKIP() << "TMPDIR is too long for a recent file's path";
+    ASSERT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(QString::fromStdString(photo.string()), "JPG"));
+    writeSettings([&](Settings& s) { s.RecentFiles[1].assign(photo.string()); });
     auto shell = makeShell();
     ASSERT_TRUE(shell->StartApplication());
-    std::vector<std::pair<std::string, std::string>> loaded;
-    shell->handlers.loadBitmap = [&](const std::string& p, const std::string& e) { loaded.push_back({p, e}); };
     shell->RF_Click(1);
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0], (std::pair<std::string, std::string>{"/pics/Photo.JPG", "JPG"}));
+    ASSERT_EQ(shell->main()->mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(shell->IsImageOpen(photo.string()));
 
     auto* doc = new fImage;
     doc->Tag = "/pics/Photo.JPG";
@@ -520,7 +521,7 @@ TEST(Splash, TimerRunsTheStartOnceAndAClickClosesIt)
     EXPECT_EQ(otherStarted, 0);
 }
 
-TEST_F(StartupFixture, BumpMappingConvolvesTheEnginePictureIntoTheDocument)
+TEST_F(StartupFixture, BumpMappingConvolvesTheActiveDocument)
 {
     auto shell = makeShell();
     ASSERT_TRUE(shell->StartApplication());
@@ -532,12 +533,10 @@ TEST_F(StartupFixture, BumpMappingConvolvesTheEnginePictureIntoTheDocument)
         for (int x = 0; x < 4; ++x)
             for (int c = 0; c < 3; ++c) pixels.at(c, x, y) = static_cast<uint8_t>((x * x * 37 + y * 53 + c * 11) % 256);
     doc->setBits(pixels);
+    // Nothing selected: the whole picture.
+    doc->BitsRegion.Init(0, 0, 4, 3);
     w->addDocument(doc);
-    // The engine holds the document's picture and its (whole-picture) region,
-    // as the commands leave it.
     const Region whole = Region::rect(0, 0, 4, 3);
-    w->cFilter.setBits(pixels);
-    w->cFilter.setBitsRegion(&whole);
 
     // What the embossing kernel gives on its own.
     cBitFilter reference;
@@ -561,8 +560,8 @@ TEST_F(StartupFixture, BumpMappingConvolvesTheEnginePictureIntoTheDocument)
             for (int c = 0; c < 3; ++c) EXPECT_EQ(got.at(c, x, y), want->at(c, x, y)) << x << "," << y << "," << c;
     EXPECT_TRUE(doc->Changed);
 
-    // An engine holding a picture of another size never gives the document
-    // its size: the document's own pixels are taken first.
+    // Whatever the shared engine held before, the document's own pixels are
+    // convolved: it never takes the engine's size.
     BitsBuffer large(9, 9);
     large.fill(200);
     w->cFilter.setBits(large);

@@ -251,7 +251,7 @@ int run(const Options& o)
     } shutdown{shell};
 
     const size_t before = shown.size();
-    shell.loadBitmap(o.open, extensionOf(o.open));
+    shell.main()->openPictureFile(o.open, extensionOf(o.open));
     QCoreApplication::processEvents();
     d.settleWrites();
     if (!d.activeDocument()) return fail("open " + o.open, shown.size() > before ? shown.back().text : "no document");

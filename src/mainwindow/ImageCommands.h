@@ -1,0 +1,20 @@
+// The window half of the direct menu items that act on the active document
+// without a dialog: bump mapping and the revert to the opened picture. The
+// open and arrange commands are in WindowCommands.h.
+#pragma once
+
+namespace tq {
+
+class fMain;
+
+// "Bump Mapping...": the embossing preset kernel over the active document
+// (applyBumpMapping), its progress in the document's bar, as one undo step
+// under the clicked item's label. Nothing without a document or picture.
+void BumpMapping(fMain& main);
+
+// "Revert to Original  ": the active document jumps back to the state it
+// was opened in, as a click on the first history row does; nothing when
+// its history holds only that row.
+void RevertToOriginal();
+
+} // namespace tq

@@ -32,7 +32,7 @@ void applyEngineStep(const DocumentRef& target, const std::string& label,
 
     // The document the dialog was opened for, as it is after the messages ran.
     fImage* doc = target.data();
-    MainHost* host = mainHost();
+    EngineHost* host = engineHost();
     if (!doc || !doc->PictureExists() || !host) return;
     try {
         runOnDocument(doc->document(), host->engine(), compute, *doc, label);

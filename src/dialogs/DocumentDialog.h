@@ -24,7 +24,7 @@ namespace tq {
 template <class Dialog>
 Dialog* showOwnedDialog()
 {
-    MainHost* host = mainHost();
+    DialogHost* host = dialogHost();
     QWidget* owner = host ? host->mainWidget() : nullptr;
     if (!owner) return nullptr;
     auto* dialog = owner->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly);

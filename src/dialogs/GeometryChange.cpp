@@ -70,12 +70,13 @@ bool checkPictureSize(int64_t W, int64_t H)
 
 void mirrorDocumentInEngine(const Document& doc)
 {
-    if (MainHost* host = mainHost()) host->mirrorDocument(doc.Bits(), doc.BitsRegion.walkRegion());
+    if (EngineHost* host = engineHost()) host->mirrorDocument(doc.Bits(), doc.BitsRegion.walkRegion());
 }
 
-void followCurrentDocument(MainHost& host, const fImage* changed)
+void followCurrentDocument(const fImage* changed)
 {
-    fImage* current = host.currentDocument();
+    DocumentAreaHost* area = documentAreaHost();
+    fImage* current = area ? area->currentDocument() : nullptr;
     if (!current || current == changed) return;
     try {
         mirrorDocumentInEngine(current->document());
@@ -112,8 +113,9 @@ GeometryChange::GeometryChange(fImage& doc, const std::string& label) : doc_(&do
 
 bool GeometryChange::apply(const Compute& compute, bool pumpFirst, bool report)
 {
-    MainHost* host = mainHost();
-    if (!host) return false;
+    EngineHost* host = engineHost();
+    DocumentAreaHost* area = documentAreaHost();
+    if (!host || !area) return false;
     if (pumpFirst) platform::DoEvents();
     // Closed while the messages ran: there is nothing left to change.
     fImage* doc = doc_.data();
@@ -132,7 +134,7 @@ bool GeometryChange::apply(const Compute& compute, bool pumpFirst, bool report)
     if (outcome != GeometryOutcome::Done) {
         held.release();
         // The engine may hold part of the work: it mirrors a document again.
-        fImage* current = host->currentDocument();
+        fImage* current = area->currentDocument();
         try {
             mirrorDocumentInEngine((current ? *current : *doc).document());
         } catch (const std::bad_alloc&) {
@@ -144,8 +146,8 @@ bool GeometryChange::apply(const Compute& compute, bool pumpFirst, bool report)
 
     doc->showNewPicture();
     held.release();
-    host->fPanView_UpdateImage();
-    followCurrentDocument(*host, doc);
+    if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_UpdateImage();
+    followCurrentDocument(doc);
     return true;
 }
 

@@ -22,7 +22,6 @@ namespace tq {
 
 class cBitFilter;
 class Document;
-class MainHost;
 class ProgressSink;
 class fImage;
 
@@ -49,7 +48,7 @@ void mirrorDocumentInEngine(const Document& doc);
 // After a change made to `changed`, which may have stopped being the current
 // document while pending messages ran: the engine mirrors the current
 // document and ActiveImage names it.
-void followCurrentDocument(MainHost& host, const fImage* changed);
+void followCurrentDocument(const fImage* changed);
 
 using GeometryCompute = std::function<GeometryOutcome(cBitFilter& engine, const BitsBuffer& source)>;
 

@@ -89,7 +89,7 @@ fImage* SizeBoxDialog::takeNewSize(int64_t& W, int64_t& H)
     W = sizes->width();
     H = sizes->height();
     if (W == sizes->BaseWidth && H == sizes->BaseHeight) {
-        if (MainHost* host = mainHost()) host->fPanView_UpdateImage();
+        if (ToolWindowHost* host = toolWindowHost()) host->fPanView_UpdateImage();
         return nullptr;
     }
     if (!checkPictureSize(W, H)) return nullptr;

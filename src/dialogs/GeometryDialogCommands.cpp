@@ -33,7 +33,7 @@ template <class Dialog>
 void showModal(QPointer<Dialog>& dialog)
 {
     if (!dialog) {
-        MainHost* host = mainHost();
+        DialogHost* host = dialogHost();
         dialog = new Dialog(host ? host->mainWidget() : nullptr);
         dialog->setWindowModality(Qt::ApplicationModal);
     }

@@ -466,7 +466,7 @@ const BitsBuffer& fFilter::originalPicture() const
 
 void fFilter::commit(fImage& doc, BitsBuffer result)
 {
-    MainHost* host = mainHost();
+    EngineHost* host = engineHost();
     if (!host) {
         if (doc.setBits(std::move(result))) doc.document().endChange(Repaint::Picture, UndoStep::Record, label_);
         return;
@@ -474,7 +474,7 @@ void fFilter::commit(fImage& doc, BitsBuffer result)
     host->applyToDocument(doc.document(), std::move(result), label_);
     // The shared engine mirrors the current document: when another one became
     // current while the dialog was open, it gets that one's pixels back.
-    followCurrentDocument(*host, &doc);
+    followCurrentDocument(&doc);
 }
 
 void fFilter::tFilter_Progress(int32_t& percent)
@@ -637,7 +637,7 @@ void fFilter::closeEvent(QCloseEvent* e)
 
 fFilter* openFilterDialog(int32_t page)
 {
-    MainHost* host = mainHost();
+    DialogHost* host = dialogHost();
     QWidget* owner = host ? host->mainWidget() : nullptr;
     if (owner)
         for (fFilter* open : owner->findChildren<fFilter*>())

@@ -183,22 +183,23 @@ void fNew::cmdOK_Click()
 
     accept();
     DoEvents();
-    MainHost* host = mainHost();
-    if (!host) return;
+    EngineHost* engines = engineHost();
+    DocumentAreaHost* area = documentAreaHost();
+    if (!engines || !area) return;
 
     // The whole picture is made before its window: a picture that cannot be
     // had leaves no window behind.
-    cBitFilter& engine = host->engine();
+    cBitFilter& engine = engines->engine();
     const GeometryOutcome outcome = blankPicture(engine, W, H, fill);
     fImage* doc = nullptr;
     if (outcome == GeometryOutcome::Done)
-        doc = host->newDocumentWindow([&](fImage& d) { return d.TakeNewPicture(engine.Bits()); },
+        doc = area->newDocumentWindow([&](fImage& d) { return d.TakeNewPicture(engine.Bits()); },
                                       platform::joinPath(programSettings().OpenFolder.text(), kNewImageName),
                                       kNewImageCaption);
     if (!doc) {
         // The engine mirrors the active document again.
         try {
-            if (fImage* current = host->currentDocument()) mirrorDocumentInEngine(current->document());
+            if (fImage* current = area->currentDocument()) mirrorDocumentInEngine(current->document());
         } catch (const std::bad_alloc&) {
         }
         reportGeometryFailure(outcome == GeometryOutcome::Done ? GeometryOutcome::NoMemory : outcome);
@@ -208,7 +209,8 @@ void fNew::cmdOK_Click()
     engine.setBitsRegion(doc->BitsRegion.RegionMain());
     ActiveImage() = doc;
     doc->document().SaveUndoBits(LastActionName());
-    if (QWidget* main = host->mainWidget()) main->setFocus();
+    if (DialogHost* owner = dialogHost())
+        if (QWidget* main = owner->mainWidget()) main->setFocus();
 }
 
 void fNew::cmdCancel_Click() { reject(); }

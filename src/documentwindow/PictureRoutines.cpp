@@ -53,8 +53,8 @@ void FitSize(int32_t w, int32_t h, int32_t maxW, int32_t maxH, int32_t& outW, in
 
 bool GetActiveImage(DocumentRef& ref)
 {
-    MainHost* main = mainHost();
-    fImage* doc = main ? main->currentDocument() : nullptr;
+    DocumentAreaHost* area = documentAreaHost();
+    fImage* doc = area ? area->currentDocument() : nullptr;
     if (!doc) return false;
     ref = doc;
     return true;

@@ -80,7 +80,7 @@ fImage::fImage(QWidget* parent) : QWidget(parent), Doc_(programUndoPlace())
     };
     View_.requestLayout = [this] { UserControl_Resize(); };
     iDst->painted = [] {
-        if (MainHost* m = mainHost()) m->fPanView_UpdateClipRct();
+        if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_UpdateClipRct();
     };
     iDst->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { iDst_MouseDown(b, s, x, y); };
     iDst->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { idst_MouseMove(b, s, x, y); };
@@ -143,7 +143,7 @@ void fImage::showChange(Repaint repaint)
         if (repaint == Repaint::Picture) UpdateImage();
     });
     step([&] {
-        if (MainHost* m = mainHost()) m->fPanView_UpdateImage();
+        if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_UpdateImage();
     });
 }
 
@@ -259,11 +259,10 @@ void fImage::pictureRestored(bool sizeChanged)
         // back over one gives the size back too.
         ShowSizePanel();
     }
-    MainHost* m = mainHost();
-    if (m) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
+    if (EngineHost* engine = engineHost()) engine->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
     UpdateImage();
     if (sizeChanged) setUpdatesEnabled(true);
-    if (m) m->fPanView_UpdateImage();
+    if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_UpdateImage();
     SaveUndoOnNudge() = true;
 }
 
@@ -357,10 +356,10 @@ void fImage::Form_QueryUnload(int16_t& Cancel, int32_t /*UnloadMode*/)
     if (answer != MsgResult::Yes) return;
 
     // The save commands act on the active document: make it the one that asked.
-    if (MainHost* m = mainHost()) {
-        m->activateDocument(this);
+    if (DocumentAreaHost* area = documentAreaHost()) {
+        area->activateDocument(this);
         ActiveImage() = this;
-        m->MenuStatic("SAVEAS");
+        if (CommandHost* commands = commandHost()) commands->MenuStatic("SAVEAS");
     }
     // A save that was cancelled or failed leaves the document changed: it
     // stays open rather than lose the work the user asked to keep.
@@ -382,7 +381,7 @@ void fImage::Form_Unload(int16_t& /*Cancel*/)
         if (doc && !doc->Unloaded_) ++open;
     Unloaded_ = true;
     if (open == 1) {
-        if (MainHost* m = mainHost()) m->fPanView_Clear();
+        if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_Clear();
         for (int i = 1; i <= 5; ++i) sbInfo->setPanelText(i, QString());
     }
 }
@@ -448,8 +447,9 @@ void fImage::applyLayout(LayoutOutcome outcome)
 
 void fImage::Form_Resize()
 {
-    const MainHost* m = mainHost();
-    LayoutSkipped_ = isMinimized() || (parentWidget() && parentWidget()->isMinimized()) || (m && m->mainMinimized());
+    const DocumentAreaHost* area = documentAreaHost();
+    LayoutSkipped_ =
+        isMinimized() || (parentWidget() && parentWidget()->isMinimized()) || (area && area->mainMinimized());
     if (LayoutSkipped_) return;
     placeProgressBox();
     SetAutoRedraw(false);
@@ -502,14 +502,14 @@ void fImage::setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon)
 CanvasInput* fImage::canvasInput()
 {
     if (!Tools_ && !Unloaded_)
-        if (MainHost* m = mainHost()) Tools_ = m->makeCanvasInput(*this);
+        if (ToolBarHost* toolBar = toolBarHost()) Tools_ = toolBar->makeCanvasInput(*this);
     return Tools_.get();
 }
 
 bool fImage::isCurrentDocument() const
 {
-    const MainHost* m = mainHost();
-    return m && m->currentDocument() == this;
+    const DocumentAreaHost* area = documentAreaHost();
+    return area && area->currentDocument() == this;
 }
 
 CanvasInput* fImage::paintingInput()
@@ -680,8 +680,9 @@ void fImage::Form_Load()
     // and its selection in, and named the document, which advances the count.
 
     // The main window's free area: the MDI area's inside.
-    MainHost* m = mainHost();
-    const int32_t mainWidthTwips = m ? m->mainWidget()->width() * platform::kTwipsPerPixel : 0;
+    DialogHost* owner = dialogHost();
+    DocumentAreaHost* m = documentAreaHost();
+    const int32_t mainWidthTwips = owner ? owner->mainWidget()->width() * platform::kTwipsPerPixel : 0;
     // The window is sized for the picture it shows; a picture 100 high or
     // less gets the room of a 500 x 500 one.
     int32_t imageWidth = PictureWidth();
@@ -714,20 +715,20 @@ void fImage::Form_Load()
 void fImage::Form_Activate()
 {
     SwapHistoy();
-    MainHost* m = mainHost();
     if (!Activated_) {
         Activated_ = true;
-        if (m) m->EnableMouseScrolling();
+        if (ToolBarHost* toolBar = toolBarHost()) toolBar->EnableMouseScrolling();
     }
     if (MeID == LastMeID()) return;
     LastMeID() = MeID;
     PasteFloating() = false;
-    if (m) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
+    if (EngineHost* engine = engineHost()) engine->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
     sbInfo->setPanelText(QStringLiteral("Pixel"), QStringLiteral("%1 x %2").arg(PictureWidth()).arg(PictureHeight()));
     sbInfo->setPanelText(QStringLiteral("Zoom"), QStringLiteral("%1 : 1").arg(ZoomFactor()));
-    if (m) m->fPanView_UpdateImage();
+    if (ToolWindowHost* tools = toolWindowHost()) tools->fPanView_UpdateImage();
     SaveUndoOnNudge() = true;
-    setMouseScroll(m && m->HandScrollButtonPressed());
+    const ToolBarHost* toolBar = toolBarHost();
+    setMouseScroll(toolBar && toolBar->HandScrollButtonPressed());
     StartTimer();
 }
 

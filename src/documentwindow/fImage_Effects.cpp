@@ -55,7 +55,7 @@ bool fImage::ApplyEffectsToCanvas(int16_t ID, int32_t Valu, int32_t Color, int32
     hSB->hide();
     vSB->hide();
     UserControl_Resize();
-    if (MainHost* m = mainHost()) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
+    if (EngineHost* m = engineHost()) m->mirrorDocument(Doc_.BitsRef(), BitsRegion.walkRegion());
     Doc_.endChange(Repaint::Picture, UndoStep::Record, LastActionName());
     return true;
 }

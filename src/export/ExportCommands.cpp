@@ -27,7 +27,7 @@ template <class Dialog, class Load>
 void showFresh(QPointer<Dialog>& dialog, Load load)
 {
     if (dialog) dialog->close();
-    MainHost* host = mainHost();
+    DialogHost* host = dialogHost();
     dialog = new Dialog(host ? host->mainWidget() : nullptr);
     dialog->setWindowModality(Qt::ApplicationModal);
     load(*dialog);

@@ -28,7 +28,7 @@ void registerWebSaveCommands(CommandRegistry& registry)
         } catch (...) {
         }
         if (*dialog) (*dialog)->close();
-        MainHost* host = mainHost();
+        DialogHost* host = dialogHost();
         auto* d = new FWeb(host ? host->mainWidget() : nullptr);
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->setWindowModality(Qt::ApplicationModal);

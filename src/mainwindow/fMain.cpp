@@ -33,7 +33,7 @@ fMain::fMain(QWidget* parent) : QMainWindow(parent)
     cFilter.onProgress([this](int32_t& percent) { cFilter_Progress(percent); });
     connect(mdi_, &QMdiArea::subWindowActivated, this, &fMain::documentActivated);
     registerCommands();
-    programContext().host = this;
+    programContext().host = MainHost::of(*this);
 }
 
 fMain::~fMain()
@@ -43,7 +43,7 @@ fMain::~fMain()
     // Closed between a desktop capture and its grab: the desktop gets the
     // other programs' windows back all the same.
     endShowingDesktop();
-    if (programContext().host == this) programContext().host = nullptr;
+    if (programContext().host.isOf(*this)) programContext().host = {};
 }
 
 void fMain::mirrorDocument(const BitsBuffer& bits, const Region* region)

@@ -6,6 +6,7 @@
 
 #include "program/CommandRegistry.h"
 #include "program/MainHost.h"
+#include "document/ChangeEnd.h"
 #include "filters/cBitFilter.h"
 
 #include <QMainWindow>
@@ -32,7 +33,14 @@ class fLayersEffects;
 class mStart;
 struct CommandEntry;
 
-class fMain : public QMainWindow, public MainHost, public CommandRegistry {
+class fMain : public QMainWindow,
+              public DialogHost,
+              public EngineHost,
+              public DocumentAreaHost,
+              public ToolWindowHost,
+              public ToolBarHost,
+              public CommandHost,
+              public CommandRegistry {
     Q_OBJECT
 public:
     explicit fMain(QWidget* parent = nullptr);
@@ -41,11 +49,11 @@ public:
     QMdiArea* mdiArea() const { return mdi_; }
     // Puts a document window into the MDI area, shows it and makes it the
     // current child.
-    QMdiSubWindow* addDocument(fImage* doc) override;
+    QMdiSubWindow* addDocument(fImage* doc);
     fImage* newDocumentWindow(const std::function<bool(fImage&)>& fill, const std::optional<std::string>& name,
                               const std::string& caption) override;
 
-    // ---- MainHost ---------------------------------------------------------
+    // ---- The pieces of the host (MainHost.h) ------------------------------
     QWidget* mainWidget() override { return this; }
     cBitFilter& engine() override { return cFilter; }
     void mirrorDocument(const BitsBuffer& bits, const Region* region) override;
@@ -65,7 +73,12 @@ public:
     cBitFilter cFilter;
 
     // ---- Common end of a change -------------------------------------------
-    void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) override;
+    // The common end of a change of doc (Document::endChange): the window
+    // showing it, if any, empties its progress bar, repaints unless the
+    // change is on the canvas already and has the navigator redrawn; with
+    // UndoStep::Record the document records the change as one undo step
+    // labelled `label` and takes the changed mark.
+    void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label);
     // The engine's Progress handler outside a command that routes it to its
     // own document: the active document's progress box and bar show it; a
     // negative percentage is ignored.
@@ -96,7 +109,7 @@ public:
     void EnableMouseScrolling() override;
     // Releases every tool button except the one at PreserveTool; -1
     // releases all.
-    void DisableTools(int16_t PreserveTool) override;
+    void DisableTools(int16_t PreserveTool);
     // The painting tools of a document window's canvas.
     std::unique_ptr<CanvasInput> makeCanvasInput(fImage& doc) override;
 

@@ -5,7 +5,7 @@
 // the tools implement it one object per document window, holding the state
 // of the stroke in progress, the brush's per-stroke map, the lifted
 // selection content and the floating paste's placement. The main window
-// makes that object (MainHost::makeCanvasInput) the first time the window
+// makes that object (ToolBarHost::makeCanvasInput) the first time the window
 // needs it, and the window releases it when it unloads.
 //
 // Button and Shift are the platform's numbers: Button 1 left, 2 right, 4

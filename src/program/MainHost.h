@@ -1,12 +1,14 @@
-// What the windows of the program need of the main window, as an interface
-// the main window implements. Document windows, tools, dialogs and tool
-// windows reach the main window only through this (mainHost() in
-// ProgramContext.h), never through its class, so no lower folder depends on
-// the main window's and a test can give a window a host of its own.
+// What the windows of the program need of the main window, as a few small
+// interfaces the main window implements, one for each kind of need: the
+// owner of dialogs, the shared engine's mirror, the document area, the tool
+// windows a document tells, the tool bar, and the command dispatchers.
+// Document windows, tools, dialogs and tool windows reach the main window
+// only through these (the accessors in ProgramContext.h), never through its
+// class, each through the piece it needs; so no lower folder depends on the
+// main window's, and a test can give a window a stand-in of its own.
 #pragma once
 
 #include "program/CanvasInput.h"
-#include "document/ChangeEnd.h"
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 
@@ -16,7 +18,6 @@
 #include <memory>
 #include <string>
 
-class QMdiSubWindow;
 class QWidget;
 
 namespace tq {
@@ -25,40 +26,37 @@ class cBitFilter;
 class Document;
 class fImage;
 
-class MainHost {
+// The main window as a widget: the owner of dialogs and tool windows.
+class DialogHost {
 public:
-    virtual ~MainHost() = default;
-
-    // The main window as a widget: the owner of dialogs and tool windows.
+    virtual ~DialogHost() = default;
     virtual QWidget* mainWidget() = 0;
-    // The one shared filter engine, mirroring the active document (its type
-    // is known only from filters/ up).
+};
+
+// The one shared filter engine, mirroring the active document.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+    // The engine itself (its type is known only from filters/ up).
     virtual cBitFilter& engine() = 0;
     // The mirror as the document window sets it, without naming the engine:
     // pixels and walk region. The engine holds the document's pixel block
     // itself, nothing copied.
     virtual void mirrorDocument(const BitsBuffer& bits, const Region* region) = 0;
-
-    // The common end of a change of doc (Document::endChange): the window
-    // showing it, if any, empties its progress bar, repaints unless the
-    // change is on the canvas already and has the navigator redrawn; with
-    // UndoStep::Record the document records the change as one undo step
-    // labelled `label` and takes the changed mark.
-    virtual void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) = 0;
     // An engine result becomes doc's pixels, the engine mirrors doc, and the
     // change ends as one undo step labelled `label` (the window showing doc,
     // if any, redraws). False, with nothing changed, when the result has
     // another size than the picture or the document has none.
     virtual bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) = 0;
-    // The two command dispatchers.
-    virtual void MenuExec(const std::string& key) = 0;
-    virtual void MenuStatic(const std::string& key) = 0;
+};
 
-    // Document windows: the current one (nullptr when none), making one the
-    // current one, adding a new one, and the room the documents have.
+// The document windows: the current one (nullptr when none), making one the
+// current one, making a new one, and the room the documents have.
+class DocumentAreaHost {
+public:
+    virtual ~DocumentAreaHost() = default;
     virtual fImage* currentDocument() const = 0;
     virtual void activateDocument(fImage* doc) = 0;
-    virtual QMdiSubWindow* addDocument(fImage* doc) = 0;
     // Makes a new document window: fill gives it its picture and selection
     // (false: no window is made), it is named Module3::UniqueDocName(name)
     // when a name is given, captioned `caption` when that is not empty (else
@@ -74,27 +72,67 @@ public:
     virtual int32_t documentAreaWidth() const = 0;    // pixels
     virtual int32_t documentAreaHeight() const = 0;   // pixels
     virtual bool mainMinimized() const = 0;
+};
 
+// The tool windows that follow the documents: the navigator and the colour
+// window.
+class ToolWindowHost {
+public:
+    virtual ~ToolWindowHost() = default;
     // The navigator.
     virtual void fPanView_UpdateImage() = 0;
     virtual void fPanView_UpdateClipRct() = 0;
     virtual void fPanView_Clear() = 0;
-
-    // The tool bar.
-    virtual bool HandScrollButtonPressed() const = 0;
-    virtual void EnableMouseScrolling() = 0;
-    virtual void DisableTools(int16_t PreserveTool) = 0;
-
-    // The painting tools of a document window, made the first time its
-    // canvas needs them; nullptr leaves the canvas without tools.
-    virtual std::unique_ptr<CanvasInput> makeCanvasInput(fImage& /*doc*/) { return nullptr; }
-
     // The colour window: the box a picked colour goes into (0 the first, 1
     // the second), and a colour taken from a picture (the "GetColor" tool),
     // after the settings have taken it, for the window to show in its
     // selected box and its editor. Nothing without a colour window.
     virtual int16_t SelectedColorIndex() const { return 0; }
     virtual void colourPicked(int32_t /*colour*/) {}
+};
+
+// The tool bar and the painting tools it chooses.
+class ToolBarHost {
+public:
+    virtual ~ToolBarHost() = default;
+    virtual bool HandScrollButtonPressed() const = 0;
+    virtual void EnableMouseScrolling() = 0;
+    // The painting tools of a document window, made the first time its
+    // canvas needs them; nullptr leaves the canvas without tools.
+    virtual std::unique_ptr<CanvasInput> makeCanvasInput(fImage& /*doc*/) { return nullptr; }
+};
+
+// The two command dispatchers.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+    virtual void MenuExec(const std::string& key) = 0;
+    virtual void MenuStatic(const std::string& key) = 0;
+};
+
+// The pieces as the program context holds them; each is null without a
+// main window.
+struct MainHost {
+    DialogHost* dialogs = nullptr;
+    EngineHost* engine = nullptr;
+    DocumentAreaHost* documents = nullptr;
+    ToolWindowHost* toolWindows = nullptr;
+    ToolBarHost* toolBar = nullptr;
+    CommandHost* commands = nullptr;
+
+    // Every piece from the one object that implements them all (the main
+    // window, or a test's stand-in).
+    template <class All>
+    static MainHost of(All& all)
+    {
+        return MainHost{&all, &all, &all, &all, &all, &all};
+    }
+    // Whether `all` is the object the pieces came from.
+    template <class All>
+    bool isOf(const All& all) const
+    {
+        return engine == static_cast<const EngineHost*>(&all);
+    }
 };
 
 } // namespace tq

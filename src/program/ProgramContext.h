@@ -1,7 +1,7 @@
 // The program context: everything the run shares, in one object. The
 // settings record, the history rows, the state the commands pass between
 // them (the active document, the label of the next step, the document
-// counters, the current clip...), the main window's host interface, and the
+// counters, the current clip...), the main window's host interfaces, and the
 // platform's own part (ports, random generator, clock, folders).
 //
 // The names the rest of the program knows (programSettings(), LastActionName(),
@@ -10,6 +10,7 @@
 #pragma once
 
 #include "document/HistoryModel.h"
+#include "program/MainHost.h"
 #include "program/Settings.h"
 #include "core/BitsBuffer.h"
 #include "platform/PlatformContext.h"
@@ -29,7 +30,6 @@
 namespace tq {
 
 class fImage;
-class MainHost;
 class SnapshotWriter;
 struct LoadedBitmap;
 struct PaletteRecord;
@@ -89,8 +89,9 @@ struct ProgramContext {
     // their snapshots before each step returns.
     std::shared_ptr<SnapshotWriter> snapshotWriter;
 
-    // The main window, reached through its interface; null without one.
-    MainHost* host = nullptr;
+    // The main window, reached through the pieces of its interface; each
+    // null without one.
+    MainHost host;
     // Told the name of a floating tool window the user closed (the shell
     // clears the window's visible flag); empty before start-up.
     std::function<void(const std::string& name)> ToolWindowClosed;
@@ -168,7 +169,13 @@ inline BitsBuffer& StampBits()
     return programContext().StampBits;
 }
 inline std::shared_ptr<const LoadedBitmap>& PreloadedBitmap() { return programContext().PreloadedBitmap; }
-// The main window; null when there is none (a test of a document alone).
-inline MainHost* mainHost() { return programContext().host; }
+// The pieces of the main window (MainHost.h); each null when there is none
+// (a test of a document alone).
+inline DialogHost* dialogHost() { return programContext().host.dialogs; }
+inline EngineHost* engineHost() { return programContext().host.engine; }
+inline DocumentAreaHost* documentAreaHost() { return programContext().host.documents; }
+inline ToolWindowHost* toolWindowHost() { return programContext().host.toolWindows; }
+inline ToolBarHost* toolBarHost() { return programContext().host.toolBar; }
+inline CommandHost* commandHost() { return programContext().host.commands; }
 
 } // namespace tq

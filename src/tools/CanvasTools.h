@@ -12,7 +12,7 @@
 //
 // Two copies of the picture are at work: the document's pixels, which the
 // canvas shows and the tools paint into in place, and the engine's (the
-// main window's shared one, MainHost::engine), the picture as last
+// main window's shared one, EngineHost::engine), the picture as last
 // committed. A preview (a shape, a floating clip, dragged selection content,
 // a stamp that follows the pointer) goes back to the engine's picture before
 // it is drawn again; a stroke that changed pixels commits at its release:

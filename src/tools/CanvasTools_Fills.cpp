@@ -178,7 +178,7 @@ void CanvasTools::getColorStep(int32_t X, int32_t Y)
     // the picture.
     const int32_t c = paint_.BitsGetPixel(X, Y);
     if (c < 0) return;
-    MainHost* m = mainHost();
+    ToolWindowHost* m = toolWindowHost();
     Settings& s = programSettings();
     // The selected box of the colour window takes it; that box's colour is
     // the active colour.

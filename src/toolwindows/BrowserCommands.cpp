@@ -9,7 +9,7 @@ namespace tq {
 void registerBrowserCommands(CommandRegistry& registry)
 {
     registry.registerCommand("cmdOptions", [](const std::string&) {
-        MainHost* host = mainHost();
+        DialogHost* host = dialogHost();
         auto* dialog = new fOptions(host ? host->mainWidget() : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         // Modal for the whole program; the call returns at once and the

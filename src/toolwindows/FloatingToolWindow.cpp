@@ -218,7 +218,7 @@ void FloatingToolWindow::storePosition()
 
 void FloatingToolWindow::giveFocusToMain()
 {
-    MainHost* m = mainHost();
+    DialogHost* m = dialogHost();
     QWidget* w = m ? m->mainWidget() : nullptr;
     if (!w || !w->isVisible()) return;
     if (!w->isActiveWindow()) w->activateWindow();

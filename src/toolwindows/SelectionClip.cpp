@@ -46,7 +46,7 @@ bool takeClip(const Document& doc, const char* refusal)
 bool cutSelectionToClip()
 {
     fImage* doc = ActiveImage().data();
-    MainHost* main = mainHost();
+    EngineHost* main = engineHost();
     if (!doc || !main || !doc->PictureExists()) return false;
     if (!takeClip(doc->document(), kMinimumCutText)) return false;
     // The shared engine mirrors the document and walks its selection; the

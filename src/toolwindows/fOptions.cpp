@@ -140,7 +140,7 @@ fOptions::~fOptions() = default;
 fToolBrowser* fOptions::browser() const
 {
     if (Browser_) return Browser_;
-    MainHost* host = mainHost();
+    DialogHost* host = dialogHost();
     QWidget* main = host ? host->mainWidget() : nullptr;
     return main ? main->findChild<fToolBrowser*>(QStringLiteral("fToolBrowser")) : nullptr;
 }

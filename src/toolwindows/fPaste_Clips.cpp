@@ -294,7 +294,7 @@ void fPaste::PasteSelectedClip()
     if (!r.holdsClip()) return;
     ClipBits() = r.bits;
     giveFocusToMain();
-    if (MainHost* m = mainHost()) m->MenuExec("PASTE");
+    if (CommandHost* m = commandHost()) m->MenuExec("PASTE");
 }
 
 } // namespace tq

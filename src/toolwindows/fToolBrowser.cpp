@@ -779,7 +779,7 @@ void fToolBrowser::OpenListItem(int n)
         // The main window decodes the formats of the platform's loader
         // itself; the others it takes over decoded.
         if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, readPicture({path, extension, {}}));
-        if (MainHost* host = mainHost()) host->openPictureFile(path, extension);
+        if (DocumentAreaHost* host = documentAreaHost()) host->openPictureFile(path, extension);
     }
     giveFocusToMain();
 }

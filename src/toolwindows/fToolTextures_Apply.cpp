@@ -89,7 +89,7 @@ void fToolTextures::ApplyTexture(int16_t Typ, int16_t n)
 
     // The thumbnail's marker is painted before the work.
     platform::DoEvents();
-    MainHost* host = mainHost();
+    EngineHost* host = engineHost();
     if (!doc || !host || !doc->PictureExists()) return;
     {
         BusyPointer busy;

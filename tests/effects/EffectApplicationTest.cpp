@@ -298,7 +298,7 @@ TEST(EffectWithoutMainWindow, AnAppliedEffectIsOneStepOfTheDocument)
     platform::TestPorts ports;
     platform::setProgramFolder(programDir.path().toStdString());
     effects::registerEffectsLibrary();
-    ASSERT_EQ(mainHost(), nullptr);
+    ASSERT_EQ(engineHost(), nullptr);
 
     fImage doc;
     const auto& seen = recorded(doc);

@@ -272,7 +272,10 @@ TEST(fMainWindow, TitleAndEngine)
 {
     fMain w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Talvex Quarlend"));
-    EXPECT_EQ(mainHost(), &w);
+    EXPECT_TRUE(programContext().host.isOf(w));
+    EXPECT_EQ(engineHost(), &w);
+    EXPECT_EQ(documentAreaHost(), &w);
+    EXPECT_EQ(commandHost(), &w);
     ASSERT_NE(w.mdiArea(), nullptr);
 }
 

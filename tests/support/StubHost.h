@@ -1,7 +1,8 @@
 // A main window that is not there, for a test of a document window alone:
-// every member of MainHost does nothing or answers "none", except that it
-// keeps an engine of its own and ends a change on the document it is given.
-// It is the context's host while it lives. A test overrides the members it
+// every member of the host's pieces (MainHost.h) does nothing or answers
+// "none", except that it keeps an engine of its own and ends a change on the
+// document it is given. It is every piece of the context's host while it
+// lives. A test overrides the members it
 // watches (the painting tools a window asks for, say) instead of making a
 // subclass of the main window.
 #pragma once
@@ -15,12 +16,17 @@
 
 namespace tq::testing {
 
-class StubHost : public MainHost {
+class StubHost : public DialogHost,
+                 public EngineHost,
+                 public DocumentAreaHost,
+                 public ToolWindowHost,
+                 public ToolBarHost,
+                 public CommandHost {
 public:
-    StubHost() : previous_(programContext().host) { programContext().host = this; }
+    StubHost() : previous_(programContext().host) { programContext().host = MainHost::of(*this); }
     ~StubHost() override
     {
-        if (programContext().host == this) programContext().host = previous_;
+        if (programContext().host.isOf(*this)) programContext().host = previous_;
     }
     StubHost(const StubHost&) = delete;
     StubHost& operator=(const StubHost&) = delete;
@@ -31,10 +37,6 @@ public:
     {
         engine_.shareBits(bits);
         engine_.setBitsRegion(region);
-    }
-    void Update(Document& doc, Repaint repaint, UndoStep step, const std::string& label) override
-    {
-        doc.endChange(repaint, step, label);
     }
     bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) override
     {
@@ -47,7 +49,6 @@ public:
     void MenuStatic(const std::string&) override {}
     fImage* currentDocument() const override { return nullptr; }
     void activateDocument(fImage*) override {}
-    QMdiSubWindow* addDocument(fImage*) override { return nullptr; }
     fImage* newDocumentWindow(const std::function<bool(fImage&)>&, const std::optional<std::string>&,
                               const std::string&) override
     {
@@ -61,10 +62,9 @@ public:
     void fPanView_Clear() override {}
     bool HandScrollButtonPressed() const override { return false; }
     void EnableMouseScrolling() override {}
-    void DisableTools(int16_t) override {}
 
 private:
-    MainHost* previous_;
+    MainHost previous_;
     cBitFilter engine_;
 };
 

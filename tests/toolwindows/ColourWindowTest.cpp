@@ -99,14 +99,14 @@ TEST_F(ColourWindowTest, APickedColourGoesIntoTheSelectedBoxThroughTheMainWindow
     int changes = 0;
     QObject::connect(box->bCol, &bColorTool::Change, [&] { ++changes; });
     QTest::mouseClick(box->cBox[1], Qt::LeftButton);
-    mainHost()->colourPicked(rgbColor(1, 2, 3));
+    toolWindowHost()->colourPicked(rgbColor(1, 2, 3));
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(seen(), (Seen{0xFFFFFF, rgbColor(1, 2, 3), rgbColor(1, 2, 3), rgbColor(1, 2, 3), "#010203"}));
 
     // The same colour again, while the editor already shows it, still
     // reaches the newly selected box.
     QTest::mouseClick(box->cBox[0], Qt::LeftButton);
-    mainHost()->colourPicked(rgbColor(1, 2, 3));
+    toolWindowHost()->colourPicked(rgbColor(1, 2, 3));
     EXPECT_EQ(seen(), (Seen{rgbColor(1, 2, 3), rgbColor(1, 2, 3), rgbColor(1, 2, 3), rgbColor(1, 2, 3), "#010203"}));
 }
 

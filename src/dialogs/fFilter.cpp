@@ -2,6 +2,7 @@
 
 #include "dialogs/FilterPreviewBox.h"
 #include "dialogs/GeometryChange.h"
+#include "filters/DocumentCommands.h"
 #include "program/MainHost.h"
 #include "core/Numeric.h"
 #include "document/cBitRegion.h"
@@ -467,11 +468,9 @@ const BitsBuffer& fFilter::originalPicture() const
 void fFilter::commit(fImage& doc, BitsBuffer result)
 {
     MainHost* host = mainHost();
-    if (!host) {
-        if (doc.setBits(std::move(result))) doc.document().endChange(false, true, label_);
-        return;
-    }
-    host->applyToDocument(doc.document(), std::move(result), label_);
+    // Without a main window the dialog's own engine follows the document.
+    applyResult(doc.document(), host ? host->engine() : *tFilter, std::move(result), label_);
+    if (!host) return;
     // The shared engine mirrors the current document: when another one became
     // current while the dialog was open, it gets that one's pixels back.
     followCurrentDocument(*host, &doc);

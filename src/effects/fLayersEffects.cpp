@@ -4,6 +4,7 @@
 #include "documentwindow/fImage.h"
 #include "program/SharedRoutines.h"
 #include "documentwindow/PictureRoutines.h"
+#include "effects/EffectApply.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/ThumbnailPicture.h"
 #include "effectslib/EffectCalls.h"
@@ -293,14 +294,19 @@ void fLayersEffects::colTile_Click()
     HS_valueChanged();
 }
 
+void fLayersEffects::openFor(fImage& doc, const std::string& label)
+{
+    target_ = &doc;
+    label_ = label;
+}
+
 void fLayersEffects::cmdOK_Click()
 {
     hide();
     const int32_t v = HS->Value();
     const int32_t c = Text2->BackColor();
     step([&] {
-        if (mBitmap::GetActiveImage(ActiveImage()))
-            ActiveImage()->ApplyEffectsToCanvas(Effect, v, c, ReplacementColor, true);
+        if (fImage* doc = target_.data()) applyEffectToWindow(*doc, {Effect, v, c, ReplacementColor}, true, label_);
     });
     done(QDialog::Accepted);
 }

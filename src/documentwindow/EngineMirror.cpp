@@ -1,0 +1,28 @@
+#include "documentwindow/EngineMirror.h"
+
+#include "document/Document.h"
+#include "documentwindow/fImage.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
+
+#include <new>
+
+namespace tq {
+
+void mirrorDocumentInEngine(const Document& doc)
+{
+    if (MainHost* host = mainHost()) host->mirrorDocument(doc.Bits(), doc.BitsRegion.walkRegion());
+}
+
+void followCurrentDocument(MainHost& host, const fImage* changed)
+{
+    fImage* current = host.currentDocument();
+    if (!current || current == changed) return;
+    try {
+        mirrorDocumentInEngine(current->document());
+        ActiveImage() = current;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+} // namespace tq

@@ -54,7 +54,7 @@ fImage* GeometryDialog::documentForOK()
 
 void GeometryDialog::finish(fImage& doc, const GeometryChange::Compute& compute)
 {
-    GeometryChange change(doc, LastActionName());
+    GeometryChange change(doc, stepLabel_);
     if (closingPreview) closingPreview->hide();
     accept();
     change.apply(compute, true, true);

@@ -240,7 +240,6 @@ void fFilter::Form_Load()
     tFilter->onProgress([this](int32_t& percent) { tFilter_Progress(percent); });
 
     doc_ = ActiveImage();
-    label_ = LastActionName();
     fImage* doc = doc_.data();
     if (doc && doc->PictureExists()) {
         pictureWidth_ = doc->PictureWidth();
@@ -634,7 +633,7 @@ void fFilter::closeEvent(QCloseEvent* e)
 
 // ---- Opening from a command ----------------------------------------------------
 
-fFilter* openFilterDialog(int32_t page)
+fFilter* openFilterDialog(int32_t page, const std::string& label)
 {
     MainHost* host = mainHost();
     QWidget* owner = host ? host->mainWidget() : nullptr;
@@ -649,6 +648,7 @@ fFilter* openFilterDialog(int32_t page)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->fltID = page;
+    dialog->setStepLabel(label);
     dialog->Form_Load();
     dialog->show();
     return dialog;

@@ -207,7 +207,7 @@ void fNew::cmdOK_Click()
     // The engine holds the new picture already; its region is the new window's.
     engine.setBitsRegion(doc->BitsRegion.RegionMain());
     ActiveImage() = doc;
-    doc->document().SaveUndoBits(LastActionName());
+    doc->document().SaveUndoBits(stepLabel_);
     if (QWidget* main = host->mainWidget()) main->setFocus();
 }
 

@@ -262,7 +262,7 @@ void fMain::registerCommands()
         {"cmdWallpaper", &fMain::cmdWallpaper},
     };
     for (const auto& [name, member] : own)
-        registerCommand(name, [this, m = member](const std::string& key) { (this->*m)(key); });
+        registerCommand(name, [this, m = member](const std::string& key, const std::string&) { (this->*m)(key); });
     registerSubsystemCommands(*this);
 }
 
@@ -286,7 +286,7 @@ bool fMain::dispatch(std::span<const CommandEntry> block, const std::string& Key
         try {
             if (commandTrace) commandTrace(Key, e.command);
             const auto it = commands_.find(std::string_view(e.command));
-            if (it != commands_.end() && it->second) it->second(Key);
+            if (it != commands_.end() && it->second) it->second(Key, LastActionName());
         } catch (...) {
         }
         return true;

@@ -37,8 +37,9 @@ CanvasTool canvasToolOf(const std::string& key)
     return CanvasTool::None;
 }
 
-CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine)
-    : display_(display), doc_(doc), engine_(engine), paint_(doc_.paintBits(), doc_.BitsRegion)
+CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, CaptionSource caption)
+    : display_(display), doc_(doc), engine_(engine), caption_(std::move(caption)),
+      paint_(doc_.paintBits(), doc_.BitsRegion)
 {
 }
 
@@ -241,7 +242,11 @@ void CanvasTools::stampCopy()
 
 // ---- Shared by the tools ------------------------------------------------------------
 
-std::string CanvasTools::stepLabel() const { return strokeLabel_.empty() ? LastActionName() : strokeLabel_; }
+std::string CanvasTools::stepLabel() const
+{
+    if (!strokeLabel_.empty()) return strokeLabel_;
+    return caption_ ? caption_() : std::string();
+}
 
 RectI CanvasTools::pictureBounds() const
 {

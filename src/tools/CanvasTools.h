@@ -19,7 +19,7 @@
 // the engine takes the document's pixels and the change ends on the
 // document (Document::endChange): the window redraws and the document
 // records the undo step, labelled with the tool's name (a stroke no tool
-// names takes the caption the menu or the tool bar stored last).
+// names takes the caption its maker hands it, read when the step is made).
 //
 // A drag step repaints only the band of picture pixels it changed, so the
 // cost of a step does not grow with the size of the picture; only a step
@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,10 +66,15 @@ CanvasTool canvasToolOf(const std::string& key);
 
 class CanvasTools : public CanvasInput {
 public:
+    // The label of a step whose tool gives none: the caption the last click
+    // of a menu or the tool bar stored, as the main window hands it over.
+    using CaptionSource = std::function<std::string()>;
+
     // Tools for doc, shown by display, with the engine that keeps the
     // committed picture (nullptr: none; previews are then not taken back
-    // and a gradient draws nothing).
-    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine);
+    // and a gradient draws nothing) and the label of a step no tool names
+    // (none: such a step is labelled "").
+    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, CaptionSource caption = {});
     ~CanvasTools() override;
     CanvasTools(const CanvasTools&) = delete;
     CanvasTools& operator=(const CanvasTools&) = delete;
@@ -142,7 +148,7 @@ private:
     // The engine, or nullptr without one.
     cBitFilter* engine() const { return engine_; }
     // The label of the step a commit records: the tool's name given at the
-    // stroke's start, or the caption stored in LastActionName.
+    // stroke's start, or the caption the maker hands over.
     std::string stepLabel() const;
     // The document's pixels become the engine's picture again. Pixels the
     // previews changed since the last full restore are all that is copied.
@@ -167,6 +173,7 @@ private:
     // The document's: pixels, selection and undo steps.
     Document& doc_;
     cBitFilter* engine_;
+    CaptionSource caption_;
     // The name of the step of the stroke in progress; empty when its tool
     // gives none.
     std::string strokeLabel_;

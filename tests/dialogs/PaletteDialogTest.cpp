@@ -388,7 +388,7 @@ TEST_F(PaletteDialog, OkMapsTheSelectionAsOneStep)
     cBitFilter engine;
     engine.setBits(doc->Bits());
     engine.setBitsRegion(doc->BitsRegion.walkRegion());
-    FilterResult want = engine.PaletteApply();
+    FilterResult want = engine.PaletteApply(CurrentPalette());
     ASSERT_TRUE(want);
     const BitsBuffer before = doc->Bits();
     d->cmdOK->click();

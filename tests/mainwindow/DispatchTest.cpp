@@ -210,15 +210,19 @@ TEST_F(DispatchFixture, RegisteredCommandsServeTheirKeys)
     std::vector<std::string> served;
     // As before anything registers it.
     ASSERT_TRUE(main->registerCommand("cmdWallpaper", {}));
-    EXPECT_FALSE(main->registerCommand("cmdNoSuchCommand", [&](const std::string& k) { served.push_back(k); }));
+    EXPECT_FALSE(main->registerCommand("cmdNoSuchCommand",
+                                       [&](const std::string& k, const std::string&) { served.push_back(k); }));
     main->MenuStatic("WTILE");
     EXPECT_TRUE(served.empty());
-    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k) { served.push_back(k); }));
+    ASSERT_TRUE(main->registerCommand("cmdWallpaper",
+                                      [&](const std::string& k, const std::string&) { served.push_back(k); }));
     main->MenuStatic("WTILE");
     main->MenuStatic("WSTRETCH");
     main->MenuExec("WCENTER");   // not a MenuExec key
     EXPECT_EQ(served, (std::vector<std::string>{"WTILE", "WSTRETCH"}));
-    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k) { served.push_back("again " + k); }));
+    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k, const std::string&) {
+        served.push_back("again " + k);
+    }));
     main->MenuStatic("WCENTER");
     EXPECT_EQ(served.back(), "again WCENTER");
 }

@@ -4,6 +4,7 @@
 #include "document/LoneDocument.h"
 #include "program/Settings.h"
 #include "tools/CanvasTools.h"
+#include "tools/CanvasToolsSupport.h"
 #include "tools/DocumentPaint.h"
 
 #include <string>
@@ -125,6 +126,22 @@ TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
     EXPECT_NE(doc.Bits(), before);
     EXPECT_EQ(doc.Undopos(), 2);
     EXPECT_EQ(stepName(1), "Pencil");
+}
+
+// A step no tool names (Space stamping the selection move's pixels) takes
+// the caption its maker hands the tools, read when the step is made, and
+// not what the program's context holds.
+TEST_F(ToolsAlone, AStepNoToolNamesTakesTheCaptionHandedOver)
+{
+    programSettings().ToolName.assign("SelectionMove");
+    std::string caption = "Selection";
+    tools::CanvasTools tools(doc, display, &engine, [&] { return caption; });
+    caption = "Move";
+    SaveUndoOnNudge() = true;
+    tools.iDst_KeyDown(tools::kKeySpace, 0);
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Move");
+    EXPECT_EQ(LastActionName(), "Menu");
 }
 
 } // namespace

@@ -509,7 +509,8 @@ void fPaletteApply::cmdOK_Click()
 {
     accept();
     // An empty palette maps nothing and records no step.
-    applyEngineStep(target_, kApplyPaletteStep, [](cBitFilter& engine) { return engine.PaletteApply(CurrentPalette()); });
+    applyEngineStep(target_, kApplyPaletteStep,
+                    [](cBitFilter& engine) { return engine.PaletteApply(CurrentPalette()); });
 }
 
 void fPaletteApply::cmdCancel_Click() { reject(); }

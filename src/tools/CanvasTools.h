@@ -1,6 +1,7 @@
 // The painting tools at work on one document: the stroke engine that hands
 // the press, each drag step and the release to the current tool (the ToolKey
-// in Settings.ToolName, read afresh at every phase), the tools themselves,
+// in the parameters, ToolParameters.h, which the tools take afresh from
+// their maker at every phase and key), the tools themselves,
 // the floating paste and the keys Space, the arrows and Ctrl. A document
 // window makes one through the main window the first time its canvas needs
 // it and releases it when it unloads (CanvasInput.h). The tools paint into
@@ -31,6 +32,7 @@
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 #include "tools/DocumentPaint.h"
+#include "tools/ToolParameters.h"
 
 #include <QCursor>
 
@@ -72,9 +74,11 @@ public:
 
     // Tools for doc, shown by display, with the engine that keeps the
     // committed picture (nullptr: none; previews are then not taken back
-    // and a gradient draws nothing) and the label of a step no tool names
-    // (none: such a step is labelled "").
-    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, CaptionSource caption = {});
+    // and a gradient draws nothing), where their parameters come from (none:
+    // the defaults, no tool) and the label of a step no tool names (none:
+    // such a step is labelled "").
+    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, ToolParametersSource parameters = {},
+                CaptionSource caption = {});
     ~CanvasTools() override;
     CanvasTools(const CanvasTools&) = delete;
     CanvasTools& operator=(const CanvasTools&) = delete;
@@ -142,9 +146,13 @@ private:
     void floatingDrop();
     void stampCopy();
     // The opacity of dragged or floating pixels.
-    static int32_t moveOpacity();
+    int32_t moveOpacity() const;
 
     // ---- Shared by the tools --------------------------------------------------------
+    // The tool the parameters name.
+    CanvasTool currentTool() const { return canvasToolOf(params_.ToolName); }
+    // The parameters are taken afresh from the maker.
+    void takeParameters();
     // The engine, or nullptr without one.
     cBitFilter* engine() const { return engine_; }
     // The label of the step a commit records: the tool's name given at the
@@ -173,6 +181,8 @@ private:
     // The document's: pixels, selection and undo steps.
     Document& doc_;
     cBitFilter* engine_;
+    ToolParametersSource parameters_;
+    ToolParameters params_;
     CaptionSource caption_;
     // The name of the step of the stroke in progress; empty when its tool
     // gives none.

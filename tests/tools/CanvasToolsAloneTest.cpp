@@ -51,19 +51,23 @@ protected:
     }
 
     RecordingDisplay display;
+    // The tools' parameters, as their maker hands them at each phase; the
+    // program's settings are not read.
+    tools::ToolParameters params;
+    tools::ToolParametersSource fromTest = [this] { return params; };
     BitsBuffer before;
 };
 
 TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 {
-    Settings& s = programSettings();
-    s.ToolName.assign("Brush");
+    tools::ToolParameters& s = params;
+    s.ToolName = "Brush";
     s.BrushMode = 0;
     s.BrushSize = 5;
     s.BrushPressure = 100;
     s.BrushContinuous = false;
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, &engine);
+    tools::CanvasTools tools(doc, display, &engine, fromTest);
     tools.idstMouseDown(1, 0, 5, 5);
     tools.idstMouseMove(1, 0, 12, 5);
     tools.idstMouseUp(1, 0, 12, 5);
@@ -92,13 +96,13 @@ TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 
 TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 {
-    Settings& s = programSettings();
-    s.ToolName.assign("Fill");
+    tools::ToolParameters& s = params;
+    s.ToolName = "Fill";
     s.FillMode = 0;
     s.FillTolerance = 60;
     s.FillPressure = 100;
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, &engine);
+    tools::CanvasTools tools(doc, display, &engine, fromTest);
     tools.idstMouseDown(1, 0, 3, 3);
     tools.idstMouseUp(1, 0, 3, 3);
 
@@ -116,10 +120,10 @@ TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 
 TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
 {
-    Settings& s = programSettings();
-    s.ToolName.assign("Pencil");
+    tools::ToolParameters& s = params;
+    s.ToolName = "Pencil";
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, nullptr);
+    tools::CanvasTools tools(doc, display, nullptr, fromTest);
     tools.idstMouseDown(1, 0, 2, 2);
     tools.idstMouseMove(1, 0, 9, 6);
     tools.idstMouseUp(1, 0, 9, 6);
@@ -133,9 +137,9 @@ TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
 // not what the program's context holds.
 TEST_F(ToolsAlone, AStepNoToolNamesTakesTheCaptionHandedOver)
 {
-    programSettings().ToolName.assign("SelectionMove");
+    params.ToolName = "SelectionMove";
     std::string caption = "Selection";
-    tools::CanvasTools tools(doc, display, &engine, [&] { return caption; });
+    tools::CanvasTools tools(doc, display, &engine, fromTest, [&] { return caption; });
     caption = "Move";
     SaveUndoOnNudge() = true;
     tools.iDst_KeyDown(tools::kKeySpace, 0);

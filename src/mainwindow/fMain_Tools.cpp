@@ -29,9 +29,8 @@ void fMain::DisableTools(int16_t PreserveTool) { tbTool->DisableTools(PreserveTo
 
 std::unique_ptr<CanvasInput> fMain::makeCanvasInput(fImage& doc)
 {
-    return std::make_unique<tools::CanvasTools>(
-        doc.document(), doc, &cFilter, [] { return tools::toolParametersFrom(programSettings()); },
-        [] { return LastActionName(); });
+    return std::make_unique<tools::CanvasTools>(doc.document(), doc, &cFilter, [] { return programSettings(); },
+                                                [] { return LastActionName(); });
 }
 
 void fMain::SelectionMove_Init() { picStatus->SelectionMove_Init(); }

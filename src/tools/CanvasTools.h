@@ -150,7 +150,7 @@ private:
 
     // ---- Shared by the tools --------------------------------------------------------
     // The tool the parameters name.
-    CanvasTool currentTool() const { return canvasToolOf(params_.ToolName); }
+    CanvasTool currentTool() const { return canvasToolOf(params_.ToolName.text()); }
     // The parameters are taken afresh from the maker.
     void takeParameters();
     // The engine, or nullptr without one.

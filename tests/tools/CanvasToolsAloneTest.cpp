@@ -61,7 +61,7 @@ protected:
 TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 {
     tools::ToolParameters& s = params;
-    s.ToolName = "Brush";
+    s.ToolName.assign("Brush");
     s.BrushMode = 0;
     s.BrushSize = 5;
     s.BrushPressure = 100;
@@ -97,7 +97,7 @@ TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 {
     tools::ToolParameters& s = params;
-    s.ToolName = "Fill";
+    s.ToolName.assign("Fill");
     s.FillMode = 0;
     s.FillTolerance = 60;
     s.FillPressure = 100;
@@ -121,7 +121,7 @@ TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
 {
     tools::ToolParameters& s = params;
-    s.ToolName = "Pencil";
+    s.ToolName.assign("Pencil");
     s.ActiveColor = kInk;
     tools::CanvasTools tools(doc, display, nullptr, fromTest);
     tools.idstMouseDown(1, 0, 2, 2);
@@ -137,7 +137,7 @@ TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
 // not what the program's context holds.
 TEST_F(ToolsAlone, AStepNoToolNamesTakesTheCaptionHandedOver)
 {
-    params.ToolName = "SelectionMove";
+    params.ToolName.assign("SelectionMove");
     std::string caption = "Selection";
     tools::CanvasTools tools(doc, display, &engine, fromTest, [&] { return caption; });
     caption = "Move";

@@ -260,9 +260,10 @@ TEST(Palettes, ApplyWithEveryColourChangesNothing)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) all.entries.push_back({pic.at(2, x, y), pic.at(1, x, y), pic.at(0, x, y)});
     all.Count = static_cast<int32_t>(all.entries.size());
-    PaletteScope scope(all);
+    // The palette given is the one mapped to, whatever the program's holds.
+    PaletteScope scope(PaletteRecord{});
     Engine e(pic);
-    const FilterResult r = e.f.PaletteApply(CurrentPalette());
+    const FilterResult r = e.f.PaletteApply(all);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, pic);
     EXPECT_EQ(e.f.Bits(), pic);
@@ -314,11 +315,12 @@ TEST(Palettes, ApplyDiffusesRightAndDown)
 
 TEST(Palettes, ApplyWithoutColoursFailsBeforeTouchingBits)
 {
-    PaletteScope scope(PaletteRecord{});
+    // The program's palette has colours; the one given has none.
+    PaletteScope scope(palette({{0, 0, 0}}));
     std::mt19937 gen(2);
     const BitsBuffer pic = greypics::randomPicture(4, 3, gen);
     Engine e(pic);
-    EXPECT_FALSE(e.f.PaletteApply(CurrentPalette()));
+    EXPECT_FALSE(e.f.PaletteApply(PaletteRecord{}));
     EXPECT_EQ(e.f.Bits(), pic);
 }
 

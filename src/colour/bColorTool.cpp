@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
@@ -499,7 +499,9 @@ bool bColorTool::eventFilter(QObject* watched, QEvent* e)
         if (refuseTypedKey(box, *static_cast<QKeyEvent*>(e), 0, mAPI::FilterDigitKey)) return true;
     } else if (e->type() == QEvent::FocusIn) {
         // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        platform::ports().timers->singleShot(0, [box = QPointer<QLineEdit>(box)] {
+            if (box) box->selectAll();
+        });
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -173,10 +172,7 @@ void fGradient::buildControls()
         showSelection(box, false);
     }
 
-    tmrKeyboard = new QTimer(this);
-    tmrKeyboard->setObjectName(QStringLiteral("tmrKeyboard"));
-    tmrKeyboard->setInterval(kKeyboardInterval);
-    connect(tmrKeyboard, &QTimer::timeout, this, [this] { tmrKeyboard_Timer(); });
+    tmrKeyboard = platform::makeTicker(kKeyboardInterval, [this] { tmrKeyboard_Timer(); });
 }
 
 // ---- Set-up and layout ----------------------------------------------------------------------

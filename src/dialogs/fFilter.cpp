@@ -26,10 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <cstring>
 
@@ -225,10 +225,7 @@ void fFilter::buildControls()
     // from below the buttons to the bottom edge, so none is lost.
     place(Label1, 2760, 3105, 3015, 810);
 
-    tmrSelect = new QTimer(this);
-    tmrSelect->setObjectName(QStringLiteral("tmrSelect"));
-    tmrSelect->setInterval(500);
-    connect(tmrSelect, &QTimer::timeout, this, [this] { tmrSelect_Timer(); });
+    tmrSelect = platform::makeTicker(500, [this] { tmrSelect_Timer(); });
 }
 
 // ---- Opening ------------------------------------------------------------------
@@ -555,7 +552,9 @@ bool fFilter::eventFilter(QObject* watched, QEvent* e)
                                   [this, i](int16_t& k) { lblFilterV_KeyPress(i, k); });
         if (e->type() == QEvent::FocusIn) {
             // After Qt's own handling, which may place the cursor.
-            QTimer::singleShot(0, this, [this, i] { lblFilterV_GotFocus(i); });
+            platform::ports().timers->singleShot(0, [self = QPointer<fFilter>(this), i] {
+                if (self) self->lblFilterV_GotFocus(i);
+            });
         }
         return false;
     }

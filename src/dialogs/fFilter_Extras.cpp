@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 

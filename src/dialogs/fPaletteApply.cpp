@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -216,8 +215,7 @@ fPaletteApply::fPaletteApply(QWidget* parent) : QDialog(parent)
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(twipsRect(4860, 3195, 1140, 345));
 
-    tmrSelect = new QTimer(this);
-    tmrSelect->setInterval(kBlinkMs);
+    tmrSelect = platform::makeTicker(kBlinkMs, [this] { tmrSelect_Timer(); });
 
     connect(iPal, &PaletteGrid::MouseDown, this, &fPaletteApply::iPal_MouseDown);
     connect(iPal, &PaletteGrid::MouseMove, this, &fPaletteApply::iPal_MouseMove);
@@ -235,7 +233,6 @@ fPaletteApply::fPaletteApply(QWidget* parent) : QDialog(parent)
     connect(cmd[1], &QPushButton::clicked, this, [this] { cmd_Click(1); });
     connect(cmdOK, &QPushButton::clicked, this, &fPaletteApply::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fPaletteApply::cmdCancel_Click);
-    connect(tmrSelect, &QTimer::timeout, this, &fPaletteApply::tmrSelect_Timer);
 
     DrawPaletteGrid();
 }

@@ -67,7 +67,7 @@ const QIcon& programIcon()
     return icon;
 }
 
-fSplash::fSplash(QWidget* parent, int startDelayMs) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+fSplash::fSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("fSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -79,9 +79,8 @@ fSplash::fSplash(QWidget* parent, int startDelayMs) : QWidget(parent, Qt::Splash
     picSplash->setFocusPolicy(Qt::StrongFocus);
     picSplash->installEventFilter(this);
     layout->addWidget(picSplash);
-    tSplash.setInterval(startDelayMs);
-    connect(&tSplash, &QTimer::timeout, this, &fSplash::tSplash_Timer);
-    tSplash.start();
+    tSplash = platform::makeTicker(kStartDelayMs, [this] { tSplash_Timer(); });
+    tSplash->start();
 }
 
 void fSplash::Form_Load()
@@ -95,13 +94,13 @@ void fSplash::Form_Load()
 void fSplash::tSplash_Timer()
 {
     // The start-up runs once; the splash is closed at its end.
-    tSplash.stop();
+    tSplash->stop();
     if (onStart) onStart();
 }
 
 void fSplash::Form_Click()
 {
-    tSplash.stop();
+    tSplash->stop();
     close();
 }
 

@@ -1,6 +1,10 @@
 // The two command dispatchers and the complete key table. Keys are compared
 // whole and case-sensitively; no key stands in two blocks, so at most one
-// command runs per call. The table is the one place the keys are written.
+// command runs per call. The table says which command serves each key and in
+// which order the keys are compared. The direct filters' keys are written a
+// second time, in their own table (filters/DirectFilters.h), which says what
+// each of them runs; a test holds the two tables to the same keys in the
+// same order.
 #include "mainwindow/fMain.h"
 #include "mainwindow/SubsystemCommands.h"
 

@@ -1,4 +1,5 @@
 #include "effects/fLayersEffects.h"
+#include "core/Numeric.h"
 
 #include "document/ProgramContext.h"
 #include "document/fImage.h"
@@ -52,9 +53,6 @@ QLabel* label(QWidget* parent, const char* text, int x, int y, int w, int h, boo
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
-
-// The nearest whole number, halves to the even neighbour.
-int nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The desktop's window background, the colour an empty text box shows.
 constexpr int32_t kWindowBackground = static_cast<int32_t>(0x80000005u);
@@ -198,13 +196,13 @@ void fLayersEffects::AdjustThumbPreview(const DibRecord& picSrc)
     // Centred where smaller than the frame, with 3 pixels more on the left.
     const double left = w < frameW ? (frameW - w) / 2.0 + 3 : 0.0;
     const double top = h < frameH ? (frameH - h) / 2.0 : 0.0;
-    const QPoint at = FiSrc->contentsRect().topLeft() + QPoint(nearest(left), nearest(top));
+    const QPoint at = FiSrc->contentsRect().topLeft() + QPoint(rnd(left), rnd(top));
     iSrc->move(at);
     step([&] {
         iDst->surface = iSrc->surface;
         iDst->Refresh();
     });
-    iDst->move(FiDst->contentsRect().topLeft() + QPoint(nearest(left), nearest(top)));
+    iDst->move(FiDst->contentsRect().topLeft() + QPoint(rnd(left), rnd(top)));
 }
 
 void fLayersEffects::setUpDownValue(int32_t v)
@@ -255,7 +253,7 @@ bool fLayersEffects::eventFilter(QObject* watched, QEvent* e)
 
 void fLayersEffects::pickColour(const effects::EffectPictureBox& box, double X, double Y)
 {
-    const int32_t colour = box.pixel(nearest(X), nearest(Y));
+    const int32_t colour = box.pixel(rnd(X), rnd(Y));
     // Outside the picture there is no colour to take.
     if (colour >= 0) Text2->setBackColor(colour);
 }

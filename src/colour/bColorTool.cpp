@@ -6,6 +6,7 @@
 #include "core/Numeric.h"
 #include "platform/SystemColors.h"
 #include "document/SharedRoutines.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/PropertyBag.h"
 #include "platform/Ports.h"
 #include "widgets/WidgetHelpers.h"
@@ -199,10 +200,8 @@ bColorTool::bColorTool(QWidget* parent) : QWidget(parent)
     picRGB->setGeometry(54, 8, 8, 69);
     const char* const letters[3] = {"R", "G", "B"};
     for (int i = 0; i < 3; ++i) {
-        lblColor[i] = new QLabel(QString::fromLatin1(letters[i]), picRGB);
+        lblColor[i] = makeLabel(picRGB, QString::fromLatin1(letters[i]), QRect(0, i * 24, 8, 21), CaptionFlow::TopLeft);
         lblColor[i]->setObjectName(QStringLiteral("lblColor%1").arg(i));
-        lblColor[i]->setGeometry(0, i * 24, 8, 21);
-        lblColor[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
     for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 #include "dialogs/SizeBoxPair.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
+#include "widgets/FormHelpers.h"
 
 #include <QBitmap>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include "dialogs/PreviewBox.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
+#include "widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

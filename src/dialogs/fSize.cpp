@@ -7,6 +7,7 @@
 #include "core/Numeric.h"
 #include "document/fImage.h"
 #include "document/PictureRoutines.h"
+#include "widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

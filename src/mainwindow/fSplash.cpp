@@ -1,5 +1,7 @@
 #include "mainwindow/fSplash.h"
 
+#include "widgets/FormHelpers.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -145,10 +147,8 @@ fAbout::fAbout(QWidget* parent) : QWidget(parent, Qt::Dialog)
     Image1->setPixmap(splashPicture(360, 180, QStringLiteral("A picture editor for the desktop")));
     Image1->installEventFilter(this);
     layout->addWidget(Image1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    connect(ok, &QPushButton::clicked, this, [this] { cmdOK_Click(0); });
-    layout->addWidget(ok);
+    layout->addWidget(makeButton(
+        this, {.caption = QStringLiteral("OK"), .name = QStringLiteral("cmdOK"), .onClick = [this] { cmdOK_Click(0); }}));
 }
 
 void fAbout::cmdOK_Click(int) { close(); }

@@ -1,7 +1,7 @@
 // Repainting the canvas: the visible band of a 4000 x 3000 picture drawn
 // straight from its bordered buffer, beside a plain memcpy of the bytes the
 // canvas covers.
-#include "document/ImageCanvas.h"
+#include "documentwindow/ImageCanvas.h"
 #include "platform/HeapTuning.h"
 
 #include <QImage>

@@ -2,9 +2,9 @@
 // (pump, member, the engine's and the document's copies, Update with its
 // snapshot), beside the member alone and the member plus the snapshot write.
 // The end-to-end run should stay within the second plus about 20%.
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "filters/DirectFilters.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"

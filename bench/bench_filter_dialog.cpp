@@ -13,8 +13,8 @@
 // 15 ms, the slowest page's under 40 ms.
 #include "dialogs/FilterPages.h"
 #include "dialogs/fFilter.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "platform/HeapTuning.h"
 
 #include "BenchSupport.h"

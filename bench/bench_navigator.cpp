@@ -8,9 +8,9 @@
 // Measured on the 8-core build machine: the memcpy 2.9 ms; the redraw
 // 0.038 ms (about 1/75 of the copy: a 206 x 146 thumbnail, 30k pixels, most
 // of it the reduction at 0.038 ms); the outline 0.05 us.
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/HeapTuning.h"

@@ -19,10 +19,10 @@
 // a step takes 0.14, 0.15 and 0.15 ms at 1, 12 and 48 megapixels, while the
 // picture's memcpy takes 0.09, 2.3 and 11.3 ms; the whole 1192 x 751 canvas
 // repaints in 0.13 ms at zoom 1.
-#include "document/ImageCanvas.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "documentwindow/ImageCanvas.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/HeapTuning.h"

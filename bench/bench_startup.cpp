@@ -7,8 +7,8 @@
 // every stamp to list it, and the first once more to choose it, made the
 // second many times the first: 2.5 s against 35 ms on the machine this was
 // written on.)
-#include "document/Settings.h"
-#include "document/ProgramContext.h"
+#include "program/Settings.h"
+#include "program/ProgramContext.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"

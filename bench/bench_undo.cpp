@@ -9,9 +9,9 @@
 // time to new pixels with the background snapshot writer against the same
 // key writing its snapshot inline. BM_SnapshotSumRatio gives what the
 // checksum adds to a write and to a read.
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/HeapTuning.h"

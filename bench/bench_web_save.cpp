@@ -37,9 +37,9 @@
 // load of 8 to 16 the figures grow by a third to a half.
 #include "BenchSupport.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "export/FWeb.h"
 #include "export/WebSave.h"
 #include "picturefiles/ColorReducer.h"

@@ -11,12 +11,16 @@
 #   a picture library's header, nor the headers of the decode that
 #   picturefiles/ runs in its decoder processes (the rest of the program
 #   reads through picturefiles/ReadPicture.h).
+# - The document model (document/) is plain C++: it includes no Qt header,
+#   so no widget, painter or timer reaches it. The windows that show a
+#   document are in documentwindow/.
 #
 # Every include that breaks a rule is named with its file and line, and the
 # run fails; otherwise STAMP is touched.
 set(include "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 set(stepsUp "(^|/)\\.\\.(/|$)")
 set(pictureLibraries "^(FreeImage\\.h|IL/[^/]*|gif_lib\\.h|tiff[a-z]*\\.h|png\\.h|jpeglib\\.h|seccomp\\.h)$")
+set(qtHeaders "^Q[A-Za-z]*(/|$)")
 set(decodeHeaders "^picturefiles/(PictureDecode|PictureLoader|GifPicture|FreeImageFileLoad|FreeImageBridge|FreeImageSave|SharedPixels|DecoderSandbox|StructureCheck|PsdCheck|DevilCheck|BmpPixels|MetadataStrip)\\.h$")
 get_filename_component(folderName ${FOLDER} NAME)
 
@@ -24,6 +28,7 @@ file(GLOB_RECURSE files ${FOLDER}/*.h ${FOLDER}/*.cpp)
 list(SORT files)
 set(refused "")
 set(doors "")
+set(qt "")
 foreach(file ${files})
   # Most files have no such line: look at each line only in those that do.
   file(STRINGS ${file} suspects REGEX "${include}")
@@ -33,6 +38,9 @@ foreach(file ${files})
     if(library)
       set(suspect TRUE)
     endif()
+  endif()
+  if(folderName STREQUAL "document" AND suspects MATCHES "[<\"]Q")
+    set(suspect TRUE)
   endif()
   if(NOT suspect)
     continue()
@@ -56,6 +64,8 @@ foreach(file ${files})
       elseif(NOT folderName STREQUAL "picturefiles"
              AND (path MATCHES "${pictureLibraries}" OR path MATCHES "${decodeHeaders}"))
         string(APPEND doors "\n  ${shown}:${number}: ${line}")
+      elseif(folderName STREQUAL "document" AND path MATCHES "${qtHeaders}")
+        string(APPEND qt "\n  ${shown}:${number}: ${line}")
       endif()
     endif()
   endforeach()
@@ -69,5 +79,9 @@ if(doors)
   message(FATAL_ERROR "Only picturefiles/ may call the picture libraries or decode a picture itself: read "
     "a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder process, "
     "and write one through picturefiles/:${doors}")
+endif()
+if(qt)
+  message(FATAL_ERROR "The document model is plain C++ and includes no Qt header: what shows a "
+    "document belongs in documentwindow/, what the windows meet through in program/:${qt}")
 endif()
 file(TOUCH ${STAMP})

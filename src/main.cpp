@@ -1,4 +1,4 @@
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"

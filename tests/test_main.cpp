@@ -4,7 +4,7 @@
 // there (undo snapshots, settings) never lands beside the executable; the
 // same for the user's data, configuration and runtime folders.
 #include "TempFolder.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/DecoderProcess.h"
 #include "platform/Folders.h"
 

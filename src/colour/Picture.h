@@ -8,7 +8,7 @@
 #pragma once
 
 #include "gdi/GdiObjects.h"
-#include "document/Settings.h"   // kTwipsPerPixel
+#include "program/Settings.h"   // kTwipsPerPixel
 
 #include <QImage>
 

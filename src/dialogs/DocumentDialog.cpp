@@ -1,7 +1,7 @@
 #include "dialogs/DocumentDialog.h"
 
 #include "dialogs/GeometryChange.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "platform/Ports.h"
 

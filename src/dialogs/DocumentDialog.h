@@ -3,8 +3,8 @@
 // OK runs the shared engine on the document that was active when it opened.
 #pragma once
 
-#include "document/MainHost.h"
-#include "document/ProgramContext.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "widgets/WidgetHelpers.h"
 

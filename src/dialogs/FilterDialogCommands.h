@@ -1,7 +1,7 @@
 // The 42 command keys that open the filter dialog at their page.
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

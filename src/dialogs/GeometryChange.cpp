@@ -1,8 +1,8 @@
 #include "dialogs/GeometryChange.h"
 
-#include "document/MainHost.h"
+#include "program/MainHost.h"
 #include "picturefiles/PictureBudget.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "filters/cBitFilter.h"
 #include "platform/Ports.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "dialogs/PictureGeometry.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "core/BitsBuffer.h"
 
 #include <functional>

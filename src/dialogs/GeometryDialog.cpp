@@ -3,8 +3,8 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
-#include "document/MainHost.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
+#include "program/MainHost.h"
 #include "widgets/FormHelpers.h"
 
 #include <QComboBox>

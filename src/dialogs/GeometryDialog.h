@@ -7,7 +7,7 @@
 #pragma once
 
 #include "dialogs/GeometryChange.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <QDialog>
 

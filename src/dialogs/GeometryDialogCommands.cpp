@@ -5,8 +5,8 @@
 #include "dialogs/fOrientation.h"
 #include "dialogs/fRotate.h"
 #include "dialogs/fSize.h"
-#include "document/MainHost.h"
-#include "document/ProgramContext.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 // afterwards, so what the user set in it stays until the program ends.
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

@@ -1,7 +1,7 @@
 #include "dialogs/SizeBoxPair.h"
 
 #include "core/Numeric.h"
-#include "document/SharedRoutines.h"
+#include "program/SharedRoutines.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
 #include "widgets/FormHelpers.h"
 
 #include <QBitmap>

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "dialogs/FilterPages.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "core/BitsBuffer.h"
 #include "platform/Ports.h"

@@ -3,8 +3,8 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
 #include "widgets/FormHelpers.h"
 
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 // the loads did to it stays, also after Cancel.
 #pragma once
 
-#include "document/ProgramContext.h"
 #include "platform/Ports.h"
+#include "program/ProgramContext.h"
 
 #include <QDialog>
 #include <QFrame>

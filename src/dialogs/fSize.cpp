@@ -5,8 +5,8 @@
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
 #include "core/Numeric.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
 #include "widgets/FormHelpers.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 // in it stays for the run.
 #pragma once
 
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "filters/Kernels.h"
 
 #include <QDialog>

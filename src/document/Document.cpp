@@ -1,6 +1,6 @@
 #include "document/Document.h"
 
-#include "document/SkippedStep.h"
+#include "document/DroppedFailures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,7 +157,7 @@ bool Document::SaveUndoBits(const std::string& name)
 
 void Document::recordStep(const std::string& label)
 {
-    step([&] { SaveUndoBits(label); });
+    dropFailures([&] { SaveUndoBits(label); });
     Changed = true;
 }
 
@@ -169,7 +169,7 @@ void Document::endChange(bool OnlyPan, bool saveundo, const std::string& label)
 
 void Document::showChange(bool OnlyPan)
 {
-    tellViews([&](DocumentView& v) { step([&] { v.showChange(OnlyPan); }); });
+    tellViews([&](DocumentView& v) { dropFailures([&] { v.showChange(OnlyPan); }); });
 }
 
 bool Document::UndoBits()

@@ -1,8 +1,8 @@
 #include "export/ExportCommands.h"
 
-#include "document/MainHost.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "export/fPrint.h"
 #include "export/fProperties.h"
 

@@ -4,7 +4,7 @@
 // open from before is closed first.
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

@@ -1,7 +1,7 @@
 // The command that opens the optimised save dialog ("IMAGESAVEOPTIONS").
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

@@ -5,8 +5,8 @@
 #include "export/FWeb.h"
 
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 
 #include <QTabWidget>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "export/WebSave.h"
 
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "picturefiles/ColorReducer.h"
 #include "picturefiles/OptimisedSaveFiles.h"
 #include "picturefiles/ReadPicture.h"

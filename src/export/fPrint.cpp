@@ -1,9 +1,9 @@
 #include "export/fPrint.h"
 
 #include "core/Numeric.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
-#include "document/SharedRoutines.h"
+#include "documentwindow/fImage.h"
+#include "documentwindow/PictureRoutines.h"
+#include "program/SharedRoutines.h"
 #include "export/ExportDialogLayout.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"

@@ -1,6 +1,6 @@
 #include "export/fPropertiesValues.h"
 
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <QDateTime>

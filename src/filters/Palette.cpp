@@ -1,7 +1,7 @@
 #include "filters/Palette.h"
 
 #include "core/BitsBuffer.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "platform/PictureFiles.h"
 
 #include <cstdint>

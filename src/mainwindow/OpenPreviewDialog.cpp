@@ -3,9 +3,9 @@
 #include "platform/FileFilters.h"
 #include "platform/Ports.h"
 
-#include "document/SizeLabel.h"
-#include "document/OpenPicture.h"
-#include "document/PictureRoutines.h"
+#include "program/SizeLabel.h"
+#include "program/OpenPicture.h"
+#include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/QtImage.h"
 

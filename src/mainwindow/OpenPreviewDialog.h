@@ -5,7 +5,7 @@
 // picture-dialog port, so tests can answer it.
 #pragma once
 
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "platform/Ports.h"
 
 #include <QSize>

@@ -1,8 +1,8 @@
 #include "mainwindow/SaveCommands.h"
 
-#include "document/DocumentNames.h"
-#include "document/PathParts.h"
-#include "document/Settings.h"
+#include "documentwindow/DocumentNames.h"
+#include "program/PathParts.h"
+#include "program/Settings.h"
 #include "picturefiles/PictureRouting.h"
 #include "mainwindow/FileCommands.h"
 

@@ -1,9 +1,9 @@
-// The commands the subsystems above the document layer provide, registered
+// The commands the subsystems above the document window provide, registered
 // with a main window when it is made. Each subsystem offers one function that
 // registers its commands by name; this is the one place that calls them.
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

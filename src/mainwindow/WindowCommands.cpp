@@ -1,7 +1,7 @@
 #include "mainwindow/WindowCommands.h"
 
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "platform/Ports.h"
 #include "mainwindow/FileCommands.h"
 

@@ -1,9 +1,9 @@
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/MenuBuilder.h"
 #include "mainwindow/OpenDocument.h"
 #include "tools/ToolButtonBar.h"

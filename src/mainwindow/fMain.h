@@ -4,8 +4,8 @@
 // end of every change (Update) with the engine's progress handler.
 #pragma once
 
-#include "document/CommandRegistry.h"
-#include "document/MainHost.h"
+#include "program/CommandRegistry.h"
+#include "program/MainHost.h"
 #include "filters/cBitFilter.h"
 
 #include <QMainWindow>

@@ -2,10 +2,10 @@
 // and wallpaper keys of the main window's static dispatcher, the capture
 // itself and its one-shot timer.
 #include "picturefiles/PictureBudget.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
-#include "document/SharedRoutines.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
+#include "program/SharedRoutines.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/ScreenCapture.h"
@@ -15,7 +15,7 @@
 #include "platform/Folders.h"
 #include "core/PictureMemory.h"
 #include "platform/Ports.h"
-#include "document/SkippedStep.h"
+#include "program/SkippedStep.h"
 #include "toolwindows/ToolWindowRegistry.h"
 
 #include <QMdiSubWindow>

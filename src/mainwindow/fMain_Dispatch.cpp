@@ -8,8 +8,8 @@
 #include "mainwindow/fMain.h"
 #include "mainwindow/SubsystemCommands.h"
 
-#include "document/ProgramContext.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/PictureRoutines.h"
 #include "platform/Ports.h"
 
 #include <cstdio>

@@ -2,13 +2,13 @@
 // through the effect dialog set up for the effect.
 #include "mainwindow/fMain.h"
 
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/fLayersEffects.h"
 #include "effects/EffectDialogSetup.h"
-#include "document/SkippedStep.h"
+#include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/cpvSlider.h"
 

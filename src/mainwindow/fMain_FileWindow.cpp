@@ -1,7 +1,7 @@
 // The file and window commands of the main window's static dispatcher.
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/SaveCommands.h"

@@ -2,7 +2,7 @@
 // by the main window's name, carried out by the tools (tools/).
 #include "mainwindow/fMain.h"
 
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "tools/CanvasTools.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"

@@ -1,7 +1,7 @@
 // What the platform layer keeps for the run: the ports, the program-wide
 // random generator, the clock that paces progress, the folders and the
 // memory budget of a picture. It is
-// part of the program context (document/ProgramContext.h): a test that makes
+// part of the program context (program/ProgramContext.h): a test that makes
 // a fresh context gets a fresh one of these too, so no test depends on what
 // an earlier one left behind.
 #pragma once

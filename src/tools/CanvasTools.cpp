@@ -3,9 +3,9 @@
 // restore, repaint and commit the tools share.
 #include "tools/CanvasTools.h"
 
-#include "document/ImageCanvas.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "documentwindow/ImageCanvas.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"

@@ -27,7 +27,7 @@
 // a press) repaints everything.
 #pragma once
 
-#include "document/CanvasInput.h"
+#include "program/CanvasInput.h"
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 #include "tools/DocumentPaint.h"

@@ -5,10 +5,10 @@
 // band a drag step repaints.
 #pragma once
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "core/Region.h"
-#include "document/SkippedStep.h"
+#include "program/SkippedStep.h"
 #include "tools/CanvasTools.h"
 #include "tools/PaintSource.h"
 

@@ -5,8 +5,8 @@
 // the active colour).
 #include "tools/CanvasTools.h"
 
-#include "document/ImageCanvas.h"
-#include "document/MainHost.h"
+#include "documentwindow/ImageCanvas.h"
+#include "program/MainHost.h"
 #include "core/Numeric.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"

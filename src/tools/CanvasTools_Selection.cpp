@@ -3,7 +3,7 @@
 // or a copy of the selected pixels).
 #include "tools/CanvasTools.h"
 
-#include "document/ImageCanvas.h"
+#include "documentwindow/ImageCanvas.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"

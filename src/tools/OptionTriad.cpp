@@ -1,10 +1,10 @@
 #include "tools/OptionTriad.h"
 
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
-#include "document/SharedRoutines.h"
+#include "program/ProgramContext.h"
+#include "program/SharedRoutines.h"
 #include "widgets/QtControls.h"
-#include "document/SkippedStep.h"
+#include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
 #include "widgets/cpvSlider.h"

@@ -13,7 +13,7 @@
 // slider.
 #pragma once
 
-#include "document/Settings.h"
+#include "program/Settings.h"
 
 #include <QObject>
 #include <QString>

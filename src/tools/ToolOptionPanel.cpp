@@ -3,9 +3,9 @@
 // by the user or by code.
 #include "tools/ToolOptionPanel.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/SkippedStep.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/cpvSlider.h"
 #include "widgets/ColourSwatch.h"

@@ -3,8 +3,8 @@
 // frequency, the pressure and the transparency checks play no part in it.
 #include "tools/ToolOptionPanel.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "platform/Ports.h"
 #include "widgets/ColourSwatch.h"
 #include "tools/GradientPreview.h"

@@ -6,8 +6,8 @@
 // skipped.
 #include "tools/ToolOptionPanel.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "widgets/cpvSlider.h"
 #include "widgets/ColourSwatch.h"
 #include "tools/OptionTriad.h"

@@ -1,9 +1,9 @@
 // The stamp choices of the Stamp frame and its mask colour swatch.
 #include "tools/ToolOptionPanel.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/PictureRoutines.h"
 #include "platform/Folders.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/Ports.h"

@@ -1,7 +1,7 @@
 #include "toolwindows/BrowserCommands.h"
 
-#include "document/MainHost.h"
-#include "document/ProgramContext.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
 #include "toolwindows/fOptions.h"
 
 namespace tq {

@@ -4,7 +4,7 @@
 // Cancel.
 #pragma once
 
-#include "document/CommandRegistry.h"
+#include "program/CommandRegistry.h"
 
 namespace tq {
 

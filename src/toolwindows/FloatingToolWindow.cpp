@@ -1,8 +1,8 @@
 #include "toolwindows/FloatingToolWindow.h"
 
-#include "document/MainHost.h"
+#include "program/MainHost.h"
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "toolwindows/FolderListing.h"
 
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "platform/Folders.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "toolwindows/SelectionClip.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "filters/cBitFilter.h"
-#include "document/MainHost.h"
+#include "program/MainHost.h"
 #include "platform/Ports.h"
 
 #include <QGuiApplication>

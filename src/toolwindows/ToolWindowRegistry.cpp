@@ -1,6 +1,6 @@
 #include "toolwindows/ToolWindowRegistry.h"
 
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 // table only, so a new tool window arrives by registering its factory.
 #pragma once
 
-#include "document/Settings.h"
+#include "program/Settings.h"
 
 #include <functional>
 #include <span>

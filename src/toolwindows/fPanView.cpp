@@ -1,9 +1,9 @@
 #include "toolwindows/fPanView.h"
 
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
+#include "documentwindow/PictureRoutines.h"
 #include "toolwindows/Thumbnail.h"
 
 #include <QMouseEvent>

@@ -7,7 +7,7 @@
 
 #include "document/HistoryModel.h"
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 
 #include "document/HistoryModel.h"
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 
 #include <QFrame>
 #include <QPainter>

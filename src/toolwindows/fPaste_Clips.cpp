@@ -3,10 +3,10 @@
 // and the main window's Cut and Copy storing into the slots.
 #include "toolwindows/fPaste.h"
 
-#include "document/MainHost.h"
+#include "program/MainHost.h"
 #include "picturefiles/PictureBudget.h"
-#include "document/ProgramContext.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/PictureRoutines.h"
 #include "platform/Ports.h"
 #include "toolwindows/SelectionClip.h"
 #include "toolwindows/Thumbnail.h"

@@ -3,8 +3,8 @@
 #include "widgets/ColourSwatch.h"
 
 #include "colour/bColorTool.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "platform/Ports.h"
 
 #include <QApplication>

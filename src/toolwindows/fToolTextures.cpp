@@ -4,8 +4,8 @@
 // the From File tab are in fToolTextures_Apply.cpp.
 #include "toolwindows/fToolTextures.h"
 
-#include "document/ProgramContext.h"
-#include "document/SharedRoutines.h"
+#include "program/ProgramContext.h"
+#include "program/SharedRoutines.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"

@@ -4,11 +4,11 @@
 // File tab's list, preview and folder.
 #include "toolwindows/fToolTextures.h"
 
-#include "document/MainHost.h"
+#include "program/MainHost.h"
 #include "core/Numeric.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
+#include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"

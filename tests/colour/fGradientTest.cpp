@@ -7,7 +7,7 @@
 #include "gdi/SystemColours.h"
 #include "core/Numeric.h"
 #include "platform/SystemColors.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "support/TestPorts.h"
 #include "widgets/UpDownBar.h"
 

@@ -6,9 +6,9 @@
 #include "mainwindow/CommandFixture.h"
 
 #include "dialogs/SizeBoxPair.h"
-#include "document/ProgramContext.h"
-#include "document/StatusPanels.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/StatusPanels.h"
+#include "documentwindow/fImage.h"
 
 #include <QComboBox>
 #include <QLineEdit>

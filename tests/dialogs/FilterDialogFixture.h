@@ -13,7 +13,7 @@
 #include "dialogs/FilterPages.h"
 #include "dialogs/FilterPreviewBox.h"
 #include "dialogs/fFilter.h"
-#include "document/PictureRoutines.h"
+#include "documentwindow/PictureRoutines.h"
 #include "widgets/ColourSwatch.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/cpvSlider.h"

@@ -4,7 +4,7 @@
 // it.
 #include "FilterDialogFixture.h"
 
-#include "document/ImageCanvas.h"
+#include "documentwindow/ImageCanvas.h"
 #include "document/cBitRegion.h"
 
 #include <QFocusEvent>

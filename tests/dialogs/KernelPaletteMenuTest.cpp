@@ -3,8 +3,8 @@
 // without one.
 #include "dialogs/fPaletteApply.h"
 #include "dialogs/fUserFilter.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"

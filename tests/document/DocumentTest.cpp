@@ -1,5 +1,5 @@
 #include "document/Document.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include "TempFolder.h"
 

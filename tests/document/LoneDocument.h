@@ -6,7 +6,7 @@
 
 #include "TempFolder.h"
 #include "document/Document.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "document/ProgressSink.h"
 #include "document/RecordingView.h"
 #include "filters/cBitFilter.h"

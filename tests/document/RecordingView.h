@@ -1,15 +1,12 @@
 // A view that writes down what a document tells the windows showing it: the
 // ends of changes shown, the snapshots asked for (and the label of the
 // last), the steps back and forward asked for, each also as a line of
-// `calls` in the order they came. A test adds one to a document of its own,
-// or watches the document of a window with recorded(window), instead of
-// counting through a subclass of the window.
+// `calls` in the order they came. A test adds one to a document of its own
+// (a window's: documentwindow/WindowRecording.h), instead of counting
+// through a subclass of the window.
 #pragma once
 
 #include "document/Document.h"
-#include "document/fImage.h"
-
-#include <QObject>
 
 #include <string>
 #include <vector>
@@ -46,34 +43,5 @@ struct RecordingView : DocumentView {
         calls.push_back("redo");
     }
 };
-
-namespace detail {
-
-// A window's recording view, a child of the window: it goes with the window,
-// after the window's document, so the document never tells a view that is
-// gone.
-class WatchingView : public QObject {
-public:
-    static constexpr const char* kName = "tq-recording-view";
-    explicit WatchingView(fImage& window) : QObject(&window)
-    {
-        setObjectName(QString::fromLatin1(kName));
-        window.document().addView(&view);
-    }
-    RecordingView view;
-};
-
-} // namespace detail
-
-// The recording view of the window's document; the first call starts it, so
-// a test calls it as soon as it has made the window.
-inline RecordingView& recorded(fImage& window)
-{
-    auto* watching =
-        window.findChild<QObject*>(QString::fromLatin1(detail::WatchingView::kName), Qt::FindDirectChildrenOnly);
-    if (!watching) watching = new detail::WatchingView(window);
-    return static_cast<detail::WatchingView*>(watching)->view;
-}
-inline RecordingView& recorded(fImage* window) { return recorded(*window); }
 
 } // namespace tq::testing

@@ -1016,7 +1016,7 @@ TEST(SnapshotWriter, JobsRunInOrderAndAGoneOwnersNoticesAreDropped)
 } // namespace
 } // namespace tq
 
-#include "document/WriteFailureNotice.h"
+#include "program/WriteFailureNotice.h"
 
 #include "PermissionBoundUser.h"
 

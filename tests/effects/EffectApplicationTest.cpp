@@ -5,7 +5,7 @@
 // library, and the menus' labels.
 #include "EffectFixture.h"
 
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/library/EffectsLibrary.h"
 #include "mainwindow/MenuTable.h"

@@ -5,7 +5,7 @@
 #include "export/FWeb.h"
 
 #include "picturefiles/PictureFixtures.h"
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "FileSizeLimit.h"
 #include "mainwindow/CommandFixture.h"
 #include "picturefiles/GifPicture.h"

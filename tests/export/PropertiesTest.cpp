@@ -8,7 +8,7 @@
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "picturefiles/PictureRouting.h"
 #include "mainwindow/CommandFixture.h"
 

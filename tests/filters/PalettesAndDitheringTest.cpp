@@ -6,7 +6,7 @@
 
 #include "filters/PaletteMatch.h"
 #include "filters/PaletteFile.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "filters/Palette.h"
 #include "filters/UserFilterFile.h"
 #include "platform/PictureFiles.h"

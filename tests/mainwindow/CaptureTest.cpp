@@ -1,11 +1,11 @@
 // Screen capture through the real menus of a started program, with the
 // screen grab answered by a double holding a fixed picture, the capture
 // timer run by the test and tool windows of the test's own in the registry.
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/StatusPanels.h"
-#include "document/fImage.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/StatusPanels.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/ScreenCapture.h"
 #include "mainwindow/StartedProgramFixture.h"

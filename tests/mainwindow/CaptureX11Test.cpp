@@ -4,8 +4,8 @@
 // under any other platform (the offscreen one of a plain run) the case starts
 // an X server of its own (Xvfb) and runs itself again in a program of its
 // own on the xcb platform, talking only to that server.
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/QtPorts.h"

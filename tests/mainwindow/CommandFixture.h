@@ -3,11 +3,11 @@
 // answered by doubles.
 #pragma once
 
-#include "document/RecordingView.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "documentwindow/WindowRecording.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "support/TestPorts.h"

@@ -1,7 +1,7 @@
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
+#include "documentwindow/PictureRoutines.h"
 #include "mainwindow/fMain.h"
 
 #include "support/TestPorts.h"

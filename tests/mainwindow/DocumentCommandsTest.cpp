@@ -2,9 +2,9 @@
 // The undo and clipboard members of the document window are checked where
 // they are really at work; until then those parts are skipped.
 #include "CommandFixture.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
-#include "document/StatusPanels.h"
+#include "documentwindow/StatusPanels.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SAVE and SAVEAS against a recording document and a scripted save dialog.
-#include "document/Settings.h"
+#include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/SaveCommands.h"
 #include "support/TestPorts.h"

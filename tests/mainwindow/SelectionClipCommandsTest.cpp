@@ -1,9 +1,9 @@
 // Selection, cut, copy, paste and crop keys on real document windows, with
 // the file dialogs and message boxes answered by the test ports.
 #include "CommandFixture.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
-#include "document/StatusPanels.h"
+#include "documentwindow/StatusPanels.h"
 
 #include <fstream>
 

@@ -2,9 +2,9 @@
 // starts the program, the keyboard and the menus reach the commands, and
 // closing the main window ends the run with the settings written.
 #include "RecordingSink.h"
-#include "document/ProgramContext.h"
-#include "document/SettingsFile.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/SettingsFile.h"
+#include "program/Settings.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"

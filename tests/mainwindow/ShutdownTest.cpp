@@ -2,7 +2,7 @@
 // filters the window's and its viewport's events; a filter still in place
 // while the window is torn down calls into a half-destroyed window. Nothing in a normal build shows that; the sanitizer
 // build (`make test-sanitize`, halting on the first report) fails these.
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "support/TestPorts.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/StartedProgramFixture.h"

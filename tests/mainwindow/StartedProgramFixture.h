@@ -3,13 +3,13 @@
 // and a settings file may be written before the start.
 #pragma once
 
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "mainwindow/Startup.h"
 #include "support/TestPorts.h"
 #include "platform/TextWidth.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "toolwindows/ToolWindowRegistry.h"
 #include "toolwindows/ToolWindows.h"

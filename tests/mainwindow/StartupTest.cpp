@@ -1,9 +1,9 @@
 // Start-up, shutdown, the recent-file menu, the "&Windows" menu, reset and
 // help, driven through the real main window on the offscreen platform.
-#include "document/SettingsFile.h"
-#include "document/Settings.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/SettingsFile.h"
+#include "program/Settings.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "filters/Kernels.h"
 #include "filters/cBitFilter.h"
 #include "core/Region.h"

@@ -6,8 +6,8 @@
 #include "FakeWindowManager.h"
 #include "XvfbServer.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "mainwindow/StartedProgramFixture.h"
 #include "platform/Folders.h"
 #include "toolwindows/FloatingToolWindow.h"

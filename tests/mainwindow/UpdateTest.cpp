@@ -2,9 +2,9 @@
 // document's views are told and in which order, the step and its label, the
 // progress bar, the navigator following the change, and the engine's
 // progress reaching the active document.
-#include "document/ProgramContext.h"
-#include "document/RecordingView.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/WindowRecording.h"
+#include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"
 #include "platform/Clock.h"

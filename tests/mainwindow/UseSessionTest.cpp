@@ -2,12 +2,12 @@
 // changed documents, the arrangement of document windows, the status panels
 // after the commands that change what they show, and the messages that take
 // the place of silence. The real program, started as main() starts it.
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/ImageCanvas.h"
-#include "document/StatusPanels.h"
-#include "document/fImage.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/ImageCanvas.h"
+#include "documentwindow/StatusPanels.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 #include "mainwindow/StartedProgramFixture.h"

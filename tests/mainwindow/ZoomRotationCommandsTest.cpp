@@ -1,8 +1,8 @@
 // View zoom, quality zoom and rotation keys on real document windows.
 #include "CommandFixture.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
-#include "document/StatusPanels.h"
+#include "documentwindow/StatusPanels.h"
 
 namespace tq {
 namespace {

@@ -8,7 +8,7 @@
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // library reads, wherever it lies, so a file whose block would send the
 // library's metadata reader past its buffer opens with its pixels.
 #include "DecodeHere.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/MetadataStrip.h"
 #include "picturefiles/ReadPicture.h"
 

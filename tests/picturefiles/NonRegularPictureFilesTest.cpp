@@ -5,7 +5,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include "picturefiles/PictureFixtures.h"
 #include "ChildProcess.h"

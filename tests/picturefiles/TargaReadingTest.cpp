@@ -8,7 +8,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "TestSeed.h"
 
 #include <gtest/gtest.h>

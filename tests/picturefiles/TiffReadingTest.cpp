@@ -6,7 +6,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/StructureCheck.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"

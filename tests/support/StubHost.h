@@ -7,8 +7,8 @@
 #pragma once
 
 #include "document/Document.h"
-#include "document/MainHost.h"
-#include "document/ProgramContext.h"
+#include "program/MainHost.h"
+#include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 
 #include <utility>

@@ -5,8 +5,8 @@
 
 #include "mainwindow/CommandFixture.h"
 
-#include "document/ImageCanvas.h"
-#include "document/Settings.h"
+#include "documentwindow/ImageCanvas.h"
+#include "program/Settings.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"
 

@@ -7,7 +7,7 @@
 #include "CanvasFixture.h"
 
 #include "core/Numeric.h"
-#include "document/StatusPanels.h"
+#include "documentwindow/StatusPanels.h"
 #include "tools/DocumentPaint.h"
 
 #include <QWindow>

@@ -2,7 +2,7 @@
 // paint into the document's pixels and end as one undo step under the
 // tool's name, shown only through the display they were given.
 #include "document/LoneDocument.h"
-#include "document/Settings.h"
+#include "program/Settings.h"
 #include "tools/CanvasTools.h"
 #include "tools/DocumentPaint.h"
 

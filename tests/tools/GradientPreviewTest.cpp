@@ -1,8 +1,8 @@
 // The gradient preview strip and the two gradient colour swatches.
 #include "OptionPanelFixture.h"
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "support/TestPorts.h"
 #include "widgets/ColourSwatch.h"
 #include "tools/GradientPreview.h"

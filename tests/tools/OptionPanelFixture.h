@@ -2,8 +2,8 @@
 // first start, with a fresh context and the test's ports.
 #pragma once
 
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "support/TestPorts.h"
 #include "tools/ToolOptionPanel.h"
 

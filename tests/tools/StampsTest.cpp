@@ -2,8 +2,8 @@
 // choice, StampBits, and the mask colour swatch.
 #include "ChildProcess.h"
 #include "DyingDecoder.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/QtImage.h"

@@ -3,7 +3,7 @@
 // paste and the pending pencil snapshot.
 #include "mainwindow/CommandFixture.h"
 
-#include "document/StatusPanels.h"
+#include "documentwindow/StatusPanels.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolIcons.h"
 #include "tools/ToolKeys.h"

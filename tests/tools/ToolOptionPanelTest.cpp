@@ -3,9 +3,9 @@
 // restart of the program. Driven with QTest through the real widgets.
 #include "OptionPanelFixture.h"
 
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"

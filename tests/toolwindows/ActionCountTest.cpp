@@ -5,8 +5,8 @@
 #include "toolwindows/ToolWindowFixture.h"
 
 #include "document/HistoryModel.h"
-#include "document/ImageCanvas.h"
-#include "document/StatusPanels.h"
+#include "documentwindow/ImageCanvas.h"
+#include "documentwindow/StatusPanels.h"
 #include "effects/library/EffectsLibrary.h"
 #include "tools/BundledFont.h"
 #include "tools/ToolButtonBar.h"

@@ -1,10 +1,10 @@
 // The thumbnail browser in a started program: loaded by the start-up,
 // placed and rolled up as it was left, toggled by its "&Windows" item, and
 // opening a thumbnail as a document of the main window.
-#include "document/SettingsFile.h"
+#include "program/SettingsFile.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/fToolBrowser.h"

@@ -4,9 +4,9 @@
 // picker answering every swatch.
 #include "colour/GradientColourPicker.h"
 #include "colour/bColorTool.h"
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/StartedProgramFixture.h"
 #include "mainwindow/Startup.h"

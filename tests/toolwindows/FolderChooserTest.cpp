@@ -2,7 +2,7 @@
 // hands that path over while it still exists; a folder that has gone gives
 // "Invalid Path" and the dialog stays; Cancel hands over ""; Enter and
 // Escape press Select only while it is enabled.
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "support/TestPorts.h"
 #include "toolwindows/fBrowse.h"
 

@@ -1,9 +1,9 @@
 // The browser's folder listing without a window: which files are listed, in
 // which order, and the text of each column.
 #include "picturefiles/PictureFixtures.h"
-#include "document/SizeLabel.h"
+#include "program/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
-#include "document/OpenPicture.h"
+#include "program/OpenPicture.h"
 #include "picturefiles/PictureRouting.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The thumbnail options dialog: boxes, up-downs and the preview kept in
 // step, the drag handles and their limits, what OK and Cancel store and
 // apply, and the "OPTIONS" command that opens it.
-#include "document/SettingsFile.h"
+#include "program/SettingsFile.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/fOptions.h"

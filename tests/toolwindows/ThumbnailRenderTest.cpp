@@ -4,7 +4,7 @@
 #include "ChildProcess.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"
 

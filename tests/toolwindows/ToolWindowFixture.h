@@ -4,7 +4,7 @@
 
 #include "mainwindow/CommandFixture.h"
 
-#include "document/Settings.h"
+#include "program/Settings.h"
 #include "toolwindows/fPaste.h"
 
 #include <QColor>

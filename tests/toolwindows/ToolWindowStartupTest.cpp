@@ -2,10 +2,10 @@
 // start-up, shown where they were left (rolled up where they were rolled
 // up), kept current by the main window, toggled by the "&Windows" menu, and
 // their places written to the settings file at the exit.
-#include "document/SettingsFile.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "program/SettingsFile.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/StartedProgramFixture.h"

@@ -6,8 +6,8 @@
 // "Apply Effect".
 #include "Drive.h"
 
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/fLayersEffects.h"
 #include "widgets/cpvSlider.h"

@@ -24,9 +24,9 @@
 #include "dialogs/FilterPages.h"
 #include "dialogs/FilterPreviewBox.h"
 #include "dialogs/fFilter.h"
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
-#include "document/PictureRoutines.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
+#include "documentwindow/PictureRoutines.h"
 #include "widgets/ColourSwatch.h"
 
 #include <QCheckBox>

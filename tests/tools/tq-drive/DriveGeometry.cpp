@@ -22,7 +22,7 @@
 #include "dialogs/fRotate.h"
 #include "dialogs/fSize.h"
 #include "widgets/ColourSwatch.h"
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -15,10 +15,10 @@
 //   --seed N             seeds the program's random generator (the airbrush)
 #include "Drive.h"
 
-#include "document/ImageCanvas.h"
-#include "document/ProgramContext.h"
-#include "document/Settings.h"
-#include "document/fImage.h"
+#include "documentwindow/ImageCanvas.h"
+#include "program/ProgramContext.h"
+#include "program/Settings.h"
+#include "documentwindow/fImage.h"
 #include "platform/Random.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"

@@ -15,8 +15,8 @@
 // as one step; a message shown on the way fails the step with its text.
 #include "Drive.h"
 
-#include "document/ProgramContext.h"
-#include "document/fImage.h"
+#include "program/ProgramContext.h"
+#include "documentwindow/fImage.h"
 #include "toolwindows/fToolTextures.h"
 
 #include <QAction>

@@ -19,9 +19,9 @@
 // shown; 2 for a bad command line.
 #include "Drive.h"
 
-#include "document/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "document/UndoStore.h"
-#include "document/fImage.h"
+#include "documentwindow/fImage.h"
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"

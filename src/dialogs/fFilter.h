@@ -22,6 +22,7 @@
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "core/BitsBuffer.h"
+#include "platform/Ports.h"
 
 #include <QDialog>
 
@@ -39,7 +40,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace tq {
 
@@ -102,7 +102,8 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdPreview = nullptr;
     QLabel* Label1 = nullptr;
-    QTimer* tmrSelect = nullptr;
+    // The crosshair's blink, through the timer port.
+    std::unique_ptr<platform::Ticker> tmrSelect;
 
     // ---- State --------------------------------------------------------------
     // The dialog's own engine, made at opening and released by OK and Cancel.

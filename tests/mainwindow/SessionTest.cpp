@@ -43,11 +43,13 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     shell.handlers.GetActiveImage = [] { return true; };
     shell.handlers.SetLastActionName = [&](const std::string& l) { labels.push_back(l); };
 
-    fSplash splash(nullptr, 0);
+    fSplash splash;
     splash.onStart = [&] { shell.StartApplication(&splash); };
     splash.Form_Load();
     // The splash's own timer starts the program.
-    QTRY_VERIFY_WITH_TIMEOUT(shell.main() != nullptr && shell.main()->isVisible(), 10000);
+    EXPECT_EQ(shell.main(), nullptr);
+    ports.timers.tick();
+    ASSERT_TRUE(shell.main() != nullptr && shell.main()->isVisible());
     EXPECT_FALSE(splash.isVisible());
     fMain* w = shell.main();
     w->activateWindow();

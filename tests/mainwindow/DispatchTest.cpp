@@ -284,7 +284,7 @@ TEST_F(DispatchFixture, AFailingCommandLeavesATraceOnStandardError)
     testing::TempFolder dir;
     const std::string scratch = (dir / "stderr.txt").string();
     const auto saidBy = [&](const std::string& key, std::function<void()> failure) {
-        main->registerCommand("cmdWallpaper", [failure](const std::string&) {
+        main->registerCommand("cmdWallpaper", [failure](const std::string&, const std::string&) {
             if (failure) failure();
         });
         return testing::standardErrorOf(scratch, [&] { EXPECT_NO_THROW(main->MenuStatic(key)); });

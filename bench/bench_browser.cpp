@@ -7,14 +7,19 @@
 //
 // Targets: the list under 100 ms, the 500 thumbnails under 10 s on one core.
 //
-// Measured on the 8-core build machine (pinned to one core, other builds
-// running beside it), Release:
+// The decode runs in a decoder process, so the figures are wall-clock
+// times (this process's processor time leaves the decode out). Measured on
+// the 8-core build machine, other builds running beside it, Release:
 //   memcpy of 4 MB                     0.12 ms
-//   listing 500 files                  9.4 ms (into the window's list: 14 ms)
-//   one thumbnail, quality 0           8.5 ms  (118 a second; about 70 memcpys)
-//   one thumbnail, quality 1          15.7 ms  (66 a second: the area average
-//                                              visits every source pixel)
-//   500 thumbnails in the window       4.5 s   (111 a second)
+//   listing 500 files                  9.4 ms (into the window's list: 15 ms)
+//   one thumbnail, quality 0           10 ms   (a decoder's round trip and
+//                                              its shared memory cost about
+//                                              3 ms beside a decode here)
+//   one thumbnail, quality 1           15 ms   (the area average visits
+//                                              every source pixel)
+//   500 thumbnails in the window       2.5-2.8 s (the next two files are
+//                                              read ahead in decoders of
+//                                              their own while one is shown)
 // Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
 // reduction to the cell reads only the pixels it samples.
 #include "program/ProgramContext.h"
@@ -134,7 +139,7 @@ void BM_Thumbnail(benchmark::State& state)
     }
     state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window: the folder listed into its list, then the whole grid built.
 struct Window {
@@ -175,6 +180,6 @@ void BM_WindowBuildsAllThumbnails(benchmark::State& state)
     state.counters["thumbnails/s"] =
         benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WindowBuildsAllThumbnails)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowBuildsAllThumbnails)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

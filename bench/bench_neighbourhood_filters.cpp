@@ -126,7 +126,7 @@ const bool kRegistered = [] {
             for (int i = 0; i < 16; ++i) pal.entries.push_back({i * 17, 255 - i * 17, (i * 97) & 0xFF});
             pal.Count = 16;
             tq::CurrentPalette() = pal;
-            keep(f.PaletteApply());
+            keep(f.PaletteApply(tq::CurrentPalette()));
         },
         true);
     add("StuckiBW", 3, [](tq::cBitFilter& f) { keep(f.StuckiBW(10)); });

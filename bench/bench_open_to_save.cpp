@@ -47,6 +47,8 @@
 // while.
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
+#include "picturefiles/SharedPixels.h"
+#include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "documentwindow/fImage.h"
@@ -67,7 +69,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -578,5 +582,50 @@ void BM_InvertAfterOpen(benchmark::State& state)
     setCores(state);
 }
 BENCHMARK(BM_InvertAfterOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+
+// FirstTouch: the first write over every byte of a fresh 4000 x 3000 32-bit
+// picture block, as a decode writes its rows, for the four kinds of block a
+// picture may get: anonymous memory with small pages, the same advised to
+// take huge pages (a document's own buffer), a memory file with small pages,
+// and the memory file collapsed into huge pages (a decoder's buffer). The
+// kernel zeroes each page on its first touch; huge pages take one fault
+// for 512 small ones.
+void BM_FirstTouch(benchmark::State& state)
+{
+    const size_t bytes = size_t(kW) * size_t(kH) * 4;
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        int fd = -1;
+        uint8_t* p = nullptr;
+        std::optional<tq::BitsBuffer> shared;
+        if (kind == 0 || kind == 1) {
+            void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED) state.SkipWithError("no memory");
+            p = static_cast<uint8_t*>(m);
+            if (kind == 1) tq::adviseHugePages(p, bytes);
+        } else if (kind == 2) {
+            fd = memfd_create("first-touch", MFD_CLOEXEC);
+            if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) state.SkipWithError("no memory file");
+            void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (m == MAP_FAILED) state.SkipWithError("no mapping");
+            p = static_cast<uint8_t*>(m);
+        } else {
+            shared = tq::makeSharedPixels(kW, kH, fd);
+            if (!shared) state.SkipWithError("no shared pixels");
+            p = shared->data();
+        }
+        if (!p) break;
+        for (int y = 0; y < kH; ++y) std::memset(p + size_t(y) * size_t(kW) * 4, 0x5a, size_t(kW) * 4);
+        benchmark::ClobberMemory();
+        if (kind != 3) munmap(p, bytes);
+        shared.reset();
+        if (fd >= 0) close(fd);
+    }
+    static const char* const kKinds[] = {"anonymous", "anonymous_huge", "memfd", "memfd_collapsed"};
+    state.SetLabel(kKinds[kind]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_FirstTouch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/Numeric.h"
 #include "platform/SystemColors.h"
 #include "program/SharedRoutines.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/PropertyBag.h"
 #include "platform/Ports.h"
 #include "widgets/WidgetHelpers.h"
@@ -18,7 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
@@ -199,10 +200,8 @@ bColorTool::bColorTool(QWidget* parent) : QWidget(parent)
     picRGB->setGeometry(54, 8, 8, 69);
     const char* const letters[3] = {"R", "G", "B"};
     for (int i = 0; i < 3; ++i) {
-        lblColor[i] = new QLabel(QString::fromLatin1(letters[i]), picRGB);
+        lblColor[i] = makeLabel(picRGB, QString::fromLatin1(letters[i]), QRect(0, i * 24, 8, 21), CaptionFlow::TopLeft);
         lblColor[i]->setObjectName(QStringLiteral("lblColor%1").arg(i));
-        lblColor[i]->setGeometry(0, i * 24, 8, 21);
-        lblColor[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
     for (int i = 0; i < 3; ++i) {
@@ -499,7 +498,9 @@ bool bColorTool::eventFilter(QObject* watched, QEvent* e)
         if (refuseTypedKey(box, *static_cast<QKeyEvent*>(e), 0, mAPI::FilterDigitKey)) return true;
     } else if (e->type() == QEvent::FocusIn) {
         // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        platform::ports().timers->singleShot(0, [box = QPointer<QLineEdit>(box)] {
+            if (box) box->selectAll();
+        });
     }
     return QWidget::eventFilter(watched, e);
 }

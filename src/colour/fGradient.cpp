@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <exception>
 #include <string>
@@ -342,7 +341,7 @@ void fGradient::pvStartKeyboardTimer(const QString& tag)
         if (active) active->setText(remembered);
     }
     Tag_ = tag;
-    tmrKeyboard->start(kKeyboardInterval);
+    tmrKeyboard->start();
 }
 
 void fGradient::tmrKeyboard_Timer()

@@ -24,6 +24,7 @@
 #include "colour/ColourModels.h"
 #include "colour/FieldRenderer.h"
 #include "colour/Picture.h"
+#include "platform/Ports.h"
 
 #include <QDialog>
 #include <QImage>
@@ -32,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -40,7 +42,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace tq {
 
@@ -94,7 +95,8 @@ public:
     QCheckBox* chkAccel = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QTimer* tmrKeyboard = nullptr;
+    // The pause after typing, through the timer port.
+    std::unique_ptr<platform::Ticker> tmrKeyboard;
     // The group of typed values still to be applied: "", "hsb" or "rgb"
     // (read by tests).
     const QString& tmrKeyboardTag() const { return Tag_; }

@@ -6,6 +6,7 @@
 #include "gdi/GradientFill.h"
 #include "colour/cGradient.h"
 #include "core/Numeric.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/UpDownBar.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -54,8 +54,7 @@ protected:
 
 QLineEdit* displayBox(QWidget* parent, const char* name, const char* label, int x, int y, int width)
 {
-    auto* caption = new QLabel(QString::fromUtf8(label), parent);
-    caption->setGeometry(x, y, 18, 21);
+    makeLabel(parent, QString::fromUtf8(label), QRect(x, y, 18, 21));
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(x + 18, y, width, 21);
@@ -111,16 +110,17 @@ void fGradient::buildControls()
     labNew->setObjectName(QStringLiteral("labNew"));
     labNew->setAutoFillBackground(true);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->resize(kButtonWidth, kButtonHeight);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->resize(kButtonWidth, kButtonHeight);
-    cmdCancel->setAutoDefault(false);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // Placed with the rest of the layout (Form_Resize).
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = QRect(0, 0, kButtonWidth, kButtonHeight),
+                              .name = QStringLiteral("cmdOK"),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = QRect(0, 0, kButtonWidth, kButtonHeight),
+                                  .name = QStringLiteral("cmdCancel"),
+                                  .enter = EnterKey::Ignored,
+                                  .onClick = [this] { cmdCancel_Click(); }});
 
     fraNumeric = new QGroupBox(QStringLiteral("Components"), this);
     fraNumeric->setObjectName(QStringLiteral("fraNumeric"));
@@ -147,8 +147,7 @@ void fGradient::buildControls()
         upd[i]->setSingleStep(1);
         upd[i]->setPageStep(1);
         if (i < 3) {
-            auto* unit = new QLabel(QString::fromUtf8(units[i]), fraNumeric);
-            unit->setGeometry(x + 76, y, 10, 21);
+            makeLabel(fraNumeric, QString::fromUtf8(units[i]), QRect(x + 76, y, 10, 21));
         }
         connect(opt[i], &QRadioButton::clicked, this, [this, i] { opt_Click(i); });
         connect(txt[i], &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });
@@ -173,10 +172,7 @@ void fGradient::buildControls()
         showSelection(box, false);
     }
 
-    tmrKeyboard = new QTimer(this);
-    tmrKeyboard->setObjectName(QStringLiteral("tmrKeyboard"));
-    tmrKeyboard->setInterval(kKeyboardInterval);
-    connect(tmrKeyboard, &QTimer::timeout, this, [this] { tmrKeyboard_Timer(); });
+    tmrKeyboard = platform::makeTicker(kKeyboardInterval, [this] { tmrKeyboard_Timer(); });
 }
 
 // ---- Set-up and layout ----------------------------------------------------------------------

@@ -38,13 +38,6 @@ void paintSeparator(QWidget* widget, int y)
     p.drawLine(0, y + 1, widget->width() - 1, y + 1);
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    return label;
-}
-
 QLineEdit* makeNumberBox(QWidget* parent, const QString& name, const QRect& place, const QString& text,
                          Qt::Alignment alignment)
 {

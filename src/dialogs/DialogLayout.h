@@ -28,9 +28,6 @@ void useDialogFont(QWidget* dialog);
 // button-shadow colour and one at y + 1 in the button-highlight colour.
 void paintSeparator(QWidget* widget, int y);
 
-// A label showing text at place.
-QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place);
-
 // A number box named name at place, holding text, aligned as given.
 QLineEdit* makeNumberBox(QWidget* parent, const QString& name, const QRect& place, const QString& text,
                          Qt::Alignment alignment);

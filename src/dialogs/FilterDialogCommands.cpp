@@ -7,9 +7,9 @@ namespace tq {
 
 void registerFilterDialogCommands(CommandRegistry& registry)
 {
-    registry.registerCommand("cmdFilterDialog", [](const std::string& key) {
+    registry.registerCommand("cmdFilterDialog", [](const std::string& key, const std::string& label) {
         const int32_t page = filterPageOfKey(key);
-        if (page >= 0) openFilterDialog(page);
+        if (page >= 0) openFilterDialog(page, label);
     });
 }
 

@@ -68,23 +68,6 @@ bool checkPictureSize(int64_t W, int64_t H)
     return mayMakePicture(W, H);
 }
 
-void mirrorDocumentInEngine(const Document& doc)
-{
-    if (EngineHost* host = engineHost()) host->mirrorDocument(doc.Bits(), doc.BitsRegion.walkRegion());
-}
-
-void followCurrentDocument(const fImage* changed)
-{
-    DocumentAreaHost* area = documentAreaHost();
-    fImage* current = area ? area->currentDocument() : nullptr;
-    if (!current || current == changed) return;
-    try {
-        mirrorDocumentInEngine(current->document());
-        ActiveImage() = current;
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,
                                ProgressSink& progress, const std::string& label)
 {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "dialogs/PictureGeometry.h"
+#include "documentwindow/EngineMirror.h"
 #include "program/ProgramContext.h"
 #include "core/BitsBuffer.h"
 
@@ -40,15 +41,6 @@ void reportGeometryFailure(GeometryOutcome outcome);
 // with the exclamation icon, or the memory it needs beyond the budget) and
 // returns false.
 bool checkPictureSize(int64_t W, int64_t H);
-
-// The main window's engine mirrors a document: its pixels and its region
-// (its selection, or the whole picture).
-void mirrorDocumentInEngine(const Document& doc);
-
-// After a change made to `changed`, which may have stopped being the current
-// document while pending messages ran: the engine mirrors the current
-// document and ActiveImage names it.
-void followCurrentDocument(const fImage* changed);
 
 using GeometryCompute = std::function<GeometryOutcome(cBitFilter& engine, const BitsBuffer& source)>;
 

@@ -3,8 +3,9 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
-#include "program/MainHost.h"
 #include "documentwindow/fImage.h"
+#include "program/MainHost.h"
+#include "widgets/FormHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,12 +29,10 @@ void GeometryDialog::paintEvent(QPaintEvent* e)
 
 void GeometryDialog::makeOkCancel(const QRect& ok, const QRect& cancel)
 {
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(ok);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(cancel);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"), .place = ok, .enter = EnterKey::Default});
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = cancel,
+                                  .onClick = [this] { cmdCancel_Click(); }});
 }
 
 fImage* GeometryDialog::takeActiveDocument()
@@ -54,7 +53,7 @@ fImage* GeometryDialog::documentForOK()
 
 void GeometryDialog::finish(fImage& doc, const GeometryChange::Compute& compute)
 {
-    GeometryChange change(doc, LastActionName());
+    GeometryChange change(doc, stepLabel_);
     if (closingPreview) closingPreview->hide();
     accept();
     change.apply(compute, true, true);

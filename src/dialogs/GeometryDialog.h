@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,9 @@ public:
     // The set-up of every opening.
     virtual void Form_Activate() = 0;
     void cmdCancel_Click();
+    // The label of the step OK records: the caption of what opened the
+    // dialog, handed over at every opening.
+    void setStepLabel(const std::string& label) { stepLabel_ = label; }
 
     QPushButton* cmdOK = nullptr;       // the default button
     QPushButton* cmdCancel = nullptr;
@@ -65,6 +69,7 @@ protected:
 private:
     DocumentRef target_;
     int separatorY_;
+    std::string stepLabel_;
 };
 
 // A geometry dialog whose OK takes a new width and height from a pair of

@@ -30,13 +30,14 @@ struct GeometryDialogs {
 // work, and nothing follows it here, so no nested event loop is needed (and
 // a run without a user, which never answers it, is never held up).
 template <class Dialog>
-void showModal(QPointer<Dialog>& dialog)
+void showModal(QPointer<Dialog>& dialog, const std::string& label)
 {
     if (!dialog) {
         DialogHost* host = dialogHost();
         dialog = new Dialog(host ? host->mainWidget() : nullptr);
         dialog->setWindowModality(Qt::ApplicationModal);
     }
+    dialog->setStepLabel(label);
     bringForward(dialog);
 }
 
@@ -47,12 +48,13 @@ void registerGeometryDialogCommands(CommandRegistry& registry)
     auto dialogs = std::make_shared<GeometryDialogs>();
     // The dispatcher runs these only with an active document ("NEW" also
     // without one).
-    registry.registerCommand("cmdImageSize", [dialogs](const std::string&) { showModal(dialogs->size); });
-    registry.registerCommand("cmdCanvasSize", [dialogs](const std::string&) { showModal(dialogs->canvas); });
+    using Label = const std::string&;
+    registry.registerCommand("cmdImageSize", [dialogs](Label, Label label) { showModal(dialogs->size, label); });
+    registry.registerCommand("cmdCanvasSize", [dialogs](Label, Label label) { showModal(dialogs->canvas, label); });
     registry.registerCommand("cmdImageOrientation",
-                             [dialogs](const std::string&) { showModal(dialogs->orientation); });
-    registry.registerCommand("cmdImageRotate", [dialogs](const std::string&) { showModal(dialogs->rotate); });
-    registry.registerCommand("cmdNew", [dialogs](const std::string&) { showModal(dialogs->fresh); });
+                             [dialogs](Label, Label label) { showModal(dialogs->orientation, label); });
+    registry.registerCommand("cmdImageRotate", [dialogs](Label, Label label) { showModal(dialogs->rotate, label); });
+    registry.registerCommand("cmdNew", [dialogs](Label, Label label) { showModal(dialogs->fresh, label); });
 }
 
 } // namespace tq

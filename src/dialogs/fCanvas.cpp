@@ -4,8 +4,9 @@
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
-#include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
+#include "widgets/FormHelpers.h"
 
 #include <QBitmap>
 #include <QCheckBox>

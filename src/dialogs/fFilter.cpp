@@ -2,6 +2,7 @@
 
 #include "dialogs/FilterPreviewBox.h"
 #include "dialogs/GeometryChange.h"
+#include "filters/DocumentCommands.h"
 #include "program/MainHost.h"
 #include "core/Numeric.h"
 #include "document/cBitRegion.h"
@@ -10,6 +11,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "widgets/ColourSwatch.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
@@ -26,10 +28,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <cstring>
 
@@ -43,10 +45,9 @@ constexpr int tw(int twips) { return (twips + 7) / 15; }
 constexpr int32_t kPreviewMaxWidth = 160;
 constexpr int32_t kPreviewMaxHeight = 110;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
+QRect twipsPlace(int left, int top, int width, int height) { return QRect(tw(left), tw(top), tw(width), tw(height)); }
+
+void place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipsPlace(left, top, width, height)); }
 
 // The display format of a row: every page shows whole numbers ("0").
 QString formatRowValue(double v, const std::string& format)
@@ -126,9 +127,8 @@ void fFilter::buildControls()
         fr->hide();
         frFilter[i] = fr;
 
-        lblFInfo[i] = new QLabel(QStringLiteral("Filter info"), fr);
+        lblFInfo[i] = makeLabel(fr, QStringLiteral("Filter info"), twipsPlace(60, 0, 1860, 180));
         lblFInfo[i]->setObjectName(QStringLiteral("lblFInfo") + n);
-        place(lblFInfo[i], 60, 0, 1860, 180);
 
         auto* s = new cpvSlider(fr);
         s->setObjectName(QStringLiteral("sbFilter") + n);
@@ -173,9 +173,8 @@ void fFilter::buildControls()
     chkOption->setObjectName(QStringLiteral("chkOption"));
     place(chkOption, 45, 0, 240, 240);
     connect(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
-    lblOption = new QLabel(QStringLiteral("Option info"), frOption);
+    lblOption = makeLabel(frOption, QStringLiteral("Option info"), twipsPlace(360, 15, 825, 180));
     lblOption->setObjectName(QStringLiteral("lblOption"));
-    place(lblOption, 360, 15, 825, 180);
     lblOption->installEventFilter(this);
 
     frColor = new QFrame(frFactors);
@@ -197,22 +196,21 @@ void fFilter::buildControls()
     buildGlass();
     buildCurtain();
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 4560, 2400, 1020, 300);
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 4560, 2760, 1020, 300);
-    cmdCancel->setAutoDefault(false);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    cmdPreview = new QPushButton(QStringLiteral("Real Time"), this);
-    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
-    place(cmdPreview, 2760, 2760, 1020, 300);
-    cmdPreview->setAutoDefault(false);
-    connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = twipsPlace(4560, 2400, 1020, 300),
+                              .name = QStringLiteral("cmdOK"),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = twipsPlace(4560, 2760, 1020, 300),
+                                  .name = QStringLiteral("cmdCancel"),
+                                  .enter = EnterKey::Ignored,
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdPreview = makeButton(this, {.caption = QStringLiteral("Real Time"),
+                                   .place = twipsPlace(2760, 2760, 1020, 300),
+                                   .name = QStringLiteral("cmdPreview"),
+                                   .enter = EnterKey::Ignored,
+                                   .onClick = [this] { cmdPreview_Click(); }});
 
     Label1 = new QLabel(
         QStringLiteral("Scroll or slide the horizontal sliders to get the desired amount of  adjustment required. "), this);
@@ -225,10 +223,7 @@ void fFilter::buildControls()
     // from below the buttons to the bottom edge, so none is lost.
     place(Label1, 2760, 3105, 3015, 810);
 
-    tmrSelect = new QTimer(this);
-    tmrSelect->setObjectName(QStringLiteral("tmrSelect"));
-    tmrSelect->setInterval(500);
-    connect(tmrSelect, &QTimer::timeout, this, [this] { tmrSelect_Timer(); });
+    tmrSelect = platform::makeTicker(500, [this] { tmrSelect_Timer(); });
 }
 
 // ---- Opening ------------------------------------------------------------------
@@ -239,7 +234,6 @@ void fFilter::Form_Load()
     tFilter->onProgress([this](int32_t& percent) { tFilter_Progress(percent); });
 
     doc_ = ActiveImage();
-    label_ = LastActionName();
     fImage* doc = doc_.data();
     if (doc && doc->PictureExists()) {
         pictureWidth_ = doc->PictureWidth();
@@ -467,11 +461,9 @@ const BitsBuffer& fFilter::originalPicture() const
 void fFilter::commit(fImage& doc, BitsBuffer result)
 {
     EngineHost* host = engineHost();
-    if (!host) {
-        if (doc.setBits(std::move(result))) doc.document().endChange(Repaint::Picture, UndoStep::Record, label_);
-        return;
-    }
-    host->applyToDocument(doc.document(), std::move(result), label_);
+    // Without a main window the dialog's own engine follows the document.
+    applyResult(doc.document(), host ? host->engine() : *tFilter, std::move(result), label_);
+    if (!host) return;
     // The shared engine mirrors the current document: when another one became
     // current while the dialog was open, it gets that one's pixels back.
     followCurrentDocument(&doc);
@@ -555,7 +547,9 @@ bool fFilter::eventFilter(QObject* watched, QEvent* e)
                                   [this, i](int16_t& k) { lblFilterV_KeyPress(i, k); });
         if (e->type() == QEvent::FocusIn) {
             // After Qt's own handling, which may place the cursor.
-            QTimer::singleShot(0, this, [this, i] { lblFilterV_GotFocus(i); });
+            platform::ports().timers->singleShot(0, [self = QPointer<fFilter>(this), i] {
+                if (self) self->lblFilterV_GotFocus(i);
+            });
         }
         return false;
     }
@@ -635,7 +629,7 @@ void fFilter::closeEvent(QCloseEvent* e)
 
 // ---- Opening from a command ----------------------------------------------------
 
-fFilter* openFilterDialog(int32_t page)
+fFilter* openFilterDialog(int32_t page, const std::string& label)
 {
     DialogHost* host = dialogHost();
     QWidget* owner = host ? host->mainWidget() : nullptr;
@@ -650,6 +644,7 @@ fFilter* openFilterDialog(int32_t page)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->fltID = page;
+    dialog->setStepLabel(label);
     dialog->Form_Load();
     dialog->show();
     return dialog;

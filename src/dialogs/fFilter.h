@@ -22,6 +22,7 @@
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "core/BitsBuffer.h"
+#include "platform/Ports.h"
 
 #include <QDialog>
 
@@ -39,7 +40,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace tq {
 
@@ -57,6 +57,9 @@ public:
 
     // The page (FilterPageId); written by the opener before Form_Load.
     int32_t fltID = 0;
+    // The label of the step OK records, handed over by the opener before
+    // Form_Load.
+    void setStepLabel(const std::string& label) { label_ = label; }
 
     // ---- Controls -----------------------------------------------------------
     QFrame* lblBkSrc = nullptr;
@@ -99,7 +102,8 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdPreview = nullptr;
     QLabel* Label1 = nullptr;
-    QTimer* tmrSelect = nullptr;
+    // The crosshair's blink, through the timer port.
+    std::unique_ptr<platform::Ticker> tmrSelect;
 
     // ---- State --------------------------------------------------------------
     // The dialog's own engine, made at opening and released by OK and Cancel.
@@ -205,8 +209,8 @@ private:
     void unload();
 
     DocumentRef doc_;
-    // The label of the step OK records: the menu's, as it was when the
-    // dialog opened.
+    // The label of the step OK records: the caption of what opened the
+    // dialog (setStepLabel).
     std::string label_;
     int32_t pictureWidth_ = 0;
     int32_t pictureHeight_ = 0;
@@ -219,7 +223,8 @@ private:
 // Opens the filter dialog on a page for the active document, as the page's
 // command keys do: a fresh dialog, its page set before it loads, shown
 // modally; the call returns at once and the dialog's own OK or Cancel ends
-// it. An open filter dialog is only raised. nullptr when none was opened.
-fFilter* openFilterDialog(int32_t page);
+// it; OK records its step labelled `label`. An open filter dialog is only
+// raised. nullptr when none was opened.
+fFilter* openFilterDialog(int32_t page, const std::string& label);
 
 } // namespace tq

@@ -7,6 +7,7 @@
 #include "dialogs/FilterPreviewBox.h"
 #include "core/Numeric.h"
 #include "widgets/ColourSwatch.h"
+#include "widgets/FormHelpers.h"
 #include "platform/Ports.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -38,9 +38,8 @@ void setBold(QWidget* w, bool bold)
 
 QLabel* colouredLabel(QWidget* parent, const char* name, const char* text, int left, int32_t colour)
 {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    QLabel* l = makeLabel(parent, QString::fromLatin1(text), QRect(tw(left), tw(120), tw(480), tw(195)));
     l->setObjectName(QString::fromLatin1(name));
-    place(l, left, 120, 480, 195);
     if (colour >= 0) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));

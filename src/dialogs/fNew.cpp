@@ -16,6 +16,7 @@
 #include "filters/cBitFilter.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QApplication>
@@ -105,11 +106,13 @@ fNew::fNew(QWidget* parent) : QDialog(parent)
     const QRect cpPlace = twipsRect(1320, 885, 495, 255);
     placeFixed(CP, cpPlace);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(twipsRect(3600, 1800, 900, 345));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(twipsRect(4680, 1800, 900, 345));
-    cmdOK->setDefault(true);
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = twipsRect(3600, 1800, 900, 345),
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = twipsRect(4680, 1800, 900, 345),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
 
     sizes = new SizeBoxPair(txtW, txtH, chkKeepProportions, this);
     sizes->afterChange = [this](SizeBox* box) { followBox(box); };
@@ -117,8 +120,6 @@ fNew::fNew(QWidget* parent) : QDialog(parent)
     connect(txtWW, &QScrollBar::valueChanged, this, [this](int v) { txtW->setText(QString::number(v)); });
     connect(txtHH, &QScrollBar::valueChanged, this, [this](int v) { txtH->setText(QString::number(v)); });
     connect(CP, &ColourSwatch::Click, this, [this] { CP_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     // Creation: "Custom..." shown, 100 x 100 as the reference and in the boxes.
     cbDefault->setCurrentIndex(0);
@@ -208,7 +209,7 @@ void fNew::cmdOK_Click()
     // The engine holds the new picture already; its region is the new window's.
     engine.setBitsRegion(doc->BitsRegion.RegionMain());
     ActiveImage() = doc;
-    doc->document().SaveUndoBits(LastActionName());
+    doc->document().SaveUndoBits(stepLabel_);
     if (DialogHost* owner = dialogHost())
         if (QWidget* main = owner->mainWidget()) main->setFocus();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,10 @@ public:
     QPushButton* cmdOK = nullptr;
     SizeBoxPair* sizes = nullptr;
 
+    // The label of the new document's first step: the caption of what
+    // opened the dialog, handed over at every opening.
+    void setStepLabel(const std::string& label) { stepLabel_ = label; }
+
     void Form_Activate();
     void cbDefault_Click();
     void CP_Click();
@@ -63,6 +68,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::string stepLabel_;
+
     // The spin bar follows its box when the box's number lies in its range.
     void followBox(SizeBox* box);
 };

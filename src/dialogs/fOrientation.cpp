@@ -3,8 +3,9 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
-#include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
+#include "widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

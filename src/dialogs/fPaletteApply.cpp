@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -205,19 +205,22 @@ fPaletteApply::fPaletteApply(QWidget* parent) : QDialog(parent)
     sbColorsUDT->installEventFilter(this);
     sbColorsUD = makeUpDown(this, QStringLiteral("sbColorsUD"), twipsRect(5670, 2220, 195, 285), 2, 256, 2);
 
-    cmd[0] = new QPushButton(QStringLiteral("Load Palette"), this);
-    cmd[0]->setGeometry(twipsRect(3690, 2790, 1140, 345));
-    cmd[1] = new QPushButton(QStringLiteral("Save Palette"), this);
-    cmd[1]->setGeometry(twipsRect(4860, 2790, 1140, 345));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(twipsRect(3690, 3195, 1140, 345));
-    cmdOK->setDefault(true);
+    cmd[0] = makeButton(this, {.caption = QStringLiteral("Load Palette"),
+                               .place = twipsRect(3690, 2790, 1140, 345),
+                               .onClick = [this] { cmd_Click(0); }});
+    cmd[1] = makeButton(this, {.caption = QStringLiteral("Save Palette"),
+                               .place = twipsRect(4860, 2790, 1140, 345),
+                               .onClick = [this] { cmd_Click(1); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = twipsRect(3690, 3195, 1140, 345),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
     cmdOK->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(twipsRect(4860, 3195, 1140, 345));
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = twipsRect(4860, 3195, 1140, 345),
+                                  .onClick = [this] { cmdCancel_Click(); }});
 
-    tmrSelect = new QTimer(this);
-    tmrSelect->setInterval(kBlinkMs);
+    tmrSelect = platform::makeTicker(kBlinkMs, [this] { tmrSelect_Timer(); });
 
     connect(iPal, &PaletteGrid::MouseDown, this, &fPaletteApply::iPal_MouseDown);
     connect(iPal, &PaletteGrid::MouseMove, this, &fPaletteApply::iPal_MouseMove);
@@ -231,11 +234,6 @@ fPaletteApply::fPaletteApply(QWidget* parent) : QDialog(parent)
         connect(txtRGB[i], &QLineEdit::textChanged, this, [this, i] { txtRGB_Change(i); });
         connect(txtRGBUD[i], &QScrollBar::valueChanged, this, [this, i] { txtRGBUD_Change(i); });
     }
-    connect(cmd[0], &QPushButton::clicked, this, [this] { cmd_Click(0); });
-    connect(cmd[1], &QPushButton::clicked, this, [this] { cmd_Click(1); });
-    connect(cmdOK, &QPushButton::clicked, this, &fPaletteApply::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &fPaletteApply::cmdCancel_Click);
-    connect(tmrSelect, &QTimer::timeout, this, &fPaletteApply::tmrSelect_Timer);
 
     DrawPaletteGrid();
 }
@@ -509,7 +507,8 @@ void fPaletteApply::cmdOK_Click()
 {
     accept();
     // An empty palette maps nothing and records no step.
-    applyEngineStep(target_, kApplyPaletteStep, [](cBitFilter& engine) { return engine.PaletteApply(); });
+    applyEngineStep(target_, kApplyPaletteStep,
+                    [](cBitFilter& engine) { return engine.PaletteApply(CurrentPalette()); });
 }
 
 void fPaletteApply::cmdCancel_Click() { reject(); }

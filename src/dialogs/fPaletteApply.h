@@ -8,6 +8,7 @@
 // the loads did to it stays, also after Cancel.
 #pragma once
 
+#include "platform/Ports.h"
 #include "program/ProgramContext.h"
 
 #include <QDialog>
@@ -15,12 +16,12 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace tq {
 
@@ -112,7 +113,8 @@ public:
     QPushButton* cmd[2] = {};         // "Load Palette", "Save Palette"
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QTimer* tmrSelect = nullptr;
+    // The selected swatch's blink, through the timer port.
+    std::unique_ptr<platform::Ticker> tmrSelect;
 
     // ---- Handlers -----------------------------------------------------------
     void Form_Activate();

@@ -3,8 +3,9 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PictureGeometry.h"
 #include "dialogs/PreviewBox.h"
-#include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
+#include "widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,10 +26,12 @@ fRotate::fRotate(QWidget* parent) : GeometryDialog(parent, 185)
     iSrc = new PreviewBox(this);
     iSrc->setGeometry(twipsRect(120, 120, 2250, 2250));
     closingPreview = iSrc;
-    cmd45[1] = new QPushButton(QStringLiteral("- 45\u00BA"), this);
-    cmd45[1]->setGeometry(twipsRect(2520, 240, 615, 345));
-    cmd45[0] = new QPushButton(QStringLiteral("+ 45\u00BA"), this);
-    cmd45[0]->setGeometry(twipsRect(3120, 240, 630, 345));
+    cmd45[1] = makeButton(this, {.caption = QStringLiteral("- 45\u00BA"),
+                                 .place = twipsRect(2520, 240, 615, 345),
+                                 .onClick = [this] { cmd45_Click(1); }});
+    cmd45[0] = makeButton(this, {.caption = QStringLiteral("+ 45\u00BA"),
+                                 .place = twipsRect(3120, 240, 630, 345),
+                                 .onClick = [this] { cmd45_Click(0); }});
     lblDegrees = makeLabel(this, QStringLiteral("Degrees"), twipsRect(2640, 600, 1005, 210));
     txtDegrees = new QLineEdit(QStringLiteral("0"), this);
     txtDegrees->setObjectName(QStringLiteral("txtDegrees"));
@@ -57,8 +60,6 @@ fRotate::fRotate(QWidget* parent) : GeometryDialog(parent, 185)
 
     connect(sbDegrees, &QScrollBar::valueChanged, this, [this] { sbDegrees_Change(); });
     connect(txtDegrees, &QLineEdit::textChanged, this, [this] { txtDegrees_Change(); });
-    connect(cmd45[0], &QPushButton::clicked, this, [this] { cmd45_Click(0); });
-    connect(cmd45[1], &QPushButton::clicked, this, [this] { cmd45_Click(1); });
     connect(chkAntialiasing, &QCheckBox::clicked, this, [this] { pvUpdateRotatePreview(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
 }

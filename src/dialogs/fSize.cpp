@@ -5,8 +5,9 @@
 #include "dialogs/PreviewBox.h"
 #include "dialogs/SizeBoxPair.h"
 #include "core/Numeric.h"
-#include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
+#include "widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/ColourSwatch.h"
 #include "widgets/WidgetHelpers.h"
@@ -122,15 +123,19 @@ fUserFilter::fUserFilter(QWidget* parent) : QDialog(parent)
     chkKeepMargins->setGeometry(twipsRect(3360, 2400, 2520, 225));
     chkKeepMargins->setChecked(true);
 
-    cmd[0] = new QPushButton(QStringLiteral("Load Filter"), this);
-    cmd[0]->setGeometry(twipsRect(120, 2760, 1095, 375));
-    cmd[1] = new QPushButton(QStringLiteral("Save Filter"), this);
-    cmd[1]->setGeometry(twipsRect(1320, 2760, 1215, 375));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(twipsRect(3360, 2760, 900, 345));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(twipsRect(4320, 2760, 900, 345));
-    cmdOK->setDefault(true);
+    cmd[0] = makeButton(this, {.caption = QStringLiteral("Load Filter"),
+                               .place = twipsRect(120, 2760, 1095, 375),
+                               .onClick = [this] { cmd_Click(0); }});
+    cmd[1] = makeButton(this, {.caption = QStringLiteral("Save Filter"),
+                               .place = twipsRect(1320, 2760, 1215, 375),
+                               .onClick = [this] { cmd_Click(1); }});
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = twipsRect(3360, 2760, 900, 345),
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = twipsRect(4320, 2760, 900, 345),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
 
     for (int i = 0; i < kCells; ++i)
         connect(txtM[i], &QLineEdit::textChanged, this, [this, i] { txtM_Change(i); });
@@ -142,10 +147,6 @@ fUserFilter::fUserFilter(QWidget* parent) : QDialog(parent)
     }
     connect(lblCur, &ColourSwatch::Click, this, [this] { lblCur_Click(); });
     connect(cbBased, &QComboBox::activated, this, [this] { cbBased_Click(); });
-    connect(cmd[0], &QPushButton::clicked, this, [this] { cmd_Click(0); });
-    connect(cmd[1], &QPushButton::clicked, this, [this] { cmd_Click(1); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     // Every cell shows whether it counts from the start.
     for (int i = 0; i < kCells; ++i) txtM_Change(i);

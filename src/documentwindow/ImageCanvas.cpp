@@ -103,8 +103,7 @@ ImageCanvas::ImageCanvas(QWidget* parent) : QWidget(parent)
     // Moves without a button reach the window too: a floating paste follows
     // the pointer.
     setMouseTracking(true);
-    tmrSelection.setInterval(kSelectionInterval);
-    connect(&tmrSelection, &QTimer::timeout, this, [this] { tmrSelection_Timer(); });
+    tmrSelection = platform::makeTicker(kSelectionInterval, [this] { tmrSelection_Timer(); });
 }
 
 void ImageCanvas::setSource(const BitsBuffer* bits, ViewLayout* view, cBitRegion* selection)
@@ -181,11 +180,11 @@ void ImageCanvas::tmrSelection_Timer()
 
 void ImageCanvas::StartTimer()
 {
-    tmrSelection.start();
+    tmrSelection->start();
     tmrSelection_Timer();
 }
 
-void ImageCanvas::StopTimer() { tmrSelection.stop(); }
+void ImageCanvas::StopTimer() { tmrSelection->stop(); }
 
 void ImageCanvas::UpdateRegion()
 {

@@ -9,14 +9,15 @@
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 #include "documentwindow/ViewLayout.h"
+#include "platform/Ports.h"
 
 #include <QCursor>
 #include <QPoint>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
@@ -75,7 +76,7 @@ public:
     // 500 ms steps; StopTimer stops them (the outline stays until a repaint).
     void StartTimer();
     void StopTimer();
-    bool TimerRunning() const { return tmrSelection.isActive(); }   // read by tests
+    bool TimerRunning() const { return tmrSelection->isActive(); }   // read by tests
     void tmrSelection_Timer();
 
     // Rubber bands, corners in picture coordinates: kind 0 rectangle, 1
@@ -122,7 +123,8 @@ public:
     std::function<void(int16_t KeyCode, int16_t Shift)> onKeyDown;
     std::function<void(int16_t KeyCode, int16_t Shift)> onKeyUp;
 
-    QTimer tmrSelection;
+    // The outline's steps, through the timer port.
+    std::unique_ptr<platform::Ticker> tmrSelection;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -364,9 +364,10 @@ public:
     // ==== Special effects ==================================================
     // (defined in fImage_Effects.cpp)
 
-    // The picture as it was extracted for an effect, and for the dialogs
-    // that show the picture (the effect dialog's thumbnail, the optimised
-    // save): the document's pixels without their margin, 0 in every marker
+    // The picture as it was extracted for an effect (effects/EffectApply.h)
+    // and for the dialogs that show the picture (the effect dialog's
+    // thumbnail, the optimised save): the document's pixels without their
+    // margin, 0 in every marker
     // byte. It stays until the next effect applied to this window releases
     // it; empty (0 x 0) before the first extraction.
     DibRecord tSrc;
@@ -375,19 +376,6 @@ public:
     // Fills tSrc with the current picture (empty without one, or when the
     // copy cannot be made).
     const DibRecord& ExtractBitmap();
-    // Applies effect ID to the whole picture as one undo step labelled
-    // LastActionName: the effect's library call (strength Valu, colour to
-    // replace Color, replacement colour replaceColor) draws tSrc processed,
-    // the result becomes the pixels at the same size, the selection becomes
-    // the whole picture, the main window's engine mirrors them and the
-    // change ends (Document::endChange).
-    // Custom false extracts the current picture first; true processes what
-    // tSrc holds. An effect that cannot be drawn (no library function, a
-    // failed call, no memory) changes neither the picture nor the history
-    // and says so; an ID without an effect, or a window without a picture,
-    // does nothing. True when the picture changed.
-    bool ApplyEffectsToCanvas(int16_t ID, int32_t Valu, int32_t Color, int32_t replaceColor, bool Custom);
-    static constexpr const char* kEffectFailed = "The effect could not be applied to the picture.";
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,13 +1,16 @@
 #include "effects/fLayersEffects.h"
+#include "core/Numeric.h"
 
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
 #include "program/SharedRoutines.h"
 #include "documentwindow/PictureRoutines.h"
+#include "effects/EffectApply.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/ThumbnailPicture.h"
 #include "effectslib/EffectCalls.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "program/SkippedStep.h"
 #include "platform/SystemColors.h"
@@ -43,18 +46,6 @@ QFrame* pictureFrame(QWidget* parent, int32_t backColour)
     f->setPalette(pal);
     return f;
 }
-
-QLabel* label(QWidget* parent, const char* text, int x, int y, int w, int h, bool wrap = false)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setGeometry(x, y, w, h);
-    l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-// The nearest whole number, halves to the even neighbour.
-int nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The desktop's window background, the colour an empty text box shows.
 constexpr int32_t kWindowBackground = static_cast<int32_t>(0x80000005u);
@@ -98,7 +89,8 @@ fLayersEffects::fLayersEffects(QWidget* parent) : QDialog(parent)
     Picture3 = new QWidget(this);
     Picture3->setObjectName(QStringLiteral("Picture3"));
     Picture3->setGeometry(192, 8, 225, 281);
-    Label8 = label(Picture3, "Adjust the slider to a desired value", 16, 24, 205, 17);
+    Label8 = makeLabel(Picture3, QStringLiteral("Adjust the slider to a desired value"), QRect(16, 24, 205, 17),
+                       CaptionFlow::TopLeft);
 
     HS = new cpvSlider(Picture3);
     HS->setObjectName(QStringLiteral("HS"));
@@ -126,26 +118,29 @@ fLayersEffects::fLayersEffects(QWidget* parent) : QDialog(parent)
         f->hide();
     }
 
-    Label4 = label(fColor, "Select Color", 8, 16, 70, 15);
+    Label4 = makeLabel(fColor, QStringLiteral("Select Color"), QRect(8, 16, 70, 15), CaptionFlow::TopLeft);
     Text2 = new ColourSwatch(fColor);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setFixedSize(19, 19);
     Text2->move(8, 32);
     Text2->setBackColor(kWindowBackground);
-    Label1 = label(fColor, "Replace with", 8, 80, 70, 17);
+    Label1 = makeLabel(fColor, QStringLiteral("Replace with"), QRect(8, 80, 70, 17), CaptionFlow::TopLeft);
     widenToText(Label1);
     pTransparent = new ColourSwatch(fColor);
     pTransparent->setObjectName(QStringLiteral("pTransparent"));
     pTransparent->setFixedSize(19, 19);
     pTransparent->move(8, 96);
     pTransparent->setBackColor(kWhite);
-    Label2 = label(fColor, "Move the mouse pointer over the upper image and press a particular color to be replaced", 80,
-                   16, 121, 73, true);
-    Label3 = label(fColor,
-                   "Click the color box to select a color for replacing the selected color from the Original image.",
-                   80, 88, 121, 65, true);
+    Label2 = makeLabel(
+        fColor,
+        QStringLiteral("Move the mouse pointer over the upper image and press a particular color to be replaced"),
+        QRect(80, 16, 121, 73), CaptionFlow::Wrapped);
+    Label3 = makeLabel(
+        fColor,
+        QStringLiteral("Click the color box to select a color for replacing the selected color from the Original image."),
+        QRect(80, 88, 121, 65), CaptionFlow::Wrapped);
 
-    Label5 = label(fTileEffect, "Background Color", 16, 24, 94, 15);
+    Label5 = makeLabel(fTileEffect, QStringLiteral("Background Color"), QRect(16, 24, 94, 15), CaptionFlow::TopLeft);
     colTile = new ColourSwatch(fTileEffect, true);
     colTile->setObjectName(QStringLiteral("colTile"));
     colTile->setFixedSize(41, 17);
@@ -153,14 +148,16 @@ fLayersEffects::fLayersEffects(QWidget* parent) : QDialog(parent)
     colTile->move(std::max(112, widenToText(Label5) + 4), 24);
     colTile->setBackColor(kWhite);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(240, 248, 81, 25);
-    cmdCancel->setAutoDefault(false);
-    cmdOK = new QPushButton(QStringLiteral("Apply Effect"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(328, 248, 81, 25);
-    cmdOK->setAutoDefault(false);
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = QRect(240, 248, 81, 25),
+                                  .name = QStringLiteral("cmdCancel"),
+                                  .enter = EnterKey::Ignored,
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("Apply Effect"),
+                              .place = QRect(328, 248, 81, 25),
+                              .name = QStringLiteral("cmdOK"),
+                              .enter = EnterKey::Ignored,
+                              .onClick = [this] { cmdOK_Click(); }});
 
     connect(HS, &cpvSlider::ValueChanged, this, &fLayersEffects::HS_valueChanged);
     connect(HSD, &QScrollBar::valueChanged, this, [this](int) { HSD_Change(); });
@@ -170,8 +167,6 @@ fLayersEffects::fLayersEffects(QWidget* parent) : QDialog(parent)
     connect(iDst, &effects::EffectPictureBox::MouseDown, this, &fLayersEffects::iDst_MouseDown);
     connect(pTransparent, &ColourSwatch::Click, this, &fLayersEffects::pTransparent_Click);
     connect(colTile, &ColourSwatch::Click, this, &fLayersEffects::colTile_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &fLayersEffects::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &fLayersEffects::cmdCancel_Click);
 
     Form_Load();
 }
@@ -198,13 +193,13 @@ void fLayersEffects::AdjustThumbPreview(const DibRecord& picSrc)
     // Centred where smaller than the frame, with 3 pixels more on the left.
     const double left = w < frameW ? (frameW - w) / 2.0 + 3 : 0.0;
     const double top = h < frameH ? (frameH - h) / 2.0 : 0.0;
-    const QPoint at = FiSrc->contentsRect().topLeft() + QPoint(nearest(left), nearest(top));
+    const QPoint at = FiSrc->contentsRect().topLeft() + QPoint(rnd(left), rnd(top));
     iSrc->move(at);
     step([&] {
         iDst->surface = iSrc->surface;
         iDst->Refresh();
     });
-    iDst->move(FiDst->contentsRect().topLeft() + QPoint(nearest(left), nearest(top)));
+    iDst->move(FiDst->contentsRect().topLeft() + QPoint(rnd(left), rnd(top)));
 }
 
 void fLayersEffects::setUpDownValue(int32_t v)
@@ -255,7 +250,7 @@ bool fLayersEffects::eventFilter(QObject* watched, QEvent* e)
 
 void fLayersEffects::pickColour(const effects::EffectPictureBox& box, double X, double Y)
 {
-    const int32_t colour = box.pixel(nearest(X), nearest(Y));
+    const int32_t colour = box.pixel(rnd(X), rnd(Y));
     // Outside the picture there is no colour to take.
     if (colour >= 0) Text2->setBackColor(colour);
 }
@@ -293,14 +288,19 @@ void fLayersEffects::colTile_Click()
     HS_valueChanged();
 }
 
+void fLayersEffects::openFor(fImage& doc, const std::string& label)
+{
+    target_ = &doc;
+    label_ = label;
+}
+
 void fLayersEffects::cmdOK_Click()
 {
     hide();
     const int32_t v = HS->Value();
     const int32_t c = Text2->BackColor();
     step([&] {
-        if (mBitmap::GetActiveImage(ActiveImage()))
-            ActiveImage()->ApplyEffectsToCanvas(Effect, v, c, ReplacementColor, true);
+        if (fImage* doc = target_.data()) applyEffectToWindow(*doc, {Effect, v, c, ReplacementColor}, true, label_);
     });
     done(QDialog::Accepted);
 }

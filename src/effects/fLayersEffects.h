@@ -6,8 +6,9 @@
 // background (colTile). "Apply Effect" applies the effect to the whole
 // picture; "Cancel", and any other way of closing, applies nothing.
 //
-// The main window makes the dialog afresh for every dialog effect, fills
-// its thumbnail (AdjustThumbPreview), sets it up for the effect
+// The main window makes the dialog afresh for every dialog effect, for the
+// document it is opened for (openFor), fills its thumbnail
+// (AdjustThumbPreview), sets it up for the effect
 // (modEffects::InitEffectDialog), draws the first preview and shows it
 // modally; the dialog is destroyed once it has closed. Its handlers run in
 // the program's error mode: a step that fails is skipped.
@@ -16,8 +17,10 @@
 #include "effectslib/EffectsLibraryApi.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
+#include <string>
 
 class QGroupBox;
 class QLabel;
@@ -31,6 +34,7 @@ namespace tq {
 class cpvSlider;
 class UpDownBar;
 class ColourSwatch;
+class fImage;
 namespace effects {
 class EffectPictureBox;
 }
@@ -80,6 +84,9 @@ public:
     int32_t FiSrcScaleHeight() const;
 
     // ---- Members the set-up calls ---------------------------------------------
+    // The document "Apply Effect" applies the effect to, whichever is active
+    // then, and the label of its step.
+    void openFor(fImage& doc, const std::string& label);
     // Fits the picture (the document's extracted picture, full size) into
     // the source frame, never enlarging it and keeping its proportions, as
     // the thumbnail of both previews, each placed at the same spot of its
@@ -102,8 +109,9 @@ public:
     void pTransparent_Click();
     void colTile_Click();
     // "Apply Effect": hides the dialog, applies the effect at the slider's
-    // value to the active document (the picture extracted when the dialog
-    // was set up) and closes.
+    // value to the document the dialog was opened for (the picture
+    // extracted when the dialog was set up) and closes; a document closed
+    // meanwhile gets nothing.
     void cmdOK_Click();
     void cmdCancel_Click();
 
@@ -111,6 +119,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QPointer<fImage> target_;
+    std::string label_;
+
     // Picks the colour of box's pixel under (X, Y) into Text2.
     void pickColour(const effects::EffectPictureBox& box, double X, double Y);
     // The up-down's value, refused (and nothing raised) outside its range.

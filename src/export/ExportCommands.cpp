@@ -50,11 +50,11 @@ void registerExportCommands(CommandRegistry& registry)
 {
     auto dialogs = std::make_shared<ExportDialogs>();
     // The dispatcher runs these only with an active document.
-    registry.registerCommand("cmdPrint", [dialogs](const std::string&) {
+    registry.registerCommand("cmdPrint", [dialogs](const std::string&, const std::string&) {
         if (!ActiveImage()) return;
         showFresh(dialogs->print, [](fPrint& d) { d.Form_Load(); });
     });
-    registry.registerCommand("cmdImageProperties", [dialogs](const std::string&) {
+    registry.registerCommand("cmdImageProperties", [dialogs](const std::string&, const std::string&) {
         const fImage* doc = ActiveImage().data();
         if (!doc || !documentFileExists(*doc)) return;
         const std::string path = doc->Tag;

@@ -8,6 +8,7 @@
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
@@ -32,15 +33,6 @@
 namespace tq {
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* text, int x, int y, int w, int h, bool wrap = false)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setGeometry(x, y, w, h);
-    l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
 
 QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
@@ -216,7 +208,7 @@ void FWeb::buildPreviews()
                 caption->resize(caption->sizeHint().width(), caption->height());
                 x = std::max(x, caption->x() + caption->width() + 4);
             }
-        auto* l = label(f, "", x, y, 200, 15);
+        auto* l = makeLabel(f, QString(), QRect(x, y, 200, 15), CaptionFlow::TopLeft);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -224,22 +216,22 @@ void FWeb::buildPreviews()
     CiSrc = clip(p1, "CiSrc");
     iSrc = picture(CiSrc, "iSrc");
     frmOriginal = frame(p1, "frmOriginal", "Original");
-    FileType1 = label(frmOriginal, "File Type", 8, 16, 80, 15);
+    FileType1 = makeLabel(frmOriginal, QStringLiteral("File Type"), QRect(8, 16, 80, 15), CaptionFlow::TopLeft);
     FileType1->setObjectName(QStringLiteral("FileType1"));
     FileTypeO = value(frmOriginal, "FileTypeO", 88, 16);
-    label(frmOriginal, "Original Size :", 8, 32, 80, 15);
+    makeLabel(frmOriginal, QStringLiteral("Original Size :"), QRect(8, 32, 80, 15), CaptionFlow::TopLeft);
     FileSize1 = value(frmOriginal, "FileSize1", 88, 32);
-    label(frmOriginal, "Colors :", 8, 48, 80, 15);
+    makeLabel(frmOriginal, QStringLiteral("Colors :"), QRect(8, 48, 80, 15), CaptionFlow::TopLeft);
     FileDepth1 = value(frmOriginal, "FileDepth1", 88, 48);
 
     CoSrc = clip(p2, "CoSrc");
     oSrc = picture(CoSrc, "oSrc");
     frmOptimized = frame(p2, "frmOptimized", "Optimized");
-    label(frmOptimized, "File Type", 8, 16, 88, 15);
+    makeLabel(frmOptimized, QStringLiteral("File Type"), QRect(8, 16, 88, 15), CaptionFlow::TopLeft);
     FileType2 = value(frmOptimized, "FileType2", 96, 16);
-    label(frmOptimized, "Optimized Size :", 8, 32, 88, 15);
+    makeLabel(frmOptimized, QStringLiteral("Optimized Size :"), QRect(8, 32, 88, 15), CaptionFlow::TopLeft);
     FileSize2 = value(frmOptimized, "FileSize2", 96, 32);
-    label(frmOptimized, "Colors :", 8, 48, 88, 15);
+    makeLabel(frmOptimized, QStringLiteral("Colors :"), QRect(8, 48, 88, 15), CaptionFlow::TopLeft);
     Depth2 = value(frmOptimized, "Depth2", 96, 48);
 
     // The first caption of the "Original" page shows the document's name:
@@ -249,21 +241,21 @@ void FWeb::buildPreviews()
     CoriginalP = clip(p3, "CoriginalP");
     OriginalP = picture(CoriginalP, "OriginalP");
     frmOriginalP = frame(p3, "frmOriginalP", "Original");
-    label(frmOriginalP, "File Type", 8, 16, 80, 15);
+    makeLabel(frmOriginalP, QStringLiteral("File Type"), QRect(8, 16, 80, 15), CaptionFlow::TopLeft);
     oType = value(frmOriginalP, "oType", 88, 16);
-    label(frmOriginalP, "Original Size :", 8, 32, 80, 15);
+    makeLabel(frmOriginalP, QStringLiteral("Original Size :"), QRect(8, 32, 80, 15), CaptionFlow::TopLeft);
     oSize = value(frmOriginalP, "oSize", 88, 32);
-    label(frmOriginalP, "Colors :", 8, 48, 80, 15);
+    makeLabel(frmOriginalP, QStringLiteral("Colors :"), QRect(8, 48, 80, 15), CaptionFlow::TopLeft);
     oColors = value(frmOriginalP, "oColors", 88, 48);
 
     COptimizedP = clip(p3, "COptimizedP");
     OptimizedP = picture(COptimizedP, "OptimizedP");
     frmOptimizedP = frame(p3, "frmOptimizedP", "Optimized");
-    label(frmOptimizedP, "File Type", 8, 16, 88, 15);
+    makeLabel(frmOptimizedP, QStringLiteral("File Type"), QRect(8, 16, 88, 15), CaptionFlow::TopLeft);
     FileType4 = value(frmOptimizedP, "FileType4", 96, 16);
-    label(frmOptimizedP, "Optimized Size :", 8, 32, 88, 15);
+    makeLabel(frmOptimizedP, QStringLiteral("Optimized Size :"), QRect(8, 32, 88, 15), CaptionFlow::TopLeft);
     FileSize4 = value(frmOptimizedP, "FileSize4", 96, 32);
-    label(frmOptimizedP, "Colors :", 8, 48, 88, 15);
+    makeLabel(frmOptimizedP, QStringLiteral("Colors :"), QRect(8, 48, 88, 15), CaptionFlow::TopLeft);
     Depth4 = value(frmOptimizedP, "Depth4", 96, 48);
 
     connect(sT, &QTabWidget::currentChanged, this, [this](int) { sT_Click(); });
@@ -287,15 +279,17 @@ void FWeb::buildOptions()
     sSave->setObjectName(QStringLiteral("sSave"));
     sSave->setGeometry(0, 0, 209, 300);
 
-    CmdSave = new QPushButton(QStringLiteral("Save As"), sSave);
-    CmdSave->setObjectName(QStringLiteral("CmdSave"));
-    CmdSave->setGeometry(48, 32, 105, 23);
-    CmdSave->setAutoDefault(false);
-    CmdCancel = new QPushButton(QStringLiteral("Exit"), sSave);
-    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
-    CmdCancel->setGeometry(48, 64, 105, 23);
-    CmdCancel->setAutoDefault(false);
-    label(sSave, "Select a format from below:", 8, 104, 190, 17);
+    CmdSave = makeButton(sSave, {.caption = QStringLiteral("Save As"),
+                                 .place = QRect(48, 32, 105, 23),
+                                 .name = QStringLiteral("CmdSave"),
+                                 .enter = EnterKey::Ignored,
+                                 .onClick = [this] { CmdSave_Click(); }});
+    CmdCancel = makeButton(sSave, {.caption = QStringLiteral("Exit"),
+                                   .place = QRect(48, 64, 105, 23),
+                                   .name = QStringLiteral("CmdCancel"),
+                                   .enter = EnterKey::Ignored,
+                                   .onClick = [this] { CmdCancel_Click(); }});
+    makeLabel(sSave, QStringLiteral("Select a format from below:"), QRect(8, 104, 190, 17), CaptionFlow::TopLeft);
     CboFiles = dropDown(sSave, "CboFiles", 8, 120, 193, 21);
 
     fgif = new QGroupBox(sSave);
@@ -304,7 +298,8 @@ void FWeb::buildOptions()
     // The lists start right of the widest of their captions.
     int listLeft = 40;
     for (auto [caption, y] : {std::pair{"Maps:", 19}, std::pair{"Mode:", 43}, std::pair{"Dither:", 67}})
-        listLeft = std::max(listLeft, widenToText(label(fgif, caption, 3, y, 37, 17)));
+        listLeft = std::max(
+            listLeft, widenToText(makeLabel(fgif, QString::fromUtf8(caption), QRect(3, y, 37, 17), CaptionFlow::TopLeft)));
     cboMap = dropDown(fgif, "cboMap", listLeft, 16, 185 - listLeft, 20);
     cboColorMode = dropDown(fgif, "cboColorMode", listLeft, 40, 185 - listLeft, 20);
     cboDither = dropDown(fgif, "cboDither", listLeft, 64, 185 - listLeft, 20);
@@ -337,7 +332,8 @@ void FWeb::buildOptions()
     frameJPG = new QGroupBox(Fjpg);
     frameJPG->setObjectName(QStringLiteral("frameJPG"));
     frameJPG->setGeometry(8, 24, 177, 81);
-    label(frameJPG, "Enter JPEG Quality between 1 to 100", 8, 12, 161, 30, true);
+    makeLabel(frameJPG, QStringLiteral("Enter JPEG Quality between 1 to 100"), QRect(8, 12, 161, 30),
+              CaptionFlow::Wrapped);
     TxtJPG = new QLineEdit(frameJPG);
     TxtJPG->setObjectName(QStringLiteral("TxtJPG"));
     TxtJPG->setGeometry(8, 46, 49, 21);
@@ -373,8 +369,6 @@ void FWeb::buildOptions()
     connect(chkFlipH, &QCheckBox::clicked, this, [this] { chkFlipH_Click(); });
     connect(TxtJPG, &QLineEdit::textChanged, this, [this](const QString&) { TxtJPG_Change(); });
     connect(TxtJPGD, &QScrollBar::valueChanged, this, [this](int) { TxtJPGD_Change(); });
-    connect(CmdSave, &QPushButton::clicked, this, &FWeb::CmdSave_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FWeb::CmdCancel_Click);
     TxtJPG->installEventFilter(this);
     TxtJPGD->installEventFilter(this);
 }

@@ -20,7 +20,7 @@ void registerWebSaveCommands(CommandRegistry& registry)
     // own buttons do the work, so no nested event loop is needed (and a run
     // without a user, which never answers it, is never held up). Closing it
     // deletes it, and its previews with it.
-    registry.registerCommand("cmdImageSaveOptions", [dialog](const std::string&) {
+    registry.registerCommand("cmdImageSaveOptions", [dialog](const std::string&, const std::string&) {
         fImage* doc = ActiveImage().data();
         if (!doc) return;
         try {

@@ -4,30 +4,17 @@
 // pictures pan together).
 #include "export/FWeb.h"
 
+#include "core/Numeric.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 
 #include <QTabWidget>
 #include <QGroupBox>
 
-#include <cmath>
-#include <limits>
 
 namespace tq {
 
 namespace {
-
-// A real number as a 16-bit whole number, the nearest with halves to the
-// even neighbour; false when it does not fit.
-bool round16(double v, int16_t& out)
-{
-    const double r = std::nearbyint(v);
-    if (!(r >= std::numeric_limits<int16_t>::min() && r <= std::numeric_limits<int16_t>::max())) return false;
-    out = static_cast<int16_t>(r);
-    return true;
-}
-
-int nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The picture's place in its clip box: centred where it is smaller, from
 // its top-left corner where it is not.
@@ -35,8 +22,8 @@ void centre(FWebPictureBox* picture, const FWebClipBox* clip)
 {
     const int cw = clip->innerWidth(), ch = clip->innerHeight();
     const int pw = picture->innerWidth(), ph = picture->innerHeight();
-    const int left = pw < cw ? nearest((cw - pw) / 2.0) : 0;
-    const int top = ph < ch ? nearest((ch - ph) / 2.0) : 0;
+    const int left = pw < cw ? rnd((cw - pw) / 2.0) : 0;
+    const int top = ph < ch ? rnd((ch - ph) / 2.0) : 0;
     picture->move(left, top);
 }
 
@@ -46,8 +33,8 @@ void rangeUpdate(const FWebPictureBox* picture, const FWebClipBox* clip, FWebOff
     horizontal.Enabled = picture->outerWidth() > clip->innerWidth();
     vertical.Enabled = picture->outerHeight() > clip->innerHeight();
     int16_t m = 0;
-    if (round16(double(picture->innerHeight()) - clip->innerHeight(), m)) vertical.setMax(m);
-    if (round16(double(picture->innerWidth()) - clip->innerWidth(), m)) horizontal.setMax(m);
+    if (toInt16(double(picture->innerHeight()) - clip->innerHeight(), m)) vertical.setMax(m);
+    if (toInt16(double(picture->innerWidth()) - clip->innerWidth(), m)) horizontal.setMax(m);
 }
 
 } // namespace
@@ -128,7 +115,7 @@ void FWeb::Form_Resize()
                               frmOptimized->height());
 
     p3->setGeometry(p3->x(), p3->y(), p1->width(), p1->height());
-    const int half = nearest(p3->width() / 2.0 - p3->x());
+    const int half = rnd(p3->width() / 2.0 - p3->x());
     CoriginalP->setBox(0, 0, half, CiSrc->height());
     frmOriginalP->setGeometry(frmOriginalP->x(), CoriginalP->y() + CoriginalP->height(), CoriginalP->width(),
                               frmOriginalP->height());
@@ -188,9 +175,9 @@ void FWeb::pan(std::initializer_list<FWebOffsetBar*> horizontal, std::initialize
     auto it = vertical.begin();
     for (FWebOffsetBar* h : horizontal) {
         int16_t v = 0;
-        if (h->Enabled && round16(PanStartX + static_cast<float>(h->Value()) - x, v)) h->setValue(v);
+        if (h->Enabled && toInt16(PanStartX + static_cast<float>(h->Value()) - x, v)) h->setValue(v);
         FWebOffsetBar* bar = *it++;
-        if (bar->Enabled && round16(PanStartY + static_cast<float>(bar->Value()) - y, v)) bar->setValue(v);
+        if (bar->Enabled && toInt16(PanStartY + static_cast<float>(bar->Value()) - y, v)) bar->setValue(v);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "export/ExportDialogLayout.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
@@ -104,29 +105,25 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     iSrc->setGeometry(exportTwipsRect(0, 0, 4500, 4500));
 
     const QFont bold = listFont();
-    lblSelect = new QLabel(QStringLiteral("Printers"), this);
-    lblSelect->setGeometry(exportTwipsRect(4920, 120, 630, 210));
+    lblSelect = makeLabel(this, QStringLiteral("Printers"), exportTwipsRect(4920, 120, 630, 210));
     cbPrinters = new QComboBox(this);
     cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
     cbPrinters->setFont(bold);
     cbPrinters->setGeometry(exportTwipsRect(4920, 360, 3330, 300));
-    lblQuality = new QLabel(QStringLiteral("Quality"), this);
-    lblQuality->setGeometry(exportTwipsRect(4920, 720, 705, 285));
+    lblQuality = makeLabel(this, QStringLiteral("Quality"), exportTwipsRect(4920, 720, 705, 285));
     cbQuality = new QComboBox(this);
     cbQuality->setObjectName(QStringLiteral("cbQuality"));
     cbQuality->setFont(bold);
     cbQuality->addItems({QStringLiteral("Draft"), QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High")});
     cbQuality->setGeometry(exportTwipsRect(4920, 960, 1560, 300));
-    lblOrientation = new QLabel(QStringLiteral("Orientation"), this);
-    lblOrientation->setGeometry(exportTwipsRect(6840, 720, 915, 210));
+    lblOrientation = makeLabel(this, QStringLiteral("Orientation"), exportTwipsRect(6840, 720, 915, 210));
     cbOrientation = new QComboBox(this);
     cbOrientation->setObjectName(QStringLiteral("cbOrientation"));
     cbOrientation->setFont(bold);
     cbOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
     cbOrientation->setGeometry(exportTwipsRect(6840, 960, 1410, 300));
 
-    lblCopies = new QLabel(QStringLiteral("Copies"), this);
-    lblCopies->setGeometry(exportTwipsRect(4920, 1440, 585, 210));
+    lblCopies = makeLabel(this, QStringLiteral("Copies"), exportTwipsRect(4920, 1440, 585, 210));
     txtCopies = new QLineEdit(QStringLiteral("1"), this);
     txtCopies->setObjectName(QStringLiteral("txtCopies"));
     txtCopies->setFont(bold);
@@ -155,8 +152,7 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     sbCopies->move(bar.topLeft());
     sbCopies->installEventFilter(this);
 
-    lblAdjust = new QLabel(QStringLiteral("Adjustment"), this);
-    lblAdjust->setGeometry(exportTwipsRect(6840, 1440, 990, 240));
+    lblAdjust = makeLabel(this, QStringLiteral("Adjustment"), exportTwipsRect(6840, 1440, 990, 240));
     chkCenter = new QCheckBox(QStringLiteral("&Center image"), this);
     chkCenter->setFont(bold);
     chkCenter->setChecked(true);
@@ -165,17 +161,17 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     chkFit->setFont(bold);
     chkFit->setGeometry(exportTwipsRect(6840, 1920, 1170, 240));
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(exportTwipsRect(5880, 4200, 1020, 345));
-    cmdOK = new QPushButton(QStringLiteral("Print"), this);
-    cmdOK->setGeometry(exportTwipsRect(7080, 4200, 1020, 345));
-    cmdOK->setDefault(true);
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = exportTwipsRect(5880, 4200, 1020, 345),
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("Print"),
+                              .place = exportTwipsRect(7080, 4200, 1020, 345),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
 
     connect(cbPrinters, &QComboBox::activated, this, [this] { cbPrinters_Click(); });
     connect(sbCopies, &QScrollBar::valueChanged, this, [this] { sbCopies_Change(); });
     connect(txtCopies, &QLineEdit::textEdited, this, [this] { txtCopies_Change(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 int fPrint::Copies() const { return -sbCopies->value(); }

@@ -2,6 +2,7 @@
 
 #include "export/ExportDialogLayout.h"
 #include "export/fPropertiesValues.h"
+#include "widgets/FormHelpers.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -56,8 +57,8 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
     bold.setPointSizeF(8.25);
     bold.setBold(true);
     for (const Row& row : kRows) {
-        auto* caption = new QLabel(QString::fromUtf8(row.caption), Frame1);
-        caption->setGeometry(exportTwipsRect(kCaptionLeft, row.top, row.valueLeft - kCaptionLeft, kRowHeight));
+        QLabel* caption = makeLabel(Frame1, QString::fromUtf8(row.caption),
+                                    exportTwipsRect(kCaptionLeft, row.top, row.valueLeft - kCaptionLeft, kRowHeight));
         this->*row.captionLabel = caption;
         // A caption wider in this font than its place pushes its value to
         // the right rather than hide under it.
@@ -75,10 +76,10 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
     }
     PName->setObjectName(QStringLiteral("PName"));
 
-    cmdExit = new QPushButton(QStringLiteral("OK"), this);
-    cmdExit->setGeometry(exportTwipsRect(4440, 4560, 1020, 345));
-    cmdExit->setDefault(true);
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    cmdExit = makeButton(this, {.caption = QStringLiteral("OK"),
+                                .place = exportTwipsRect(4440, 4560, 1020, 345),
+                                .enter = EnterKey::Default,
+                                .onClick = [this] { cmdExit_Click(); }});
 }
 
 void fProperties::Form_Load() { ShowProperties(); }

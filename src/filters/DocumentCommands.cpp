@@ -20,19 +20,13 @@ void mirrorInEngine(cBitFilter& engine, const Document& doc)
     engine.setBitsRegion(doc.BitsRegion.walkRegion());
 }
 
-namespace {
-
-// The result becomes doc's pixels, the engine holds them, and the change
-// ends as a step.
-bool takeResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std::string& label)
+bool applyResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std::string& label)
 {
     if (!doc.setBits(std::move(result))) return false;
     engine.shareBits(doc.Bits());
     doc.endChange(Repaint::Picture, UndoStep::Record, label);
     return true;
 }
-
-} // namespace
 
 bool runOnDocument(Document& doc, cBitFilter& engine, const std::function<FilterResult(cBitFilter&)>& compute,
                    ProgressSink& progress, const std::string& label)
@@ -44,7 +38,7 @@ bool runOnDocument(Document& doc, cBitFilter& engine, const std::function<Filter
         EngineProgress route(engine, progress);
         result = compute(engine);
     }
-    return result && takeResult(doc, engine, std::move(*result), label);
+    return result && applyResult(doc, engine, std::move(*result), label);
 }
 
 bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<cBitFilter>& row,
@@ -83,7 +77,7 @@ bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<
         }
         result = doc.Bits().share();
     }
-    return takeResult(doc, engine, std::move(*result), label);
+    return applyResult(doc, engine, std::move(*result), label);
 }
 
 bool applyBumpMapping(Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label)

@@ -35,6 +35,12 @@ private:
 // walks its selection, or the whole picture when nothing is selected.
 void mirrorInEngine(cBitFilter& engine, const Document& doc);
 
+// A result already computed (a dialog's preview engine ran it) becomes
+// doc's pixels, the engine mirrors them, and the change ends as one undo
+// step labelled `label`. False, with doc as it was and no step, for a
+// document without a picture or a result of another size.
+bool applyResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std::string& label);
+
 // Runs `compute` on the engine mirroring doc, its progress to `progress`;
 // the result becomes doc's pixels, the engine holds them, and the change
 // ends as one undo step labelled `label`. False, with doc as it was and no

@@ -33,6 +33,8 @@
 
 namespace tq {
 
+struct PaletteRecord;
+
 using FilterResult = std::optional<BitsBuffer>;
 
 class cBitFilter {
@@ -194,12 +196,13 @@ public:
     BitsBuffer PHOTOCOP();
 
     // ---- Palettes and dithering -------------------------------------------
-    // Maps the selection to CurrentPalette, diffusing each pixel's error into
-    // its right neighbour (7/16) and the pixel below (4/16). The diffusion
+    // Maps the selection to `palette` (the palette dialog passes the
+    // program's, CurrentPalette), diffusing each pixel's error into its
+    // right neighbour (7/16) and the pixel below (4/16). The diffusion
     // runs on a working copy that replaces Bits only when the walk finished,
     // so Bits then holds the error-adjusted picture. Fails (nullopt, Bits
     // untouched) when the palette is empty.
-    FilterResult PaletteApply();
+    FilterResult PaletteApply(const PaletteRecord& palette);
     // Black-and-white dither with the Stucki weights around the mean grey;
     // PalWeight 10 feeds the error back whole, larger values less, 0 none.
     BitsBuffer StuckiBW(int32_t PalWeight);

@@ -44,9 +44,8 @@ inline void addClamped(uint8_t& v, int32_t e) { v = clampByte(v + e); }
 
 } // namespace
 
-FilterResult cBitFilter::PaletteApply()
+FilterResult cBitFilter::PaletteApply(const PaletteRecord& palette)
 {
-    const PaletteRecord& palette = CurrentPalette();
     int32_t r0, g0, b0;
     if (!Module6::NearestPaletteColor(palette, 0, 0, 0, r0, g0, b0)) return std::nullopt;
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace tq {
@@ -144,14 +143,6 @@ void DibSection::createFromPixels(const BitsBuffer& pixels)
     const BitmapSurface from{const_cast<uint8_t*>(pixels.row(0)), std::ptrdiff_t(pixels.stride()), pixels.width(),
                              pixels.height(), 4, 0};
     LoadPictureBlt(from, 0, 0, -1, -1, kRopSrcCopy);
-}
-
-uint32_t DibSection::secondsSinceMidnight()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return uint32_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
 void ResampleBilinear(const uint8_t* src, int32_t W, int32_t H, int32_t srcStride, int32_t srcBytesPerPixel,

@@ -113,9 +113,6 @@ protected:
     }
     const BitmapSurface& surface() const { return Surface_; }
 
-    // Seconds since midnight, the seed of RandomiseBits.
-    static uint32_t secondsSinceMidnight();
-
 private:
     struct FreeBytes {
         void operator()(uint8_t* p) const { std::free(p); }

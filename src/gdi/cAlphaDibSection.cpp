@@ -1,11 +1,11 @@
 #include "gdi/cAlphaDibSection.h"
 
 #include "core/Numeric.h"
+#include "platform/Random.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -44,9 +44,8 @@ void eachPixel(uint8_t* bits, int32_t w, int32_t h, F f)
 void cAlphaDibSection::RandomiseBits(bool bGray)
 {
     if (!hdc()) return;
-    std::mt19937 generator(secondsSinceMidnight());
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    auto r = [&] { return uniform(generator); };
+    Random& random = programRandom();
+    auto r = [&] { return double(random.next()); };
     eachPixel(DIBSectionBitsPtr(), Width(), Height(), [&](uint8_t* p) {
         if (bGray) {
             const double v = rndDouble(r() * 255.0);

@@ -37,7 +37,8 @@ public:
                       int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0, int32_t lSrcTop = 0,
                       uint32_t eRop = kRopSrcCopy) const;
 
-    // Premultiplied noise seeded from the time of day.
+    // Premultiplied noise drawn from the program's random generator
+    // (programRandom).
     void RandomiseBits(bool bGray = false);
     // Each colour byte times its pixel's alpha, \ 255 (truncated); twice
     // darkens twice.

@@ -1,9 +1,9 @@
 #include "gdi/cDIBSection.h"
 
 #include "core/Numeric.h"
+#include "platform/Random.h"
 
 #include <cmath>
-#include <random>
 #include <stdexcept>
 
 namespace tq {
@@ -25,9 +25,8 @@ void cDIBSection::RandomiseBits(bool bGray)
 {
     uint8_t* bits = DIBSectionBitsPtr();
     if (!bits || !hdc()) return;
-    std::mt19937 generator(secondsSinceMidnight());
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    auto level = [&] { return uint8_t(rndDouble(uniform(generator) * 255.0)); };
+    Random& random = programRandom();
+    auto level = [&] { return uint8_t(rndDouble(double(random.next()) * 255.0)); };
     const int32_t stride = BytesPerScanLine();
     for (int32_t y = 0; y < Height(); ++y) {
         uint8_t* p = bits + std::ptrdiff_t(stride) * y;

@@ -30,8 +30,9 @@ public:
                       int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0, int32_t lSrcTop = 0,
                       uint32_t eRop = kRopSrcCopy, int32_t crTransparent = -1) const;
 
-    // Noise, seeded from the time of day: grey levels, or blue 0 with random
-    // green and red. Padding bytes are left alone.
+    // Noise drawn from the program's random generator (programRandom): grey
+    // levels, or blue 0 with random green and red. Padding bytes are left
+    // alone.
     void RandomiseBits(bool bGray = false);
 
     // A new bitmap with the picture at the new size: an exact copy at the

@@ -1,12 +1,19 @@
 // The two command dispatchers and the complete key table. Keys are compared
 // whole and case-sensitively; no key stands in two blocks, so at most one
-// command runs per call. The table is the one place the keys are written.
+// command runs per call. The table says which command serves each key and in
+// which order the keys are compared. The direct filters' keys are written a
+// second time, in their own table (filters/DirectFilters.h), which says what
+// each of them runs; a test holds the two tables to the same keys in the
+// same order.
 #include "mainwindow/fMain.h"
 #include "mainwindow/SubsystemCommands.h"
 
 #include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
 #include "platform/Ports.h"
+
+#include <cstdio>
+#include <exception>
 
 namespace tq {
 namespace {
@@ -262,7 +269,7 @@ void fMain::registerCommands()
         {"cmdWallpaper", &fMain::cmdWallpaper},
     };
     for (const auto& [name, member] : own)
-        registerCommand(name, [this, m = member](const std::string& key) { (this->*m)(key); });
+        registerCommand(name, [this, m = member](const std::string& key, const std::string&) { (this->*m)(key); });
     registerSubsystemCommands(*this);
 }
 
@@ -282,12 +289,20 @@ bool fMain::dispatch(std::span<const CommandEntry> block, const std::string& Key
 {
     for (const CommandEntry& e : block) {
         if (Key != e.key) continue;
-        // A failing command never ends the dispatcher or reaches its sender.
+        // A failing command is skipped without a word to the user: it never
+        // ends the dispatcher or reaches its sender, whatever it threw. What
+        // it threw goes to standard error, so a fault in a command still
+        // shows to whoever runs the program from a terminal.
         try {
             if (commandTrace) commandTrace(Key, e.command);
             const auto it = commands_.find(std::string_view(e.command));
-            if (it != commands_.end() && it->second) it->second(Key);
+            if (it != commands_.end() && it->second) it->second(Key, LastActionName());
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "command %s (%s) skipped: %s\n", Key.c_str(), e.command,
+                         failure.what());
         } catch (...) {
+            std::fprintf(stderr, "command %s (%s) skipped: not a standard exception\n",
+                         Key.c_str(), e.command);
         }
         return true;
     }

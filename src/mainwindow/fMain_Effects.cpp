@@ -4,6 +4,7 @@
 
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
+#include "effects/EffectApply.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/fLayersEffects.h"
@@ -26,13 +27,14 @@ void fMain::ApplyLayerEffects(int16_t ID)
     if (!doc) return;
     if (entry->kind == effects::EffectKind::AtOnce) {
         // Valu, Color and replaceColor 0; the current picture is extracted.
-        step([&] { doc->ApplyEffectsToCanvas(ID, 0, 0, 0, false); });
+        step([&] { applyEffectToWindow(*doc, {ID, 0, 0, 0}, false, LastActionName()); });
         return;
     }
 
     // Made afresh for every effect, so nothing of an earlier one carries over.
     auto dialog = std::make_unique<fLayersEffects>();
     layersEffects_ = dialog.get();
+    dialog->openFor(*doc, LastActionName());
     ShowEffectThumbnail();
     int16_t Max = entry->Max;
     if (entry->maxIsPreviewWidth) {

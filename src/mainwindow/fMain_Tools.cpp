@@ -3,6 +3,7 @@
 #include "mainwindow/fMain.h"
 
 #include "documentwindow/fImage.h"
+#include "program/ProgramContext.h"
 #include "tools/CanvasTools.h"
 #include "tools/ToolButtonBar.h"
 #include "tools/ToolKeys.h"
@@ -14,6 +15,8 @@ namespace tq {
 void fMain::tbTool_ButtonClick(int16_t Index, const std::string& Key, int Value)
 {
     tools::tbTool_ButtonClick(*tbTool, *picStatus, cFilter, Index, Key, Value);
+    // A tool of the group names the steps no tool names.
+    if (Index >= 1 && Index <= tools::kLastGroupButton) LastActionName() = Key;
 }
 
 void fMain::Tool_Frame() { picStatus->Tool_Frame(); }
@@ -26,7 +29,8 @@ void fMain::DisableTools(int16_t PreserveTool) { tbTool->DisableTools(PreserveTo
 
 std::unique_ptr<CanvasInput> fMain::makeCanvasInput(fImage& doc)
 {
-    return std::make_unique<tools::CanvasTools>(doc.document(), doc, &cFilter);
+    return std::make_unique<tools::CanvasTools>(doc.document(), doc, &cFilter, [] { return programSettings(); },
+                                                [] { return LastActionName(); });
 }
 
 void fMain::SelectionMove_Init() { picStatus->SelectionMove_Init(); }

@@ -1,5 +1,7 @@
 #include "mainwindow/fSplash.h"
 
+#include "widgets/FormHelpers.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -67,7 +69,7 @@ const QIcon& programIcon()
     return icon;
 }
 
-fSplash::fSplash(QWidget* parent, int startDelayMs) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+fSplash::fSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("fSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -79,9 +81,8 @@ fSplash::fSplash(QWidget* parent, int startDelayMs) : QWidget(parent, Qt::Splash
     picSplash->setFocusPolicy(Qt::StrongFocus);
     picSplash->installEventFilter(this);
     layout->addWidget(picSplash);
-    tSplash.setInterval(startDelayMs);
-    connect(&tSplash, &QTimer::timeout, this, &fSplash::tSplash_Timer);
-    tSplash.start();
+    tSplash = platform::makeTicker(kStartDelayMs, [this] { tSplash_Timer(); });
+    tSplash->start();
 }
 
 void fSplash::Form_Load()
@@ -95,13 +96,13 @@ void fSplash::Form_Load()
 void fSplash::tSplash_Timer()
 {
     // The start-up runs once; the splash is closed at its end.
-    tSplash.stop();
+    tSplash->stop();
     if (onStart) onStart();
 }
 
 void fSplash::Form_Click()
 {
-    tSplash.stop();
+    tSplash->stop();
     close();
 }
 
@@ -146,10 +147,8 @@ fAbout::fAbout(QWidget* parent) : QWidget(parent, Qt::Dialog)
     Image1->setPixmap(splashPicture(360, 180, QStringLiteral("A picture editor for the desktop")));
     Image1->installEventFilter(this);
     layout->addWidget(Image1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    connect(ok, &QPushButton::clicked, this, [this] { cmdOK_Click(0); });
-    layout->addWidget(ok);
+    layout->addWidget(makeButton(
+        this, {.caption = QStringLiteral("OK"), .name = QStringLiteral("cmdOK"), .onClick = [this] { cmdOK_Click(0); }}));
 }
 
 void fAbout::cmdOK_Click(int) { close(); }

@@ -3,10 +3,12 @@
 // picture losing the focus to another window of the program closes it.
 #pragma once
 
-#include <QTimer>
+#include "platform/Ports.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QIcon;
 class QKeyEvent;
@@ -19,11 +21,11 @@ class fSplash : public QWidget {
 public:
     // The delay between showing the splash and starting the program.
     static constexpr int kStartDelayMs = 500;
-    // A test passes a shorter delay so it need not wait for the real one.
-    explicit fSplash(QWidget* parent = nullptr, int startDelayMs = kStartDelayMs);
+    explicit fSplash(QWidget* parent = nullptr);
 
     QLabel* picSplash = nullptr;
-    QTimer tSplash;   // the start delay, enabled from the start
+    // The start delay, running from the start (through the timer port).
+    std::unique_ptr<platform::Ticker> tSplash;
 
     // Run by the timer (the start-up closes the splash at its end).
     std::function<void()> onStart;

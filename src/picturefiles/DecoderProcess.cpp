@@ -638,13 +638,51 @@ DecoderPool::~DecoderPool()
 
 OpenedPixels DecoderPool::decode(const PictureRequest& request)
 {
-    if (request.path.size() > kMostPathBytes || request.ext.size() > kMostExtBytes) return refused();
+    Pending pending = send(request);
+    return receive(pending);
+}
+
+DecoderPool::Pending::Pending(Pending&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)), channel_(std::exchange(other.channel_, -1)),
+      handle_(std::exchange(other.handle_, -1)), pid_(std::exchange(other.pid_, 0)), deadline_(other.deadline_)
+{
+}
+
+DecoderPool::Pending& DecoderPool::Pending::operator=(Pending&& other) noexcept
+{
+    if (this != &other) {
+        end();
+        pool_ = std::exchange(other.pool_, nullptr);
+        channel_ = std::exchange(other.channel_, -1);
+        handle_ = std::exchange(other.handle_, -1);
+        pid_ = std::exchange(other.pid_, 0);
+        deadline_ = other.deadline_;
+    }
+    return *this;
+}
+
+DecoderPool::Pending::~Pending() { end(); }
+
+// A request not taken: its decoder may be anywhere in its decode, so it is
+// ended rather than waited for.
+void DecoderPool::Pending::end()
+{
+    if (pool_ && channel_ >= 0) pool_->state_->drop(State::Decoder{channel_, handle_, pid_});
+    pool_ = nullptr;
+    channel_ = handle_ = -1;
+    pid_ = 0;
+}
+
+DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
+{
+    Pending pending;
+    if (request.path.size() > kMostPathBytes || request.ext.size() > kMostExtBytes) return pending;
     {
         std::lock_guard<std::mutex> hold(state_->lock);
         if (state_->owner != ::getpid()) state_->forgetInherited();
     }
     std::optional<State::Decoder> taken = state_->takeDecoder();
-    if (!taken) return refused();
+    if (!taken) return pending;
     State::Decoder d = *taken;
 
     RequestHead head{};
@@ -658,11 +696,33 @@ OpenedPixels DecoderPool::decode(const PictureRequest& request)
     std::string message(reinterpret_cast<const char*>(&head), sizeof head);
     message += request.path;
     message += request.ext;
-    const auto deadline = std::chrono::steady_clock::now() + state_->options.timeLimit;
-    if (!sendMessage(d.channel, message.data(), message.size(), nullptr, 0) || !waitReadable(d.channel, deadline)) {
+    if (!sendMessage(d.channel, message.data(), message.size(), nullptr, 0)) {
         state_->drop(d);
+        return pending;
+    }
+    pending.pool_ = this;
+    pending.channel_ = d.channel;
+    pending.handle_ = d.handle;
+    pending.pid_ = d.pid;
+    pending.deadline_ = std::chrono::steady_clock::now() + state_->options.timeLimit;
+    return pending;
+}
+
+OpenedPixels DecoderPool::receive(Pending& pending)
+{
+    if (pending.pool_ != this || pending.channel_ < 0) {
+        pending.end();
         return refused();
     }
+    if (!waitReadable(pending.channel_, pending.deadline_)) {
+        pending.end();
+        return refused();
+    }
+    // From here the decoder is this call's: given back or dropped below.
+    const State::Decoder d{pending.channel_, pending.handle_, pending.pid_};
+    pending.pool_ = nullptr;
+    pending.channel_ = pending.handle_ = -1;
+    pending.pid_ = 0;
     std::string reply;
     int fds[2] = {-1, -1};
     const int count = receiveMessage(d.channel, reply, fds);
@@ -733,6 +793,29 @@ ScopedPictureDecoders::ScopedPictureDecoders(DecoderPool& pool) : previous_(plac
 ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
 
 OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
+
+struct PictureReading::Sent {
+    DecoderPool& pool;
+    DecoderPool::Pending pending;
+};
+
+PictureReading::PictureReading(const PictureRequest& request)
+{
+    DecoderPool& pool = pictureDecoders();
+    sent_ = std::make_unique<Sent>(Sent{pool, pool.send(request)});
+}
+
+PictureReading::~PictureReading() = default;
+PictureReading::PictureReading(PictureReading&& other) noexcept = default;
+PictureReading& PictureReading::operator=(PictureReading&& other) noexcept = default;
+
+OpenedPixels PictureReading::take()
+{
+    if (!sent_) return refused();
+    OpenedPixels opened = sent_->pool.receive(sent_->pending);
+    sent_.reset();
+    return opened;
+}
 
 std::optional<DibRecord> readPlatformPicture(const std::string& path)
 {

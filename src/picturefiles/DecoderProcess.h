@@ -61,6 +61,30 @@ public:
     // caller has a decoder of its own for the time of its request).
     OpenedPixels decode(const PictureRequest& request);
 
+    // A request sent to a decoder of its own, its answer not yet taken: the
+    // caller works on while the decoder decodes. The time limit runs from
+    // the sending. One not taken ends its decoder when it goes.
+    class Pending {
+    public:
+        Pending(Pending&& other) noexcept;
+        Pending& operator=(Pending&& other) noexcept;
+        ~Pending();
+
+    private:
+        friend class DecoderPool;
+        Pending() = default;
+        void end();
+
+        DecoderPool* pool_ = nullptr;
+        int channel_ = -1;
+        int handle_ = -1;
+        pid_t pid_ = 0;
+        std::chrono::steady_clock::time_point deadline_{};
+    };
+    // decode, in two halves: send asks, receive waits for the answer (once).
+    Pending send(const PictureRequest& request);
+    OpenedPixels receive(Pending& pending);
+
     // The process ids of the decoders started and not known to have ended,
     // and of the launcher (0 when none runs): for tests of the ending.
     std::vector<pid_t> decoderIds() const;

@@ -2,6 +2,7 @@
 
 #include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
+#include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/FreeImageSave.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/PictureFiles.h"
@@ -116,12 +117,7 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
         ilBindImage(0);
         ilDeleteImages(1, &name);
         name = 0;
-        if (written > 0 && written <= bmp.size()) {
-            if (FIMEMORY* memory = FreeImage_OpenMemory(bmp.data(), DWORD(written))) {
-                dib = FreeImage_LoadFromMemory(FIF_BMP, memory, 0);
-                FreeImage_CloseMemory(memory);
-            }
-        }
+        if (written > 0 && written <= bmp.size()) dib = freeImageLoadBytes(FIF_BMP, bmp.data(), written, 0);
     }
     if (name) {
         ilBindImage(0);

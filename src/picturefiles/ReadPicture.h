@@ -12,6 +12,7 @@
 
 #include "picturefiles/PictureRouting.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,25 @@ struct PictureRequest {
 // memory budget are refused) and decoded, with the depth the file keeps it
 // in; or not ok, with the text that tells the user why.
 OpenedPixels readPicture(const PictureRequest& request);
+
+// readPicture in two halves: the read is asked for when this is made and
+// taken later, so that the caller works while a decoder process decodes
+// (the browser reads the files it shows next so). One not taken is ended
+// with its decoder when it goes.
+class PictureReading {
+public:
+    explicit PictureReading(const PictureRequest& request);
+    ~PictureReading();
+    PictureReading(PictureReading&& other) noexcept;
+    PictureReading& operator=(PictureReading&& other) noexcept;
+
+    // What readPicture would have answered (once; then not ok).
+    OpenedPixels take();
+
+private:
+    struct Sent;
+    std::unique_ptr<Sent> sent_;
+};
 
 // readPicture by the platform's picture loader, which goes by the file's
 // content whatever its name (stamps and texture sources are read so), as a

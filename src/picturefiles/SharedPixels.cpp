@@ -22,9 +22,18 @@ namespace tq {
 namespace {
 
 constexpr size_t kHuge = size_t(2) << 20;
-// Below two huge pages a block is not worth collapsing (as PictureMemory.h
-// decides for the heap's blocks).
-constexpr size_t kLarge = 2 * kHuge;
+// A block of a huge page or more is made of huge pages. A thumbnail's
+// picture of a megapixel is such a block: in small pages its first touch,
+// in the decoder and again in the program, costs more than its decode.
+constexpr size_t kLarge = kHuge;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Maps every page of a mapping in one call rather than one fault a page.
+// Only a hint: where the system will not, the pages come in as touched.
+void populate(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_WRITE); }
 
 size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
 
@@ -111,6 +120,7 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
     }
     // Only a hint: where the system will not, the block keeps small pages.
     if (size >= kLarge) ::madvise(bytes, size, MADV_COLLAPSE);
+    populate(bytes, size);
     std::optional<BitsBuffer> buffer = bufferOn(bytes, size, w, h);
     if (!buffer) {
         ::close(made);
@@ -138,6 +148,7 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
     uint8_t* bytes = mapAligned(fd, size);
     if (!bytes) return std::nullopt;
+    populate(bytes, size);
     return bufferOn(bytes, size, w, h);
 }
 

@@ -5,10 +5,11 @@
 //
 // The block is a memory file (memfd). Shared memory is not given huge pages
 // by default, and on a virtual machine the first touch of every 4 KB page of
-// a picture costs more than decoding it; so a large block is collapsed into
-// 2 MB pages as soon as it is made, and mapped at a 2 MB boundary on both
-// sides. Where the system cannot collapse it the block works as well, only
-// slower to touch.
+// a picture costs more than decoding it; so a block of 2 MB or more is
+// collapsed into 2 MB pages as soon as it is made, and mapped at a 2 MB
+// boundary on both sides, and every mapping of a block, in the decoder and
+// in the program, takes in its pages in one call. Where the system cannot
+// collapse it the block works as well, only slower to touch.
 //
 // The decoder seals the block's size before handing it over and the
 // program refuses a block that is not sealed: a file shortened under a

@@ -141,6 +141,11 @@ int resolutionForQuality(std::vector<int> supported, PrintQuality quality)
     return supported[(q * last * 2 + 3) / 6];
 }
 
+std::unique_ptr<Ticker> makeTicker(int ms, std::function<void()> action)
+{
+    return ports().timers->ticker(ms, std::move(action));
+}
+
 Browser& browser() { return *ports().browser; }
 
 MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)

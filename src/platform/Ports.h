@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -288,12 +289,32 @@ public:
 
 // ---- Timers ------------------------------------------------------------------------------
 
+// A repeating timer: once started it runs its action every interval, on the
+// user-interface thread, until it is stopped or destroyed. The windows'
+// moving outline, blinking markers and typing pauses tick through one, so a
+// test can step them.
+class Ticker {
+public:
+    virtual ~Ticker() = default;
+    // Starts the timer; a running timer starts its interval again.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual int interval() const = 0;   // milliseconds
+};
+
 class Timers {
 public:
     virtual ~Timers() = default;
     // Runs action once, ms milliseconds from now, on the user-interface thread.
     virtual void singleShot(int ms, std::function<void()> action) = 0;
+    // A stopped repeating timer of ms milliseconds that runs action at each tick.
+    virtual std::unique_ptr<Ticker> ticker(int ms, std::function<void()> action) = 0;
 };
+
+// A stopped repeating timer made by the timer port in use: a window makes
+// its timers when it is made, so a test that swaps the port first steps them.
+std::unique_ptr<Ticker> makeTicker(int ms, std::function<void()> action);
 
 // ---- The bell ---------------------------------------------------------------------
 

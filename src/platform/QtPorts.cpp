@@ -438,6 +438,31 @@ std::optional<int32_t> QtColourPicker::pick(int32_t oldColour)
 
 void QtTimers::singleShot(int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); }
 
+namespace {
+
+class QtTicker : public Ticker {
+public:
+    QtTicker(int ms, std::function<void()> action)
+    {
+        timer_.setInterval(ms);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [action = std::move(action)] { action(); });
+    }
+    void start() override { timer_.start(); }
+    void stop() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+    int interval() const override { return timer_.interval(); }
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+std::unique_ptr<Ticker> QtTimers::ticker(int ms, std::function<void()> action)
+{
+    return std::make_unique<QtTicker>(ms, std::move(action));
+}
+
 void QtBell::ring() { QApplication::beep(); }
 
 } // namespace tq::platform

@@ -119,6 +119,7 @@ public:
 class QtTimers : public Timers {
 public:
     void singleShot(int ms, std::function<void()> action) override;
+    std::unique_ptr<Ticker> ticker(int ms, std::function<void()> action) override;
 };
 
 class QtBell : public Bell {

@@ -10,8 +10,9 @@
 
 namespace tq {
 
-// Runs a command for the key that reached it.
-using CommandHandler = std::function<void(const std::string& key)>;
+// Runs a command for the key that reached it; `label` is the caption of the
+// menu item or button that sent it, the label of the step it records.
+using CommandHandler = std::function<void(const std::string& key, const std::string& label)>;
 
 class CommandRegistry {
 public:

@@ -5,7 +5,6 @@
 
 #include "documentwindow/ImageCanvas.h"
 #include "program/ProgramContext.h"
-#include "program/Settings.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"
 #include "tools/CanvasToolsSupport.h"
@@ -37,8 +36,10 @@ CanvasTool canvasToolOf(const std::string& key)
     return CanvasTool::None;
 }
 
-CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine)
-    : display_(display), doc_(doc), engine_(engine), paint_(doc_.paintBits(), doc_.BitsRegion)
+CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine,
+                         ToolParametersSource parameters, CaptionSource caption)
+    : display_(display), doc_(doc), engine_(engine), parameters_(std::move(parameters)), caption_(std::move(caption)),
+      paint_(doc_.paintBits(), doc_.BitsRegion)
 {
 }
 
@@ -54,6 +55,7 @@ void CanvasTools::setLastPoint(int32_t X, int32_t Y)
 
 void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    takeParameters();
     if (Button != 1) return;
     // A stroke starts from the engine's picture as it is now.
     previewKnown_ = false;
@@ -87,6 +89,7 @@ void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_
 
 void CanvasTools::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    takeParameters();
     const CanvasTool tool = currentTool();
     if (Button == 1) {
         step([&] {
@@ -118,6 +121,7 @@ void CanvasTools::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_
 
 void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    takeParameters();
     (void)Shift;
     // A stroke is one step: its own release ends it, once.
     const bool endsStroke = Button == 1 && LeftPressed;
@@ -161,11 +165,12 @@ void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t 
 
 void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 {
+    takeParameters();
     const CanvasTool tool = currentTool();
     switch (KeyCode) {
     case kKeySpace:
         if (tool == CanvasTool::Select) {
-            if (programSettings().SelectShape == kShapePolygon && StrokeActive) step([&] { selectSpace(); });
+            if (params_.SelectShape == kShapePolygon && StrokeActive) step([&] { selectSpace(); });
         } else if (tool == CanvasTool::SelectionMove || PasteFloating()) {
             step([&] { stampCopy(); });
         }
@@ -183,6 +188,7 @@ void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 
 void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
 {
+    takeParameters();
     if (KeyCode != kKeyCtrl || currentTool() != CanvasTool::SelectionMove) return;
     // A selection dragged past the picture's edge is cut back to it.
     step([&] {
@@ -193,9 +199,9 @@ void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
 
 // ---- Floating paste -------------------------------------------------------------
 
-int32_t CanvasTools::moveOpacity()
+int32_t CanvasTools::moveOpacity() const
 {
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     return s.SelectionMoveFromClip ? s.SelectionMovePressure : s.SelectPressure;
 }
 
@@ -241,7 +247,13 @@ void CanvasTools::stampCopy()
 
 // ---- Shared by the tools ------------------------------------------------------------
 
-std::string CanvasTools::stepLabel() const { return strokeLabel_.empty() ? LastActionName() : strokeLabel_; }
+void CanvasTools::takeParameters() { params_ = parameters_ ? parameters_() : ToolParameters{}; }
+
+std::string CanvasTools::stepLabel() const
+{
+    if (!strokeLabel_.empty()) return strokeLabel_;
+    return caption_ ? caption_() : std::string();
+}
 
 RectI CanvasTools::pictureBounds() const
 {

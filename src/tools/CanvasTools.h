@@ -1,6 +1,7 @@
 // The painting tools at work on one document: the stroke engine that hands
 // the press, each drag step and the release to the current tool (the ToolKey
-// in Settings.ToolName, read afresh at every phase), the tools themselves,
+// in the parameters, ToolParameters.h, which the tools take afresh from
+// their maker at every phase and key), the tools themselves,
 // the floating paste and the keys Space, the arrows and Ctrl. A document
 // window makes one through the main window the first time its canvas needs
 // it and releases it when it unloads (CanvasInput.h). The tools paint into
@@ -19,7 +20,7 @@
 // the engine takes the document's pixels and the change ends on the
 // document (Document::endChange): the window redraws and the document
 // records the undo step, labelled with the tool's name (a stroke no tool
-// names takes the caption the menu or the tool bar stored last).
+// names takes the caption its maker hands it, read when the step is made).
 //
 // A drag step repaints only the band of picture pixels it changed, so the
 // cost of a step does not grow with the size of the picture; only a step
@@ -32,11 +33,13 @@
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
 #include "tools/DocumentPaint.h"
+#include "tools/ToolParameters.h"
 
 #include <QCursor>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,10 +69,17 @@ CanvasTool canvasToolOf(const std::string& key);
 
 class CanvasTools : public CanvasInput {
 public:
+    // The label of a step whose tool gives none: the caption the last click
+    // of a menu or the tool bar stored, as the main window hands it over.
+    using CaptionSource = std::function<std::string()>;
+
     // Tools for doc, shown by display, with the engine that keeps the
     // committed picture (nullptr: none; previews are then not taken back
-    // and a gradient draws nothing).
-    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine);
+    // and a gradient draws nothing), where their parameters come from (none:
+    // the defaults, no tool) and the label of a step no tool names (none:
+    // such a step is labelled "").
+    CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, ToolParametersSource parameters = {},
+                CaptionSource caption = {});
     ~CanvasTools() override;
     CanvasTools(const CanvasTools&) = delete;
     CanvasTools& operator=(const CanvasTools&) = delete;
@@ -137,13 +147,17 @@ private:
     void floatingDrop();
     void stampCopy();
     // The opacity of dragged or floating pixels.
-    static int32_t moveOpacity();
+    int32_t moveOpacity() const;
 
     // ---- Shared by the tools --------------------------------------------------------
+    // The tool the parameters name.
+    CanvasTool currentTool() const { return canvasToolOf(params_.ToolName.text()); }
+    // The parameters are taken afresh from the maker.
+    void takeParameters();
     // The engine, or nullptr without one.
     cBitFilter* engine() const { return engine_; }
     // The label of the step a commit records: the tool's name given at the
-    // stroke's start, or the caption stored in LastActionName.
+    // stroke's start, or the caption the maker hands over.
     std::string stepLabel() const;
     // The document's pixels become the engine's picture again. Pixels the
     // previews changed since the last full restore are all that is copied.
@@ -168,6 +182,9 @@ private:
     // The document's: pixels, selection and undo steps.
     Document& doc_;
     cBitFilter* engine_;
+    ToolParametersSource parameters_;
+    ToolParameters params_;
+    CaptionSource caption_;
     // The name of the step of the stroke in progress; empty when its tool
     // gives none.
     std::string strokeLabel_;

@@ -1,12 +1,11 @@
 // What the files of the canvas tools share: the key codes, the pointer
-// pictures, the current tool, the stamp as a picture source, and the
+// pictures, the stamp as a picture source, and the
 // rectangles of picture pixels a painting call may change (with room for
 // the anti-aliased edges and the rounding of dab centres), which bound the
 // band a drag step repaints.
 #pragma once
 
 #include "program/ProgramContext.h"
-#include "program/Settings.h"
 #include "core/Region.h"
 #include "program/SkippedStep.h"
 #include "tools/CanvasTools.h"
@@ -18,8 +17,6 @@
 #include <cstdlib>
 
 namespace tq::tools {
-
-inline CanvasTool currentTool() { return canvasToolOf(programSettings().ToolName.text()); }
 
 // Key codes.
 inline constexpr int16_t kKeyCtrl = 17;

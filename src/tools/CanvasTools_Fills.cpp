@@ -31,7 +31,7 @@ int32_t absDistance(int32_t a, int32_t b) { return clampToInt(std::llabs(int64_t
 void CanvasTools::fillEnd(int32_t X, int32_t Y)
 {
     setToolPointer(kFillPicture);
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
@@ -64,7 +64,7 @@ void CanvasTools::gradientStep(int32_t X, int32_t Y)
 {
     setToolPointer(kGradientPicture);
     // An outline over the canvas; no pixel changes while dragging.
-    switch (programSettings().GradientMode) {
+    switch (params_.GradientMode) {
     case 0: display_.ShowShape(2, StartX, StartY, X, Y, false); break;
     case 1: {
         const double dx = double(X) - StartX, dy = double(Y) - StartY;
@@ -79,7 +79,7 @@ void CanvasTools::gradientStep(int32_t X, int32_t Y)
 void CanvasTools::gradientEnd(int32_t X, int32_t Y)
 {
     setToolPointer(kGradientPicture);
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     // -1 is a transparent end: the pixel's own colour.
     const int32_t c1 = s.GradientTransparent1 ? -1 : s.GradientColor1;
     const int32_t c2 = s.GradientTransparent2 ? -1 : s.GradientColor2;
@@ -112,7 +112,7 @@ void CanvasTools::shapeStart(int16_t Shift, int32_t X, int32_t Y)
 
 void CanvasTools::shapeStep(int32_t X, int32_t Y)
 {
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     const int32_t K = s.ActiveColor;
     const int32_t P = s.ShapePressure;
     const int16_t kind = s.ShapeType;
@@ -179,6 +179,8 @@ void CanvasTools::getColorStep(int32_t X, int32_t Y)
     const int32_t c = paint_.BitsGetPixel(X, Y);
     if (c < 0) return;
     ToolWindowHost* m = toolWindowHost();
+    // The picked colour goes into the program's settings (the colour window
+    // shows it from there).
     Settings& s = programSettings();
     // The selected box of the colour window takes it; that box's colour is
     // the active colour.

@@ -21,9 +21,9 @@ enum SelectionShape : int16_t { kRectangle = 0, kEllipse = 1, kPolygon = 2, kPix
 // The region combine mode of the selection mode: "Add" and "New" unite,
 // "Subtract" takes away ("New" clears the selection at the press first).
 // 0 for a mode outside the list: nothing is combined.
-int32_t combineMode()
+int32_t combineMode(int16_t SelectMode)
 {
-    switch (programSettings().SelectMode) {
+    switch (SelectMode) {
     case 0: return 2;
     case 1: return 4;
     case 2: return 2;
@@ -43,7 +43,7 @@ struct BusyPointer {
 void CanvasTools::selectStart(int16_t Shift, int32_t X, int32_t Y)
 {
     setPointer(kPointerCross);
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     // One vertex slot means no polygon is in progress: the press is its first.
     if (s.SelectShape == kPolygon && Vertices.size() <= 2) Vertices = {X, Y};
     if (s.SelectMode == 2 && Vertices.size() == 2) {
@@ -62,9 +62,9 @@ void CanvasTools::selectStart(int16_t Shift, int32_t X, int32_t Y)
 void CanvasTools::selectStep(int32_t X, int32_t Y)
 {
     setPointer(kPointerCross);
-    const int16_t shape = programSettings().SelectShape;
+    const int16_t shape = params_.SelectShape;
     if (shape == kPixel) {
-        if (const int32_t M = combineMode()) doc_.BitsRegion.CreateRect(X, Y, X + 1, Y + 1, M, true);
+        if (const int32_t M = combineMode(params_.SelectMode)) doc_.BitsRegion.CreateRect(X, Y, X + 1, Y + 1, M, true);
         display_.SetAutoRedraw(true);
         display_.UpdateImage();
         display_.SetAutoRedraw(false);
@@ -92,8 +92,8 @@ void CanvasTools::selectEnd(int32_t X, int32_t Y)
 {
     setPointer(kPointerCross);
     cBitRegion& sel = doc_.BitsRegion;
-    const int32_t M = combineMode();
-    switch (programSettings().SelectShape) {
+    const int32_t M = combineMode(params_.SelectMode);
+    switch (params_.SelectShape) {
     case kRectangle:
         if (M) sel.CreateRect(StartX, StartY, X, Y, M, true);
         display_.HideShape(0);
@@ -132,7 +132,7 @@ bool CanvasTools::moveStart(int16_t Shift, int32_t X, int32_t Y)
     cBitRegion& sel = doc_.BitsRegion;
     const Region* region = sel.Region();
     const bool inside = region && region->contains(X, Y);
-    if (programSettings().MoveSelection) {
+    if (params_.MoveSelection) {
         // The outline: grabbed only from inside; no floating clip's step.
         if (inside) {
             Grabbed = true;
@@ -166,7 +166,7 @@ bool CanvasTools::moveStart(int16_t Shift, int32_t X, int32_t Y)
 void CanvasTools::moveStep(int32_t X, int32_t Y)
 {
     setPointer(kPointerFourWay);
-    if (programSettings().MoveSelection) {
+    if (params_.MoveSelection) {
         if (!Grabbed) return;
         doc_.BitsRegion.Offset(X - LastX, Y - LastY);
         display_.UpdateImage();
@@ -185,7 +185,7 @@ void CanvasTools::moveStep(int32_t X, int32_t Y)
 void CanvasTools::moveEnd()
 {
     setPointer(kPointerFourWay);
-    if (programSettings().MoveSelection) {
+    if (params_.MoveSelection) {
         doc_.BitsRegion.Crop();
     } else if (Grabbed) {
         // The copied pixels are a change like any other: one undo step and

@@ -23,7 +23,7 @@ void CanvasTools::pencilStep(int32_t X, int32_t Y)
 {
     setToolPointer(kPencilPicture);
     // No size and no pressure: the line routine's own width at 100 %.
-    paint_.BitsLine(LastX, LastY, X, Y, programSettings().ActiveColor, 100);
+    paint_.BitsLine(LastX, LastY, X, Y, params_.ActiveColor, 100);
     changed(lineRect(LastX, LastY, X, Y));
 }
 
@@ -50,7 +50,7 @@ void CanvasTools::brushStart(int16_t Shift, int32_t X, int32_t Y)
 void CanvasTools::brushStep(int32_t X, int32_t Y)
 {
     setToolPointer(kBrushPicture);
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     const int32_t d = s.BrushSize;
     const int32_t P = s.BrushPressure;
     const int32_t K = s.ActiveColor;
@@ -97,7 +97,7 @@ void CanvasTools::airbrushStart(int16_t Shift, int32_t X, int32_t Y)
 void CanvasTools::airbrushStep(int32_t X, int32_t Y)
 {
     setToolPointer(kAirbrushPicture);
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     paint_.BitsAirbrush(X, Y, s.AirbrushSize, s.AirbrushPressure, s.AirbrushQuantity, s.AirbrushDefinition,
                         s.ActiveColor);
     changed(discRect(X, Y, s.AirbrushSize));
@@ -123,7 +123,7 @@ void CanvasTools::stampStep(int32_t X, int32_t Y)
     setToolPointer(kStampPicture);
     const PaintSource stamp = currentStamp();
     if (stamp.empty()) return;
-    const Settings& s = programSettings();
+    const ToolParameters& s = params_;
     // Clearing the background leaves one stamp that follows the pointer;
     // otherwise every step leaves a stamp behind.
     if (s.StampClearBack) restoreFromEngine();

@@ -1,6 +1,7 @@
 #include "tools/TextureApply.h"
 
 #include "document/cBitRegion.h"
+#include "filters/DocumentCommands.h"
 #include "tools/TileEffects.h"
 
 namespace tq::TextureApply {
@@ -39,6 +40,14 @@ FilterResult texturize(cBitFilter& engine, const Region* walk, const BitsBuffer&
     if (!tile.allocated() || !usableTile(tile.width(), tile.height())) return std::nullopt;
     engine.setBitsRegion(walk);
     return engine.Texturize(tile);
+}
+
+bool applyTexture(Document& doc, cBitFilter& engine, const BitsBuffer& tile, ProgressSink& progress,
+                  const std::string& label)
+{
+    return runOnDocument(
+        doc, engine, [&](cBitFilter& e) { return texturize(e, doc.BitsRegion.walkRegion(), tile); }, progress,
+        label);
 }
 
 } // namespace tq::TextureApply

@@ -3,10 +3,13 @@
 // tile then multiplies the selected pixels of the picture (its blue byte /
 // 128, repeated from the top-left corner of the selection's bounding box).
 //
-// Plain engine work, without windows: the textures window calls it for its
-// three tile sources and commits the result as one undo step.
+// Plain engine work, without windows: the document half (applyTexture)
+// lays a tile over a Document as one undo step; the textures window calls
+// it with the tile of its chosen source.
 #pragma once
 
+#include "document/Document.h"
+#include "document/ProgressSink.h"
 #include "filters/cBitFilter.h"
 #include "core/BitsBuffer.h"
 #include "core/Region.h"
@@ -44,5 +47,13 @@ bool makeTile(cBitFilter& TileFilter, const DibRecord& picture, int16_t effect, 
 // The engine's pixels with the tile laid over the walk region; nullopt for
 // a tile smaller than 2 x 2.
 FilterResult texturize(cBitFilter& engine, const Region* walk, const BitsBuffer& tile);
+
+// The document half: the tile laid over doc's selection (the whole picture
+// when nothing is selected) in `engine`, its progress to `progress`; the
+// result becomes doc's pixels and the change ends as one undo step labelled
+// `label` (runOnDocument). False, with doc as it was and no step, for a
+// document without a picture or an unusable tile.
+bool applyTexture(Document& doc, cBitFilter& engine, const BitsBuffer& tile, ProgressSink& progress,
+                  const std::string& label);
 
 } // namespace tq::TextureApply

@@ -74,11 +74,10 @@ void tbTool_ButtonClick(ToolButtonBar& tbTool, ToolOptionPanel& picStatus, cBitF
         }
     }
 
-    // 5. The tool group: its option frame, the step label, the pending
-    // pencil snapshot.
+    // 5. The tool group: its option frame and the pending pencil snapshot
+    // (the main window stores the key as the step label).
     if (Index < 1 || Index > kLastGroupButton) return;
     step([&] { picStatus.PicDescription->hide(); });
-    LastActionName() = Key;
     if (Key == "SelectionMove") programSettings().SelectionMoveFromClip = false;
     if (const ToolButtonSpec* spec = toolButton(Index); spec && spec->frame) {
         step([&] { picStatus.Tool_Frame(); });

@@ -25,8 +25,9 @@ class ToolOptionPanel;
 // A click on button Index (its Key, Value 1 pressed / 0 released). Any click
 // first drops a pasted clip that still floats: the active document takes
 // the engine's pixels (the picture as last committed) back. Without an
-// active document only the icon and, for buttons 1 to 11, the option bar,
-// the step label and the nudge flag change.
+// active document only the icon and, for buttons 1 to 11, the option bar
+// and the nudge flag change (the main window's handler stores the key as
+// the step label).
 void tbTool_ButtonClick(ToolButtonBar& tbTool, ToolOptionPanel& picStatus, cBitFilter& engine, int16_t Index,
                         const std::string& Key, int Value);
 

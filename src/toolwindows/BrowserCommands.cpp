@@ -8,7 +8,7 @@ namespace tq {
 
 void registerBrowserCommands(CommandRegistry& registry)
 {
-    registry.registerCommand("cmdOptions", [](const std::string&) {
+    registry.registerCommand("cmdOptions", [](const std::string&, const std::string&) {
         DialogHost* host = dialogHost();
         auto* dialog = new fOptions(host ? host->mainWidget() : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -15,6 +15,11 @@ namespace tq {
 
 int twipsToPx(int32_t twips) { return rnd(static_cast<double>(twips) / kTwipsPerPixel); }
 
+QRect twipsRectToPx(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+}
+
 void FloatingToolWindow::applyRollableSizeLimits(bool rolledUp, const QSize& minimumTwips)
 {
     if (rolledUp) {

@@ -1,5 +1,7 @@
 #include "toolwindows/TexturePictures.h"
 
+#include "core/Numeric.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -171,10 +173,12 @@ double intensity(const Recipe& r, int x, int y)
     return 0.5;
 }
 
+// The colour a fraction t of the way from a to b, each channel rounded by
+// the program's one rule (an exact half to the even neighbour).
 QRgb blend(QRgb a, QRgb b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    auto mix = [t](int p, int q) { return static_cast<int>(std::lround(p + (q - p) * t)); };
+    auto mix = [t](int p, int q) { return rnd(p + (q - p) * t); };
     return qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
 }
 

@@ -37,13 +37,12 @@ bool thumbnailThroughPlatformLoader(const std::string& lowerExt)
     return lowerExt == "gif" || lowerExt == "wmf" || lowerExt == "emf" || lowerExt == "dib";
 }
 
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
-                           int16_t& bitsPerPixel)
+namespace {
+
+// The picture and depth of a thumbnail from the read of its file.
+bool takeThumbnailSource(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
+                         int16_t& bitsPerPixel)
 {
-    // No reader here draws metafiles: a wmf or emf file is not decoded. A
-    // cut-short file is refused as when it is opened, not shown with its
-    // missing lines made up.
-    OpenedPixels opened = readPicture({path, lowerExt, {}});
     if (!opened.ok) return false;
     picture = std::move(opened.pixels);
     if (thumbnailThroughPlatformLoader(lowerExt))
@@ -51,6 +50,37 @@ bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
     else
         bitsPerPixel = opened.bitsPerPixel;
     return true;
+}
+
+} // namespace
+
+bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
+                           int16_t& bitsPerPixel)
+{
+    // No reader here draws metafiles: a wmf or emf file is not decoded. A
+    // cut-short file is refused as when it is opened, not shown with its
+    // missing lines made up.
+    return takeThumbnailSource(readPicture({path, lowerExt, {}}), lowerExt, picture, bitsPerPixel);
+}
+
+void ThumbnailReadAhead::ask(const std::string& path, const std::string& lowerExt)
+{
+    if (reads_.size() >= kAhead) return;
+    for (const Read& r : reads_)
+        if (r.path == path) return;
+    reads_.push_back(Read{path, PictureReading({path, lowerExt, {}})});
+}
+
+bool ThumbnailReadAhead::take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
+                              int16_t& bitsPerPixel)
+{
+    if (!reads_.empty() && reads_.front().path == path) {
+        OpenedPixels opened = reads_.front().reading.take();
+        reads_.pop_front();
+        return takeThumbnailSource(std::move(opened), lowerExt, picture, bitsPerPixel);
+    }
+    drop();
+    return decodeThumbnailSource(path, lowerExt, picture, bitsPerPixel);
 }
 
 void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t cellH, int32_t& outW, int32_t& outH)

@@ -19,8 +19,10 @@
 #include "core/BitsBuffer.h"
 #include "gdi/cAlphaDibSection.h"
 #include "gdi/cDIBSection.h"
+#include "picturefiles/ReadPicture.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,31 @@ bool thumbnailThroughPlatformLoader(const std::string& lowerExt);
 // text names; false when it cannot be decoded (picture and depth untouched).
 bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                            int16_t& bitsPerPixel);
+
+// The reads of the files a build shows next, asked for while it shows
+// this one: each has a decoder process of its own, so the next files are
+// decoded, side by side, while this one is reduced and drawn.
+class ThumbnailReadAhead {
+public:
+    // How many files are read ahead at most.
+    static constexpr size_t kAhead = 2;
+
+    // Asks for the file at path unless it is asked for already or kAhead
+    // reads are (asked in the order the build will take them).
+    void ask(const std::string& path, const std::string& lowerExt);
+    // decodeThumbnailSource, from the read asked for path when it is the
+    // first asked; any other read is let go.
+    bool take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture, int16_t& bitsPerPixel);
+    // Lets every read asked for go.
+    void drop() { reads_.clear(); }
+
+private:
+    struct Read {
+        std::string path;
+        PictureReading reading;
+    };
+    std::deque<Read> reads_;
+};
 
 // The size the picture takes in a cell: FitSize into the cell less 5.
 void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t cellH, int32_t& outW, int32_t& outH);

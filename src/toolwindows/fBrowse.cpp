@@ -2,6 +2,7 @@
 
 #include "platform/Ports.h"
 #include "toolwindows/FloatingToolWindow.h"
+#include "widgets/FormHelpers.h"
 
 #include <QDir>
 #include <QFileSystemModel>
@@ -21,7 +22,7 @@ namespace {
 
 void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+    w->setGeometry(twipsRectToPx(left, top, width, height));
 }
 
 // The folder tree. On taking the focus a tree view makes its first folder
@@ -81,18 +82,18 @@ fBrowse::fBrowse(QWidget* owner)
     });
     connect(fT, &QTreeView::doubleClicked, this, [this] { fT_Confirm(); });
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 2880, 5400, 1020, 345);
-    cmdCancel->setAutoDefault(false);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = twipsRectToPx(2880, 5400, 1020, 345),
+                                  .name = QStringLiteral("cmdCancel"),
+                                  .enter = EnterKey::Ignored,
+                                  .onClick = [this] { cmdCancel_Click(); }});
 
-    cmdOK = new QPushButton(QStringLiteral("Select"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 3960, 5400, 1020, 345);
-    cmdOK->setAutoDefault(false);
+    cmdOK = makeButton(this, {.caption = QStringLiteral("Select"),
+                              .place = twipsRectToPx(3960, 5400, 1020, 345),
+                              .name = QStringLiteral("cmdOK"),
+                              .enter = EnterKey::Ignored,
+                              .onClick = [this] { cmdOK_Click(); }});
     cmdOK->setEnabled(false);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 
     FileName = new QLabel(this);
     FileName->setObjectName(QStringLiteral("FileName"));

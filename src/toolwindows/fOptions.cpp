@@ -10,6 +10,7 @@
 #include "widgets/ColourSwatch.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
@@ -92,7 +93,8 @@ fOptions::fOptions(QWidget* owner, fToolBrowser* browser) : QDialog(owner), Brow
                                         "chkThumbnailShowResolution", 264, 80, 150, 17);
 
     Frame16 = placed(new QGroupBox(QStringLiteral("Background"), fThumbnail), "Frame16", 256, 112, 257, 49);
-    Label1 = placed(new QLabel(QStringLiteral("Workspace"), Frame16), "Label1", 32, 20, 65, 17);
+    Label1 = makeLabel(Frame16, QStringLiteral("Workspace"), QRect(32, 20, 65, 17));
+    Label1->setObjectName(QStringLiteral("Label1"));
     pThumbnailWorkspaceBackground = new ColourSwatch(Frame16, true);
     pThumbnailWorkspaceBackground->setObjectName(QStringLiteral("pThumbnailWorkspaceBackground"));
     pThumbnailWorkspaceBackground->setFixedSize(41, 17);
@@ -100,10 +102,12 @@ fOptions::fOptions(QWidget* owner, fToolBrowser* browser) : QDialog(owner), Brow
     pThumbnailWorkspaceBackground->setBackColor(0xFFFFFF);
 
     Frame3 = placed(new QGroupBox(QStringLiteral("Thumbnail Size"), fThumbnail), "Frame3", 256, 168, 257, 57);
-    Label6 = placed(new QLabel(QStringLiteral("Width"), Frame3), "Label6", 8, 20, 41, 17);
+    Label6 = makeLabel(Frame3, QStringLiteral("Width"), QRect(8, 20, 41, 17));
+    Label6->setObjectName(QStringLiteral("Label6"));
     txtThumbnailWidth = placed(new QLineEdit(QStringLiteral("100"), Frame3), "txtThumbnailWidth", 56, 20, 49, 23);
     WWS = placed(new UpDownBar(Frame3), "WWS", 104, 20, 13, 23);
-    Label7 = placed(new QLabel(QStringLiteral("Height"), Frame3), "Label7", 136, 20, 41, 17);
+    Label7 = makeLabel(Frame3, QStringLiteral("Height"), QRect(136, 20, 41, 17));
+    Label7->setObjectName(QStringLiteral("Label7"));
     txtThumbnailHeight = placed(new QLineEdit(QStringLiteral("100"), Frame3), "txtThumbnailHeight", 184, 20, 49, 23);
     HHS = placed(new UpDownBar(Frame3), "HHS", 232, 20, 13, 23);
     for (auto [bar, max] : {std::pair{WWS, kWidthMax}, std::pair{HHS, kHeightMax}}) {
@@ -117,10 +121,16 @@ fOptions::fOptions(QWidget* owner, fToolBrowser* browser) : QDialog(owner), Brow
     }
     for (QLineEdit* edit : {txtThumbnailWidth, txtThumbnailHeight}) edit->installEventFilter(this);
 
-    cmdCancel = placed(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel", 368, 272, 81, 25);
-    cmdCancel->setAutoDefault(false);
-    cmdOK = placed(new QPushButton(QStringLiteral("OK"), this), "cmdOK", 456, 272, 84, 23);
-    cmdOK->setDefault(true);
+    cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
+                                  .place = QRect(368, 272, 81, 25),
+                                  .name = QStringLiteral("cmdCancel"),
+                                  .enter = EnterKey::Ignored,
+                                  .onClick = [this] { cmdCancel_Click(); }});
+    cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
+                              .place = QRect(456, 272, 84, 23),
+                              .name = QStringLiteral("cmdOK"),
+                              .enter = EnterKey::Default,
+                              .onClick = [this] { cmdOK_Click(); }});
 
     connect(txtThumbnailWidth, &QLineEdit::textChanged, this, [this] { sizeBoxChanged(txtThumbnailWidth, WWS); });
     connect(txtThumbnailHeight, &QLineEdit::textChanged, this, [this] { sizeBoxChanged(txtThumbnailHeight, HHS); });
@@ -129,8 +139,6 @@ fOptions::fOptions(QWidget* owner, fToolBrowser* browser) : QDialog(owner), Brow
     for (int i = 0; i < 2; ++i)
         connect(optThumbnailQuality[size_t(i)], &QRadioButton::clicked, this, [this, i] { optThumbnailQuality_Click(i); });
     connect(pThumbnailWorkspaceBackground, &ColourSwatch::Click, this, [this] { pThumbnailWorkspaceBackground_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     Form_Load();
 }

@@ -583,6 +583,9 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
     makeCell(j);
     int16_t depth = 0;
     const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
+    for (int k = j + 1; k <= std::min(count, j + int(browser::ThumbnailReadAhead::kAhead)); ++k)
+        if (const browser::FolderRow* next = lv->ListItem(k))
+            ReadAhead_.ask(next->path, browser::lowerCase(browser::extensionOf(next->path)));
     QToolButton* button = optThumb[size_t(j)];
     button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
     button->setIconSize(picThumb.size());
@@ -610,6 +613,7 @@ void fToolBrowser::endBuild(bool stopped)
     // later build ends.
     if (!stopped) picPb->hide();
     cFilterProgress->setValue(cFilterProgress->maximum());
+    ReadAhead_.drop();
     picLoad.clear();
     picThumb = QImage();
     Next_.pending = false;
@@ -620,7 +624,7 @@ bool fToolBrowser::getThumb(const std::string& path, const std::string& extensio
                             int16_t& bitsPerPixel)
 {
     picLoad.clear();
-    const bool decoded = browser::decodeThumbnailSource(path, extension, picLoad, bitsPerPixel);
+    const bool decoded = ReadAhead_.take(path, extension, picLoad, bitsPerPixel);
     // The cell size is read from cell 0 every time: the options may have
     // changed it.
     const int32_t cellW = optThumb[0]->width();

@@ -89,6 +89,8 @@ public:
     BitsBuffer picLoad;
     QImage picThumb;
     browser::ThumbnailBitmaps Thumbs;
+    // The read of the file the build shows next.
+    browser::ThumbnailReadAhead ReadAhead_;
 
     // Tool bar button by index (1..13; separators at 3, 9 and 12).
     QAction* tbButton(int index) const;

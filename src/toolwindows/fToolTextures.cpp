@@ -6,6 +6,7 @@
 
 #include "program/ProgramContext.h"
 #include "program/SharedRoutines.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
@@ -39,7 +40,7 @@ namespace {
 
 void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+    w->setGeometry(twipsRectToPx(left, top, width, height));
 }
 
 // The tab buttons: 930 x 255 twips at 300 twips from the top.
@@ -329,20 +330,17 @@ void fToolTextures::buildText()
     connect(apply, &QAction::triggered, this, [this] { TB_Tools_ButtonClick(7); });
     TB_ToolsButtons[7] = apply;
 
-    auto* lblText = new QLabel(QStringLiteral("Text Here"), FText);
-    place(lblText, 120, 120, 735, 255);
+    auto* lblText = makeLabel(FText, QStringLiteral("Text Here"), twipsRectToPx(120, 120, 735, 255));
     txtText = new QPlainTextEdit(FText);
     txtText->setObjectName(QStringLiteral("txtText"));
     place(txtText, 120, 375, 2895, 660);
     txtText->installEventFilter(this);
 
-    auto* lblFont = new QLabel(QStringLiteral("Font"), FText);
-    place(lblFont, 120, 1080, 375, 255);
+    auto* lblFont = makeLabel(FText, QStringLiteral("Font"), twipsRectToPx(120, 1080, 375, 255));
     cboFont = new QComboBox(FText);
     cboFont->setObjectName(QStringLiteral("cboFont"));
     place(cboFont, 120, 1320, 2055, 300);
-    auto* lblSize = new QLabel(QStringLiteral("Size"), FText);
-    place(lblSize, 2280, 1080, 255, 210);
+    auto* lblSize = makeLabel(FText, QStringLiteral("Size"), twipsRectToPx(2280, 1080, 255, 210));
     // The captions take the width their text needs.
     for (QLabel* l : {lblText, lblFont, lblSize}) l->resize(l->sizeHint().width(), l->height());
     cboSize = new QComboBox(FText);

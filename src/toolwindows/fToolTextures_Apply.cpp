@@ -95,15 +95,8 @@ void fToolTextures::ApplyTexture(int16_t Typ, int16_t n)
         BusyPointer busy;
         if (!TileFilter_) TileFilter_ = std::make_unique<cBitFilter>();
         TextureApply::makeTile(*TileFilter_, pT_, TileEffect_, Strength());
-
-        // The shared engine mirrors the document; a mirror of another size
-        // is renewed rather than trusted.
-        cBitFilter& engine = host->engine();
-        if (engine.BitsWidth() != doc->PictureWidth() || engine.BitsHeight() != doc->PictureHeight() ||
-            !engine.Bits().allocated())
-            engine.setBits(doc->Bits());
-        FilterResult result = TextureApply::texturize(engine, doc->BitsRegion.walkRegion(), TileFilter_->Bits());
-        if (result) host->applyToDocument(doc->document(), std::move(*result), TextureApply::actionLabel(Typ));
+        TextureApply::applyTexture(doc->document(), host->engine(), TileFilter_->Bits(), *doc,
+                                   TextureApply::actionLabel(Typ));
     }
     giveFocusToMain();
 }

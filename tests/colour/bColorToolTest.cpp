@@ -12,6 +12,7 @@
 #include "support/TestPorts.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -112,6 +113,20 @@ TEST_F(bColorToolTest, TypedBoxesKeepTheirTextInRange)
     // Text that is no number (pasted) counts as 0.
     red->setText("x7");
     EXPECT_EQ(tool.cRedValue(), 0);
+}
+
+// A box given the focus selects its whole text once the event that gave it
+// has run its course (a click places the caret first).
+TEST_F(bColorToolTest, ABoxSelectsItsTextAfterTakingTheFocus)
+{
+    tool.setcGreenValue(128);
+    QLineEdit* green = tool.txtColor[1];
+    green->deselect();
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(green, &focus);
+    EXPECT_EQ(green->selectedText(), "");
+    ports.timers.runAll();
+    EXPECT_EQ(green->selectedText(), "128");
 }
 
 TEST_F(bColorToolTest, ABarDragSetsItsComponentFromThePointer)

@@ -203,15 +203,14 @@ TEST_F(fGradientTest, TypedValuesAreKeptInRangeAndAppliedByTheTimer)
     EXPECT_EQ(hue->text(), "359");
     EXPECT_EQ(picker.upd[fGradient::kHue]->value(), 359);
     EXPECT_EQ(picker.tmrKeyboardTag(), "hsb");
-    EXPECT_TRUE(picker.tmrKeyboard->isActive());
-    EXPECT_EQ(picker.tmrKeyboard->interval(), 500);
+    EXPECT_EQ(ports.timers.running(), std::vector<int>{500});
     EXPECT_EQ(picker.Color(), rgbColor(200, 100, 50));   // not yet
 
-    picker.tmrKeyboard_Timer();
+    ports.timers.tick();
     EXPECT_EQ(picker.CurrentHSB().H, 359);
     EXPECT_EQ(picker.Color(), pvHSBToRGB(pvMakeHSB(359, picker.CurrentHSB().S, picker.CurrentHSB().B)));
     EXPECT_EQ(picker.tmrKeyboardTag(), "");
-    EXPECT_FALSE(picker.tmrKeyboard->isActive());
+    EXPECT_TRUE(ports.timers.running().empty()) << "one tick applies the pause's values";
 
     hue->selectAll();
     QTest::keyClick(hue, Qt::Key_Backspace);
@@ -229,7 +228,7 @@ TEST_F(fGradientTest, TypingIntoTheOtherGroupFirstAppliesThePendingOne)
     EXPECT_EQ(colorGreen(picker.Color()), 100);
     EXPECT_EQ(picker.txt[fGradient::kHue]->text(), "3");   // what is being typed stays
     EXPECT_EQ(picker.tmrKeyboardTag(), "hsb");
-    picker.tmrKeyboard_Timer();
+    ports.timers.tick();
     EXPECT_EQ(picker.CurrentHSB().H, 3);
 }
 

@@ -124,6 +124,8 @@ protected:
         dialog = new fFilter(main.get());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->fltID = page;
+        // The caption the menu stored labels the step, as the opener hands it.
+        dialog->setStepLabel(LastActionName());
         if (recording) {
             dialog->pageCall = [this](cBitFilter& e, int32_t p, const FilterPageArgs& a) -> FilterResult {
                 RecordingFilterEngine rec;

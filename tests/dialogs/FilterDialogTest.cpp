@@ -7,6 +7,7 @@
 #include "documentwindow/ImageCanvas.h"
 #include "document/cBitRegion.h"
 
+#include <QFocusEvent>
 #include <QProgressBar>
 #include <QTest>
 
@@ -226,6 +227,14 @@ TEST_F(FilterDialogFixture, RowsKeepTheirSliderTextAndUpDownInStep)
     EXPECT_EQ(text->text(), "-100");
     EXPECT_EQ(text->selectedText(), "-100");
     EXPECT_EQ(d->sbFilter[0]->Value(), -100);
+    // A box given the focus selects its text once the event that gave it
+    // has run its course (a click places the caret first).
+    text->deselect();
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(text, &focus);
+    EXPECT_EQ(text->selectedText(), "");
+    ports.timers.runAll();
+    EXPECT_EQ(text->selectedText(), "-100");
     // The up-down moves the slider, and the slider the other two.
     d->sbFilterV[0]->setValue(12);
     EXPECT_EQ(d->sbFilter[0]->Value(), 12);

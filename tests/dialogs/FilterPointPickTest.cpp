@@ -3,7 +3,6 @@
 #include "FilterDialogFixture.h"
 
 #include <QMouseEvent>
-#include <QTimer>
 
 namespace tq {
 namespace {
@@ -83,7 +82,7 @@ TEST_F(FilterPointPick, TheCrosshairBlinksWhiteAndBlackAtThePickPoint)
     EXPECT_EQ(d->tmrSelect->interval(), 500);
     // Nothing is drawn before the first tick.
     EXPECT_EQ(d->iSrc->drawing(), d->iDst->drawing());
-    d->tmrSelect_Timer();
+    ports.timers.tick();
     // The centre of 147 x 110 is (73.5, 55): pixel (74, 55); each arm
     // covers four pixels either side.
     for (int k = -4; k <= 4; ++k) {
@@ -93,14 +92,14 @@ TEST_F(FilterPointPick, TheCrosshairBlinksWhiteAndBlackAtThePickPoint)
     EXPECT_EQ(d->iSrc->Point(79, 55), previewColour(d, 79, 55));
     EXPECT_EQ(d->iSrc->Point(74, 50), previewColour(d, 74, 50));
     EXPECT_EQ(d->iSrc->Point(75, 56), previewColour(d, 75, 56));
-    d->tmrSelect_Timer();
+    ports.timers.tick();
     EXPECT_EQ(d->iSrc->Point(74, 55), 0);
     EXPECT_EQ(d->iSrc->Point(70, 55), 0);
 
     // A 160 x 25 preview has its centre at (80, 12).
     openDocument(640, 100);
     d = open(14, true);
-    d->tmrSelect_Timer();
+    ports.timers.tick();
     EXPECT_TRUE(white(d, 80, 12));
     EXPECT_TRUE(white(d, 84, 12));
     EXPECT_TRUE(white(d, 80, 8));

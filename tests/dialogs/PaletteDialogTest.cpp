@@ -368,7 +368,7 @@ TEST_F(PaletteDialog, TheMarkerBlinksWhiteThenBlack)
     ASSERT_NE(d, nullptr);
     load(d, rampPalette(3));
     for (int32_t want : {0xFFFFFF, 0, 0xFFFFFF}) {
-        d->tmrSelect_Timer();
+        ports.timers.tick();
         EXPECT_EQ(d->blinkColour(), want);
         EXPECT_EQ(d->shpSelect->BorderColor(), want);
     }
@@ -388,7 +388,7 @@ TEST_F(PaletteDialog, OkMapsTheSelectionAsOneStep)
     cBitFilter engine;
     engine.setBits(doc->Bits());
     engine.setBitsRegion(doc->BitsRegion.walkRegion());
-    FilterResult want = engine.PaletteApply();
+    FilterResult want = engine.PaletteApply(CurrentPalette());
     ASSERT_TRUE(want);
     const BitsBuffer before = doc->Bits();
     d->cmdOK->click();

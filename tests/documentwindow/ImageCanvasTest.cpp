@@ -1,6 +1,8 @@
 #include "documentwindow/ImageCanvas.h"
 #include "document/cBitRegion.h"
 
+#include "support/TestPorts.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -89,6 +91,7 @@ TEST(ImageCanvas, ScrolledBandsFollowTheViewTransform)
 
 TEST(ImageCanvas, OutlineOnlyWhileTheTimerRuns)
 {
+    platform::TestPorts ports;
     CanvasFixture f(20, 20, 1, 100, 100);
     f.selection.CreateRect(4, 4, 12, 10, 2, false);
     const QRgb inside = colourOf(4, 4) & 0xFFFFFFu;
@@ -97,7 +100,7 @@ TEST(ImageCanvas, OutlineOnlyWhileTheTimerRuns)
     EXPECT_EQ(rgbAt(img, 4, 4), inside) << "no outline while inactive";
 
     f.canvas.StartTimer();
-    EXPECT_TRUE(f.canvas.TimerRunning());
+    EXPECT_EQ(ports.timers.running(), std::vector<int>{500});
     EXPECT_EQ(f.selection.BrushIndex(), 1) << "StartTimer steps once at once";
     img = f.grab();
     // The frame is painted in black and white only; pixels off it are untouched.
@@ -108,10 +111,12 @@ TEST(ImageCanvas, OutlineOnlyWhileTheTimerRuns)
     EXPECT_EQ(rgbAt(img, 6, 6), colourOf(6, 6) & 0xFFFFFFu);
     EXPECT_EQ(rgbAt(img, 3, 4), colourOf(3, 4) & 0xFFFFFFu);
 
-    f.canvas.tmrSelection_Timer();
+    ports.timers.tick();
     EXPECT_EQ(f.selection.BrushIndex(), 2);
 
     f.canvas.StopTimer();
+    ports.timers.tick();
+    EXPECT_EQ(f.selection.BrushIndex(), 2) << "no step once stopped";
     img = f.grab();
     EXPECT_EQ(rgbAt(img, 4, 4), inside) << "a repaint after the stop has no outline";
 

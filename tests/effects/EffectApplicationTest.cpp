@@ -6,6 +6,7 @@
 #include "EffectFixture.h"
 
 #include "program/ProgramContext.h"
+#include "effects/EffectApply.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/library/EffectsLibrary.h"
 #include "mainwindow/MenuTable.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,7 +92,7 @@ TEST_F(EffectApplication, NumbersWithoutAnEffectDoNothing)
         EXPECT_FALSE(doc->Changed);
     }
     // Applying one directly does nothing either.
-    EXPECT_FALSE(doc->ApplyEffectsToCanvas(52, 10, 0, 0, false));
+    EXPECT_FALSE(applyEffectToWindow(*doc, {52, 10, 0, 0}, false, "Effect"));
     EXPECT_TRUE(rec.calls().empty());
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
@@ -154,6 +156,49 @@ TEST_F(EffectApplication, ApplyEffectProcessesThePictureExtractedWhenTheDialogOp
     EXPECT_EQ(shownStepLabel(), "Invertion Adjustment");
 }
 
+TEST_F(EffectApplication, ApplyEffectChangesTheDocumentTheDialogWasOpenedFor)
+{
+    effects::registerEffectsLibrary();
+    struct Case {
+        const char* what;
+        bool closeFirst;
+    };
+    for (const Case& c : {Case{"another document became active", false}, Case{"the document closed", true}}) {
+        SCOPED_TRACE(c.what);
+        fImage* first = openDocument(12, 9);
+        QPointer<fImage> watched(first);
+        const DibRecord opened = pictureOf(*first);
+        fImage* other = nullptr;
+        BitsBuffer otherBefore;
+        EXPECT_TRUE(runEffect(64, [&](fLayersEffects& d) {
+            d.HS->setValue(90);
+            other = openDocument(6, 4);
+            otherBefore = other->Bits();
+            ASSERT_EQ(ActiveImage().data(), other);
+            if (c.closeFirst) closeDocument(first);
+            d.cmdOK_Click();
+        }));
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->Bits(), otherBefore);
+        EXPECT_EQ(recorded(other).snapshots, 0);
+        EXPECT_FALSE(other->Changed);
+        EXPECT_TRUE(engineMirrors(*other));
+        EXPECT_EQ(ActiveImage().data(), other);
+        if (c.closeFirst) {
+            EXPECT_TRUE(watched.isNull());
+        } else {
+            ASSERT_FALSE(watched.isNull());
+            const auto want = libraryResult(64, 90, kWindowBackground, kWhite, opened);
+            ASSERT_TRUE(want.has_value());
+            EXPECT_TRUE(samePicture(pictureOf(*first), *want));
+            EXPECT_EQ(recorded(first).snapshots, 1);
+            EXPECT_EQ(recorded(first).label, "Invertion Adjustment");
+            closeDocument(first);
+        }
+        closeDocument(other);
+    }
+}
+
 TEST_F(EffectApplication, CancelAndClosingLeaveTheDocumentAndHistoryAlone)
 {
     effects::registerEffectsLibrary();
@@ -197,7 +242,7 @@ TEST_F(EffectApplication, AFailingEffectChangesNothingAndSaysSo)
         EXPECT_EQ(programHistory().rows().size(), rows);
         EXPECT_TRUE(engineMirrors(*doc));
         ASSERT_EQ(ports.messageBoxes.shown.size(), messages);
-        EXPECT_EQ(ports.messageBoxes.shown.back().text, fImage::kEffectFailed);
+        EXPECT_EQ(ports.messageBoxes.shown.back().text, kEffectFailed);
         EXPECT_EQ(ports.messageBoxes.shown.back().icon, platform::MsgIcon::Exclamation);
     };
     {
@@ -304,8 +349,7 @@ TEST(EffectWithoutMainWindow, AnAppliedEffectIsOneStepOfTheDocument)
     const auto& seen = recorded(doc);
     doc.CreateBlank(5, 3);
     ASSERT_TRUE(doc.setBits(patternBits(5, 3)));
-    LastActionName() = "Flip Horizontal";
-    ASSERT_TRUE(doc.ApplyEffectsToCanvas(78, 0, 0, 0, false));
+    ASSERT_TRUE(applyEffectToWindow(doc, {78, 0, 0, 0}, false, "Flip Horizontal"));
     EXPECT_EQ(doc.Bits().at(1, 0, 0), patternByte(1, 4, 0));
     EXPECT_EQ(seen.snapshots, 1);
     EXPECT_EQ(seen.label, "Flip Horizontal");

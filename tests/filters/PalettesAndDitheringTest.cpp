@@ -260,9 +260,10 @@ TEST(Palettes, ApplyWithEveryColourChangesNothing)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) all.entries.push_back({pic.at(2, x, y), pic.at(1, x, y), pic.at(0, x, y)});
     all.Count = static_cast<int32_t>(all.entries.size());
-    PaletteScope scope(all);
+    // The palette given is the one mapped to, whatever the program's holds.
+    PaletteScope scope(PaletteRecord{});
     Engine e(pic);
-    const FilterResult r = e.f.PaletteApply();
+    const FilterResult r = e.f.PaletteApply(all);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, pic);
     EXPECT_EQ(e.f.Bits(), pic);
@@ -278,7 +279,7 @@ TEST(Palettes, ApplyDiffusesRightAndDown)
     b.at(2, 0, 0) = 10;
     b.at(3, 1, 0) = 255;   // marker bytes are never touched
     Engine e(b, Region::rect(0, 0, 1, 1));
-    const FilterResult r = e.f.PaletteApply();
+    const FilterResult r = e.f.PaletteApply(CurrentPalette());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->at(2, 0, 0), 0);
     EXPECT_EQ(e.f.Bits().at(2, 1, 0), 4);
@@ -289,7 +290,7 @@ TEST(Palettes, ApplyDiffusesRightAndDown)
     BitsBuffer c(3, 2);
     c.at(2, 1, 0) = 10;
     Engine m(c, Region::rect(1, 0, 2, 1));
-    ASSERT_TRUE(m.f.PaletteApply());
+    ASSERT_TRUE(m.f.PaletteApply(CurrentPalette()));
     EXPECT_EQ(m.f.Bits().at(2, 2, 0), 4);
     EXPECT_EQ(m.f.Bits().at(2, 1, 1), 2);
     // The diffused error is read by the next pixel: 46 + 4 = 50 ties... no:
@@ -298,7 +299,7 @@ TEST(Palettes, ApplyDiffusesRightAndDown)
     d.at(2, 0, 0) = 10;
     d.at(2, 1, 0) = 46;
     Engine n(d);
-    const FilterResult q = n.f.PaletteApply();
+    const FilterResult q = n.f.PaletteApply(CurrentPalette());
     ASSERT_TRUE(q);
     EXPECT_EQ(n.f.Bits().at(2, 1, 0), 50);
     EXPECT_EQ(q->at(2, 1, 0), 0);
@@ -308,17 +309,18 @@ TEST(Palettes, ApplyDiffusesRightAndDown)
     k.at(2, 1, 0) = 250;
     PaletteScope blacks(palette({{0, 0, 0}}));
     Engine o(k);
-    ASSERT_TRUE(o.f.PaletteApply());
+    ASSERT_TRUE(o.f.PaletteApply(CurrentPalette()));
     EXPECT_EQ(o.f.Bits().at(2, 1, 0), 255);
 }
 
 TEST(Palettes, ApplyWithoutColoursFailsBeforeTouchingBits)
 {
-    PaletteScope scope(PaletteRecord{});
+    // The program's palette has colours; the one given has none.
+    PaletteScope scope(palette({{0, 0, 0}}));
     std::mt19937 gen(2);
     const BitsBuffer pic = greypics::randomPicture(4, 3, gen);
     Engine e(pic);
-    EXPECT_FALSE(e.f.PaletteApply());
+    EXPECT_FALSE(e.f.PaletteApply(PaletteRecord{}));
     EXPECT_EQ(e.f.Bits(), pic);
 }
 
@@ -498,7 +500,7 @@ TEST(Palettes, ApplyEqualsItsDefinitionOnSelectionsWithHoles)
                 }
             }
         Engine eng(pic, rg);
-        const FilterResult got = eng.f.PaletteApply();
+        const FilterResult got = eng.f.PaletteApply(CurrentPalette());
         ASSERT_TRUE(got);
         ASSERT_EQ(*got, want) << "round " << round;
         ASSERT_EQ(eng.f.Bits(), work) << "round " << round;

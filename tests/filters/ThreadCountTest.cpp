@@ -87,7 +87,7 @@ const std::vector<Member>& members()
             for (int i = 0; i < 16; ++i) p.entries.push_back({i * 17, 255 - i * 17, (i * 97) & 0xFF});
             p.Count = 16;
             CurrentPalette() = p;
-            return f.PaletteApply();
+            return f.PaletteApply(CurrentPalette());
         });
         add("StuckiBW", [](cBitFilter& f) -> FilterResult { return f.StuckiBW(10); });
         add("MaskFilter blur", [](cBitFilter& f) {

@@ -5,6 +5,7 @@
 #include "core/ByteOrder.h"
 #include "gdi/cAlphaDibSection.h"
 #include "gdi/cDIBSection.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 using namespace tq;
 using tq::testing::PictureTempDir;
@@ -416,6 +419,47 @@ TEST(AlphaDibSection, AlphaPaintBlendsOverWhatTheTargetShows)
     EXPECT_EQ(target.bits[2], 0);
     EXPECT_EQ(target.bits[4], 128);
     EXPECT_EQ(target.bits[6], 128 + 100);   // 200 x 127 / 255 to the nearest
+}
+
+// The noise is drawn from the program's generator, so a test that seeds it
+// gets the same noise every time: one draw a pixel for grey 24-bit noise,
+// two for coloured (green, red) and for grey with alpha, four for coloured
+// with alpha, and nothing from any engine of the bitmap's own.
+TEST(DibSection, NoiseIsDrawnFromTheProgramsGenerator)
+{
+    struct Case {
+        bool alpha, grey;
+        int drawsPerPixel;
+    };
+    constexpr int W = 5, H = 4;
+    for (const Case& c : {Case{false, true, 1}, Case{false, false, 2}, Case{true, true, 2}, Case{true, false, 4}}) {
+        SCOPED_TRACE(::testing::Message() << (c.alpha ? "32-bit" : "24-bit") << (c.grey ? " grey" : " colour"));
+        const auto noise = [&](uint32_t seed) {
+            programRandom().seed(seed);
+            std::unique_ptr<DibSection> dib;
+            if (c.alpha) {
+                auto a = std::make_unique<cAlphaDibSection>();
+                EXPECT_TRUE(a->Create(W, H));
+                a->RandomiseBits(c.grey);
+                dib = std::move(a);
+            } else {
+                auto d = std::make_unique<cDIBSection>();
+                EXPECT_TRUE(d->Create(W, H));
+                d->RandomiseBits(c.grey);
+                dib = std::move(d);
+            }
+            return std::vector<uint8_t>(dib->DIBSectionBitsPtr(),
+                                        dib->DIBSectionBitsPtr() + size_t(dib->BytesPerScanLine()) * H);
+        };
+        const std::vector<uint8_t> first = noise(7);
+        // Where the program's generator stands now: after exactly the draws
+        // the noise took.
+        Random fresh(7);
+        for (int i = 0; i < W * H * c.drawsPerPixel; ++i) fresh.next();
+        EXPECT_EQ(programRandom().next(), fresh.next());
+        EXPECT_EQ(noise(7), first) << "the same seed, the same noise";
+        EXPECT_NE(noise(8), first);
+    }
 }
 
 TEST(DibSection, RandomNoiseKeepsItsShape)

@@ -6,11 +6,15 @@
 
 #include "support/TestPorts.h"
 
+#include "StandardError.h"
+#include "TempFolder.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -210,15 +214,19 @@ TEST_F(DispatchFixture, RegisteredCommandsServeTheirKeys)
     std::vector<std::string> served;
     // As before anything registers it.
     ASSERT_TRUE(main->registerCommand("cmdWallpaper", {}));
-    EXPECT_FALSE(main->registerCommand("cmdNoSuchCommand", [&](const std::string& k) { served.push_back(k); }));
+    EXPECT_FALSE(main->registerCommand("cmdNoSuchCommand",
+                                       [&](const std::string& k, const std::string&) { served.push_back(k); }));
     main->MenuStatic("WTILE");
     EXPECT_TRUE(served.empty());
-    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k) { served.push_back(k); }));
+    ASSERT_TRUE(main->registerCommand("cmdWallpaper",
+                                      [&](const std::string& k, const std::string&) { served.push_back(k); }));
     main->MenuStatic("WTILE");
     main->MenuStatic("WSTRETCH");
     main->MenuExec("WCENTER");   // not a MenuExec key
     EXPECT_EQ(served, (std::vector<std::string>{"WTILE", "WSTRETCH"}));
-    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k) { served.push_back("again " + k); }));
+    ASSERT_TRUE(main->registerCommand("cmdWallpaper", [&](const std::string& k, const std::string&) {
+        served.push_back("again " + k);
+    }));
     main->MenuStatic("WCENTER");
     EXPECT_EQ(served.back(), "again WCENTER");
 }
@@ -266,6 +274,26 @@ TEST_F(DispatchFixture, AFailingCommandNeverReachesTheSender)
     EXPECT_NO_THROW(main->MenuExec("UNDO"));
     EXPECT_NO_THROW(main->MenuStatic("OPEN"));
     EXPECT_NO_THROW(main->MenuStatic("CLOSE"));
+}
+
+// The user sees nothing of a failing command, but standard error names the
+// key, its command and what it threw; a command that runs says nothing.
+TEST_F(DispatchFixture, AFailingCommandLeavesATraceOnStandardError)
+{
+    openDocument();
+    testing::TempFolder dir;
+    const std::string scratch = (dir / "stderr.txt").string();
+    const auto saidBy = [&](const std::string& key, std::function<void()> failure) {
+        main->registerCommand("cmdWallpaper", [failure](const std::string&, const std::string&) {
+            if (failure) failure();
+        });
+        return testing::standardErrorOf(scratch, [&] { EXPECT_NO_THROW(main->MenuStatic(key)); });
+    };
+    EXPECT_EQ(saidBy("WTILE", [] { throw std::runtime_error("no desktop to set"); }),
+              "command WTILE (cmdWallpaper) skipped: no desktop to set\n");
+    EXPECT_EQ(saidBy("WCENTER", [] { throw 42; }),
+              "command WCENTER (cmdWallpaper) skipped: not a standard exception\n");
+    EXPECT_EQ(saidBy("WSTRETCH", {}), "");
 }
 
 TEST(fMainWindow, TitleAndEngine)

@@ -38,11 +38,13 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
 
-    fSplash splash(nullptr, 0);
+    fSplash splash;
     splash.onStart = [&] { shell.StartApplication(&splash); };
     splash.Form_Load();
     // The splash's own timer starts the program.
-    QTRY_VERIFY_WITH_TIMEOUT(shell.main() != nullptr && shell.main()->isVisible(), 10000);
+    EXPECT_EQ(shell.main(), nullptr);
+    ports.timers.tick();
+    ASSERT_TRUE(shell.main() != nullptr && shell.main()->isVisible());
     EXPECT_FALSE(splash.isVisible());
     fMain* w = shell.main();
     std::vector<std::string> keys;

@@ -501,15 +501,17 @@ TEST_F(StartupFixture, UnbuiltToolWindowsKeepTheirSettingsAsRead)
 
 TEST(Splash, TimerRunsTheStartOnceAndAClickClosesIt)
 {
+    platform::TestPorts ports;
     fSplash splash;
     int started = 0;
     splash.onStart = [&] { ++started; };
     splash.Form_Load();
-    EXPECT_TRUE(splash.tSplash.isActive());
-    EXPECT_EQ(splash.tSplash.interval(), 500);
-    splash.tSplash_Timer();
+    EXPECT_EQ(ports.timers.running(), std::vector<int>{500});
+    ports.timers.tick();
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(splash.tSplash.isActive());
+    EXPECT_TRUE(ports.timers.running().empty());
+    ports.timers.tick();
+    EXPECT_EQ(started, 1) << "the start runs once";
 
     fSplash other;
     int otherStarted = 0;
@@ -517,7 +519,7 @@ TEST(Splash, TimerRunsTheStartOnceAndAClickClosesIt)
     other.Form_Load();
     other.Form_Click();   // closed before its timer: nothing starts
     EXPECT_FALSE(other.isVisible());
-    EXPECT_FALSE(other.tSplash.isActive());
+    ports.timers.tick();
     EXPECT_EQ(otherStarted, 0);
 }
 

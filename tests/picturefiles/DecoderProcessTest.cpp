@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -199,6 +200,44 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
     for (pid_t pid : pool.decoderIds()) ::kill(pid, SIGKILL);
     std::this_thread::sleep_for(100ms);
     expectGoodOpens(pool, f, "decoders killed while they waited");
+}
+
+// A read asked for ahead has a decoder of its own while the caller works:
+// it is taken later, its time limit running from the asking; one let go
+// untaken ends its decoder, which may be anywhere in its decode.
+TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = misbehavingDecode;
+    options.timeLimit = 1000ms;
+    DecoderPool pool(options);
+
+    DecoderPool::Pending first = pool.send({f.good, "png", {}});
+    DecoderPool::Pending second = pool.send({f.good, "png", {}});
+    EXPECT_GE(pool.decoderIds().size(), 2u) << "each read has a decoder of its own";
+    for (DecoderPool::Pending* p : {&second, &first}) {
+        const OpenedPixels o = pool.receive(*p);
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
+        expectRefused(pool.receive(*p), "a read taken twice");
+    }
+
+    expectRefused([&] {
+        DecoderPool::Pending hanging = pool.send({f.path("loops"), "png", {}});
+        return pool.receive(hanging);
+    }(), "a read past its time limit");
+
+    std::vector<pid_t> present;
+    {
+        DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
+        present = pool.decoderIds();
+    }
+    EXPECT_TRUE(within(5s, [&present] {
+        return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
+    })) << "the untaken read's decoder ends";
+    expectGoodOpens(pool, f, "a read let go untaken");
 }
 
 TEST(DecoderProcess, NoProcessIsLeftBehind)

@@ -19,7 +19,10 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -228,6 +231,57 @@ TEST(ProcessesPort, ExitCodesAndAProgramThatHangsIsStoppedAtTheLimit)
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(QtProcesses().run("tq-exits", {"0"}), 0);
     EXPECT_EQ(kProcessTimeLimitMs, 5000);
+}
+
+// A repeating timer is made stopped; started, it ticks on the event loop
+// until it is stopped or destroyed, and a restart keeps its interval.
+TEST(TimersPort, QtTickerTicksOnlyWhileStarted)
+{
+    QtTimers timers;
+    int ticks = 0;
+    std::unique_ptr<Ticker> ticker = timers.ticker(1, [&] { ++ticks; });
+    EXPECT_FALSE(ticker->isActive());
+    EXPECT_EQ(ticker->interval(), 1);
+    ticker->start();
+    EXPECT_TRUE(ticker->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 10000)) << "it repeats";
+    ticker->stop();
+    EXPECT_FALSE(ticker->isActive());
+    const int stoppedAt = ticks;
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, stoppedAt);
+    ticker->start();
+    ticker->start();
+    EXPECT_EQ(ticker->interval(), 1);
+    ticker.reset();   // destroyed while running: no tick reaches the action
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, stoppedAt);
+}
+
+// The double's timers tick only when the test steps them, in the order they
+// were made; one stopped or destroyed by an earlier tick does not tick.
+TEST(TimersPort, DoubleTicksWhatRunsWhenTheTestSteps)
+{
+    TestPorts tp;
+    std::vector<std::string> ticked;
+    std::unique_ptr<Ticker> second;
+    std::unique_ptr<Ticker> first = makeTicker(500, [&] {
+        ticked.push_back("first");
+        second.reset();
+    });
+    second = makeTicker(250, [&] { ticked.push_back("second"); });
+    std::unique_ptr<Ticker> third = makeTicker(100, [&] { ticked.push_back("third"); });
+    EXPECT_TRUE(tp.timers.running().empty());
+    third->start();
+    second->start();
+    first->start();
+    EXPECT_EQ(tp.timers.running(), (std::vector<int>{500, 250, 100}));
+    tp.timers.tick();
+    EXPECT_EQ(ticked, (std::vector<std::string>{"first", "third"}));
+    third->stop();
+    tp.timers.tick();
+    EXPECT_EQ(ticked, (std::vector<std::string>{"first", "third", "first"}));
+    EXPECT_EQ(tp.timers.running(), std::vector<int>{500});
 }
 
 TEST(Ports, TwipsPerPixelAreFixed)

@@ -134,6 +134,48 @@ bool FakeWallpaper::setWallpaper(const std::string& file)
     return sets;
 }
 
+namespace {
+
+class FakeTicker : public Ticker {
+public:
+    explicit FakeTicker(std::shared_ptr<FakeTimers::TickerState> state) : state_(std::move(state)) {}
+    ~FakeTicker() override { state_->active = false; }
+    void start() override { state_->active = true; }
+    void stop() override { state_->active = false; }
+    bool isActive() const override { return state_->active; }
+    int interval() const override { return state_->ms; }
+
+private:
+    std::shared_ptr<FakeTimers::TickerState> state_;
+};
+
+} // namespace
+
+std::unique_ptr<Ticker> FakeTimers::ticker(int ms, std::function<void()> action)
+{
+    auto state = std::make_shared<TickerState>(TickerState{ms, std::move(action), false});
+    std::erase_if(tickers_, [](const std::weak_ptr<TickerState>& t) { return t.expired(); });
+    tickers_.push_back(state);
+    return std::make_unique<FakeTicker>(std::move(state));
+}
+
+void FakeTimers::tick()
+{
+    std::vector<std::shared_ptr<TickerState>> due;
+    for (const auto& t : tickers_)
+        if (auto state = t.lock(); state && state->active) due.push_back(std::move(state));
+    for (const auto& state : due)
+        if (state->active) state->action();
+}
+
+std::vector<int> FakeTimers::running() const
+{
+    std::vector<int> intervals;
+    for (const auto& t : tickers_)
+        if (auto state = t.lock(); state && state->active) intervals.push_back(state->ms);
+    return intervals;
+}
+
 TestPorts::TestPorts()
     : scope_(Ports{&messageBoxes, &fileDialogs, &pictureDialogs, &clipboard, &pump, &printerSetup, &printer, &browser,
                    &screenGrab, &processes, &colourPicker, &timers, &wallpaper, &pointerConfinement, &bell})

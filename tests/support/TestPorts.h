@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tq::platform {
@@ -200,10 +201,17 @@ public:
     std::deque<std::optional<int32_t>> answers;
 };
 
-// Keeps the actions until the test runs them.
+// Keeps the actions until the test runs them. Its repeating timers tick
+// only when the test steps them (tick); one may outlive the double.
 class FakeTimers : public Timers {
 public:
     void singleShot(int ms, std::function<void()> action) override { pending.push_back({ms, std::move(action)}); }
+    std::unique_ptr<Ticker> ticker(int ms, std::function<void()> action) override;
+    // One tick of every repeating timer running now, in the order they were
+    // made; one that an earlier tick stops or destroys does not tick.
+    void tick();
+    // The intervals of the repeating timers running now, in the order made.
+    std::vector<int> running() const;
     // Runs every pending action (and those they add), in order.
     void runAll()
     {
@@ -214,6 +222,15 @@ public:
         }
     }
     std::deque<std::pair<int, std::function<void()>>> pending;
+
+    struct TickerState {
+        int ms = 0;
+        std::function<void()> action;
+        bool active = false;
+    };
+
+private:
+    std::vector<std::weak_ptr<TickerState>> tickers_;
 };
 
 // Records every value written and every wallpaper handed over, and answers

@@ -4,6 +4,7 @@
 #include "document/LoneDocument.h"
 #include "program/Settings.h"
 #include "tools/CanvasTools.h"
+#include "tools/CanvasToolsSupport.h"
 #include "tools/DocumentPaint.h"
 
 #include <string>
@@ -50,19 +51,23 @@ protected:
     }
 
     RecordingDisplay display;
+    // The tools' parameters, as their maker hands them at each phase; the
+    // program's settings are not read.
+    tools::ToolParameters params;
+    tools::ToolParametersSource fromTest = [this] { return params; };
     BitsBuffer before;
 };
 
 TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 {
-    Settings& s = programSettings();
+    tools::ToolParameters& s = params;
     s.ToolName.assign("Brush");
     s.BrushMode = 0;
     s.BrushSize = 5;
     s.BrushPressure = 100;
     s.BrushContinuous = false;
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, &engine);
+    tools::CanvasTools tools(doc, display, &engine, fromTest);
     tools.idstMouseDown(1, 0, 5, 5);
     tools.idstMouseMove(1, 0, 12, 5);
     tools.idstMouseUp(1, 0, 12, 5);
@@ -91,13 +96,13 @@ TEST_F(ToolsAlone, ABrushStrokeIsOneUndoStepNamedBrush)
 
 TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 {
-    Settings& s = programSettings();
+    tools::ToolParameters& s = params;
     s.ToolName.assign("Fill");
     s.FillMode = 0;
     s.FillTolerance = 60;
     s.FillPressure = 100;
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, &engine);
+    tools::CanvasTools tools(doc, display, &engine, fromTest);
     tools.idstMouseDown(1, 0, 3, 3);
     tools.idstMouseUp(1, 0, 3, 3);
 
@@ -115,16 +120,32 @@ TEST_F(ToolsAlone, AFillIsOneUndoStepNamedFill)
 
 TEST_F(ToolsAlone, WithoutAnEngineAStrokeIsStillItsStep)
 {
-    Settings& s = programSettings();
+    tools::ToolParameters& s = params;
     s.ToolName.assign("Pencil");
     s.ActiveColor = kInk;
-    tools::CanvasTools tools(doc, display, nullptr);
+    tools::CanvasTools tools(doc, display, nullptr, fromTest);
     tools.idstMouseDown(1, 0, 2, 2);
     tools.idstMouseMove(1, 0, 9, 6);
     tools.idstMouseUp(1, 0, 9, 6);
     EXPECT_NE(doc.Bits(), before);
     EXPECT_EQ(doc.Undopos(), 2);
     EXPECT_EQ(stepName(1), "Pencil");
+}
+
+// A step no tool names (Space stamping the selection move's pixels) takes
+// the caption its maker hands the tools, read when the step is made, and
+// not what the program's context holds.
+TEST_F(ToolsAlone, AStepNoToolNamesTakesTheCaptionHandedOver)
+{
+    params.ToolName.assign("SelectionMove");
+    std::string caption = "Selection";
+    tools::CanvasTools tools(doc, display, &engine, fromTest, [&] { return caption; });
+    caption = "Move";
+    SaveUndoOnNudge() = true;
+    tools.iDst_KeyDown(tools::kKeySpace, 0);
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Move");
+    EXPECT_EQ(LastActionName(), "Menu");
 }
 
 } // namespace

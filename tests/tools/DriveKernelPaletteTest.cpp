@@ -54,7 +54,7 @@ protected:
     FilterResult paletteApplied(cBitFilter& e)
     {
         CurrentPalette() = palette_;
-        return e.PaletteApply();
+        return e.PaletteApply(CurrentPalette());
     }
 
     PaletteRecord palette_;

@@ -168,6 +168,20 @@ TEST_F(TexturesWindowTest, TheDefinedTexturesHaveTheirSizes)
     EXPECT_TRUE(definedTexturePicture(35).isNull());
 }
 
+// A texture's colours lie between its dark and light colour and are rounded
+// as every colour of the program is, an exact half to the even neighbour.
+// The herringbone (picture 14) mixes (110, 70, 40) towards (220, 170, 110)
+// by 0.3 or 0.75; at 0.75 red 110 + 110 x 0.75 = 192.5 and blue
+// 40 + 70 x 0.75 = 92.5 are exact halves.
+TEST_F(TexturesWindowTest, TextureColoursRoundHalvesToEven)
+{
+    const QImage& p = definedTexturePicture(14);
+    QSet<QRgb> colours;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) colours.insert(p.pixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(colours, (QSet<QRgb>{qRgb(143, 100, 61), qRgb(192, 145, 92)}));
+}
+
 TEST_F(TexturesWindowTest, TheEffectMenuGreysTheChoiceAndShowsTheStrengthWhereItCounts)
 {
     window->TileEffectItems[10]->trigger();   // Erode

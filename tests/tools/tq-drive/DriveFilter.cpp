@@ -186,7 +186,7 @@ StepResult runFilter(Drive& d, const Step& s)
     if (key)
         d.main.MenuExec(key);
     else if (mBitmap::GetActiveImage(ActiveImage()))
-        openFilterDialog(page);
+        openFilterDialog(page, spec->caption);
     fFilter* dlg = openDialog(d);
     if (!dlg) return "the filter dialog did not open";
 

@@ -457,7 +457,8 @@ TEST_F(ProgramKeysFixture, CtrlWRunsWetpaperWithADocumentOpen)
 {
     std::vector<std::string> sent;
     // The direct filters' command, served by the test: the key it got.
-    ASSERT_TRUE(w->registerCommand("cmdDirectFilter", [&](const std::string& key) { sent.push_back(key); }));
+    ASSERT_TRUE(w->registerCommand("cmdDirectFilter",
+                                   [&](const std::string& key, const std::string&) { sent.push_back(key); }));
     focusMain(w);
     ASSERT_EQ(w->currentDocument(), doc);
     QTest::keyClick(doc, Qt::Key_W, Qt::ControlModifier);

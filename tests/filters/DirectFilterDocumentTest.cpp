@@ -9,6 +9,7 @@
 #include "filters/Kernels.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -124,10 +125,17 @@ TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
 {
     constexpr int32_t kW = 1030;
     constexpr int32_t kH = 520;   // 2.2 MB: more than one piece of the writer's
-    const auto paint = [](Document& d) {
+    // The pattern is made once: each filter's two documents copy it.
+    std::vector<uint8_t> pattern;
+    const auto paint = [&pattern](Document& d) {
         ASSERT_TRUE(d.CreateBlank(kW, kH));
         BitsBuffer& b = d.paintBits();
-        for (size_t i = 0; i < b.byteSize(); ++i) b.data()[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        if (pattern.empty()) {
+            pattern.resize(b.byteSize());
+            for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        }
+        ASSERT_EQ(pattern.size(), b.byteSize());
+        std::copy(pattern.begin(), pattern.end(), b.data());
         d.BitsRegion.Init(0, 0, kW, kH);
     };
     auto writer = std::make_shared<SnapshotWriter>();

@@ -150,11 +150,12 @@ StepResult chooseSwatches(Drive& d, fFilter& dlg, const std::vector<std::string>
 {
     for (const std::string& value : values) {
         const size_t eq = value.find('=');
-        const auto index = eq == std::string::npos ? std::nullopt : parseNumber(value.substr(0, eq));
+        // A missing number reads as -1, out of range like any other.
+        const long long index = (eq == std::string::npos ? std::nullopt : parseNumber(value.substr(0, eq))).value_or(-1);
         const auto colour = eq == std::string::npos ? std::nullopt : parseColour(value.substr(eq + 1));
-        if (!index || !colour || *index < 0 || *index > 1) return "--swatch takes N=0xRRGGBB with N 0 or 1";
-        ColourSwatch* swatch = dlg.Col[static_cast<size_t>(*index)];
-        if (!swatch->isVisibleTo(&dlg)) return "swatch " + std::to_string(*index) + " is not shown on this page";
+        if (!colour || index < 0 || index > 1) return "--swatch takes N=0xRRGGBB with N 0 or 1";
+        ColourSwatch* swatch = dlg.Col[static_cast<size_t>(index)];
+        if (!swatch->isVisibleTo(&dlg)) return "swatch " + std::to_string(index) + " is not shown on this page";
         d.ports.colourPicker.answers.push_back(*colour);
         clickAt(swatch, QPointF(2, 2));
     }

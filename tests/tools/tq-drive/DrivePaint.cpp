@@ -237,10 +237,12 @@ StepResult runDrag(Drive& d, const Step& s, Qt::MouseButton button)
     std::vector<QPoint> points;
     for (const std::string& v : s.values) {
         const std::vector<std::string> xy = splitComma(v);
-        const auto x = xy.size() == 2 ? parseNumber(xy[0]) : std::nullopt;
-        const auto y = xy.size() == 2 ? parseNumber(xy[1]) : std::nullopt;
-        if (!x || !y || *x < -100000 || *x > 100000 || *y < -100000 || *y > 100000) return "expected X,Y: " + v;
-        points.emplace_back(int(*x), int(*y));
+        // A missing number reads as one out of range.
+        constexpr long long kMissing = -100001;
+        const long long x = (xy.size() == 2 ? parseNumber(xy[0]) : std::nullopt).value_or(kMissing);
+        const long long y = (xy.size() == 2 ? parseNumber(xy[1]) : std::nullopt).value_or(kMissing);
+        if (x < -100000 || x > 100000 || y < -100000 || y > 100000) return "expected X,Y: " + v;
+        points.emplace_back(int(x), int(y));
     }
     if (points.empty()) return "expected X,Y ...";
     ImageCanvas* canvas = canvasAtZoom1(d);

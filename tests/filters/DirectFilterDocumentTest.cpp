@@ -141,7 +141,14 @@ TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
     auto writer = std::make_shared<SnapshotWriter>();
     writer->setPace([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     const int threadsBefore = cBitFilter::threadCount();
-    for (const int threads : {1, 8}) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Every filter twice over a paced writer is minutes of instrumented
+    // code: the sanitizers watch the many threads, the plain build both.
+    const std::vector<int> threadCounts = {8};
+#else
+    const std::vector<int> threadCounts = {1, 8};
+#endif
+    for (const int threads : threadCounts) {
         cBitFilter::setThreadCount(threads);
         for (const auto& row : directFilterTable<cBitFilter>()) {
             SCOPED_TRACE(std::string(row.key) + " on " + std::to_string(threads) + " threads");

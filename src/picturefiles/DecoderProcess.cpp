@@ -753,6 +753,14 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     return opened;
 }
 
+bool DecoderPool::answered(const Pending& pending)
+{
+    if (pending.channel_ < 0) return true;
+    if (std::chrono::steady_clock::now() >= pending.deadline_) return true;
+    pollfd p{pending.channel_, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
 std::vector<pid_t> DecoderPool::decoderIds() const
 {
     std::lock_guard<std::mutex> hold(state_->lock);
@@ -808,6 +816,8 @@ PictureReading::PictureReading(const PictureRequest& request)
 PictureReading::~PictureReading() = default;
 PictureReading::PictureReading(PictureReading&& other) noexcept = default;
 PictureReading& PictureReading::operator=(PictureReading&& other) noexcept = default;
+
+bool PictureReading::answered() { return !sent_ || DecoderPool::answered(sent_->pending); }
 
 OpenedPixels PictureReading::take()
 {

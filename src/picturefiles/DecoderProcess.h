@@ -84,6 +84,8 @@ public:
     // decode, in two halves: send asks, receive waits for the answer (once).
     Pending send(const PictureRequest& request);
     OpenedPixels receive(Pending& pending);
+    // True once receive(pending) would not wait.
+    static bool answered(const Pending& pending);
 
     // The process ids of the decoders started and not known to have ended,
     // and of the launcher (0 when none runs): for tests of the ending.

@@ -43,7 +43,14 @@ public:
     PictureReading(PictureReading&& other) noexcept;
     PictureReading& operator=(PictureReading&& other) noexcept;
 
-    // What readPicture would have answered (once; then not ok).
+    // True once take() would not wait: the decoder has answered, or has
+    // ended. A window that must keep answering asks this (on a timer)
+    // rather than waiting in take().
+    bool answered();
+
+    // What readPicture would have answered (once; then not ok). Letting
+    // the reading go untaken ends its decoder: that is how a wait is
+    // cancelled.
     OpenedPixels take();
 
 private:

@@ -2,7 +2,7 @@
 // the picture is taken in the meaning its file states, or refused.
 #pragma once
 
-#include <string>
+#include "picturefiles/PictureFile.h"
 
 struct FIBITMAP;
 
@@ -18,12 +18,12 @@ bool tiffReadWhole(const mFormat::ReaderMessages& said);
 
 // Marks a TIFF picture of inks kept in tiles as inks, as the reader marks
 // one kept in strips, so that it is coloured when taken over.
-void markTiledInks(FIBITMAP* dib, const std::string& path);
+void markTiledInks(FIBITMAP* dib, ByteView file);
 
-// The picture the reader of format fif (a FREE_IMAGE_FORMAT) made of the
-// file at path, put right where the reader takes the file otherwise than it
+// The picture the reader of format fif (a FREE_IMAGE_FORMAT) made of
+// file, put right where the reader takes the file otherwise than it
 // means (a Photo CD upside down, a colour-mapless 1-bit Sun raster's
 // colours); false when it cannot be put right.
-bool takeAsTheFileMeans(int fif, const std::string& path, FIBITMAP* dib);
+bool takeAsTheFileMeans(int fif, ByteView file, FIBITMAP* dib);
 
 } // namespace tq

@@ -278,20 +278,20 @@ TEST(MetadataStrip, JpegKeepsOnlyTheSegmentsThePixelsNeed)
     // the picture (never read).
     const Bytes kept = head + app0 + app14 + rest;
     const Bytes given = head + app0 + metadata + Bytes{0xFF, 0xFF} + app14 + metadata + rest + Bytes(7, 0x5A);
-    EXPECT_EQ(jpegWithoutMetadata(given), kept);
-    EXPECT_EQ(jpegWithoutMetadata(kept), kept) << "nothing to leave out";
+    EXPECT_EQ(jpegWithoutMetadata(given).joined(), kept);
+    EXPECT_EQ(jpegWithoutMetadata(kept).joined(), kept) << "nothing to leave out";
 
     // Between the scans of a progressive stream, whose entropy-coded data
     // (stuffed bytes and restarts) goes through as it is.
     const Bytes progressive = progressiveJpeg();
     const size_t between = firstScanEnd(progressive);
-    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)), progressive);
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)).joined(), progressive);
 
     // Not a JPEG stream, or a segment that runs past the end: nothing
     // unwalked is handed on.
     EXPECT_TRUE(jpegWithoutMetadata(Bytes{0x89, 'P', 'N', 'G'}).empty());
     const Bytes cutShort = head + app0 + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
-    EXPECT_EQ(jpegWithoutMetadata(cutShort), head + app0);
+    EXPECT_EQ(jpegWithoutMetadata(cutShort).joined(), head + app0);
 }
 
 TEST(MetadataStrip, ChunkedFilesLoseTheirTextExifAndTimeChunks)
@@ -300,20 +300,20 @@ TEST(MetadataStrip, ChunkedFilesLoseTheirTextExifAndTimeChunks)
     const char* metadata[] = {"tEXt", "zTXt", "iTXt", "eXIf", "tIME"};
     Bytes many = png;
     for (const char* type : metadata) many = pngWithChunk(many, type, Bytes(10, 'm'));
-    EXPECT_EQ(pngWithoutMetadata(many), png);
+    EXPECT_EQ(pngWithoutMetadata(many).joined(), png);
     // Chunks the picture needs, or that say how to show it, stay.
     const Bytes gamma = pngWithChunk(png, "gAMA", Bytes{0, 0, 0xB1, 0x8F});
-    EXPECT_EQ(pngWithoutMetadata(gamma), gamma);
+    EXPECT_EQ(pngWithoutMetadata(gamma).joined(), gamma);
     // A chunk that runs past the end goes with the rest.
     Bytes cut = pngWithChunk(png, "tEXt", Bytes(10, 'm'));
     putBE32(&cut[33], 1000);
-    EXPECT_EQ(pngWithoutMetadata(cut), Bytes(png.begin(), png.begin() + 33));
+    EXPECT_EQ(pngWithoutMetadata(cut).joined(), Bytes(png.begin(), png.begin() + 33));
 
     // In a JNG the text goes, and each stream is cleaned where it was.
     const Bytes progressive = progressiveJpeg();
     const Bytes withText = jngHolding(insertedAt(progressive, 2, segment(0xE1, damagedExifBlock())), true);
     Bytes expected = jngHolding(progressive, true);
-    EXPECT_EQ(jngWithoutMetadata(pngWithChunk(withText, "tEXt", Bytes(8, 't'))), expected);
+    EXPECT_EQ(jngWithoutMetadata(pngWithChunk(withText, "tEXt", Bytes(8, 't'))).joined(), expected);
 }
 
 TEST(MetadataStrip, PhotoshopFilesLoseTheirMetadataResourcesOnly)
@@ -322,8 +322,8 @@ TEST(MetadataStrip, PhotoshopFilesLoseTheirMetadataResourcesOnly)
     const Bytes resolution = psdWithResource(psd, 1005, Bytes(16, 1));
     Bytes many = resolution;
     for (const uint16_t id : std::initializer_list<uint16_t>{1028, 1033, 1036, 1058, 1059, 1060}) many = psdWithResource(many, id, Bytes(7, uint8_t(id)));
-    EXPECT_EQ(psdWithoutMetadata(many), resolution);
-    EXPECT_EQ(psdWithoutMetadata(resolution), resolution);
+    EXPECT_EQ(psdWithoutMetadata(many).joined(), resolution);
+    EXPECT_EQ(psdWithoutMetadata(resolution).joined(), resolution);
     EXPECT_TRUE(psdWithoutMetadata(Bytes(40, 0)).empty());
 }
 
@@ -332,7 +332,7 @@ TEST(MetadataStrip, TiffDirectoriesLoseTheirMetadataEntriesInPlace)
     const Bytes tiff = plainTiff();
     Bytes many = tiff;
     for (const uint16_t tag : std::initializer_list<uint16_t>{700, 33723, 34377, 34665, 34853, 37724, 40965}) many = tiffWithEntry(many, tag, 8);
-    const Bytes out = tiffWithoutMetadata(many);
+    const Bytes out = tiffWithoutMetadata(many).joined();
     ASSERT_EQ(out.size(), many.size()) << "no offset moves";
     // The last copy of the first directory is the one the header names:
     // it holds the plain file's entries again, and zeros where the others
@@ -345,7 +345,7 @@ TEST(MetadataStrip, TiffDirectoriesLoseTheirMetadataEntriesInPlace)
                            tiff.begin() + std::ptrdiff_t(plainIfd + 2)));
     EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(ifd + 2 + 12 * count + 4),
                             out.begin() + std::ptrdiff_t(ifd + 2 + 12 * (count + 7) + 4), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(tiffWithoutMetadata(tiff), tiff);
+    EXPECT_EQ(tiffWithoutMetadata(tiff).joined(), tiff);
 }
 
 } // namespace

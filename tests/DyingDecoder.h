@@ -29,11 +29,13 @@ inline bool decodeDiesOn(const std::string& path)
 // extension, by the file's content, or one the caller names); decodes any
 // other file as the program does. A plain abort, not a fault, so that a
 // sanitizer does not take the decoder's end for a fault of the program.
-inline OpenedPixels dyingDecode(const PictureRequest& request, const PixelsMaker& make)
+inline OpenedPixels dyingDecode(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
 {
     if (decodeDiesOn(request.path)) std::abort();
-    return decodePictureHere(request, make);
+    return decodePictureFile(request, file, make);
 }
+// Named before main, so that the decoders' launcher finds it too.
+inline const NamedPictureDecode dyingDecodeName{"dying", &dyingDecode};
 
 // For its lifetime, every read of a picture file meets decoders that run
 // dyingDecode.
@@ -45,7 +47,7 @@ private:
     static DecoderPool::Options options()
     {
         DecoderPool::Options o;
-        o.decode = &dyingDecode;
+        o.decode = "dying";
         return o;
     }
 

@@ -21,6 +21,8 @@ namespace tq {
 
 namespace {
 
+} // namespace
+
 // DevIL is started once; it overwrites its output files (the temporary file
 // it writes to already exists).
 void initDevIL()
@@ -31,6 +33,8 @@ void initDevIL()
         ilEnable(IL_FILE_OVERWRITE);
     });
 }
+
+namespace {
 
 // DevIL keeps a stack of errors; empty it so old errors never pile up.
 void drainDevILErrors()

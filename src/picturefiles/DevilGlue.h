@@ -20,6 +20,9 @@ namespace tq {
 // too large for the memory budget. DevIL reads the bytes, never the file.
 FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name);
 
+// Starts DevIL, once.
+void initDevIL();
+
 namespace mBitmap {
 
 // The FreeImage image through DevIL to path, in DevIL's image type; true

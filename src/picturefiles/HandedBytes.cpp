@@ -63,13 +63,6 @@ size_t HandedBytes::read(uint64_t at, uint8_t* out, size_t n) const
     return copied;
 }
 
-ByteView HandedBytes::contiguous() const
-{
-    if (pieces_.size() == 1) return ByteView(pieces_.front().data, pieces_.front().size);
-    if (joined_.empty() && size_ > 0) joined_ = joined();
-    return ByteView(joined_);
-}
-
 std::vector<uint8_t> HandedBytes::joined() const
 {
     std::vector<uint8_t> out;

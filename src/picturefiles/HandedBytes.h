@@ -38,9 +38,7 @@ public:
     // Copies up to n bytes from offset at into out; the count copied (less
     // than n only at the end).
     size_t read(uint64_t at, uint8_t* out, size_t n) const;
-    // The bytes in one piece: the only piece itself, or the pieces joined
-    // (made on the first call and kept).
-    ByteView contiguous() const;
+    // The pieces joined in one copy.
     std::vector<uint8_t> joined() const;
 
 private:
@@ -51,7 +49,6 @@ private:
     };
     std::vector<Piece> pieces_;
     std::deque<std::vector<uint8_t>> made_;   // a deque keeps them in place
-    mutable std::vector<uint8_t> joined_;
     uint64_t size_ = 0;
 };
 

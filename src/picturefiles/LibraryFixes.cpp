@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace tq {
@@ -35,18 +34,17 @@ namespace {
 // The bytes the TIFF reader was handed, read again through the library's
 // own client calls.
 struct TiffBytes {
-    ByteView file;
+    const HandedBytes& file;
     toff_t at = 0;
 };
 
 tmsize_t readTiff(thandle_t h, void* out, tmsize_t n)
 {
     auto* in = static_cast<TiffBytes*>(h);
-    if (n <= 0 || in->at >= in->file.size()) return 0;
-    const size_t take = std::min<size_t>(size_t(n), in->file.size() - size_t(in->at));
-    std::memcpy(out, in->file.data() + in->at, take);
-    in->at += take;
-    return tmsize_t(take);
+    if (n <= 0) return 0;
+    const size_t got = in->file.read(in->at, static_cast<uint8_t*>(out), size_t(n));
+    in->at += got;
+    return tmsize_t(got);
 }
 
 tmsize_t writeNoTiff(thandle_t, void*, tmsize_t) { return 0; }
@@ -64,7 +62,7 @@ toff_t tiffSize(thandle_t h) { return toff_t(static_cast<TiffBytes*>(h)->file.si
 
 } // namespace
 
-void markTiledInks(FIBITMAP* dib, ByteView file)
+void markTiledInks(FIBITMAP* dib, const HandedBytes& file)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
     if (!((type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16)) return;

@@ -2,7 +2,7 @@
 // the picture is taken in the meaning its file states, or refused.
 #pragma once
 
-#include "picturefiles/PictureFile.h"
+#include "picturefiles/HandedBytes.h"
 
 struct FIBITMAP;
 
@@ -18,7 +18,7 @@ bool tiffReadWhole(const mFormat::ReaderMessages& said);
 
 // Marks a TIFF picture of inks kept in tiles as inks, as the reader marks
 // one kept in strips, so that it is coloured when taken over.
-void markTiledInks(FIBITMAP* dib, ByteView file);
+void markTiledInks(FIBITMAP* dib, const HandedBytes& file);
 
 // The picture the reader of format fif (a FREE_IMAGE_FORMAT) made of
 // file, put right where the reader takes the file otherwise than it

@@ -301,56 +301,65 @@ HandedBytes tiffWithoutMetadata(ByteView b)
     } else if (version != 42) {
         return {};
     }
-    // Edited in a copy, made at the first directory that has something to
-    // leave out; a directory's kept entries move only towards its start,
-    // over entries already read.
-    Bytes out;
-    // The directories walked, as [start, end) in the file. An edit of one
-    // that overlaps another would change that other one too, after the
-    // checks walked it as it was: such a file is refused.
-    std::vector<std::pair<size_t, size_t>> walked;
-    uint64_t ifd = t.read(b, t.big ? 8 : 4, t.offsetBytes());
+    const size_t headerBytes = t.big ? 16 : 8;
+    const size_t firstLinkAt = t.big ? 8 : 4;
+
+    // The chain of directories, each as the place of its first entry and
+    // its count, up to the first that runs past the end.
+    struct Directory {
+        size_t entries;
+        uint64_t count;
+    };
+    std::vector<Directory> chain;
+    bool leaveOut = false;
+    uint64_t ifd = t.read(b, firstLinkAt, t.offsetBytes());
     // A chain longer than this is taken for a loop a hostile file made.
     constexpr size_t kMostDirectories = 4096;
-    while (ifd != 0 && walked.size() < kMostDirectories) {
+    std::vector<uint64_t> seen;
+    while (ifd != 0 && chain.size() < kMostDirectories) {
+        if (std::find(seen.begin(), seen.end(), ifd) != seen.end()) break;   // a loop
+        seen.push_back(ifd);
         if (ifd > n || n - ifd < t.countBytes()) break;
         const size_t at = size_t(ifd);
         const uint64_t count = t.read(b, at, t.countBytes());
         const size_t entries = at + t.countBytes();
         if (count > (n - entries) / t.entryBytes() || n - entries - count * t.entryBytes() < t.offsetBytes()) break;
-        const size_t nextAt = entries + size_t(count) * t.entryBytes();
-        const size_t end = nextAt + t.offsetBytes();
-        // A chain that comes back to a directory it passed is a loop a
-        // hostile file made: the walk ends there.
-        if (std::any_of(walked.begin(), walked.end(), [at](const auto& d) { return d.first == at; })) break;
-        for (const auto& [from, to] : walked)
-            if (at < to && from < end) return {};
-        walked.emplace_back(at, end);
-        const uint64_t next = t.read(b, nextAt, t.offsetBytes());
-        size_t keptCount = 0;
-        for (uint64_t i = 0; i < count; ++i) {
-            const size_t entry = entries + size_t(i) * t.entryBytes();
-            if (metadataTag(uint32_t(t.read(b, entry, 2)))) {
-                if (out.empty()) out.assign(b.begin(), b.end());
-                continue;
-            }
-            const size_t to = entries + keptCount * t.entryBytes();
-            if (to != entry) std::memmove(&out[to], &b[entry], t.entryBytes());
-            ++keptCount;
-        }
-        if (keptCount != count) {
-            // The directory keeps its place and size: its count shrinks, the
-            // next link follows its last entry, and the rest is zero.
-            t.write(out, at, t.countBytes(), keptCount);
-            const size_t linkAt = entries + keptCount * t.entryBytes();
-            std::fill(out.begin() + std::ptrdiff_t(linkAt), out.begin() + std::ptrdiff_t(end), 0);
-            t.write(out, linkAt, t.offsetBytes(), next);
-        }
-        ifd = next;
+        chain.push_back({entries, count});
+        for (uint64_t i = 0; i < count; ++i)
+            if (metadataTag(uint32_t(t.read(b, entries + size_t(i) * t.entryBytes(), 2)))) leaveOut = true;
+        ifd = t.read(b, entries + size_t(count) * t.entryBytes(), t.offsetBytes());
     }
-    if (out.empty()) return HandedBytes::whole(b);
+    if (!leaveOut) return HandedBytes::whole(b);
+
+    // Every directory of the chain is written anew after the file's own
+    // bytes, without its metadata entries, each linked to the next copy,
+    // and the header to the first: the file's own bytes are handed on as
+    // they are, since an edit where a directory lies would change whatever
+    // else lies there too (another directory, pixels), after the checks
+    // walked it. The copies start on a word boundary, as the format wants.
+    Bytes copies(n % 2);
+    for (size_t d = 0; d < chain.size(); ++d) {
+        const Directory& dir = chain[d];
+        const size_t countAt = copies.size();
+        copies.resize(countAt + t.countBytes());
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < dir.count; ++i) {
+            const size_t entry = dir.entries + size_t(i) * t.entryBytes();
+            if (metadataTag(uint32_t(t.read(b, entry, 2)))) continue;
+            append(copies, b, entry, entry + t.entryBytes());
+            ++kept;
+        }
+        t.write(copies, countAt, t.countBytes(), kept);
+        const size_t linkAt = copies.size();
+        copies.resize(linkAt + t.offsetBytes());
+        if (d + 1 < chain.size()) t.write(copies, linkAt, t.offsetBytes(), n + copies.size());
+    }
+    Bytes header(b.begin(), b.begin() + std::ptrdiff_t(headerBytes));
+    t.write(header, firstLinkAt, t.offsetBytes(), n + n % 2);
     HandedBytes handed;
-    handed.add(std::move(out));
+    handed.add(std::move(header));
+    append(handed, b, headerBytes, n);
+    handed.add(std::move(copies));
     return handed;
 }
 

@@ -18,10 +18,10 @@
 //   1059), XMP (1060) and thumbnails (1033, 1036).
 // - a TIFF (classic layout): in every directory of its chain, the XMP (700),
 //   IPTC (33723), Photoshop (34377), EXIF (34665), GPS (34853),
-//   interoperability (40965) and image source (37724) entries; the
-//   directory keeps its place and size, so no other offset changes; the
-//   edit is made in a copy, and a file whose directories overlap is
-//   refused.
+//   interoperability (40965) and image source (37724) entries. The
+//   directories are written anew after the file's own bytes, which go on
+//   unchanged (an edit in place could change other bytes that lie there,
+//   after the checks walked them): only the header's link is new.
 // A part the walk cannot follow (a length past the end) is left out with
 // everything after it: what the walk did not see, the library is not given.
 #pragma once
@@ -33,10 +33,9 @@
 namespace tq {
 
 // Each hands back the file's bytes without their metadata, as pieces of
-// the file where it can (JPEG, PNG, Photoshop) and made anew where it must
-// (a JNG's re-chunked streams, a TIFF's edited directories); nothing when
-// the bytes are not of its format, or are a TIFF whose directories overlap
-// (an edit of one would change another after the checks walked it).
+// the file with what is made anew between them (a Photoshop file's section
+// length, a TIFF's header link and directories, a JNG's re-chunked
+// streams); nothing when the bytes are not of its format.
 HandedBytes jpegWithoutMetadata(ByteView bytes);
 HandedBytes jngWithoutMetadata(ByteView bytes);
 HandedBytes pngWithoutMetadata(ByteView bytes);

@@ -67,8 +67,9 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     unsigned bpp = 0;
     if (!claimedSize(fif, file, input, flags, w, h, bpp)) return false;
     if (w == 0 && h == 0) return true;
-    if (!pictureSidesAllowed(w, h)) return false;
-    if (!pictureFitsMemory(w, h)) {
+    if (w < 1 || h < 1) return false;
+    // A side over the program's largest is a picture too large as well.
+    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) {
         refusal = PictureRefusal::tooLarge(w, h);
         return false;
     }
@@ -122,10 +123,6 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     // The library reads the file's bytes without their metadata.
     const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);
     if (input.empty()) return nullptr;
-    // A TIFF's directories are edited where they lie: the check walks what
-    // the library will read as well.
-    if (fif == FIF_TIFF && input.contiguous().data() != bytes.data() && !tiffStructureSound(input.contiguous()))
-        return nullptr;
     long w = 0, h = 0;
     if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
     // The document's buffer is taken before the library's picture, so that
@@ -149,7 +146,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (dib && fif == FIF_TIFF) markTiledInks(dib, input.contiguous());
+    if (dib && fif == FIF_TIFF) markTiledInks(dib, input);
     if (dib && !takeAsTheFileMeans(fif, bytes, dib)) {
         FreeImage_Unload(dib);
         return nullptr;
@@ -259,6 +256,13 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
 } // namespace
 
 BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
+
+void preparePictureLibraries()
+{
+    mFormat::InitFreeImage();
+    initDevIL();
+    preparePlatformLoader();
+}
 
 OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, PictureRefusal refusal)
 {

@@ -32,6 +32,11 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
 // regular file is refused without waiting on it).
 OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
+// Loads now what the libraries would load at their first decode (their
+// plugins and tables): a decoder confines itself before it decodes, and may
+// open nothing then.
+void preparePictureLibraries();
+
 // A decode handed back as the way in tells it: a picture of at least one
 // pixel, or the refusal (Unreadable when nothing more precise is known).
 OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, PictureRefusal refusal);

@@ -256,6 +256,18 @@ OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
     return openedPixels(std::move(pixels), int16_t(depth), refusal.value_or(PictureRefusal{}));
 }
 
+void preparePlatformLoader()
+{
+    // A read that goes by content asks every plugin whether it reads the
+    // bytes, which loads them all.
+    static const uint8_t nothing[16] = {};
+    BytesDevice bytes(ByteView(nothing, sizeof nothing));
+    QImageReader reader(bytes.device());
+    reader.setDecideFormatFromContent(true);
+    (void)reader.canRead();
+    (void)QImageReader::supportedImageFormats();
+}
+
 // The same, for a file named by its path (read in the calling process).
 
 std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)

@@ -47,6 +47,10 @@ std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth = n
 std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
                                                    PictureRefusal* refusal = nullptr);
 
+// Loads now what the reader loads at its first read (its plugins): a
+// decoder confined before its first read could not open them.
+void preparePlatformLoader();
+
 // The same decode into a buffer that make makes, as the way in hands it
 // back.
 OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make);

@@ -154,12 +154,21 @@ TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
     ASSERT_TRUE(FreeImage_Save(FIF_TARGA, tall, dir.path("tall.tga").c_str(), 0));
     FreeImage_Unload(tall);
 
-    for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "wide.png", "wide.bmp", "wide.tif", "tall.tga", "none.gif", "none.png"}) {
+    for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "wide.bmp", "tall.tga", "none.gif", "none.png"}) {
         SCOPED_TRACE(name);
         const std::string ext = std::filesystem::path(name).extension().string().substr(1);
         const DecodedPicture o = decodedPicture(dir.path(name), ext);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, "Unexpected error loading image");
+        EXPECT_EQ(o.picture.width, 0);
+    }
+    // A side over the largest, read from a header, is a picture too large.
+    for (const char* name : {"wide.png", "wide.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string ext = std::filesystem::path(name).extension().string().substr(1);
+        const DecodedPicture o = decodedPicture(dir.path(name), ext);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText.rfind("This picture is too large to open: ", 0), 0u) << o.errorText;
         EXPECT_EQ(o.picture.width, 0);
     }
     // The largest side the program takes still opens.

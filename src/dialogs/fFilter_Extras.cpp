@@ -9,6 +9,7 @@
 #include "widgets/ColourSwatch.h"
 #include "widgets/FormHelpers.h"
 #include "platform/Ports.h"
+#include "program/SkippedStep.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,10 +262,7 @@ void fFilter::Col_Click(int32_t index)
     ColourSwatch* swatch = Col[static_cast<size_t>(index)];
     if (platform::ColourPicker* picker = platform::ports().colourPicker) {
         std::optional<int32_t> chosen;
-        try {
-            chosen = picker->pick(swatch->BackColor());
-        } catch (...) {
-        }
+        step([&] { chosen = picker->pick(swatch->BackColor()); });
         // A cancelled picker leaves the swatch as it was.
         if (chosen) swatch->setBackColor(*chosen);
     }

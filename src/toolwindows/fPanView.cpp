@@ -73,23 +73,13 @@ void OutlineShape::paintEvent(QPaintEvent*)
 
 // ---- fPanView -------------------------------------------------------------------------
 
-namespace {
-
-FloatingToolWindow::Options navigatorOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fPanView";
-    o.stripName = "TT";
-    o.title = QStringLiteral("Panoramic View");
-    o.sizable = true;
-    // Its place is stored by its resize and unload handlers instead.
-    o.storesPositionOnDrag = false;
-    return o;
-}
-
-} // namespace
-
-fPanView::fPanView(QWidget* owner) : FloatingToolWindow(owner, navigatorOptions())
+fPanView::fPanView(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fPanView",
+                                 .stripName = "TT",
+                                 .title = QStringLiteral("Panoramic View"),
+                                 .sizable = true,
+                                 // Its place is stored by its resize and unload handlers instead.
+                                 .storesPositionOnDrag = false})
 {
     pp = new NavigatorArea(client());
     pp->MouseDown = [this](Qt::MouseButton b, const QPoint& p) { pp_MouseDown(b, p); };

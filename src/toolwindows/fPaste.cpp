@@ -46,20 +46,11 @@ QLabel* makeTab(QWidget* parent, const char* name, int32_t leftTwips)
     return tab;
 }
 
-FloatingToolWindow::Options historyOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fPaste";
-    o.stripName = "TL";
-    o.title = QStringLiteral("History");
-    o.sizable = true;
-    o.storesPositionOnDrag = true;
-    return o;
-}
-
 } // namespace
 
-fPaste::fPaste(QWidget* owner) : FloatingToolWindow(owner, historyOptions()), History_(programHistory())
+fPaste::fPaste(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fPaste", .title = QStringLiteral("History"), .sizable = true}),
+      History_(programHistory())
 {
     oActions = tabFace(QStringLiteral("Actions"), true);
     cActions = tabFace(QStringLiteral("Actions"), false);

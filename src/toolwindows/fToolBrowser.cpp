@@ -38,19 +38,6 @@ namespace tq {
 
 namespace {
 
-FloatingToolWindow::Options browserOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolBrowser";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Thumbnail Browser");
-    o.stripHeight = 17;
-    o.sizable = true;
-    // Its folder tree takes arrow keys and typed letters.
-    o.takesFocus = true;
-    return o;
-}
-
 void setBackColour(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -217,7 +204,12 @@ QFont cellLabelFont(const QFont& base)
 
 // ---- Construction -------------------------------------------------------------------
 
-fToolBrowser::fToolBrowser(QWidget* owner) : FloatingToolWindow(owner, browserOptions())
+fToolBrowser::fToolBrowser(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolBrowser",
+                                 .title = QStringLiteral("Thumbnail Browser"),
+                                 .sizable = true,
+                                 // Its folder tree takes arrow keys and typed letters.
+                                 .takesFocus = true})
 {
     buildToolbar();
 

@@ -21,23 +21,16 @@ constexpr int kBoxSize = 22;
 constexpr QPoint kBoxPlaces[2] = {{8, 24}, {30, 46}};   // box 1 at box 0's lower-right corner
 constexpr int kEditorLeft = 62;
 
-FloatingToolWindow::Options colourWindowOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolColor";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Color Box");
-    o.stripHeight = fToolColor::kStripHeight;
-    // The editor's boxes are typed into.
-    o.takesFocus = true;
-    return o;
-}
-
 } // namespace
 
 // ---- fToolColor ------------------------------------------------------------------------
 
-fToolColor::fToolColor(QWidget* owner) : FloatingToolWindow(owner, colourWindowOptions())
+fToolColor::fToolColor(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolColor",
+                                 .title = QStringLiteral("Color Box"),
+                                 .stripHeight = kStripHeight,
+                                 // The editor's boxes are typed into.
+                                 .takesFocus = true})
 {
     high = new QFrame(client());
     high->setObjectName(QStringLiteral("high"));

@@ -144,20 +144,6 @@ private:
     QComboBox* combo_;
 };
 
-FloatingToolWindow::Options texturesOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolTextures";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Textures: Emboss");
-    o.stripHeight = 17;
-    o.sizable = false;
-    o.storesPositionOnDrag = true;
-    // The text box takes typing.
-    o.takesFocus = true;
-    return o;
-}
-
 } // namespace
 
 // ---- PictureBox ----------------------------------------------------------------------
@@ -179,7 +165,11 @@ void PictureBox::setBorder(bool single)
 
 // ---- The window ------------------------------------------------------------------------
 
-fToolTextures::fToolTextures(QWidget* owner) : FloatingToolWindow(owner, texturesOptions())
+fToolTextures::fToolTextures(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolTextures",
+                                 .title = QStringLiteral("Textures: Emboss"),
+                                 // The text box takes typing.
+                                 .takesFocus = true})
 {
     const int frame = 2 * frameWidth();
     resize(twipsToPx(kClientWidthTwips) + frame, twipsToPx(kFullHeightTwips));

@@ -386,8 +386,8 @@ void fToolBrowser::Form_Resize()
         return;
     }
     InLayout_ = true;
-    const int w = std::max(width(), twipsToPx(kMinWidthTwips));
-    const int h = std::max(height(), twipsToPx(kMinHeightTwips));
+    const int w = std::max(width(), twipsToNearestPixels(kMinWidthTwips));
+    const int h = std::max(height(), twipsToNearestPixels(kMinHeightTwips));
     if (w != width() || h != height()) {
         resize(w, h);
         layoutFrame();
@@ -409,8 +409,8 @@ void fToolBrowser::Form_Resize()
     if (ThumbnailFlag) thumb_resize();
     // The size into the settings, when the 16-bit twips fields can hold it.
     Settings& s = programSettings();
-    if (pxToTwips(h) <= 32767) s.BrowserBoxHeight = pxToTwips(h);
-    if (pxToTwips(w) <= 32767) s.BrowserBoxWidth = pxToTwips(w);
+    if (pixelsToTwips(h) <= 32767) s.BrowserBoxHeight = pixelsToTwips(h);
+    if (pixelsToTwips(w) <= 32767) s.BrowserBoxWidth = pixelsToTwips(w);
     InLayout_ = false;
 }
 

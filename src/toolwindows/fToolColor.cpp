@@ -55,7 +55,7 @@ fToolColor::fToolColor(QWidget* owner)
     tHex->setObjectName(QStringLiteral("tHex"));
     tHex->setGeometry(4, 94, 56, 21);
     tHex->installEventFilter(this);
-    resize(kWidth, twipsToPx(kOpenHeightTwips));
+    resize(kWidth, twipsToNearestPixels(kOpenHeightTwips));
 
     // Load: the two colours, box 0 selected, the editor on box 0's colour.
     const Settings& s = programSettings();
@@ -73,7 +73,7 @@ fToolColor::fToolColor(QWidget* owner)
 
 fToolColor::~fToolColor() = default;
 
-QSize fToolColor::unrolledSizePx() const { return QSize(width(), twipsToPx(kOpenHeightTwips)); }
+QSize fToolColor::unrolledSizePx() const { return QSize(width(), twipsToNearestPixels(kOpenHeightTwips)); }
 
 void fToolColor::placeSelectionFrame(int i)
 {

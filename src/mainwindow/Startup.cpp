@@ -1,5 +1,6 @@
 #include "mainwindow/Startup.h"
 
+#include "core/Twips.h"
 #include "colour/GradientColourPicker.h"
 #include "dialogs/fPaletteApply.h"
 #include "dialogs/fUserFilter.h"
@@ -61,8 +62,6 @@ QString menuCaption(const std::string& text)
     s.replace(QLatin1Char('&'), QLatin1String("&&"));
     return s;
 }
-
-int twipsToPixels(int32_t twips) { return twips / kTwipsPerPixel; }
 
 // Destroys the main window with the shell's event filters taken off first:
 // its destructor sends events to itself and its children, and the shell's

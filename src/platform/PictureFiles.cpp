@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -321,9 +322,16 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
 
     bool ok = false;
     errno = 0;
+    // The writers are the libraries' saves and the program's own record
+    // writers: whatever they throw (memory, a file system error) is a file
+    // not written, and the way file goes with the rest of a failed write.
+    // Its reason goes to standard error, as the caller hears only errno.
     try {
         ok = write(way.path(), way.fd());
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        const int thrownWith = errno;
+        std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), failure.what());
+        errno = thrownWith;
         ok = false;
     }
     int error = ok ? 0 : (errno != 0 ? errno : EIO);

@@ -38,19 +38,6 @@ namespace tq {
 
 namespace {
 
-FloatingToolWindow::Options browserOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolBrowser";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Thumbnail Browser");
-    o.stripHeight = 17;
-    o.sizable = true;
-    // Its folder tree takes arrow keys and typed letters.
-    o.takesFocus = true;
-    return o;
-}
-
 void setBackColour(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -217,7 +204,12 @@ QFont cellLabelFont(const QFont& base)
 
 // ---- Construction -------------------------------------------------------------------
 
-fToolBrowser::fToolBrowser(QWidget* owner) : FloatingToolWindow(owner, browserOptions())
+fToolBrowser::fToolBrowser(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolBrowser",
+                                 .title = QStringLiteral("Thumbnail Browser"),
+                                 .sizable = true,
+                                 // Its folder tree takes arrow keys and typed letters.
+                                 .takesFocus = true})
 {
     buildToolbar();
 
@@ -394,8 +386,8 @@ void fToolBrowser::Form_Resize()
         return;
     }
     InLayout_ = true;
-    const int w = std::max(width(), twipsToPx(kMinWidthTwips));
-    const int h = std::max(height(), twipsToPx(kMinHeightTwips));
+    const int w = std::max(width(), twipsToNearestPixels(kMinWidthTwips));
+    const int h = std::max(height(), twipsToNearestPixels(kMinHeightTwips));
     if (w != width() || h != height()) {
         resize(w, h);
         layoutFrame();
@@ -417,8 +409,8 @@ void fToolBrowser::Form_Resize()
     if (ThumbnailFlag) thumb_resize();
     // The size into the settings, when the 16-bit twips fields can hold it.
     Settings& s = programSettings();
-    if (pxToTwips(h) <= 32767) s.BrowserBoxHeight = pxToTwips(h);
-    if (pxToTwips(w) <= 32767) s.BrowserBoxWidth = pxToTwips(w);
+    if (pixelsToTwips(h) <= 32767) s.BrowserBoxHeight = pixelsToTwips(h);
+    if (pixelsToTwips(w) <= 32767) s.BrowserBoxWidth = pixelsToTwips(w);
     InLayout_ = false;
 }
 

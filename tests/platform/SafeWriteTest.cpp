@@ -4,17 +4,20 @@
 // leaves nothing behind; and any name the file system takes can be saved
 // under, whichever way the file is made.
 #include "SaveWay.h"
+#include "StandardError.h"
 #include "TempFolder.h"
 
 #include "platform/PictureFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,34 @@ TEST(SafeWrite, EveryNameTheFileSystemTakesSaves)
             EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{name});
             fs::remove(target);
         }
+    }
+}
+
+// A writer that throws wrote no file: the old one stays whole, nothing is
+// left beside it, the caller hears an input/output error and standard error
+// says what was thrown.
+TEST(SafeWrite, AWriterThatThrowsLeavesTheFileAndSaysWhy)
+{
+    const tq::testing::TempFolder folder{"tq-safe-write"};
+    const fs::path target = folder / "kept.bmp";
+    writeBytes(target, {1});
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless" : "named");
+        const tq::testing::SaveWay way(nameless);
+        bool written = true;
+        int error = 0;
+        const std::string said = tq::testing::standardErrorOf((folder / "stderr.txt").string(), [&] {
+            written = replaceFileSafely(target.string(), [](const std::string& temp) -> bool {
+                writeBytes(temp, {2, 2});
+                throw std::length_error("the record is too long");
+            });
+            error = errno;
+        });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, EIO);
+        EXPECT_NE(said.find("the record is too long"), std::string::npos) << said;
+        EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{1}));
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"kept.bmp"});
     }
 }
 

@@ -126,7 +126,7 @@ TEST_F(TexturesWindowTest, LoadsWithItsInitialChoices)
     EXPECT_FALSE(window->FText->isVisibleTo(window));
     EXPECT_FALSE(window->FFromFile->isVisibleTo(window));
     EXPECT_EQ(window->pMmTag(), "0");
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_EQ(window->MarkedBox(), 0);
     EXPECT_EQ(window->ppB->pos(), window->pp[0]->pos());
 
@@ -245,18 +245,18 @@ TEST_F(TexturesWindowTest, RollsUpTo655TwipsAndATabUnrollsIt)
     const int width = window->width();
     window->pMm_Click();
     EXPECT_EQ(fToolTextures::rolledUpHeightTwips(), 655);
-    EXPECT_EQ(window->height(), twipsToPx(655));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(655));
     EXPECT_EQ(window->width(), width);
     EXPECT_EQ(window->pMmTag(), "1");
     EXPECT_TRUE(programSettings().TexturesBoxCollapsed);
     window->pMm_Click();
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_FALSE(programSettings().TexturesBoxCollapsed);
 
     // A tab brings the full height back but keeps the saved flag.
     window->pMm_Click();
     window->tab_Click(2);
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_EQ(window->pMmTag(), "0");
     EXPECT_TRUE(programSettings().TexturesBoxCollapsed);
     EXPECT_TRUE(window->FFromFile->isVisibleTo(window));

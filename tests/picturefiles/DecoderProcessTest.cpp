@@ -185,12 +185,19 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
     }
 
     OpenedPixels o;
-    o.pixels = make(kRoads, 1);
+    o.pixels = make(kRoads + 1, 1);
     for (int road = 0; road < kRoads; ++road) {
         o.pixels.at(0, road, 0) = open[road] ? 1 : 0;
         o.pixels.at(1, road, 0) = uint8_t(error[road]);
         o.pixels.at(2, road, 0) = 0;
     }
+    // After the roads, whether its address space has a limit, the same
+    // soft and hard.
+    rlimit space{};
+    const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY &&
+                         space.rlim_cur == space.rlim_max;
+    o.pixels.at(0, kRoads, 0) = limited ? 1 : 0;
+    o.pixels.at(1, kRoads, 0) = o.pixels.at(2, kRoads, 0) = 0;
     o.ok = true;
     return o;
 }
@@ -409,10 +416,21 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
     const OpenedPixels o = pool.decode({file, "png", {}});
     ::close(listener);
     ASSERT_TRUE(o.ok) << "the decoder answered: " << o.errorText;
-    ASSERT_EQ(o.pixels.width(), int(kRoads));
+    ASSERT_EQ(o.pixels.width(), int(kRoads) + 1);
     for (int road = 0; road < kRoads; ++road)
         EXPECT_EQ(o.pixels.at(0, road, 0), 0) << "a decoder could " << kRoadNames[road] << " (error "
                                               << int(o.pixels.at(1, road, 0)) << ")";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(o.pixels.at(0, kRoads, 0), 1) << "its address space has one limit, soft and hard";
+#endif
+    // Short of memory, a decoder goes first.
+    for (pid_t pid : decoderProcesses()) {
+        std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
+        int adjust = 0;
+        if (score >> adjust) {
+            EXPECT_EQ(adjust, 1000) << "decoder " << pid;
+        }
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);

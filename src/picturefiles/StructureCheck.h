@@ -66,7 +66,9 @@ bool tgaStructureSound(const std::vector<uint8_t>& bytes);
 // core header's palette is what its pixel offset leaves room for.
 bool bmpStructureSound(const std::vector<uint8_t>& bytes);
 // GIF: blocks walked to the end of the first picture's data (the only
-// picture the reader takes); extensions before it must be whole too.
+// picture the reader takes), whose codes must give every pixel of that
+// picture's own width x height (the platform's reader fills the rest with a
+// colour of its own); extensions before it must be whole too.
 bool gifStructureSound(const std::vector<uint8_t>& bytes);
 // The bits per pixel a Windows bitmap, a GIF or an icon or cursor file
 // keeps its (first) picture in, read from its headers: the bitmap's bit

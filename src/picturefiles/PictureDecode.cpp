@@ -139,7 +139,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
     if (fif != FIF_TARGA || !decodeColourMappedTarga(path, dib)) dib = freeImageLoad(fif, path, input, flags);
-    if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
+    if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/FreeImageSave.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/PictureFiles.h"
 
@@ -92,7 +93,7 @@ bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
 
 // Reads the file through DevIL and hands it to FreeImage as a BMP, made in
 // memory: the decoder process that runs this may not write files.
-FIBITMAP* loadThroughDevIL(const std::string& path)
+FIBITMAP* loadThroughDevIL(const std::string& path, std::string& refusal)
 {
     initDevIL();
     FIBITMAP* dib = nullptr;
@@ -101,7 +102,9 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
     ilBindImage(name);
     const long w = ilLoadImage(path.c_str()) == IL_TRUE ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
     const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    if (pictureSidesAllowed(w, h) && pictureFitsMemory(w, h)) {
+    const bool allowed = pictureSidesAllowed(w, h) && pictureFitsMemory(w, h);
+    if (!allowed && w >= 1 && h >= 1) refusal = pictureTooLargeToOpenText(w, h);
+    if (allowed) {
         // The most a BMP of the picture takes: its headers, a palette of
         // 256 colours and rows of 4 bytes a pixel.
         const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);

@@ -13,9 +13,10 @@ struct FIBITMAP;
 namespace tq {
 
 // The picture of the file at path as DevIL reads it, as a FreeImage image
-// (the caller unloads it); null when DevIL cannot read it, or it is too
-// large for the memory budget.
-FIBITMAP* loadThroughDevIL(const std::string& path);
+// (the caller unloads it); null when DevIL cannot read it, or it has a side
+// past kMaxPictureSide or is too large for the memory budget, which
+// refusal then names with the picture's size.
+FIBITMAP* loadThroughDevIL(const std::string& path, std::string& refusal);
 
 namespace mBitmap {
 

@@ -49,8 +49,8 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const s
     FreeImage_Unload(header);
     *headerW = w;
     *headerH = h;
-    if (!pictureSidesAllowed(w, h)) return false;
-    if (!pictureFitsMemory(w, h)) {
+    if (w < 1 || h < 1) return false;
+    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) {
         refusal = pictureTooLargeToOpenText(w, h);
         return false;
     }
@@ -192,7 +192,7 @@ FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext
         }
         if (!devilHeaderSound(path, mBitmap::lowerExtension(ext))) return nullptr;
         if (FIBITMAP* dib = nullptr; mBitmap::lowerExtension(ext) == "dds" && decodeLuminanceSurface(path, dib)) return dib;
-        return loadThroughDevIL(path);
+        return loadThroughDevIL(path, refusal);
     case mBitmap::Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);
     case mBitmap::Reader::FreeImageByFileType: {

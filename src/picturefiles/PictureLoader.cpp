@@ -196,6 +196,11 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
 std::optional<PictureSize> platformPictureSize(const std::string& path)
 {
     if (!isRegularFile(path)) return std::nullopt;
+    // The reader decodes a GIF onto its logical screen, but tells the size
+    // of its first picture when the screen is many times larger.
+    const std::vector<uint8_t> head = fileStart(path, 10);
+    if (head.size() == 10 && std::memcmp(head.data(), "GIF8", 4) == 0 && getLE16(&head[6]) > 0 && getLE16(&head[8]) > 0)
+        return PictureSize{getLE16(&head[6]), getLE16(&head[8])};
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
@@ -224,13 +229,15 @@ bool platformPictureSound(const std::string& path, std::vector<uint8_t>& bytes)
     return !walk || walk(bytes);
 }
 
-// Why the picture the file claims to hold cannot be opened here (one too
-// large for the memory); empty when nothing stands against it.
+// Why the picture the file claims to hold cannot be opened here (a side
+// past the largest, or one too large for the memory); empty when nothing
+// stands against it.
 std::string platformRefusal(const std::string& path)
 {
     const auto claimed = platformPictureSize(path);
-    if (claimed && !pictureFitsMemory(claimed->width, claimed->height))
-        return pictureTooLargeToOpenText(claimed->width, claimed->height);
+    if (!claimed) return {};
+    const int w = claimed->width, h = claimed->height;
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return pictureTooLargeToOpenText(w, h);
     return {};
 }
 

@@ -329,7 +329,9 @@ bool tgaStructureSound(const std::vector<uint8_t>& b)
     const uint32_t idLength = b[0], mapType = b[1], type = b[2];
     const uint64_t mapLength = getLE16(&b[5]), mapEntryBits = b[7];
     const uint32_t w = getLE16(&b[12]), h = getLE16(&b[14]), depth = b[16];
-    if (!sideOk(w) || !sideOk(h) || mapType > 1) return false;
+    // A side past the program's largest is left to the header's reading,
+    // which names the picture's size.
+    if (w < 1 || h < 1 || mapType > 1) return false;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     const bool rle = type >= 9 && type <= 11;
     if (!rle && (type < 1 || type > 3)) return false;

@@ -71,5 +71,27 @@ TEST(JpegReading, CodedDataCutAndClosedWithAnEndMarkIsRefused)
     }
 }
 
+// The library reads only samples of 8 bits: a JPEG of 12 is refused with
+// the general message (its frame header is enough for the library to stop).
+TEST(JpegReading, TwelveBitSamplesAreRefused)
+{
+    PictureTempDir dir;
+    Bytes b = testing::savedByFreeImage(testing::freeImageRgb(16, 16), FIF_JPEG, JPEG_QUALITYGOOD);
+    size_t frame = 0;
+    for (size_t i = 2; i + 4 < b.size() && !frame; ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) frame = i;
+    ASSERT_NE(frame, 0u);
+    ASSERT_EQ(b[frame + 4], 8);
+    const std::string path = dir.path("p.jpg");
+    writeFile(path, b);
+    ASSERT_TRUE(decodedPicture(path, "jpg").ok);
+    b[frame + 1] = 0xC1;   // extended sequential, which 12-bit samples need
+    b[frame + 4] = 12;
+    writeFile(path, b);
+    const DecodedPicture o = decodedPicture(path, "jpg");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText, kLoadErrorText);
+}
+
 } // namespace
 } // namespace tq

@@ -139,7 +139,7 @@ bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
 
 // Reads the bytes through DevIL and hands them to FreeImage as a BMP, made
 // in memory: the decoder process that runs this may not write files.
-FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName)
+FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRefusal& refusal)
 {
     initDevIL();
     FIBITMAP* dib = nullptr;
@@ -153,7 +153,9 @@ FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName)
     devilInput = {};
     const long w = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
     const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    if (pictureSidesAllowed(w, h) && pictureFitsMemory(w, h)) {
+    const bool allowed = pictureSidesAllowed(w, h) && pictureFitsMemory(w, h);
+    if (!allowed && w >= 1 && h >= 1) refusal = PictureRefusal::tooLarge(w, h);
+    if (allowed) {
         // The most a BMP of the picture takes: its headers, a palette of
         // 256 colours and rows of 4 bytes a pixel.
         const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);

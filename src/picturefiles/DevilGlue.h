@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
+#include "picturefiles/PictureRouting.h"
 
 #include <cstdint>
 #include <string>
@@ -16,9 +17,11 @@ namespace tq {
 
 // The picture of file, named name, as DevIL reads it (by the name's
 // extension, or by content where the name tells nothing), as a FreeImage
-// image (the caller unloads it); null when DevIL cannot read it, or it is
-// too large for the memory budget. DevIL reads the bytes, never the file.
-FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name);
+// image (the caller unloads it); null when DevIL cannot read it, or it has
+// a side past kMaxPictureSide or is too large for the memory budget, which
+// refusal then names with the picture's size. DevIL reads the bytes, never
+// the file.
+FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name, PictureRefusal& refusal);
 
 // Starts DevIL, once.
 void initDevIL();

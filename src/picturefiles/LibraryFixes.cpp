@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -17,10 +18,25 @@ namespace tq {
 // decode, the part it could not read made up; what tells is its message.
 // The one message it sends about a picture it read whole is the note that
 // it dropped extra alpha channels.
-bool tiffReadWhole(const mFormat::ReaderMessages& said)
+// The JPEG reader fills the blocks after coded data that stops early with
+// flat grey: a cut file closed with an end-of-image mark passes the
+// structure check, since that mark cannot be told from a proper end without
+// decoding. The reader says "Corrupt JPEG data: premature end of data
+// segment" then (or "Premature end of JPEG file" at the file's end); it
+// passes on its other warnings (stray bytes before a marker) about files
+// it reads whole.
+bool readWhole(int fif, const mFormat::ReaderMessages& said)
 {
-    for (const std::string& text : said.from(FIF_TIFF))
-        if (text.find("alpha channel(s) ignored") == std::string::npos) return false;
+    if (fif == FIF_TIFF) {
+        for (const std::string& text : said.from(FIF_TIFF))
+            if (text.find("alpha channel(s) ignored") == std::string::npos) return false;
+    }
+    if (fif == FIF_JPEG) {
+        for (std::string text : said.from(FIF_JPEG)) {
+            for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (text.find("premature end") != std::string::npos) return false;
+        }
+    }
     return true;
 }
 

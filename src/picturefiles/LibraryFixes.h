@@ -12,9 +12,11 @@ namespace mFormat {
 class ReaderMessages;
 }
 
-// Whether the TIFF reader read the picture whole, by what it said (said
-// watched its load).
-bool tiffReadWhole(const mFormat::ReaderMessages& said);
+// Whether the reader of format fif (a FREE_IMAGE_FORMAT) read the picture
+// whole, by what it said (said watched its load): the TIFF and JPEG readers
+// hand back a picture whose missing part they made up, and say so. Other
+// readers are taken at their word.
+bool readWhole(int fif, const mFormat::ReaderMessages& said);
 
 // Marks a TIFF picture of inks kept in tiles as inks, as the reader marks
 // one kept in strips, so that it is coloured when taken over.

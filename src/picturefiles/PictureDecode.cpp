@@ -142,7 +142,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
     if (fif != FIF_TARGA || !decodeColourMappedTarga(bytes, dib)) dib = freeImageLoad(fif, input, flags);
-    if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
+    if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;
     }
@@ -180,7 +180,7 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         if (lowerExt == "xpm") break;
         if (!devilHeaderSound(file.bytes(), lowerExt)) return nullptr;
         if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
-        return loadThroughDevIL(file.bytes(), file.path());
+        return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal);
     case mBitmap::Reader::FreeImageByFileType: {

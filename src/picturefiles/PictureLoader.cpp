@@ -192,6 +192,11 @@ std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const Pi
 
 std::optional<PictureSize> platformPictureSize(ByteView file)
 {
+    // The reader decodes a GIF onto its logical screen, but tells the size
+    // of its first picture when the screen is many times larger.
+    if (file.size() >= 10 && std::memcmp(file.data(), "GIF8", 4) == 0 && getLE16(&file[6]) > 0 &&
+        getLE16(&file[8]) > 0)
+        return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
     BytesDevice bytes(file);
     QImageReader reader(bytes.device());
     reader.setDecideFormatFromContent(true);
@@ -213,13 +218,15 @@ bool platformPictureSound(ByteView file)
     return true;
 }
 
-// Why the picture the file claims to hold cannot be opened here (one too
-// large for the memory); Unreadable when nothing stands against it.
+// Why the picture the file claims to hold cannot be opened here (a side
+// past the largest, or one too large for the memory); nothing when nothing
+// stands against it.
 std::optional<PictureRefusal> platformRefusal(ByteView file)
 {
     const auto claimed = platformPictureSize(file);
-    if (claimed && !pictureFitsMemory(claimed->width, claimed->height))
-        return PictureRefusal::tooLarge(claimed->width, claimed->height);
+    if (!claimed) return std::nullopt;
+    const int w = claimed->width, h = claimed->height;
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
     return std::nullopt;
 }
 

@@ -329,7 +329,9 @@ bool tgaStructureSound(ByteView b)
     const uint32_t idLength = b[0], mapType = b[1], type = b[2];
     const uint64_t mapLength = getLE16(&b[5]), mapEntryBits = b[7];
     const uint32_t w = getLE16(&b[12]), h = getLE16(&b[14]), depth = b[16];
-    if (!sideOk(w) || !sideOk(h) || mapType > 1) return false;
+    // A side past the program's largest is left to the header's reading,
+    // which names the picture's size.
+    if (w < 1 || h < 1 || mapType > 1) return false;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     const bool rle = type >= 9 && type <= 11;
     if (!rle && (type < 1 || type > 3)) return false;
@@ -478,11 +480,86 @@ bool bmpStructureSound(ByteView b)
 
 namespace {
 
+// Counts the pixels a GIF picture's LZW codes give, as its readers decode
+// them: a code is a colour, an entry of the table (a string of colours) or
+// the entry about to be made (the previous string and its first colour
+// again); each code after the first adds an entry, the code width grows a
+// bit when the table reaches the next power of two, up to 12 bits, and a
+// full table takes no more entries until a clear code empties it. Only the
+// lengths of the strings are kept. The platform's reader fills the pixels
+// the codes do not reach with a colour of its own, so the count must reach
+// the picture's own width x height; codes after that are not looked at.
+class GifPixelCount {
+public:
+    GifPixelCount(int codeSize, uint64_t need) : codeSize_(codeSize), clear_(1u << codeSize), need_(need) { restart(); }
+
+    // The codes in the next data block; false when they are damaged (a code
+    // the table does not hold yet), which the readers each take their own
+    // way.
+    bool feed(const uint8_t* p, size_t n)
+    {
+        for (const uint8_t* const end = p + n; p < end && !finished(); ++p) {
+            bits_ |= uint32_t(*p) << held_;
+            held_ += 8;
+            while (held_ >= width_ && !finished()) {
+                const uint32_t code = bits_ & ((1u << width_) - 1);
+                bits_ >>= width_;
+                held_ -= width_;
+                if (!take(code)) return false;
+            }
+        }
+        return true;
+    }
+    // Every pixel of the picture given, or the end code read.
+    bool finished() const { return ended_ || count_ >= need_; }
+    bool whole() const { return count_ >= need_; }
+
+private:
+    void restart()
+    {
+        width_ = codeSize_ + 1;
+        next_ = clear_ + 2;
+        previous_ = 0;
+    }
+    bool take(uint32_t code)
+    {
+        if (code == clear_) {
+            restart();
+            return true;
+        }
+        if (code == clear_ + 1) {
+            ended_ = true;
+            return true;
+        }
+        // The entry the previous code makes: its string and one colour.
+        const bool adds = previous_ > 0 && next_ < kCodes;
+        if (code > next_ || (code == next_ && !adds)) return false;
+        if (adds) {
+            length_[next_] = uint16_t(previous_ + 1);
+            if (++next_ == (1u << width_) && width_ < 12) ++width_;
+        }
+        previous_ = code < clear_ ? 1 : length_[code];
+        count_ += previous_;
+        return true;
+    }
+
+    static constexpr uint32_t kCodes = 4096;
+    const uint32_t codeSize_, clear_;
+    const uint64_t need_;
+    uint32_t width_ = 0, next_ = 0;
+    uint32_t previous_ = 0;   // the length of the previous code's string; 0 after a clear code
+    uint32_t bits_ = 0, held_ = 0;
+    uint64_t count_ = 0;
+    bool ended_ = false;
+    uint16_t length_[kCodes];
+};
+
 // Walks a GIF to the end of its first picture's data (the only picture the
-// reader takes). tableBits receives the size in bits of the colour table
+// reader takes); with countPixels the data's codes must give every pixel
+// of that picture. tableBits receives the size in bits of the colour table
 // that picture is drawn with (its own, else the global one; 0 for none) as
 // soon as its descriptor is read, even when its data then proves cut.
-bool walkGif(ByteView b, int& tableBits)
+bool walkGif(ByteView b, int& tableBits, bool countPixels)
 {
     tableBits = 0;
     if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0 || (b[4] != '7' && b[4] != '9') || b[5] != 'a')
@@ -517,10 +594,23 @@ bool walkGif(ByteView b, int& tableBits)
             const uint8_t flags = b[pos + 8];
             const uint8_t used = (flags & 0x80) ? flags : screenFlags;
             tableBits = (used & 0x80) ? (used & 7) + 1 : 0;
+            const uint64_t pixels = uint64_t(getLE16(&b[pos + 4])) * getLE16(&b[pos + 6]);
             pos += 9;
             if (!skipTable(flags) || pos >= b.size()) return false;
-            ++pos;
-            return skipSubBlocks();
+            const int codeSize = b[pos++];
+            if (!countPixels) return skipSubBlocks();
+            // Codes of 2 to 8 bits of colour: the readers refuse wider ones,
+            // and disagree on when the codes of 1 bit widen.
+            if (codeSize < 2 || codeSize > 8) return false;
+            GifPixelCount count(codeSize, pixels);
+            for (;;) {
+                if (pos >= b.size()) return false;
+                const size_t n = b[pos++];
+                if (n == 0) return count.whole();
+                if (b.size() - pos < n) return false;
+                if (!count.finished() && !count.feed(&b[pos], n)) return false;
+                pos += n;
+            }
         } else {
             return false;   // the trailer, or anything else, before any picture
         }
@@ -548,7 +638,7 @@ int pngBitsPerPixel(const uint8_t* p, size_t n)
 bool gifStructureSound(ByteView b)
 {
     int tableBits = 0;
-    return walkGif(b, tableBits);
+    return walkGif(b, tableBits, true);
 }
 
 int storedBitsPerPixel(ByteView b)
@@ -559,7 +649,7 @@ int storedBitsPerPixel(ByteView b)
     }
     if (b.size() >= 6 && std::memcmp(b.data(), "GIF8", 4) == 0) {
         int tableBits = 0;
-        walkGif(b, tableBits);
+        walkGif(b, tableBits, false);
         return tableBits;
     }
     // An icon or cursor directory: the first entry is the picture read. Its

@@ -75,7 +75,9 @@ bool tgaStructureSound(ByteView bytes);
 // core header's palette is what its pixel offset leaves room for.
 bool bmpStructureSound(ByteView bytes);
 // GIF: blocks walked to the end of the first picture's data (the only
-// picture the reader takes); extensions before it must be whole too.
+// picture the reader takes), whose codes must give every pixel of that
+// picture's own width x height (the platform's reader fills the rest with a
+// colour of its own); extensions before it must be whole too.
 bool gifStructureSound(ByteView bytes);
 // The bits per pixel a Windows bitmap, a GIF or an icon or cursor file
 // keeps its (first) picture in, read from its headers: the bitmap's bit

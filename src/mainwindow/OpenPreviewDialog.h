@@ -59,12 +59,17 @@ private:
     std::unique_ptr<platform::Ticker> poll_;
 };
 
+// What the dialog says to several names typed into its name box: the
+// program opens one picture at a time.
+inline constexpr const char* kOneFileAtATimeText = "Only one file can be opened at a time.";
+
 // Makes the open dialog with the preview panel the program's picture open
 // dialog (the platform's picture-dialog port), unless a test swapped it.
 void installPictureOpenDialog();
 
 // Builds the dialog (not shown) for a request; the panel is reachable as
-// the dialog's child named "frmControls".
+// the dialog's child named "frmControls". It takes one existing file, and
+// refuses several names typed into its name box (kOneFileAtATimeText).
 QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent);
 
 } // namespace tq

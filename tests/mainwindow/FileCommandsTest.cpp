@@ -429,6 +429,59 @@ TEST(OpenPreview, TypingNeverWaitsAndANewerNameDropsTheOlderRead)
     dlg->hide();
 }
 
+// The dialog takes one existing file: several quoted names typed into its
+// name box are refused with a word, the dialog staying up with the names
+// as typed; one name, quoted or not, is taken.
+TEST(OpenPreview, TheDialogTakesOneFileOnly)
+{
+    platform::TestPorts ports;
+    QTemporaryDir dir;
+    for (const char* file : {"a.png", "b.png"}) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGB32).save(dir.filePath(file)));
+    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
+        {.title = "Talvex Quarlend",
+         .filter = OpenFileFilter(),
+         .initialDir = dir.path().toStdString(),
+         .fileName = {},
+         .defaultExt = {}}, nullptr));
+    EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"\"a.png\" \"b.png\"", false},
+        {"\"b.png\" \"a.png\"", false},
+        {"\"a.png\"", true},
+        {"a.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ports.messageBoxes.shown.clear();
+        dlg->setResult(QDialog::Rejected);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        name->setFocus();
+        // Set whole: keys typed one by one meet the box's completer.
+        name->setText(c.typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (c.taken) {
+            EXPECT_EQ(dlg->result(), QDialog::Accepted);
+            EXPECT_EQ(dlg->selectedFiles().join("|").toStdString(), dir.filePath("a.png").toStdString());
+            EXPECT_TRUE(ports.messageBoxes.shown.empty());
+        } else {
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_NE(dlg->result(), QDialog::Accepted);
+            EXPECT_EQ(name->text(), c.typed);
+            ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+            EXPECT_EQ(ports.messageBoxes.shown[0].text, "Only one file can be opened at a time.");
+            EXPECT_EQ(ports.messageBoxes.shown[0].title, "");
+        }
+    }
+    dlg->hide();
+}
+
 namespace {
 
 } // namespace

@@ -63,9 +63,9 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
         if (done()) loop.quit();
     });
 
-    // The box is owned here, not by the window it is placed over: a
-    // window that goes during the wait takes the box with it, and the
-    // pointer then reads null.
+    // The box belongs to the window it is placed over: a window that goes
+    // during the wait takes the box with it, and the pointer then reads
+    // null. One still there at the end goes with the wait.
     QPointer<QDialog> box;
     std::unique_ptr<Ticker> moment;
     moment = makeTicker(kWaitBoxDelayMs, [&] {

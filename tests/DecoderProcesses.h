@@ -69,4 +69,17 @@ inline std::vector<pid_t> decoderProcesses()
     return decoders;
 }
 
+// The decoders that have taken a request: a decoder confines itself then,
+// and the system shows its filter; one made ahead and waiting has none.
+inline std::vector<pid_t> decodersAtWork()
+{
+    std::vector<pid_t> working;
+    for (pid_t pid : decoderProcesses()) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Seccomp:", 0) == 0 && line.find('2') != std::string::npos) working.push_back(pid);
+    }
+    return working;
+}
+
 } // namespace tq::testing

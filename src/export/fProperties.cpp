@@ -1,12 +1,14 @@
 #include "export/fProperties.h"
 
 #include "export/fPropertiesValues.h"
+#include "program/PictureWait.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/TwipsPlaces.h"
 
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tq {
@@ -86,7 +88,13 @@ void fProperties::Form_Load() { ShowProperties(); }
 
 void fProperties::ShowProperties()
 {
-    const PropertiesTexts t = describePictureFile(FileName);
+    // A read the user cancels leaves the picture's values out, as a file
+    // that cannot be read does. The dialog may be replaced while it reads.
+    const QPointer<fProperties> self(this);
+    const PropertiesTexts t = describePictureFile(FileName, [](const PictureRequest& request) {
+        return readPictureAnswering(request).value_or(OpenedPixels{});
+    });
+    if (!self) return;
     const std::pair<QLabel*, const std::string*> labels[] = {
         {PName, &t.PName},   {pType, &t.pType},     {PSize, &t.PSize},           {PWidth, &t.PWidth},
         {PHeight, &t.PHeight}, {PDepth, &t.PDepth}, {PBits, &t.PBits},           {PResolution, &t.PResolution},

@@ -12,6 +12,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "effects/library/EffectsLibrary.h"
 #include "platform/Ports.h"
+#include "platform/Waiting.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/ImageCommands.h"
@@ -457,7 +458,9 @@ bool mStart::eventFilter(QObject* watched, QEvent* e)
         case QEvent::WindowStateChange: MDIForm_Resize(); break;
         case QEvent::Close:
             if (unloaded_) break;
-            if (!closeDocuments()) {
+            // A read still waited for holds windows the unload would take
+            // away under it: the user cancels the read first.
+            if (platform::waiting() || !closeDocuments()) {
                 // A document refused: the program keeps running, and a
                 // reset that asked for this close is off.
                 resetting_ = false;

@@ -71,6 +71,15 @@ void ThumbnailReadAhead::ask(const std::string& path, const std::string& lowerEx
     reads_.push_back(Read{path, PictureReading({path, lowerExt, {}})});
 }
 
+bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lowerExt)
+{
+    if (reads_.empty() || reads_.front().path != path) {
+        drop();
+        reads_.push_back(Read{path, PictureReading({path, lowerExt, {}})});
+    }
+    return reads_.front().reading.answered();
+}
+
 bool ThumbnailReadAhead::take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                               int16_t& bitsPerPixel)
 {

@@ -49,6 +49,10 @@ public:
     // Asks for the file at path unless it is asked for already or kAhead
     // reads are (asked in the order the build will take them).
     void ask(const std::string& path, const std::string& lowerExt);
+    // True once take(path) would not wait for a decoder. The read of path
+    // is asked for here when it is not the first asked (the others are
+    // let go).
+    bool answered(const std::string& path, const std::string& lowerExt);
     // decodeThumbnailSource, from the read asked for path when it is the
     // first asked; any other read is let go.
     bool take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture, int16_t& bitsPerPixel);

@@ -2,6 +2,7 @@
 
 #include "program/MainHost.h"
 #include "program/OpenPicture.h"
+#include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/ReadPicture.h"
 #include "toolwindows/BrowserFileList.h"
@@ -10,6 +11,7 @@
 #include "toolwindows/FolderTree.h"
 #include "toolwindows/ThumbnailGrid.h"
 #include "platform/Ports.h"
+#include "platform/Waiting.h"
 #include "widgets/PropertyBag.h"
 #include "platform/QtImage.h"
 #include "widgets/Splitter.h"
@@ -535,10 +537,10 @@ void fToolBrowser::CreateThumbs()
     }
 }
 
-void fToolBrowser::scheduleTurn(uint64_t build, int j, int count)
+void fToolBrowser::scheduleTurn(uint64_t build, int j, int count, int delayMs)
 {
     Next_ = Turn{true, build, j, count};
-    platform::ports().timers->singleShot(0, [self = QPointer<fToolBrowser>(this), build, j] {
+    platform::ports().timers->singleShot(delayMs, [self = QPointer<fToolBrowser>(this), build, j] {
         if (!self) return;
         const Turn next = self->Next_;
         if (!next.pending || next.build != build || next.j != j) return;
@@ -552,11 +554,11 @@ void fToolBrowser::finishThumbs()
     while (Next_.pending) {
         const Turn next = Next_;
         Next_.pending = false;
-        thumbTurn(next.build, next.j, next.count);
+        thumbTurn(next.build, next.j, next.count, true);
     }
 }
 
-void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
+void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
 {
     if (build != Build_) return;
     if (StopFlag_) {
@@ -572,6 +574,12 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
     const std::string path = row->path;
     const std::string rowName = row->name;
     const std::string extension = browser::lowerCase(browser::extensionOf(path));
+    // A decoder may take its time, or hang until its limit: the window
+    // keeps answering meanwhile, and the build's Stop stops it.
+    if (!mayWait && !ReadAhead_.answered(path, extension)) {
+        scheduleTurn(build, j, count, platform::kWaitPollMs);
+        return;
+    }
     makeCell(j);
     int16_t depth = 0;
     const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
@@ -769,15 +777,21 @@ void fToolBrowser::FolderView(const std::string& folP)
 void fToolBrowser::OpenListItem(int n)
 {
     const browser::FolderRow* row = lv->ListItem(n);
+    const QPointer<fToolBrowser> self(this);
     if (row) {
         const std::string path = row->path;
         const std::string extension = browser::extensionOf(path);
         // The main window decodes the formats of the platform's loader
-        // itself; the others it takes over decoded.
-        if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, readPicture({path, extension, {}}));
-        if (DocumentAreaHost* host = documentAreaHost()) host->openPictureFile(path, extension);
+        // itself; the others it takes over decoded. A read the user
+        // cancels opens nothing.
+        std::optional<OpenedPixels> read;
+        if (!opensThroughPlatformLoader(extension)) read = readPictureAnswering({path, extension, {}});
+        if (!self) return;
+        if (read) preloadForOpening(path, *read);
+        if (read || opensThroughPlatformLoader(extension))
+            if (DocumentAreaHost* host = documentAreaHost()) host->openPictureFile(path, extension);
     }
-    giveFocusToMain();
+    if (self) giveFocusToMain();
 }
 
 void fToolBrowser::FolderUp()

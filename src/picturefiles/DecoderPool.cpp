@@ -348,7 +348,7 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     Pending::Read& read = *pending.read_;
     read.pool = this;
     read.request = request;
-    read.budget = pictureMemoryBudget();
+    read.budget = request.budget ? std::min(request.budget, pictureMemoryBudget()) : pictureMemoryBudget();
     read.deadline = std::chrono::steady_clock::now() + state_->options.timeLimit;
     // Only a regular file is read; anything else is refused here, without
     // a decoder and without waiting on it.

@@ -17,6 +17,7 @@
 #include "CancelledWaits.h"
 #include "DecoderProcesses.h"
 #include "DyingDecoder.h"
+#include "core/PictureMemory.h"
 #include "ScopedEnv.h"
 
 #include <QAction>
@@ -449,6 +450,37 @@ TEST_F(BrowserTest, ADecodeThatDiesCostsItsCellAndItsOpeningOnly)
         EXPECT_EQ(doc->Tag, folder + "/" + f.name);
         EXPECT_EQ(doc->PictureWidth(), 16);
         EXPECT_EQ(doc->PictureHeight(), 12);
+    }
+}
+
+// The file shown and the two read ahead are decoded at once, each held to a
+// third of the picture memory budget: a picture too large for its third is
+// read again alone, and shows; one too large for the whole budget does not.
+TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
+{
+    const std::string folder = root + "/shares";
+    fs::create_directories(folder);
+    struct File {
+        const char* name;
+        int w, h;
+        const char* resolution;
+    };
+    const File files[] = {
+        {"a.png", 16, 12, "16x12x24b"}, {"b.png", 64, 48, "64x48x24b"}, {"c.png", 16, 12, "16x12x24b"},
+        {"d.png", 128, 96, ""},         {"e.png", 64, 48, "64x48x24b"},
+    };
+    for (const File& f : files)
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, "png", tq::testing::makePicture(f.w, f.h)));
+    // 64 x 48 x 4 bytes fits the budget but not a third of it; 128 x 96 x 4
+    // fits neither.
+    setPictureMemoryBudget(2 * 64 * 48 * 4);
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_EQ(cells(), 6);
+    for (size_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(files[i - 1].name);
+        EXPECT_EQ(b.optResolution[i]->text().toStdString(), files[i - 1].resolution);
     }
 }
 

@@ -18,6 +18,8 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tq::decoders {
@@ -72,12 +74,25 @@ struct MadeBlock {
 [[noreturn]] void decodeAndHandOver(const ReadRequest& read, const PictureFile& file, PictureDecode decode)
 {
     std::vector<MadeBlock> made;
-    const PixelsMaker make = [&made](int w, int h) {
+    // A block's pages are taken in on a thread of its own while the decode
+    // runs (most of a decode is the library's, which needs them last).
+    std::vector<std::thread> preparing;
+    const PixelsMaker make = [&made, &preparing](int w, int h) {
         int fd = -1;
-        std::optional<BitsBuffer> block = makeSharedPixels(w, h, fd);
+        std::function<void()> preparation;
+        std::optional<BitsBuffer> block = makeSharedPixels(w, h, fd, &preparation);
         if (!block) throw std::bad_alloc();
         made.push_back({block->data(), fd});
+        try {
+            preparing.emplace_back(std::move(preparation));
+        } catch (const std::system_error&) {
+            preparation();
+        }
         return std::move(*block);
+    };
+    const auto prepared = [&preparing] {
+        for (std::thread& t : preparing) t.join();
+        preparing.clear();
     };
     ReplyHead head;
     int handOver = -1;
@@ -85,6 +100,7 @@ struct MadeBlock {
         OpenedPixels opened;
         try {
             opened = decode(requestOf(read), file, make);
+            prepared();
             if (opened.ok) {
                 for (const MadeBlock& b : made)
                     if (b.bytes == opened.pixels.data()) handOver = b.fd;
@@ -100,6 +116,7 @@ struct MadeBlock {
         } catch (const std::length_error&) {
             refuse({});
         }
+        prepared();
         if (!opened.ok) refuse(opened.refusal);
         head.ok = 1;
         head.width = opened.pixels.width();

@@ -41,6 +41,10 @@ public:
     // The pieces joined in one copy.
     std::vector<uint8_t> joined() const;
 
+    // The pieces, in order.
+    size_t pieceCount() const { return pieces_.size(); }
+    ByteView piece(size_t i) const { return ByteView(pieces_[i].data, pieces_[i].size); }
+
 private:
     struct Piece {
         const uint8_t* data;

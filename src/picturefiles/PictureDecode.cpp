@@ -12,6 +12,7 @@
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PsdCheck.h"
+#include "picturefiles/StraightDecodes.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
@@ -112,8 +113,10 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file)
 
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (made by make, bytes not written) before the decode starts.
+// A PNG or JPEG the program decodes straight into room leaves the result
+// null and straightDepth its depth (StraightDecodes.h).
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
-                               const PixelsMaker& make, PictureRefusal& refusal)
+                               const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     const ByteView bytes = file.bytes();
@@ -125,6 +128,10 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     if (input.empty()) return nullptr;
     long w = 0, h = 0;
     if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
+    // The checks and the cut walked the file; the decode reads it again in
+    // order, and lets it go behind where it reads it itself
+    // (StraightDecodes.h).
+    file.forgetAll();
     // The document's buffer is taken before the library's picture, so that
     // the library's block lies above it, at the heap's top: freed when the
     // rows are converted, it goes back to the top, and the next picture-sized
@@ -137,6 +144,16 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
             room->clear();
         } catch (const std::length_error&) {
             room->clear();
+        }
+    }
+    if (room && room->allocated() && (fif == FIF_JPEG || fif == FIF_PNG)) {
+        const StraightDecode straight = fif == FIF_JPEG ? decodeJpegStraight(input, &file, *room, straightDepth)
+                                                        : decodePngStraight(input, &file, *room, straightDepth);
+        if (straight == StraightDecode::Decoded) return nullptr;
+        straightDepth = 0;
+        if (straight == StraightDecode::Failed) {
+            room->clear();
+            return nullptr;
         }
     }
     const mFormat::ReaderMessages said;
@@ -161,7 +178,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
 // decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext, const mBitmap::ReadRoute& route,
                                  int16_t& bitsPerPixel, std::optional<DibRecord>& record, PictureRefusal& refusal,
-                                 BitsBuffer* room, const PixelsMaker& make)
+                                 BitsBuffer* room, const PixelsMaker& make, int16_t& straightDepth)
 {
     mFormat::InitFreeImage();
     const std::string lowerExt = mBitmap::lowerExtension(ext);
@@ -182,13 +199,14 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
         return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
-        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal);
+        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal,
+                                    straightDepth);
     case mBitmap::Reader::FreeImageByFileType: {
         // Read by its content, a file is read only as a format the table
         // reads by name, whose checks and leaving out of metadata it gets.
         const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
-        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal);
+        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth);
     }
     }
     // The platform's loader.
@@ -228,7 +246,12 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
     PictureRefusal refusal;
     std::optional<BitsBuffer> pixels;
     BitsBuffer bits;
-    if (FIBITMAP* dib = decodeThroughLibraries(file, ext, route, bpp, record, refusal, &bits, make)) {
+    int16_t straightDepth = 0;
+    FIBITMAP* dib = decodeThroughLibraries(file, ext, route, bpp, record, refusal, &bits, make, straightDepth);
+    if (straightDepth > 0) {
+        pixels = std::move(bits);
+        bpp = straightDepth;
+    } else if (dib) {
         const int w = int(FreeImage_GetWidth(dib));
         const int h = int(FreeImage_GetHeight(dib));
         // A reader that could not tell the size before decoding has made no

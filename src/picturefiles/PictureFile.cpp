@@ -30,7 +30,8 @@ PictureFile::~PictureFile() { release(); }
 
 PictureFile::PictureFile(PictureFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)), path_(std::move(other.path_)),
-      mapped_(std::exchange(other.mapped_, nullptr)), tried_(std::exchange(other.tried_, false))
+      mapped_(std::exchange(other.mapped_, nullptr)), forgotten_(std::exchange(other.forgotten_, 0)),
+      tried_(std::exchange(other.tried_, false))
 {
 }
 
@@ -42,6 +43,7 @@ PictureFile& PictureFile::operator=(PictureFile&& other) noexcept
         size_ = std::exchange(other.size_, 0);
         path_ = std::move(other.path_);
         mapped_ = std::exchange(other.mapped_, nullptr);
+        forgotten_ = std::exchange(other.forgotten_, 0);
         tried_ = std::exchange(other.tried_, false);
     }
     return *this;
@@ -65,6 +67,22 @@ ByteView PictureFile::bytes() const
         }
     }
     return mapped_ ? ByteView(mapped_, size_t(size_)) : ByteView();
+}
+
+void PictureFile::forgetAll() const
+{
+    if (mapped_) ::madvise(const_cast<uint8_t*>(mapped_), size_t(size_), MADV_DONTNEED);
+    forgotten_ = 0;
+}
+
+void PictureFile::forgetBefore(const uint8_t* p) const
+{
+    if (!mapped_ || p < mapped_ || p > mapped_ + size_) return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t upTo = size_t(p - mapped_) / page * page;
+    if (upTo <= forgotten_) return;
+    ::madvise(const_cast<uint8_t*>(mapped_) + forgotten_, upTo - forgotten_, MADV_DONTNEED);
+    forgotten_ = upTo;
 }
 
 } // namespace tq

@@ -44,6 +44,16 @@ public:
     // The first n bytes (fewer when the file is shorter).
     ByteView start(size_t n) const { return bytes().first(std::min<size_t>(n, bytes().size())); }
 
+    // Lets go of the pages of the mapping that lie wholly before p, when p
+    // points into it (a reader that has read them, in order): they stay in
+    // the system's cache, and come in again if read again, but are no longer
+    // this process's memory. Nothing for any other p.
+    void forgetBefore(const uint8_t* p) const;
+    // Lets go of every page of the mapping: a check that walked the whole
+    // file is done with it, and the decode that follows reads it again in
+    // order.
+    void forgetAll() const;
+
 private:
     void release();
 
@@ -51,6 +61,7 @@ private:
     uint64_t size_ = 0;
     std::string path_;
     mutable const uint8_t* mapped_ = nullptr;
+    mutable size_t forgotten_ = 0;   // bytes of the mapping let go, from its start
     mutable bool tried_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -75,22 +77,56 @@ uint8_t* mapAligned(int fd, size_t size, int sharing)
     return static_cast<uint8_t*>(mapped);
 }
 
+// Takes in the pages of a block, as huge pages where the system gives them.
+// Only a hint: where the system will not, the block keeps small pages, or
+// takes its pages in as they are written.
+void prepareBlock(uint8_t* bytes, size_t size)
+{
+    if (size >= kLarge) ::madvise(bytes, size, MADV_COLLAPSE);
+    populate(bytes, size);
+}
+
 // What keeps a mapping: unmapped with the last buffer that holds it.
 class Mapping {
 public:
     Mapping(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    ~Mapping() { ::munmap(bytes_, size_); }
+    // A preparation of the block still running is waited for: the pages
+    // it takes in must not become another mapping's.
+    ~Mapping()
+    {
+        preparing_.wait(true);
+        ::munmap(bytes_, size_);
+    }
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
+
+    // The preparation of the block apart (makeSharedPixels): a function
+    // that takes its pages in, holding a ticket that marks the preparation
+    // over when it goes, whether the function ran or not. The mapping's
+    // holders stay one (a second holder would make a writer copy it).
+    std::function<void()> preparation()
+    {
+        preparing_ = true;
+        struct Ticket {
+            Mapping* m;
+            ~Ticket()
+            {
+                m->preparing_ = false;
+                m->preparing_.notify_all();
+            }
+        };
+        auto ticket = std::make_shared<Ticket>(Ticket{this});
+        return [ticket] { prepareBlock(ticket->m->bytes_, ticket->m->size_); };
+    }
 
 private:
     uint8_t* bytes_;
     size_t size_;
+    std::atomic<bool> preparing_{false};
 };
 
-std::optional<BitsBuffer> bufferOn(uint8_t* bytes, size_t size, int w, int h)
+std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* bytes, int w, int h)
 {
-    auto owner = std::make_shared<Mapping>(bytes, size);
     try {
         return BitsBuffer::onBlock(w, h, bytes, std::move(owner));
     } catch (const std::length_error&) {
@@ -98,9 +134,11 @@ std::optional<BitsBuffer> bufferOn(uint8_t* bytes, size_t size, int w, int h)
     }
 }
 
+
+
 } // namespace
 
-std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
+std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation)
 {
     fd = -1;
     if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
@@ -129,14 +167,17 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
         ::close(made);
         return std::nullopt;
     }
-    // Only a hint: where the system will not, the block keeps small pages.
-    if (size >= kLarge) ::madvise(bytes, size, MADV_COLLAPSE);
-    populate(bytes, size);
-    std::optional<BitsBuffer> buffer = bufferOn(bytes, size, w, h);
+    auto owner = std::make_shared<Mapping>(bytes, size);
+    Mapping& mapping = *owner;
+    std::optional<BitsBuffer> buffer = bufferOn(std::move(owner), bytes, w, h);
     if (!buffer) {
         ::close(made);
         return std::nullopt;
     }
+    if (preparation)
+        *preparation = mapping.preparation();
+    else
+        prepareBlock(bytes, size);
     fd = made;
     return buffer;
 }
@@ -160,7 +201,7 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     uint8_t* bytes = mapAligned(fd, size, MAP_PRIVATE);
     if (!bytes) return std::nullopt;
     populateForReading(bytes, size);
-    return bufferOn(bytes, size, w, h);
+    return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
 }
 
 } // namespace tq

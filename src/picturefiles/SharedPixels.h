@@ -22,6 +22,7 @@
 
 #include "core/BitsBuffer.h"
 
+#include <functional>
 #include <optional>
 
 namespace tq {
@@ -29,8 +30,12 @@ namespace tq {
 // A W x H bordered buffer on a fresh memory file of its own, bytes as the
 // system gave them (zero); fd receives the file's descriptor, which the
 // buffer does not own. Nothing when the memory cannot be had or the size
-// is out of range.
-std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd);
+// is out of range. Taking in its pages (and collapsing them into huge
+// pages) is most of the cost of making it: with preparation given, that is
+// left to the function it receives, which a caller runs on a thread of its
+// own beside the work that writes the buffer (the buffer is good to write
+// meanwhile; the function holds the mapping until it ends).
+std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation = nullptr);
 
 // Seals the memory file fd against writes and changes of size (for handing
 // over, once no mapping of it is left to write through); false when it

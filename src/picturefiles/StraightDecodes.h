@@ -1,0 +1,36 @@
+// The common kinds of PNG and JPEG decoded row by row straight into the
+// buffer a document keeps, by the libraries FreeImage calls, with the
+// settings it gives them: the same pixels, without the library's picture in
+// between (a photograph's worth of memory, written once and read again).
+// Every other kind goes to FreeImage as before.
+//
+// Taken straight: 8-bit RGB and RGBA PNGs, interlaced or not, with the
+// gamma correction FreeImage asks for, and without a transparent colour
+// (FreeImage keeps it); JPEGs of one component or three (grey, YCbCr,
+// RGB). A JPEG whose coded data stops early is refused, as FreeImage's is
+// by its message.
+#pragma once
+
+#include "core/BitsBuffer.h"
+#include "picturefiles/HandedBytes.h"
+
+#include <cstdint>
+
+namespace tq {
+
+enum class StraightDecode {
+    Declined,   // a kind left to FreeImage; nothing read into the buffer
+    Decoded,    // into holds the picture
+    Failed,     // the library refused the data
+};
+
+// Decodes input (a JPEG or PNG as its reader is handed it) into `into`, a
+// buffer of the picture's size made before; depth receives the bits per
+// pixel FreeImage would have given the picture. file, when given, is the
+// file input's pieces lie in: its pages are let go behind the read.
+StraightDecode decodeJpegStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                  int16_t& depth);
+StraightDecode decodePngStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                 int16_t& depth);
+
+} // namespace tq

@@ -156,13 +156,15 @@ struct DecoderPool::State {
             return std::nullopt;
         }
         LaunchedHead head;
-        if (!readHead(message, head) || head.pid <= 0 || count < 1) {
+        // A decoder comes with its process's descriptor: the program takes
+        // its pixels only once it knows the decoder has ended.
+        if (!readHead(message, head) || head.pid <= 0 || count < 2) {
             for (int i = 0; i < count; ++i) ::close(fds[i]);
             return std::nullopt;
         }
         Decoder d;
         d.channel = fds[0];
-        d.handle = count > 1 ? fds[1] : -1;
+        d.handle = fds[1];
         d.pid = head.pid;
         ReadyHead ready;
         if (!waitReadable(d.channel, deadline) || receiveMessage(d.channel, message, fds) != 0 ||
@@ -171,6 +173,16 @@ struct DecoderPool::State {
             return std::nullopt;
         }
         return d;
+    }
+
+    // Ends d and waits, up to the deadline, until it has: its mappings are
+    // gone then. False when it has not ended by the deadline.
+    static bool endAndWait(Decoder& d, std::chrono::steady_clock::time_point deadline)
+    {
+        killProcess(d.handle, d.pid);
+        const bool ended = waitReadable(d.handle, deadline);
+        endDecoder(d);
+        return ended;
     }
 
     // A decoder that has ended while it waited (killed, or gone with its
@@ -220,6 +232,13 @@ struct DecoderPool::State {
     {
         std::lock_guard<std::mutex> hold(lock);
         endDecoder(d);
+        forgetEndedLauncher();
+    }
+
+    // drop, once the decoder has been seen to end (see endAndWait).
+    void reapAfter()
+    {
+        std::lock_guard<std::mutex> hold(lock);
         forgetEndedLauncher();
     }
 
@@ -422,8 +441,12 @@ OpenedPixels DecoderPool::receive(Pending& pending)
         std::abort();
     }
 #endif
-    state_->drop(d);
-    if (!wellFormed) {
+    // The pixels are taken once the decoder that made them has ended: no
+    // process but this one holds them then, and none can change them.
+    Decoder decoder = d;
+    const bool ended = State::endAndWait(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
+    state_->reapAfter();
+    if (!wellFormed || !ended) {
         for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
         return refusedPicture();
     }

@@ -33,19 +33,12 @@ constexpr size_t kLarge = kHuge;
 #define MADV_POPULATE_WRITE 23
 #endif
 
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
-#endif
-
 // The seals of a block handed over.
-constexpr int kHandOverSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+constexpr int kHandOverSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 // Maps every page of a mapping in one call rather than one fault a page.
 // Only a hint: where the system will not, the pages come in as touched.
 void populate(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_WRITE); }
-// The same for a copy-on-write mapping, whose pages stay the file's until
-// they are written.
-void populateForReading(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_READ); }
 
 size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
 
@@ -55,18 +48,17 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 // for a large block, so that its last part is not left in small ones.
 size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
 
-// A mapping of the first size bytes of fd, read and write, shared or
-// copy-on-write, that starts on a 2 MB boundary when it is large (a huge
-// page of the file can only be mapped whole at such an address). Null when
-// it cannot be mapped.
-uint8_t* mapAligned(int fd, size_t size, int sharing)
+// A mapping of the first size bytes of fd, read and write, shared, that
+// starts on a 2 MB boundary when it is large (a huge page of the file can
+// only be mapped whole at such an address). Null when it cannot be mapped.
+uint8_t* mapAligned(int fd, size_t size)
 {
     const size_t slack = size >= kLarge ? kHuge : 0;
     void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     const uintptr_t start = uintptr_t(room);
     const uintptr_t at = slack ? roundUp(start, kHuge) : start;
-    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, sharing | MAP_FIXED, fd, 0);
+    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(room, size + slack);
         return nullptr;
@@ -162,7 +154,7 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
             }
         }
     }
-    uint8_t* bytes = mapAligned(made, size, MAP_SHARED);
+    uint8_t* bytes = mapAligned(made, size);
     if (!bytes) {
         ::close(made);
         return std::nullopt;
@@ -198,9 +190,9 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     if (seals < 0 || (seals & kHandOverSeals) != kHandOverSeals) return std::nullopt;
     // No more than the block the picture needs, whatever the file's size.
     const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
-    uint8_t* bytes = mapAligned(fd, size, MAP_PRIVATE);
+    uint8_t* bytes = mapAligned(fd, size);
     if (!bytes) return std::nullopt;
-    populateForReading(bytes, size);
+    populate(bytes, size);
     return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
 }
 

@@ -437,48 +437,45 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// The pixels are taken once the decoder that made them has ended: when a
+// read returns, no process but the program holds them, even one that kept
+// a hold of its own on them.
 TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
 {
     ScopedContext context;
     Files f;
     DecoderPool pool(misbehavingOptions());
-    OpenedPixels o = pool.decode({f.good, "png", {}});
-    ASSERT_TRUE(o.ok) << o.errorText;
-    // The buffer is a memory file sealed against writes, mapped here ...
-    std::ifstream maps("/proc/self/maps");
-    const auto at = reinterpret_cast<uintptr_t>(o.pixels.data());
-    std::string mapping;
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to) mapping = line;
-    }
-    ASSERT_NE(mapping.find("memfd:tq-picture"), std::string::npos) << mapping;
-    const std::string range = mapping.substr(0, mapping.find(' '));
-    const int fd = ::open(("/proc/self/map_files/" + range).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const int seals = ::fcntl(fd, F_GET_SEALS);
-    EXPECT_TRUE(seals >= 0 && (seals & F_SEAL_WRITE) && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_SEAL)) << seals;
-    const uint8_t byte = 1;
-    EXPECT_EQ(::pwrite(fd, &byte, 1, 0), -1) << "the file takes no write";
-    ::close(fd);
-    // ... and in no other process: the decoders and launchers hold none.
-    const std::vector<std::string> ours = pictureMappings(::getpid());
-    for (pid_t pid : decoderLaunchers())
-        for (pid_t p : [&] {
-                 std::vector<pid_t> all = childrenOf(pid);
-                 all.push_back(pid);
-                 return all;
-             }())
+    for (const std::string& file : {f.good, f.path("keeps")}) {
+        SCOPED_TRACE(file);
+        OpenedPixels o = pool.decode({file, "png", {}});
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_TRUE(decodersAtWork().empty()) << "the decoder has ended";
+        // The buffer is a memory file whose size is sealed, mapped here ...
+        std::ifstream maps("/proc/self/maps");
+        const auto at = reinterpret_cast<uintptr_t>(o.pixels.data());
+        std::string mapping;
+        for (std::string line; std::getline(maps, line);) {
+            unsigned long from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to) mapping = line;
+        }
+        ASSERT_NE(mapping.find("memfd:tq-picture"), std::string::npos) << mapping;
+        const int fd = ::open(("/proc/self/map_files/" + mapping.substr(0, mapping.find(' '))).c_str(),
+                              O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const int seals = ::fcntl(fd, F_GET_SEALS);
+        EXPECT_TRUE(seals >= 0 && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_GROW) && (seals & F_SEAL_SEAL)) << seals;
+        ::close(fd);
+        // ... and in no other process.
+        const std::vector<std::string> ours = pictureMappings(::getpid());
+        std::vector<pid_t> others = decoderProcesses();
+        for (pid_t launcher : decoderLaunchers()) others.push_back(launcher);
+        for (pid_t p : others)
             for (const std::string& inode : pictureMappings(p))
                 EXPECT_EQ(std::count(ours.begin(), ours.end(), inode), 0) << "process " << p << " maps the pixels";
-    // The document's own changes stay the program's.
-    o.pixels.at(0, 0, 0) = 99;
-    EXPECT_EQ(o.pixels.at(0, 0, 0), 99);
-
-    // A decoder that keeps a hold on the block it hands over cannot seal
-    // it: the file is refused.
-    expectRefused(pool.decode({f.path("keeps"), "png", {}}), "a decoder that kept a hold on its pixels");
-    expectGoodOpens(pool, f, "a decoder that kept a hold on its pixels");
+        // The document's own changes are the program's.
+        o.pixels.at(0, 0, 0) = 99;
+        EXPECT_EQ(o.pixels.at(0, 0, 0), 99);
+    }
 }
 
 // A launcher that must be replaced starts from the program's executable,

@@ -5,7 +5,7 @@
 #include "documentwindow/fImage.h"
 #include "program/SharedRoutines.h"
 #include "documentwindow/PictureRoutines.h"
-#include "effects/EffectApply.h"
+#include "effects/EffectApplyWindow.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/ThumbnailPicture.h"
 #include "effectslib/EffectCalls.h"

@@ -62,10 +62,4 @@ void SyncScrollFromText2(TextBox& text, UpDownControl& upDown);
 void SliderFromScroll(UpDownControl& upDown, SliderControl& slider);
 void ScrollFromSlider(UpDownControl& upDown, SliderControl& slider);
 
-// ---- Pictures --------------------------------------------------------------
-
-// Sets the record's header for a top-down 32-bit picture of w x h and gives
-// it a zeroed pixel array of 4 * w * h bytes (none for a side below 1).
-void MakeDibHeader(DibRecord& record, int32_t w, int32_t h);
-
 } // namespace tq::mAPI

@@ -43,11 +43,6 @@ public:
     // pixels and walk region. The engine holds the document's pixel block
     // itself, nothing copied.
     virtual void mirrorDocument(const BitsBuffer& bits, const Region* region) = 0;
-    // An engine result becomes doc's pixels, the engine mirrors doc, and the
-    // change ends as one undo step labelled `label` (the window showing doc,
-    // if any, redraws). False, with nothing changed, when the result has
-    // another size than the picture or the document has none.
-    virtual bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) = 0;
 };
 
 // The document windows: the current one (nullptr when none), making one the

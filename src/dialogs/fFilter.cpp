@@ -6,7 +6,7 @@
 #include "core/Numeric.h"
 #include "document/cBitRegion.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "documentwindow/EngineMirror.h"
 #include "documentwindow/PictureRoutines.h"
 #include "widgets/ColourSwatch.h"

@@ -5,7 +5,6 @@
 #include "program/Settings.h"
 #include "documentwindow/StatusPanels.h"
 #include "program/SettingsFile.h"
-#include "program/SharedRoutines.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"

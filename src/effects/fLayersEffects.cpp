@@ -3,7 +3,7 @@
 
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "documentwindow/PictureRoutines.h"
 #include "effects/EffectApplyWindow.h"
 #include "effects/EffectPictureBox.h"

@@ -14,6 +14,7 @@
 #include "dialogs/GeometryApply.h"
 #include "dialogs/PictureGeometry.h"
 #include "documentwindow/EngineMirror.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "core/BitsBuffer.h"
 

@@ -34,7 +34,7 @@
 namespace tq {
 namespace {
 
-std::vector<fImage*>& registry() { return programContext().documents; }
+std::vector<fImage*>& registry() { return documentWindowState().documents; }
 
 // The hand pointers: closed while the left button is held, open otherwise.
 // (Made when used: a cursor kept past the application's end would outlive
@@ -501,7 +501,7 @@ void fImage::setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon)
 CanvasInput* fImage::canvasInput()
 {
     if (!Tools_ && !Unloaded_)
-        if (ToolBarHost* toolBar = toolBarHost()) Tools_ = toolBar->makeCanvasInput(*this);
+        if (ToolBarHost* toolBar = toolBarHost()) Tools_ = toolBar->makeCanvasInput(Doc_, *this);
     return Tools_.get();
 }
 

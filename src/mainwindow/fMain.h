@@ -5,6 +5,7 @@
 #pragma once
 
 #include "program/CommandRegistry.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/MainHost.h"
 #include "document/ChangeEnd.h"
 #include "filters/cBitFilter.h"
@@ -110,7 +111,7 @@ public:
     // releases all.
     void DisableTools(int16_t PreserveTool);
     // The painting tools of a document window's canvas.
-    std::unique_ptr<CanvasInput> makeCanvasInput(fImage& doc) override;
+    std::unique_ptr<CanvasInput> makeCanvasInput(Document& doc, CanvasDisplay& display) override;
 
     // The option frames from Settings, once at start-up, in this order.
     void SelectionMove_Init();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/MainHost.h"
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"

@@ -11,9 +11,16 @@
 // load PNG 163 ms routed / 151 ms bare (+8%), JPEG 95 / 84 ms (+13%); before
 // the 24-to-32-bit line copy went to a byte shuffle: PNG 174 / 148 (+18%),
 // JPEG 124 / 92 (+35%).
+// A GIF of the same picture (2.6 MB, the program's own writer) loads through
+// the platform's reader in about 200 ms; its check, which counts the pixels
+// its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five
+// interleaved rounds of --benchmark_filter='gif|Gif' against the build
+// before the count, Dec 2026), where the walk of its blocks alone took
+// 0.15 ms.
 #include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
@@ -54,6 +61,7 @@ struct Fixture {
         FreeImage_Unload(dib);
         FreeImage_Save(FIF_PNG, rgb, path("in.png").c_str(), 0);
         FreeImage_Save(FIF_JPEG, rgb, path("in.jpg").c_str(), JPEG_QUALITYSUPERB);
+        tq::mBitmap::SaveImageFile(path("in.gif"), "gif", picture);
     }
     ~Fixture()
     {
@@ -103,6 +111,19 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
     }
 }
 
+// The GIF check alone, on the file's bytes in memory: the walk of its
+// blocks and the count of the pixels its codes give.
+void BM_GifStructureCheck(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    if (!tq::readFileBytes(fixture().path("in.gif"), bytes)) state.SkipWithError("no GIF");
+    for (auto _ : state) {
+        if (!tq::gifStructureSound(bytes)) state.SkipWithError("refused");
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(bytes.size()) / 1e6 * double(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
 void BM_SavePlain(benchmark::State& state, FREE_IMAGE_FORMAT fif, const char* name, int flags)
 {
     const std::string p = fixture().path(name);
@@ -139,6 +160,8 @@ TQ_BENCH(BM_LoadRouted, png, "in.png", "png");
 TQ_BENCH(BM_LoadPlain, jpg, FIF_JPEG, "in.jpg", JPEG_ACCURATE);
 TQ_BENCH(BM_LoadToPicture, jpg, FIF_JPEG, "in.jpg", JPEG_ACCURATE);
 TQ_BENCH(BM_LoadRouted, jpg, "in.jpg", "jpg");
+TQ_BENCH(BM_LoadRouted, gif, "in.gif", "gif");
+BENCHMARK(BM_GifStructureCheck)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 TQ_BENCH(BM_SavePlain, png, FIF_PNG, "out_plain.png", 0);
 TQ_BENCH(BM_SaveFromPicture, png, FIF_PNG, "out_raw.png", 0);
 TQ_BENCH(BM_SaveRouted, png, "out_routed.png", "png");

@@ -8,7 +8,8 @@
 // same file and to memcpy, measured in turn. BM_KeyToPixels holds a key's
 // time to new pixels with the background snapshot writer against the same
 // key writing its snapshot inline. BM_SnapshotSumRatio gives what the
-// checksum adds to a write and to a read.
+// checksum adds to a write and to a read. BM_TenUndos holds ten undos
+// through the main window against plain reads of the files they read.
 #include "program/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "documentwindow/fImage.h"
@@ -393,5 +394,96 @@ void BM_KeyToPixels(benchmark::State& state)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_KeyToPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
+
+// Ten undos after ten INVERTs of a 4000 x 3000 document window, as the user
+// meets them: UNDO through the main window's dispatcher, then the events
+// that follow (the repaint among them), with the snapshots written by the
+// program's background writer. Beside them, in the same round, plain read()s
+// of the ten snapshot files those undos read, into one buffer already
+// mapped: what an undo cannot do without. The two take turns going first,
+// and the ten redos that bring the document back between rounds are not
+// timed. "ratio" is the median of the rounds' ratios undo / read, between
+// "ratio_min" and "ratio_max"; the heap is set as the program sets it.
+void BM_TenUndos(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    constexpr int kSteps = 10;
+    app();
+    tq::platform::keepLargeBlocksInHeap();
+    tq::platform::setProgramFolder(scratch().dir.string());
+    auto writer = std::make_shared<tq::SnapshotWriter>();
+    tq::programContext().snapshotWriter = writer;
+    std::vector<double> undoMs, readMs, ratios;
+    {
+        tq::fMain main;
+        main.show();
+        auto* doc = new tq::fImage;
+        doc->MeID = ++tq::DocumentCount();
+        doc->CreateBlank(kW, kH);
+        doc->setBits(picture());
+        doc->BitsRegion.Init(0, 0, kW, kH);
+        main.addDocument(doc);
+        tq::ActiveImage() = doc;
+        doc->document().SaveUndoBits("Original");
+        const auto key = [&](const char* k) {
+            tq::LastActionName() = k;
+            main.MenuExec(k);
+            QApplication::processEvents();
+        };
+        for (int i = 0; i < kSteps; ++i) key("INVERT");
+        writer->drain();
+        // The files the ten undos read, in their order: steps 9 down to 0.
+        std::vector<fs::path> files;
+        for (int step = kSteps - 1; step >= 0; --step) files.push_back(doc->undoStore().snapshotPath(step));
+        std::vector<uint8_t> into(fileBytes(), 1);
+        const auto undos = [&] {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kSteps; ++i) key("UNDO");
+            undoMs.push_back(msSince(t0));
+            if (doc->undoStore().Undopos() != 1) std::abort();
+            for (int i = 0; i < kSteps; ++i) key("REDO");
+        };
+        const auto reads = [&] {
+            const auto t0 = Clock::now();
+            for (const fs::path& f : files) {
+                const int fd = ::open(f.c_str(), O_RDONLY);
+                if (fd < 0) std::abort();
+                size_t done = 0;
+                while (done < into.size()) {
+                    const ssize_t k = ::read(fd, into.data() + done, into.size() - done);
+                    if (k <= 0) std::abort();
+                    done += static_cast<size_t>(k);
+                }
+                ::close(fd);
+                benchmark::DoNotOptimize(into.data());
+            }
+            readMs.push_back(msSince(t0));
+        };
+        for (auto _ : state) {
+            if (undoMs.size() % 2) {
+                reads();
+                undos();
+            } else {
+                undos();
+                reads();
+            }
+            ratios.push_back(undoMs.back() / readMs.back());
+        }
+        doc->Changed = false;
+        writer->drain();
+    }
+    tq::ActiveImage() = nullptr;
+    tq::programContext().snapshotWriter = nullptr;
+    state.counters["undo_ms"] = median(undoMs);
+    state.counters["read_ms"] = median(readMs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_TenUndos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
 
 } // namespace

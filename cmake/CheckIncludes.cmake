@@ -1,55 +1,115 @@
-# Two rules for the includes of one folder of src/, run by the build for
-# each folder:
+# Three rules for the includes of one folder of src/, run by the build for
+# each folder before it compiles:
 #
-#   cmake -DFOLDER=<src/folder> -DSTAMP=<file> -P CheckIncludes.cmake
+#   cmake -DFOLDER=<src/folder> -DSTAMP=<file> [-DPLAIN=ON] -P CheckIncludes.cmake
 #
-# - No include path steps up a folder (".."). The compiler looks for a
-#   quoted include beside the including file before it looks in the include
-#   root, so "../document/Document.h" would reach any folder of src/ past
-#   the root the layer table made.
-# - Pictures come in through one door: no folder but picturefiles/ includes
-#   a picture library's header, nor the headers of the decode that
-#   picturefiles/ runs in its decoder processes (the rest of the program
-#   reads through picturefiles/ReadPicture.h).
-# - The document model (document/) is plain C++: it includes no Qt header,
-#   so no widget, painter or timer reaches it. The windows that show a
-#   document are in documentwindow/.
+# 1. No include path steps up a folder (".."). The compiler looks for a
+#    quoted include beside the including file before it looks in the include
+#    root, so "../document/Document.h" would reach any folder of src/ past
+#    the root the layer table made.
+# 2. Pictures come in through one door. Outside picturefiles/:
+#    - of picturefiles/'s headers only those named in pictureDoors below may
+#      be included; the rest are the folder's own workings (the decode, the
+#      decoder processes, the libraries' glue), and so is every header the
+#      folder adds later, without a change here;
+#    - no picture library's header (FreeImage, DevIL, giflib, libtiff,
+#      libpng, libjpeg, zlib, and the decoders' system-call filter), and
+#      none of Qt's classes that read or write picture files (QImageReader,
+#      QImageWriter, QImageIOHandler, QImageIOPlugin, QMovie) nor the module
+#      headers that bring them all in (<QtGui>, <QtWidgets>,
+#      <QtPrintSupport>), however spelt: with or without a folder before
+#      the name, the class's header or its lower-case file
+#      (<QImageReader>, <QtGui/qimagereader.h>, <libpng16/png.h>).
+# 3. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
+#    CMakeLists.txt: core/ and document/) is plain C++ and includes no Qt
+#    header, so no widget, painter or timer reaches the pixel model or the
+#    document. Such a folder has no Qt include folder at all, so any Qt
+#    header fails to compile there; this rule names the usual spellings
+#    with a word on where the code belongs instead.
 #
 # Every include that breaks a rule is named with its file and line, and the
 # run fails; otherwise STAMP is touched.
+#
+# Only the folders of src/ are checked. The tests, the benchmarks and
+# src/main.cpp compile against the whole of src/: the tests of picturefiles/
+# include its internals to test them, and main starts the decoders'
+# launcher (picturefiles/DecoderProcess.h) before anything else runs.
+# tests/cmake/CheckIncludesTest.cmake feeds this script a file for each rule.
+
+cmake_policy(VERSION 3.25)
+
+# The picturefiles/ headers other folders may include, each with what it is
+# for: the one list of them, which the refusal below prints.
+set(pictureDoors
+  "ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
+  "PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
+  "PictureBudget.h: the memory budget's refusal of a picture too large"
+  "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews"
+  "ColorReducer.h: reducing a picture to a palette and writing it as a BMP or a GIF")
+
 set(include "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 set(stepsUp "(^|/)\\.\\.(/|$)")
-set(pictureLibraries "^(FreeImage\\.h|IL/[^/]*|gif_lib\\.h|tiff[a-z]*\\.h|png\\.h|jpeglib\\.h|seccomp\\.h)$")
-set(qtHeaders "^Q[A-Za-z]*(/|$)")
-set(decodeHeaders "^picturefiles/(PictureDecode|PictureLoader|GifPicture|FreeImageFileLoad|FreeImageBridge|FreeImageSave|SharedPixels|DecoderSandbox|StructureCheck|PsdCheck|DevilCheck|BmpPixels|MetadataStrip)\\.h$")
+# Matched against the path in lower case, so that any spelling matches.
+set(pictureLibraries "(^|/)(freeimage(plus)?\\.h|il/[^/]*|gif_lib[a-z_]*\\.h|tiff[a-z]*\\.h(xx)?|png(conf|libconf)?\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|turbojpeg\\.h|zlib\\.h|zconf\\.h|seccomp\\.h)$")
+set(qtPictureReaders "(^|/)(q(image(reader|writer|iohandler|ioplugin)|movie)(\\.h)?|qt(gui|widgets|printsupport)(depends)?)$")
+set(qtHeaders "^(Qt[A-Za-z]*/|Q[A-Za-z0-9]*$)")
 get_filename_component(folderName ${FOLDER} NAME)
+
+set(doorNames "")
+set(doorList "")
+foreach(door IN LISTS pictureDoors)
+  string(REGEX REPLACE ":.*" "" name "${door}")
+  list(APPEND doorNames "${name}")
+  string(APPEND doorList "\n  picturefiles/${door}")
+endforeach()
+
+# The rule `path` breaks in this folder ("stepsUp", "door", "library",
+# "qt"), or "".
+function(brokenRule path out)
+  string(TOLOWER "${path}" lower)
+  set(rule "")
+  if(path MATCHES "${stepsUp}")
+    set(rule stepsUp)
+  elseif(NOT folderName STREQUAL "picturefiles" AND path MATCHES "^picturefiles/(.*)$")
+    if(NOT CMAKE_MATCH_1 IN_LIST doorNames)
+      set(rule door)
+    endif()
+  elseif(NOT folderName STREQUAL "picturefiles"
+         AND (lower MATCHES "${pictureLibraries}" OR lower MATCHES "${qtPictureReaders}"))
+    set(rule library)
+  elseif(PLAIN AND path MATCHES "${qtHeaders}")
+    set(rule qt)
+  endif()
+  set(${out} "${rule}" PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE files ${FOLDER}/*.h ${FOLDER}/*.cpp)
 list(SORT files)
-set(refused "")
-set(doors "")
-set(qt "")
+set(stepsUpFound "")
+set(doorFound "")
+set(libraryFound "")
+set(qtFound "")
 foreach(file ${files})
-  # Most files have no such line: look at each line only in those that do.
-  file(STRINGS ${file} suspects REGEX "${include}")
-  string(REGEX MATCH "[<\"][^>\"]*\\.\\.[^>\"]*[>\"]" suspect "${suspects}")
-  if(NOT folderName STREQUAL "picturefiles")
-    string(REGEX MATCH "[<\"](FreeImage|IL/|gif_lib|tiff|png\\.h|jpeglib|seccomp|picturefiles/)" library "${suspects}")
-    if(library)
+  # Most files break no rule: look at each line only in those whose
+  # includes might (a match here may also stand in a comment).
+  file(READ ${file} text)
+  string(REPLACE ";" "," text "${text}")
+  string(REGEX MATCHALL "#[ \t]*include[ \t]*[<\"][^>\"\n]*[>\"]" found "${text}")
+  set(suspect FALSE)
+  foreach(match IN LISTS found)
+    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"]$" "\\1" path "${match}")
+    brokenRule("${path}" rule)
+    if(rule)
       set(suspect TRUE)
+      break()
     endif()
-  endif()
-  if(folderName STREQUAL "document" AND suspects MATCHES "[<\"]Q")
-    set(suspect TRUE)
-  endif()
+  endforeach()
   if(NOT suspect)
     continue()
   endif()
   # One list item a line: the characters a CMake list treats specially
   # (; [ ] \) are replaced first, as no include path holds them.
-  file(READ ${file} text)
   string(REPLACE "\\" "/" text "${text}")
-  string(REPLACE ";" "," text "${text}")
   string(REPLACE "[" "(" text "${text}")
   string(REPLACE "]" ")" text "${text}")
   string(REPLACE "\n" ";" text "${text}")
@@ -58,30 +118,35 @@ foreach(file ${files})
   foreach(line IN LISTS text)
     math(EXPR number "${number} + 1")
     if(line MATCHES "${include}")
-      set(path "${CMAKE_MATCH_1}")
-      if(path MATCHES "${stepsUp}")
-        string(APPEND refused "\n  ${shown}:${number}: ${line}")
-      elseif(NOT folderName STREQUAL "picturefiles"
-             AND (path MATCHES "${pictureLibraries}" OR path MATCHES "${decodeHeaders}"))
-        string(APPEND doors "\n  ${shown}:${number}: ${line}")
-      elseif(folderName STREQUAL "document" AND path MATCHES "${qtHeaders}")
-        string(APPEND qt "\n  ${shown}:${number}: ${line}")
+      brokenRule("${CMAKE_MATCH_1}" rule)
+      if(rule)
+        string(APPEND ${rule}Found "\n  ${shown}:${number}: ${line}")
       endif()
     endif()
   endforeach()
 endforeach()
-if(refused)
-  message(FATAL_ERROR "An include may not step up a folder: name the header by its folder "
+
+set(refusals "")
+if(stepsUpFound)
+  string(APPEND refusals "\nAn include may not step up a folder: name the header by its folder "
     "(\"document/Document.h\"), found through the include root that holds only the folders this one "
-    "may use (TQ_FOLDER_USES in CMakeLists.txt):${refused}")
+    "may use (TQ_FOLDER_USES in CMakeLists.txt):${stepsUpFound}\n")
 endif()
-if(doors)
-  message(FATAL_ERROR "Only picturefiles/ may call the picture libraries or decode a picture itself: read "
-    "a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder process, "
-    "and write one through picturefiles/:${doors}")
+if(doorFound)
+  string(APPEND refusals "\npicturefiles/ keeps its workings to itself: another folder includes only "
+    "these of its headers:${doorList}\nRefused:${doorFound}\n")
 endif()
-if(qt)
-  message(FATAL_ERROR "The document model is plain C++ and includes no Qt header: what shows a "
-    "document belongs in documentwindow/, what the windows meet through in program/:${qt}")
+if(libraryFound)
+  string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
+    "writers: read a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder "
+    "process, and write one through picturefiles/PictureRouting.h:${libraryFound}\n")
+endif()
+if(qtFound)
+  string(APPEND refusals "\nsrc/${folderName}/ is plain C++ and includes no Qt header: what shows a "
+    "document belongs in documentwindow/, what the windows meet through in program/, what the desktop "
+    "gives in platform/:${qtFound}\n")
+endif()
+if(refusals)
+  message(FATAL_ERROR "${refusals}")
 endif()
 file(TOUCH ${STAMP})

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     tq::platform::setUpProcess();
     // Forked now, while the program is one small thread: every picture is
     // decoded in a process the launcher forks from itself.
-    tq::startPictureDecoders();
+    tq::startPictureDecoders(argc, argv);
     QApplication app(argc, argv);
     tq::programContext();
     // The private temporary folder is made once, before anything needs it.

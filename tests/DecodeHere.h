@@ -40,6 +40,14 @@ inline DecodedPicture asPicture(const OpenedPixels& opened)
     return d;
 }
 
+// Whether text is how the way in refuses a damaged file: the general
+// message, or, when its header claims a picture larger than the program
+// takes, the message naming that size.
+inline bool damagedFileRefusal(const std::string& text)
+{
+    return text == kLoadErrorText || text.rfind("This picture is too large to open: ", 0) == 0;
+}
+
 // The file read by the reader its extension names, or by route.
 inline OpenedPixels decodedPixels(const std::string& path, const std::string& ext)
 {

@@ -1,18 +1,24 @@
-// Picture decoders that die on the files whose name says so, in the place
-// of the program's own: for the tests that every reader of a picture file
-// refuses such a file as a decode that died ("Unexpected error loading
-// image") and goes on with the next.
+// Picture decoders that die, or hang, on the files whose name says so, in
+// the place of the program's own: for the tests that every reader of a
+// picture file refuses such a file as a decode that died ("Unexpected error
+// loading image") and goes on with the next, and that no window waits on a
+// decoder that hangs.
 //
-// A file that dies is a sound picture: a reader that decoded it without a
-// decoder process would show it, which is what those tests look for.
+// A file that dies or hangs is a sound picture: a reader that decoded it
+// without a decoder process would show it, which is what those tests look
+// for.
 #pragma once
 
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/PictureDecode.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace tq::testing {
 
@@ -29,28 +35,67 @@ inline bool decodeDiesOn(const std::string& path)
 // extension, by the file's content, or one the caller names); decodes any
 // other file as the program does. A plain abort, not a fault, so that a
 // sanitizer does not take the decoder's end for a fault of the program.
-inline OpenedPixels dyingDecode(const PictureRequest& request, const PixelsMaker& make)
+inline OpenedPixels dyingDecode(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
 {
     if (decodeDiesOn(request.path)) std::abort();
-    return decodePictureHere(request, make);
+    return decodePictureFile(request, file, make);
 }
+// Named before main, so that the decoders' launcher finds it too.
+inline const NamedPictureDecode dyingDecodeName{"dying", &dyingDecode};
 
 // For its lifetime, every read of a picture file meets decoders that run
-// dyingDecode.
-class DyingDecoders {
+// the decode named (a registered double), ended at the time limit given.
+class PlacedDecoders {
 public:
-    DyingDecoders() : pool_(options()), placed_(pool_) {}
+    explicit PlacedDecoders(const char* decode, std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
+        : pool_(options(decode, timeLimit)), placed_(pool_)
+    {
+    }
+    DecoderPool& pool() { return pool_; }
 
 private:
-    static DecoderPool::Options options()
+    static DecoderPool::Options options(const char* decode, std::chrono::milliseconds timeLimit)
     {
         DecoderPool::Options o;
-        o.decode = &dyingDecode;
+        o.decode = decode;
+        o.timeLimit = timeLimit;
         return o;
     }
 
     DecoderPool pool_;
     ScopedPictureDecoders placed_;
+};
+
+// The word that makes a file's decode hang, looked for in its name only.
+inline constexpr const char* kHangingWord = "hangs";
+
+inline bool decodeHangsOn(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string().find(kHangingWord) != std::string::npos;
+}
+
+// Hangs on a file that says so until the decoder is ended (by its reader,
+// its time limit or from outside), asleep; decodes any other file as the
+// program does.
+inline OpenedPixels hangingDecode(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
+{
+    if (decodeHangsOn(request.path))
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    return decodePictureFile(request, file, make);
+}
+inline const NamedPictureDecode hangingDecodeName{"hanging", &hangingDecode};
+
+// Every read meets decoders that die on the files that say so ...
+struct DyingDecoders : PlacedDecoders {
+    DyingDecoders() : PlacedDecoders("dying") {}
+};
+
+// ... or that hang on them.
+struct HangingDecoders : PlacedDecoders {
+    explicit HangingDecoders(std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
+        : PlacedDecoders("hanging", timeLimit)
+    {
+    }
 };
 
 } // namespace tq::testing

@@ -44,7 +44,9 @@ private:
 // Runs one case of this test program (its "Suite.Case" name) again in a
 // program of its own on Qt's X11 platform, talking only to the server. A
 // success when that run ended well and ran the case rather than skipped it;
-// otherwise its output says why.
+// otherwise its output says why. A case that runs only so, and skips
+// anywhere else, belongs to a suite whose name ends in "OnTheDisplay":
+// ctest does not list those (tests/CMakeLists.txt).
 ::testing::AssertionResult runCaseOnTheServer(const XvfbServer& server, const std::string& testCase,
                                               int timeoutMs = 90000);
 

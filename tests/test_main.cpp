@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     // As the program starts: the picture decoders' launcher forked before
     // any thread exists.
-    tq::startPictureDecoders();
+    tq::startPictureDecoders(argc, argv);
     // Unset or empty: offscreen (ctest lists the cases by running the
     // program with the caller's environment).
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -5,6 +5,7 @@
 #include "core/Numeric.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace tq {
 
@@ -67,37 +68,67 @@ void FieldRenderer::refreshCached(FieldCacheRecord& e, bool webSafe, bool fieldS
     BarPicture = e.Bar;
 }
 
-void FieldRenderer::pvUpdateHue(const HSBRecord& hsb, bool webSafe)
+namespace {
+
+// What each of the hue, saturation and brightness modes draws, and which
+// change of the key (the stored HSB against the new one) makes its field or
+// its bar anew. The hue field is keyed on the whole (H, 100, 100) it is
+// given, its bar never changes; the saturation and brightness fields show
+// their own component, their bars the other two.
+struct HsbModeParts {
+    bool (*fieldSame)(const HSBRecord& was, const HSBRecord& now);
+    Picture (*field)(const FieldRenderer& r, const HSBRecord& hsb, bool software);
+    bool (*barSame)(const HSBRecord& was, const HSBRecord& now);
+    Picture (*bar)(const FieldRenderer& r, const HSBRecord& hsb);
+};
+
+constexpr HsbModeParts kHsbModes[] = {
+    // kFieldHue
+    {[](const HSBRecord& was, const HSBRecord& now) { return pvSameHSB(was, now); },
+     [](const FieldRenderer& r, const HSBRecord& hsb, bool software) {
+         return software ? r.pvCreateRectHue(hsb) : r.pvCreateRectHueAccel(hsb);
+     },
+     [](const HSBRecord&, const HSBRecord&) { return true; },
+     [](const FieldRenderer& r, const HSBRecord&) { return r.pvCreateBarHue(); }},
+    // kFieldSaturation
+    {[](const HSBRecord& was, const HSBRecord& now) { return was.S == now.S; },
+     [](const FieldRenderer& r, const HSBRecord& hsb, bool software) {
+         return software ? r.pvCreateRectSaturation(hsb.S) : r.pvCreateRectSaturationAccel(hsb.S);
+     },
+     [](const HSBRecord& was, const HSBRecord& now) { return was.H == now.H && was.B == now.B; },
+     [](const FieldRenderer& r, const HSBRecord& hsb) { return r.pvCreateBarSaturation(hsb.H, hsb.B); }},
+    // kFieldBrightness
+    {[](const HSBRecord& was, const HSBRecord& now) { return was.B == now.B; },
+     [](const FieldRenderer& r, const HSBRecord& hsb, bool software) {
+         return software ? r.pvCreateRectBrightness(hsb.B) : r.pvCreateRectBrightnessAccel(hsb.B);
+     },
+     [](const HSBRecord& was, const HSBRecord& now) { return was.H == now.H && was.S == now.S; },
+     [](const FieldRenderer& r, const HSBRecord& hsb) { return r.pvCreateBarBrightness(hsb.H, hsb.S); }},
+};
+
+static_assert(std::size(kHsbModes) == kFieldBrightness + 1, "one row a mode, in the order of FieldMode");
+
+} // namespace
+
+void FieldRenderer::updateHSB(FieldMode mode, const HSBRecord& hsb, bool webSafe)
 {
-    FieldCacheRecord& e = FieldCache[kFieldHue];
+    const HsbModeParts& parts = kHsbModes[mode];
+    FieldCacheRecord& e = FieldCache[static_cast<size_t>(mode)];
     const bool software = webSafe || !Accelerate;
     refreshCached(
-        e, webSafe, pvSameHSB(e.HSB, hsb),
-        [&] { return software ? pvCreateRectHue(hsb) : pvCreateRectHueAccel(hsb); }, true,
-        [&] { return pvCreateBarHue(); });
+        e, webSafe, parts.fieldSame(e.HSB, hsb), [&] { return parts.field(*this, hsb, software); },
+        parts.barSame(e.HSB, hsb), [&] { return parts.bar(*this, hsb); });
     e.HSB = hsb;
 }
 
+void FieldRenderer::pvUpdateHue(const HSBRecord& hsb, bool webSafe) { updateHSB(kFieldHue, hsb, webSafe); }
 void FieldRenderer::pvUpdateSaturation(const HSBRecord& hsb, bool webSafe)
 {
-    FieldCacheRecord& e = FieldCache[kFieldSaturation];
-    const bool software = webSafe || !Accelerate;
-    refreshCached(
-        e, webSafe, e.HSB.S == hsb.S,
-        [&] { return software ? pvCreateRectSaturation(hsb.S) : pvCreateRectSaturationAccel(hsb.S); },
-        e.HSB.H == hsb.H && e.HSB.B == hsb.B, [&] { return pvCreateBarSaturation(hsb.H, hsb.B); });
-    e.HSB = hsb;
+    updateHSB(kFieldSaturation, hsb, webSafe);
 }
-
 void FieldRenderer::pvUpdateBrightness(const HSBRecord& hsb, bool webSafe)
 {
-    FieldCacheRecord& e = FieldCache[kFieldBrightness];
-    const bool software = webSafe || !Accelerate;
-    refreshCached(
-        e, webSafe, e.HSB.B == hsb.B,
-        [&] { return software ? pvCreateRectBrightness(hsb.B) : pvCreateRectBrightnessAccel(hsb.B); },
-        e.HSB.H == hsb.H && e.HSB.S == hsb.S, [&] { return pvCreateBarBrightness(hsb.H, hsb.S); });
-    e.HSB = hsb;
+    updateHSB(kFieldBrightness, hsb, webSafe);
 }
 
 void FieldRenderer::updateRGB(FieldMode mode, int32_t colour, bool webSafe)

@@ -93,6 +93,7 @@ public:
 
 private:
     const uint8_t* table() const { return WebSafe ? Table.data() : nullptr; }
+    void updateHSB(FieldMode mode, const HSBRecord& hsb, bool webSafe);
     void updateRGB(FieldMode mode, int32_t colour, bool webSafe);
     // Makes a cache entry's field again unless it still fits the field's
     // size, was made with the same web-safe choice and fieldSame holds;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "gdi/GdiObjects.h"
-#include "program/Settings.h"   // kTwipsPerPixel
+#include "core/Twips.h"
 
 #include <QImage>
 

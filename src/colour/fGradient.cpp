@@ -7,6 +7,7 @@
 #include "colour/cGradient.h"
 #include "core/Numeric.h"
 #include "widgets/NumericBoxes.h"
+#include "program/SkippedStep.h"
 #include "platform/Ports.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
@@ -313,12 +314,12 @@ void fGradient::txt_Change(int index)
     // user's clicks only, not for this.
     const bool syncing = SyncingUpDown_;
     SyncingUpDown_ = true;
-    try {
+    // The routine passes its failures on; this handler skips them.
+    step([&] {
         LineEditTextBox text(txt[index]);
         ScrollBarUpDown upDown(upd[index]);
         mAPI::SyncScrollFromText2(text, upDown);
-    } catch (...) {
-    }
+    });
     SyncingUpDown_ = syncing;
     if (!UpdatingTexts_) pvStartKeyboardTimer(index < kRed ? kGroupHSB : kGroupRGB);
 }

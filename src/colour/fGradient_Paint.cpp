@@ -205,13 +205,9 @@ void fGradient::Form_Load()
     FullComponentsHeight_ = fraNumeric->height();
     Loaded_ = true;
     Form_Resize();
-    // 7. The gradient fill: the call only shows whether it can be made.
-    try {
-        GradientFill(nullptr, nullptr, 0, nullptr, 0, kGradientFillRectH);
-        FillAvailable_ = true;
-    } catch (...) {
-        FillAvailable_ = false;
-    }
+    // 7. The gradient fill is the program's own (gdi/GradientFill.h), so
+    // it is always there to draw with.
+    FillAvailable_ = true;
     if (FillAvailable_) {
         Accelerate_ = chkAccel->isChecked();
         chkAccel->setEnabled(!WebSafe_);

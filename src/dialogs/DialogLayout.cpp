@@ -14,13 +14,6 @@
 
 namespace tq {
 
-int twipsToPixels(int twips) { return twips / platform::kTwipsPerPixel; }
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
 void useDialogFont(QWidget* dialog)
 {
     QFont font(QStringLiteral("Verdana"));

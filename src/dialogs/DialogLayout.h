@@ -3,6 +3,8 @@
 // the frame of the preview area.
 #pragma once
 
+#include "widgets/TwipsPlaces.h"
+
 #include <QRect>
 
 #include <cstdint>
@@ -15,11 +17,6 @@ class QString;
 namespace tq {
 
 class UpDownBar;
-
-// A rectangle given in twips, in pixels (15 twips a pixel).
-QRect twipsRect(int left, int top, int width, int height);
-// A size in twips, in pixels.
-int twipsToPixels(int twips);
 
 // Verdana 6.75 pt, as every image dialog uses.
 void useDialogFont(QWidget* dialog);

@@ -12,6 +12,7 @@
 #include "widgets/ColourSwatch.h"
 #include "platform/Ports.h"
 #include "widgets/FormHelpers.h"
+#include "widgets/TwipsPlaces.h"
 #include "widgets/QtControls.h"
 #include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"
@@ -38,16 +39,9 @@
 namespace tq {
 namespace {
 
-// Form places are kept in twips; the screen has 15 twips to the pixel.
-constexpr int tw(int twips) { return (twips + 7) / 15; }
-
 // The box the reduced copy is fitted into.
 constexpr int32_t kPreviewMaxWidth = 160;
 constexpr int32_t kPreviewMaxHeight = 110;
-
-QRect twipsPlace(int left, int top, int width, int height) { return QRect(tw(left), tw(top), tw(width), tw(height)); }
-
-void place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipsPlace(left, top, width, height)); }
 
 // The display format of a row: every page shows whole numbers ("0").
 QString formatRowValue(double v, const std::string& format)
@@ -75,7 +69,7 @@ fFilter::fFilter(QWidget* parent) : QDialog(parent)
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(6.75);
     setFont(f);
-    setFixedSize(tw(5820), tw(3975));
+    setFixedSize(twipsToNearestPixels(5820), twipsToNearestPixels(3975));
     pageCall = [](cBitFilter& engine, int32_t page, const FilterPageArgs& args) {
         return runFilterPage(engine, page, args);
     };
@@ -92,7 +86,7 @@ void fFilter::buildControls()
     auto previewFrame = [&](const char* name, int top, FilterPreviewBox*& box, const char* boxName) {
         auto* frame = new QFrame(this);
         frame->setObjectName(QString::fromLatin1(name));
-        place(frame, 120, top, 2535, 1815);
+        placeNearest(frame, 120, top, 2535, 1815);
         frame->setAutoFillBackground(true);
         QPalette pal = frame->palette();
         pal.setColor(QPalette::Window, workspace);
@@ -111,17 +105,17 @@ void fFilter::buildControls()
 
     frFactors = new QFrame(this);
     frFactors->setObjectName(QStringLiteral("frFactors"));
-    place(frFactors, 3000, 360, 2625, 1860);
+    placeNearest(frFactors, 3000, 360, 2625, 1860);
 
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i);
         auto* fr = new QFrame(frFactors);
         fr->setObjectName(QStringLiteral("frFilter") + n);
-        place(fr, 0, 0, 2535, 480);
+        placeNearest(fr, 0, 0, 2535, 480);
         fr->hide();
         frFilter[i] = fr;
 
-        lblFInfo[i] = makeLabel(fr, QStringLiteral("Filter info"), twipsPlace(60, 0, 1860, 180));
+        lblFInfo[i] = makeLabel(fr, QStringLiteral("Filter info"), nearestTwipsRect(60, 0, 1860, 180));
         lblFInfo[i]->setObjectName(QStringLiteral("lblFInfo") + n);
 
         auto* s = new cpvSlider(fr);
@@ -132,8 +126,8 @@ void fFilter::buildControls()
         s->setMax(100);
         s->setMin(1);
         s->setValue(1);
-        s->move(0, tw(i == 2 ? 200 : 195));
-        s->setFixedWidth(tw(1920));
+        s->move(0, twipsToNearestPixels(i == 2 ? 200 : 195));
+        s->setFixedWidth(twipsToNearestPixels(1920));
         sbFilter[i] = s;
         connect(s, &cpvSlider::ValueChanged, this, [this, i] { sbFilter_ValueChanged(i); });
 
@@ -143,7 +137,7 @@ void fFilter::buildControls()
         bold.setBold(true);
         t->setFont(bold);
         t->setAlignment(Qt::AlignRight);
-        place(t, 1920, 150, 375, 270);
+        placeNearest(t, 1920, 150, 375, 270);
         t->installEventFilter(this);
         lblFilterV[i] = t;
         connect(t, &QLineEdit::textChanged, this, [this, i] { lblFilterV_Change(i); });
@@ -154,32 +148,32 @@ void fFilter::buildControls()
         ud->setSingleStep(1);
         ud->setPageStep(1);
         ud->setValue(10);
-        place(ud, 2280, 120, 195, 285);
+        placeNearest(ud, 2280, 120, 195, 285);
         sbFilterV[i] = ud;
         connect(ud, &QScrollBar::valueChanged, this, [this, i] { sbFilterV_Change(i); });
     }
 
     frOption = new QFrame(frFactors);
     frOption->setObjectName(QStringLiteral("frOption"));
-    place(frOption, 105, 0, 1875, 210);
+    placeNearest(frOption, 105, 0, 1875, 210);
     frOption->hide();
     chkOption = new QCheckBox(frOption);
     chkOption->setObjectName(QStringLiteral("chkOption"));
-    place(chkOption, 45, 0, 240, 240);
+    placeNearest(chkOption, 45, 0, 240, 240);
     connect(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
-    lblOption = makeLabel(frOption, QStringLiteral("Option info"), twipsPlace(360, 15, 825, 180));
+    lblOption = makeLabel(frOption, QStringLiteral("Option info"), nearestTwipsRect(360, 15, 825, 180));
     lblOption->setObjectName(QStringLiteral("lblOption"));
     lblOption->installEventFilter(this);
 
     frColor = new QFrame(frFactors);
     frColor->setObjectName(QStringLiteral("frColor"));
-    place(frColor, 1320, 0, 1125, 370);
+    placeNearest(frColor, 1320, 0, 1125, 370);
     frColor->hide();
     for (int i = 0; i < 2; ++i) {
         auto* c = new ColourSwatch(frColor, true);
         c->setObjectName(QStringLiteral("Col") + QString::number(i));
-        c->move(tw(i == 0 ? 0 : 600), tw(120));
-        c->setFixedSize(tw(495), tw(255));
+        c->move(twipsToNearestPixels(i == 0 ? 0 : 600), twipsToNearestPixels(120));
+        c->setFixedSize(twipsToNearestPixels(495), twipsToNearestPixels(255));
         Col[i] = c;
         connect(c, &ColourSwatch::Click, this, [this, i] { Col_Click(i); });
     }
@@ -191,17 +185,17 @@ void fFilter::buildControls()
     buildCurtain();
 
     cmdOK = makeButton(this, {.caption = QStringLiteral("OK"),
-                              .place = twipsPlace(4560, 2400, 1020, 300),
+                              .place = nearestTwipsRect(4560, 2400, 1020, 300),
                               .name = QStringLiteral("cmdOK"),
                               .enter = EnterKey::Default,
                               .onClick = [this] { cmdOK_Click(); }});
     cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
-                                  .place = twipsPlace(4560, 2760, 1020, 300),
+                                  .place = nearestTwipsRect(4560, 2760, 1020, 300),
                                   .name = QStringLiteral("cmdCancel"),
                                   .enter = EnterKey::Ignored,
                                   .onClick = [this] { cmdCancel_Click(); }});
     cmdPreview = makeButton(this, {.caption = QStringLiteral("Real Time"),
-                                   .place = twipsPlace(2760, 2760, 1020, 300),
+                                   .place = nearestTwipsRect(2760, 2760, 1020, 300),
                                    .name = QStringLiteral("cmdPreview"),
                                    .enter = EnterKey::Ignored,
                                    .onClick = [this] { cmdPreview_Click(); }});
@@ -215,7 +209,7 @@ void fFilter::buildControls()
     Label1->setFont(hint);
     // The hint takes three lines in the desktop's fonts: it has the height
     // from below the buttons to the bottom edge, so none is lost.
-    place(Label1, 2760, 3105, 3015, 810);
+    placeNearest(Label1, 2760, 3105, 3015, 810);
 
     tmrSelect = platform::makeTicker(500, [this] { tmrSelect_Timer(); });
 }
@@ -318,7 +312,7 @@ void fFilter::SetupSlider(int32_t index, const std::string& label, int32_t min, 
     CentreOffset[i] = centred ? rnd((max / static_cast<double>(scale)) * 0.5) : 0;
     // One row sits in the middle of the area; two or three are spread over it.
     static constexpr int kTops[3][3] = {{720, 0, 0}, {495, 1020, 0}, {270, 750, 1230}};
-    for (int32_t r = 0; r <= index; ++r) frFilter[static_cast<size_t>(r)]->move(0, tw(kTops[index][r]));
+    for (int32_t r = 0; r <= index; ++r) frFilter[static_cast<size_t>(r)]->move(0, twipsToNearestPixels(kTops[index][r]));
     frFilter[i]->show();
     LastRow = index;
 }
@@ -330,7 +324,7 @@ void fFilter::SetupOption(const std::string& label, bool& def)
         lblOption->adjustSize();
     });
     chkOption->setChecked(def);
-    frOption->resize(chkOption->width() + lblOption->width() + tw(150), frOption->height());
+    frOption->resize(chkOption->width() + lblOption->width() + twipsToNearestPixels(150), frOption->height());
     frOption->show();
 }
 

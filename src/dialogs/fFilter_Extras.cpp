@@ -8,7 +8,9 @@
 #include "core/Numeric.h"
 #include "widgets/ColourSwatch.h"
 #include "widgets/FormHelpers.h"
+#include "widgets/TwipsPlaces.h"
 #include "platform/Ports.h"
+#include "program/SkippedStep.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +24,6 @@
 namespace tq {
 namespace {
 
-constexpr int tw(int twips) { return (twips + 7) / 15; }
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
-
 void setBold(QWidget* w, bool bold)
 {
     QFont f = w->font();
@@ -38,7 +33,7 @@ void setBold(QWidget* w, bool bold)
 
 QLabel* colouredLabel(QWidget* parent, const char* name, const char* text, int left, int32_t colour)
 {
-    QLabel* l = makeLabel(parent, QString::fromLatin1(text), QRect(tw(left), tw(120), tw(480), tw(195)));
+    QLabel* l = makeLabel(parent, QString::fromLatin1(text), nearestTwipsRect(left, 120, 480, 195));
     l->setObjectName(QString::fromLatin1(name));
     if (colour >= 0) {
         QPalette pal = l->palette();
@@ -63,7 +58,7 @@ void fFilter::buildBanks()
 {
     frBanks = new QFrame(this);
     frBanks->setObjectName(QStringLiteral("frBanks"));
-    place(frBanks, 3000, 360, 2520, 1740);
+    placeNearest(frBanks, 3000, 360, 2520, 1740);
     frBanks->hide();
     lblRed = colouredLabel(frBanks, "lblRed", "Red", 240, 0xFF);
     lblGreen = colouredLabel(frBanks, "lblGreen", "Green", 720, 0x808000);
@@ -80,12 +75,12 @@ void fFilter::buildBanks()
     for (int k = 0; k < 3; ++k) {
         auto* fr = new QFrame(frBanks);
         fr->setObjectName(QString::fromLatin1(frameNames[k]));
-        place(fr, 120 + 480 * k, 360, 480, 1335);
+        placeNearest(fr, 120 + 480 * k, 360, 480, 1335);
         frames[k] = fr;
         for (int i = 0; i < 3; ++i) {
             auto* box = new QCheckBox(QString::fromLatin1(kBoxCaptions[i]), fr);
             box->setObjectName(QString::fromLatin1(boxNames[k]) + QString::number(i));
-            place(box, 0, kBoxTops[i], 480, 285);
+            placeNearest(box, 0, kBoxTops[i], 480, 285);
             (*columns[k])[i] = box;
             connect(box, &QCheckBox::clicked, this, [this, k, i] { optChannel_Click(k, i); });
         }
@@ -98,11 +93,11 @@ void fFilter::buildBanks()
     for (int i = 0; i < 3; ++i) {
         chkInvt[i] = new QCheckBox(frBanks);
         chkInvt[i]->setObjectName(QStringLiteral("chkInvt") + QString::number(i));
-        place(chkInvt[i], 1800, 480 + 360 * i, 240, 240);
+        placeNearest(chkInvt[i], 1800, 480 + 360 * i, 240, 240);
         connect(chkInvt[i], &QCheckBox::clicked, this, [this, i] { chkInvt_Click(i); });
         chkKill[i] = new QCheckBox(frBanks);
         chkKill[i]->setObjectName(QStringLiteral("chkKill") + QString::number(i));
-        place(chkKill[i], 2160, 480 + 360 * i, 240, 240);
+        placeNearest(chkKill[i], 2160, 480 + 360 * i, 240, 240);
         connect(chkKill[i], &QCheckBox::clicked, this, [this, i] { chkKill_Click(i); });
     }
 }
@@ -111,14 +106,14 @@ void fFilter::buildGlass()
 {
     FrmGlass = new QGroupBox(QStringLiteral("Select an option:"), this);
     FrmGlass->setObjectName(QStringLiteral("FrmGlass"));
-    place(FrmGlass, 3000, 360, 2535, 1815);
+    placeNearest(FrmGlass, 3000, 360, 2535, 1815);
     FrmGlass->hide();
     static const char* const kCaptions[4] = {"Slanting", "Vertical", "Horizontal", "Squary"};
     for (int i = 0; i < 4; ++i) {
         auto* o = new QRadioButton(QString::fromLatin1(kCaptions[i]), FrmGlass);
         o->setObjectName(QStringLiteral("oo") + QString::number(i));
         o->setFont(smallFonts());
-        place(o, 0, 200 + 400 * i, 1335, 285);
+        placeNearest(o, 0, 200 + 400 * i, 1335, 285);
         oo[i] = o;
         connect(o, &QRadioButton::clicked, this, [this, i] { oo_Click(i); });
     }
@@ -127,7 +122,7 @@ void fFilter::buildGlass()
     cbo = new QComboBox(FrmGlass);
     cbo->setObjectName(QStringLiteral("cbo"));
     cbo->setFont(smallFonts());
-    place(cbo, 1320, 120, 1215, 315);
+    placeNearest(cbo, 1320, 120, 1215, 315);
     connect(cbo, &QComboBox::currentIndexChanged, this, [this](int index) {
         // Emptying the list selects nothing, which is no choice.
         if (index >= 0) cbo_Click();
@@ -138,13 +133,13 @@ void fFilter::buildCurtain()
 {
     FrmCurtain = new QGroupBox(QStringLiteral("Curtain Effects"), this);
     FrmCurtain->setObjectName(QStringLiteral("FrmCurtain"));
-    place(FrmCurtain, 3000, 360, 2535, 1815);
+    placeNearest(FrmCurtain, 3000, 360, 2535, 1815);
     FrmCurtain->hide();
     static const char* const kCaptions[4] = {"Horizontal", "Vertical", "Classy", "Whity"};
     for (int i = 0; i < 4; ++i) {
         auto* o = new QRadioButton(QString::fromLatin1(kCaptions[i]), FrmCurtain);
         o->setObjectName(QStringLiteral("Curt") + QString::number(i));
-        place(o, 360, 240 + 360 * i, 1500, 285);
+        placeNearest(o, 360, 240 + 360 * i, 1500, 285);
         Curt[i] = o;
         connect(o, &QRadioButton::clicked, this, [this, i] { Curt_Click(i); });
     }
@@ -261,10 +256,7 @@ void fFilter::Col_Click(int32_t index)
     ColourSwatch* swatch = Col[static_cast<size_t>(index)];
     if (platform::ColourPicker* picker = platform::ports().colourPicker) {
         std::optional<int32_t> chosen;
-        try {
-            chosen = picker->pick(swatch->BackColor());
-        } catch (...) {
-        }
+        step([&] { chosen = picker->pick(swatch->BackColor()); });
         // A cancelled picker leaves the swatch as it was.
         if (chosen) swatch->setBackColor(*chosen);
     }

@@ -33,12 +33,17 @@ std::string zeroFilled(long long v, int digits)
     return s;
 }
 
-// Snapshots go out and come back in pieces this large: each is summed right
-// after its move, while the caches still hold it, and a filter following the
-// writer may change it once it is out and summed. Smaller pieces leave the
-// file in smaller blocks of the system's file cache, which makes both the
-// writing and every later read of it slower.
+// Snapshots go out in pieces this large: each is summed right after its
+// write, while the caches still hold it, and a filter following the writer
+// may change it once it is out and summed. Smaller pieces leave the file in
+// smaller blocks of the system's file cache, which makes both the writing
+// and every later read of it slower.
 constexpr size_t kPiece = size_t{2} << 20;
+// They come back in smaller pieces: a read copies a piece out of the file
+// cache, and the piece and its source must both still be in the core's own
+// cache when the piece is summed. After a 2 MB read they no longer were, and
+// the sum, reading from memory, took half as long again as the read.
+constexpr size_t kReadPiece = size_t{256} << 10;
 
 bool readAll(int fd, uint8_t* p, size_t n)
 {
@@ -330,7 +335,7 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optiona
     // each piece is summed right after its read, while it is in the caches.
     SnapshotSum sum;
     sum.add(raw, sizeof raw);
-    const size_t piece = expectedSum ? kPiece : into.byteSize();
+    const size_t piece = expectedSum ? kReadPiece : into.byteSize();
     bool ok = true;
     for (size_t at = 0; ok && at < into.byteSize(); at += piece) {
         const size_t n = std::min(piece, into.byteSize() - at);

@@ -1,5 +1,7 @@
 #include "documentwindow/StatusPanels.h"
 
+#include "core/Twips.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -23,11 +25,10 @@ constexpr PanelLayout kPanels[StatusPanels::kPanelCount] = {
     {"Zoom", "Zoom :", 1800},
 };
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kPathPanel = 2;   // zero-based: the panel that takes the room left
 constexpr int kGap = 6;         // between two panels, as the bar spaces its items
 
-int designWidth(int i) { return kPanels[i].widthTwips / kTwipsPerPixel; }
+int designWidth(int i) { return twipsToPixels(kPanels[i].widthTwips); }
 
 // The widths of all panels but the path panel, and the gaps between all five.
 int fixedWidth()

@@ -14,6 +14,8 @@
 // are made or loaded, so the guard is a last line, and it never retries).
 #pragma once
 
+#include "core/Twips.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -91,8 +93,6 @@ enum class LayoutOutcome {
 
 class ViewLayout {
 public:
-    static constexpr int32_t kTwipsPerPixel = 15;
-
     ViewLayout();
 
     ZoomTable Table;

@@ -1,5 +1,6 @@
 #include "documentwindow/fImage.h"
 
+#include "core/Twips.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/ImageCanvas.h"
 #include "program/Settings.h"
@@ -43,8 +44,8 @@ QCursor cGrab() { return QCursor(Qt::ClosedHandCursor); }
 QCursor cRelease() { return QCursor(Qt::OpenHandCursor); }
 
 // The progress box is 2025 x 240 twips.
-constexpr int kProgressBoxWidth = 2025 / platform::kTwipsPerPixel;
-constexpr int kProgressBoxHeight = 240 / platform::kTwipsPerPixel;
+constexpr int kProgressBoxWidth = twipsToPixels(2025);
+constexpr int kProgressBoxHeight = twipsToPixels(240);
 
 } // namespace
 
@@ -423,7 +424,7 @@ void fImage::applyLayout(LayoutOutcome outcome)
         // The window grows to the smallest container; its resize lays it out.
         iDst->hide();
         QWidget* window = parentWidget() ? parentWidget() : this;
-        const int px = View_.MinimumTwips() / ViewLayout::kTwipsPerPixel;
+        const int px = twipsToPixels(View_.MinimumTwips());
         if (View_.MinimumIsWidth())
             window->resize(px, window->height());
         else
@@ -643,7 +644,7 @@ void fImage::Clear()
 DocumentWindowSize documentWindowSize(int32_t freeWidthTwips, int32_t freeHeightTwips, int32_t imageWidth,
                                       int32_t imageHeight, int32_t statusBarHeight, int32_t containerTop)
 {
-    const int32_t t = platform::kTwipsPerPixel;
+    const int32_t t = kTwipsPerPixel;
     DocumentWindowSize size;
     // As large as the picture plus the status bar and the frame, never larger
     // than the free area.
@@ -681,7 +682,7 @@ void fImage::Form_Load()
     // The main window's free area: the MDI area's inside.
     DialogHost* owner = dialogHost();
     DocumentAreaHost* m = documentAreaHost();
-    const int32_t mainWidthTwips = owner ? owner->mainWidget()->width() * platform::kTwipsPerPixel : 0;
+    const int32_t mainWidthTwips = owner ? owner->mainWidget()->width() * kTwipsPerPixel : 0;
     // The window is sized for the picture it shows; a picture 100 high or
     // less gets the room of a 500 x 500 one.
     int32_t imageWidth = PictureWidth();
@@ -694,10 +695,10 @@ void fImage::Form_Load()
     // A maximised window cannot be sized or moved.
     if (window && !maximised && m) {
         const DocumentWindowSize size =
-            documentWindowSize(m->documentAreaWidth() * platform::kTwipsPerPixel,
-                               m->documentAreaHeight() * platform::kTwipsPerPixel,
+            documentWindowSize(m->documentAreaWidth() * kTwipsPerPixel,
+                               m->documentAreaHeight() * kTwipsPerPixel,
                                imageWidth, imageHeight, sbInfo->sizeHint().height(), PImage->y());
-        window->resize(size.widthTwips / platform::kTwipsPerPixel, size.heightTwips / platform::kTwipsPerPixel);
+        window->resize(twipsToPixels(size.widthTwips), twipsToPixels(size.heightTwips));
         // Below and right of the windows already open, so none hides
         // another's title bar.
         int others = 0;

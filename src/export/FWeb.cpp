@@ -1,5 +1,6 @@
 #include "export/FWeb.h"
 
+#include "core/Twips.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "program/SizeLabel.h"
@@ -439,7 +440,7 @@ bool FWeb::Form_Load()
     State.Ready = false;
 
     Settings& s = programSettings();
-    setOuterSize(s.WebSaveWidth / kTwipsPerPixel, s.WebSaveHeight / kTwipsPerPixel);
+    setOuterSize(twipsToPixels(s.WebSaveWidth), twipsToPixels(s.WebSaveHeight));
     const int tab = s.WebSaveTab >= 1 && s.WebSaveTab <= 3 ? s.WebSaveTab : 3;
     sT->setCurrentIndex(tab - 1);
     sT_Click();

@@ -4,6 +4,7 @@
 // pictures pan together).
 #include "export/FWeb.h"
 
+#include "core/Twips.h"
 #include "core/Numeric.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
@@ -95,7 +96,7 @@ void FWeb::Form_Resize()
     // width below 500 pixels, or below what the texts need where the
     // desktop's font makes that more, becomes the smallest width.
     if (width() < std::max(500, TextsWidth_)) resize(smallestWidth(), height());
-    if (height() < 450) resize(width(), 7250 / kTwipsPerPixel);
+    if (height() < 450) resize(width(), twipsToPixels(7250));
 
     const int sbHeight = sb->height();
     sb->setGeometry(0, height() - sbHeight, width(), sbHeight);
@@ -134,7 +135,7 @@ void FWeb::Form_Resize()
     Update_OptimizedP();
 }
 
-int FWeb::smallestWidth() const { return std::max(8000 / kTwipsPerPixel, TextsWidth_); }
+int FWeb::smallestWidth() const { return std::max(twipsToPixels(8000), TextsWidth_); }
 
 void FWeb::sT_Click()
 {

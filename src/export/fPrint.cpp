@@ -4,10 +4,10 @@
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "widgets/NumericBoxes.h"
-#include "export/ExportDialogLayout.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"
 #include "widgets/FormHelpers.h"
+#include "widgets/TwipsPlaces.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"
 #include "widgets/WidgetHelpers.h"
@@ -91,7 +91,7 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     QFont formFont(QStringLiteral("Verdana"));
     formFont.setPointSizeF(6.75);
     setFont(formFont);
-    setFixedSize(exportTwipsToPixels(8385), exportTwipsToPixels(4935));
+    setFixedSize(twipsToPixels(8385), twipsToPixels(4935));
 
     lblBkSrc = new QFrame(this);
     lblBkSrc->setObjectName(QStringLiteral("lblBkSrc"));
@@ -99,31 +99,31 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     lblBkSrc->setLineWidth(2);
     lblBkSrc->setBackgroundRole(QPalette::Dark);   // the workspace colour
     lblBkSrc->setAutoFillBackground(true);
-    lblBkSrc->setGeometry(exportTwipsRect(120, 120, 4695, 4695));
+    lblBkSrc->setGeometry(twipsRect(120, 120, 4695, 4695));
     iSrc = new QLabel(lblBkSrc);
     iSrc->setObjectName(QStringLiteral("iSrc"));
-    iSrc->setGeometry(exportTwipsRect(0, 0, 4500, 4500));
+    iSrc->setGeometry(twipsRect(0, 0, 4500, 4500));
 
     const QFont bold = listFont();
-    lblSelect = makeLabel(this, QStringLiteral("Printers"), exportTwipsRect(4920, 120, 630, 210));
+    lblSelect = makeLabel(this, QStringLiteral("Printers"), twipsRect(4920, 120, 630, 210));
     cbPrinters = new QComboBox(this);
     cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
     cbPrinters->setFont(bold);
-    cbPrinters->setGeometry(exportTwipsRect(4920, 360, 3330, 300));
-    lblQuality = makeLabel(this, QStringLiteral("Quality"), exportTwipsRect(4920, 720, 705, 285));
+    cbPrinters->setGeometry(twipsRect(4920, 360, 3330, 300));
+    lblQuality = makeLabel(this, QStringLiteral("Quality"), twipsRect(4920, 720, 705, 285));
     cbQuality = new QComboBox(this);
     cbQuality->setObjectName(QStringLiteral("cbQuality"));
     cbQuality->setFont(bold);
     cbQuality->addItems({QStringLiteral("Draft"), QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High")});
-    cbQuality->setGeometry(exportTwipsRect(4920, 960, 1560, 300));
-    lblOrientation = makeLabel(this, QStringLiteral("Orientation"), exportTwipsRect(6840, 720, 915, 210));
+    cbQuality->setGeometry(twipsRect(4920, 960, 1560, 300));
+    lblOrientation = makeLabel(this, QStringLiteral("Orientation"), twipsRect(6840, 720, 915, 210));
     cbOrientation = new QComboBox(this);
     cbOrientation->setObjectName(QStringLiteral("cbOrientation"));
     cbOrientation->setFont(bold);
     cbOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    cbOrientation->setGeometry(exportTwipsRect(6840, 960, 1410, 300));
+    cbOrientation->setGeometry(twipsRect(6840, 960, 1410, 300));
 
-    lblCopies = makeLabel(this, QStringLiteral("Copies"), exportTwipsRect(4920, 1440, 585, 210));
+    lblCopies = makeLabel(this, QStringLiteral("Copies"), twipsRect(4920, 1440, 585, 210));
     txtCopies = new QLineEdit(QStringLiteral("1"), this);
     txtCopies->setObjectName(QStringLiteral("txtCopies"));
     txtCopies->setFont(bold);
@@ -136,7 +136,7 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
         txtCopies->setPalette(pal);
     }
-    txtCopies->setGeometry(exportTwipsRect(4920, 1680, 390, 300));
+    txtCopies->setGeometry(twipsRect(4920, 1680, 390, 300));
     sbCopies = new UpDownBar(this);
     sbCopies->setObjectName(QStringLiteral("sbCopies"));
     // The bar's value is minus the number of copies, so that its upper arrow
@@ -147,25 +147,25 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     sbCopies->setPageStep(1);
     sbCopies->setValue(-1);
     sbCopies->setFocusPolicy(Qt::StrongFocus);
-    const QRect bar = exportTwipsRect(5280, 1680, 210, 300);
+    const QRect bar = twipsRect(5280, 1680, 210, 300);
     sbCopies->setFixedSize(bar.size());
     sbCopies->move(bar.topLeft());
     sbCopies->installEventFilter(this);
 
-    lblAdjust = makeLabel(this, QStringLiteral("Adjustment"), exportTwipsRect(6840, 1440, 990, 240));
+    lblAdjust = makeLabel(this, QStringLiteral("Adjustment"), twipsRect(6840, 1440, 990, 240));
     chkCenter = new QCheckBox(QStringLiteral("&Center image"), this);
     chkCenter->setFont(bold);
     chkCenter->setChecked(true);
-    chkCenter->setGeometry(exportTwipsRect(6840, 1680, 1335, 240));
+    chkCenter->setGeometry(twipsRect(6840, 1680, 1335, 240));
     chkFit = new QCheckBox(QStringLiteral("&Fit to page"), this);
     chkFit->setFont(bold);
-    chkFit->setGeometry(exportTwipsRect(6840, 1920, 1170, 240));
+    chkFit->setGeometry(twipsRect(6840, 1920, 1170, 240));
 
     cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
-                                  .place = exportTwipsRect(5880, 4200, 1020, 345),
+                                  .place = twipsRect(5880, 4200, 1020, 345),
                                   .onClick = [this] { cmdCancel_Click(); }});
     cmdOK = makeButton(this, {.caption = QStringLiteral("Print"),
-                              .place = exportTwipsRect(7080, 4200, 1020, 345),
+                              .place = twipsRect(7080, 4200, 1020, 345),
                               .enter = EnterKey::Default,
                               .onClick = [this] { cmdOK_Click(); }});
 

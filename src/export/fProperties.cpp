@@ -1,12 +1,14 @@
 #include "export/fProperties.h"
 
-#include "export/ExportDialogLayout.h"
 #include "export/fPropertiesValues.h"
+#include "program/PictureWait.h"
 #include "widgets/FormHelpers.h"
+#include "widgets/TwipsPlaces.h"
 
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tq {
@@ -46,23 +48,23 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fProperties"));
     setWindowTitle(QStringLiteral("Image Properties"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(exportTwipsToPixels(5625), exportTwipsToPixels(5040));
+    setFixedSize(twipsToPixels(5625), twipsToPixels(5040));
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPointSizeF(8.25);
     setFont(formFont);
 
     Frame1 = new QGroupBox(QStringLiteral("Image Properties"), this);
-    Frame1->setGeometry(exportTwipsRect(120, 0, 5415, 4455));
+    Frame1->setGeometry(twipsRect(120, 0, 5415, 4455));
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPointSizeF(8.25);
     bold.setBold(true);
     for (const Row& row : kRows) {
         QLabel* caption = makeLabel(Frame1, QString::fromUtf8(row.caption),
-                                    exportTwipsRect(kCaptionLeft, row.top, row.valueLeft - kCaptionLeft, kRowHeight));
+                                    twipsRect(kCaptionLeft, row.top, row.valueLeft - kCaptionLeft, kRowHeight));
         this->*row.captionLabel = caption;
         // A caption wider in this font than its place pushes its value to
         // the right rather than hide under it.
-        QRect place = exportTwipsRect(row.valueLeft, row.top, row.valueWidth, kRowHeight);
+        QRect place = twipsRect(row.valueLeft, row.top, row.valueWidth, kRowHeight);
         const int captionRight = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + 3;
         if (captionRight > place.left()) {
             caption->resize(captionRight - caption->x(), caption->height());
@@ -77,7 +79,7 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
     PName->setObjectName(QStringLiteral("PName"));
 
     cmdExit = makeButton(this, {.caption = QStringLiteral("OK"),
-                                .place = exportTwipsRect(4440, 4560, 1020, 345),
+                                .place = twipsRect(4440, 4560, 1020, 345),
                                 .enter = EnterKey::Default,
                                 .onClick = [this] { cmdExit_Click(); }});
 }
@@ -86,7 +88,13 @@ void fProperties::Form_Load() { ShowProperties(); }
 
 void fProperties::ShowProperties()
 {
-    const PropertiesTexts t = describePictureFile(FileName);
+    // A read the user cancels leaves the picture's values out, as a file
+    // that cannot be read does. The dialog may be replaced while it reads.
+    const QPointer<fProperties> self(this);
+    const PropertiesTexts t = describePictureFile(FileName, [](const PictureRequest& request) {
+        return readPictureAnswering(request).value_or(OpenedPixels{});
+    });
+    if (!self) return;
     const std::pair<QLabel*, const std::string*> labels[] = {
         {PName, &t.PName},   {pType, &t.pType},     {PSize, &t.PSize},           {PWidth, &t.PWidth},
         {PHeight, &t.PHeight}, {PDepth, &t.PDepth}, {PBits, &t.PBits},           {PResolution, &t.PResolution},

@@ -153,7 +153,7 @@ std::string AttributeText(int32_t attributes)
     }
 }
 
-PictureRead readPictureValues(const std::string& path, PictureValues& values)
+PictureRead readPictureValues(const std::string& path, PictureValues& values, const PictureReader& readFile)
 {
     const std::string ext = lowerExtensionOf(path);
     const PropertiesRoute route = propertiesRoute(ext);
@@ -167,7 +167,7 @@ PictureRead readPictureValues(const std::string& path, PictureValues& values)
     }
     read.format = route.format;
     read.flags = route.flags;
-    const OpenedPixels decoded = readPicture({path, ext, read});
+    const OpenedPixels decoded = readFile({path, ext, read});
     if (!decoded.ok) return route.loader == PropertiesLoader::DevIL ? PictureRead::DevilFailed : PictureRead::NothingLoaded;
     values.width = decoded.pixels.width();
     values.height = decoded.pixels.height();
@@ -209,11 +209,11 @@ FileValues readFileValues(const std::string& path)
     return v;
 }
 
-PropertiesTexts describePictureFile(const std::string& path)
+PropertiesTexts describePictureFile(const std::string& path, const PictureReader& readFile)
 {
     PropertiesTexts t;
     PictureValues picture;
-    const PictureRead read = readPictureValues(path, picture);
+    const PictureRead read = readPictureValues(path, picture, readFile);
     // A file DevIL should read but cannot is described not at all.
     if (read == PictureRead::DevilFailed) return t;
     if (read == PictureRead::Loaded) {

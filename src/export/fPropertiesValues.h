@@ -4,7 +4,10 @@
 // the file's own values (name, size, date, attributes, folder, type).
 #pragma once
 
+#include "picturefiles/ReadPicture.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tq {
@@ -46,7 +49,10 @@ enum class PictureRead {
     NothingLoaded,   // no loader for the extension, or the loader read nothing
     DevilFailed,     // DevIL could not read a file of one of its extensions
 };
-PictureRead readPictureValues(const std::string& path, PictureValues& values);
+// How the picture is read: readPicture, or the dialog's read that keeps the
+// windows answering, to which a read the user cancelled is one refused.
+using PictureReader = std::function<OpenedPixels(const PictureRequest&)>;
+PictureRead readPictureValues(const std::string& path, PictureValues& values, const PictureReader& read = readPicture);
 
 // A local date and time as the locale writes a general date: its short date,
 // then its time with seconds unless the time is midnight.
@@ -67,6 +73,6 @@ FileValues readFileValues(const std::string& path);
 struct PropertiesTexts {
     std::string PName, pType, PSize, PWidth, PHeight, PDepth, PBits, PResolution, PParent, PDate, PAttribute;
 };
-PropertiesTexts describePictureFile(const std::string& path);
+PropertiesTexts describePictureFile(const std::string& path, const PictureReader& read = readPicture);
 
 } // namespace tq

@@ -5,6 +5,7 @@
 #include "program/PathParts.h"
 #include "program/SettingsFile.h"
 #include "program/OpenPicture.h"
+#include "program/PictureWait.h"
 #include "program/Settings.h"
 #include "documentwindow/StatusPanels.h"
 #include "documentwindow/fImage.h"
@@ -50,7 +51,11 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
         MsgBox(kFileAlreadyOpenedText, MsgButtons::OK, MsgIcon::Information, kFileAlreadyOpenedTitle);
         return nullptr;
     }
-    OpenedPixels opened = pixelsForOpening(FileName, ext);
+    std::optional<OpenedPixels> read = takePreloadedFor(FileName, ext);
+    if (!read) read = readPictureAnswering({FileName, ext, {}});
+    // The user cancelled the read: nothing to report, nothing made.
+    if (!read) return nullptr;
+    OpenedPixels& opened = *read;
     if (!opened.ok || opened.pixels.width() < 1 || opened.pixels.height() < 1) {
         MsgBox(opened.errorText.empty() ? kLoadErrorText : opened.errorText, MsgButtons::OK, MsgIcon::Exclamation,
                platform::kProgramName);

@@ -1,5 +1,5 @@
 // Opening a picture file as a new document window: the window part of the
-// opener (fMain.loadBitmap), on top of pixelsForOpening. The file is
+// opener (fMain.loadBitmap), on top of takePreloadedFor. The file is
 // decoded before any window is made, so a failed load leaves no half-made
 // document behind.
 #pragma once
@@ -37,7 +37,9 @@ fImage* CreateDocumentWindow(fMain& main, const NewDocument& plan);
 bool IsDocumentOpen(const std::string& FileName);
 
 // Refuses a file already open ("File Already Opened!", title "Opened"),
-// reports a failed decode ("Unexpected error loading image") and otherwise
+// reads the file with the windows answering (a read the user cancels makes
+// nothing and says nothing), reports a failed decode ("Unexpected error
+// loading image") and otherwise
 // makes the document: its picture and whole-picture selection, its name
 // and caption, the first undo snapshot, the status bar's file name, the
 // recent-file entry, maximised or zoomed as the settings say. Returns the

@@ -2,9 +2,11 @@
 
 #include "platform/FileFilters.h"
 #include "platform/Ports.h"
+#include "platform/Waiting.h"
 
 #include "program/SizeLabel.h"
 #include "program/OpenPicture.h"
+#include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/QtImage.h"
@@ -63,10 +65,26 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
         grid->addWidget(*values[i], i + 1, 1);
     }
     grid->setRowStretch(4, 1);
+    poll_ = platform::makeTicker(platform::kWaitPollMs, [this] { takeAnsweredRead(); });
 }
+
+struct frmControls::Reading {
+    QString path;
+    std::string file;
+    std::string ext;
+    PictureReading reading;
+};
+
+frmControls::~frmControls() = default;
 
 void frmControls::OpenDialogPreview(const QString& path)
 {
+    // The box's edit and the list both name the file a keystroke chose: a
+    // read already under way for it goes on.
+    if (reading_ && reading_->path == path) return;
+    // Only the newest name counts: an older read goes now, with its decoder.
+    poll_->stop();
+    reading_.reset();
     pic->clear();
     pic->hide();
     ImageWidth = 0;
@@ -85,13 +103,29 @@ void frmControls::OpenDialogPreview(const QString& path)
     // The very loader Open will use, chosen by the extension as Open
     // chooses it: a preview of a picture that then fails to open (a PNG
     // named .jpg) would promise what the program cannot keep. A library
-    // decode is left for the open to take over.
+    // decode is left for the open to take over; what the file before left
+    // is not this file's.
     const std::string file = path.toStdString();
     const std::string ext = info.suffix().toStdString();
+    if (!opensThroughPlatformLoader(ext)) PreloadedBitmap().reset();
+    reading_ = std::make_unique<Reading>(Reading{path, file, ext, PictureReading({file, ext, {}})});
+    poll_->start();
+}
+
+void frmControls::takeAnsweredRead()
+{
+    if (!reading_ || !reading_->reading.answered()) return;
+    poll_->stop();
+    const std::unique_ptr<Reading> answered = std::move(reading_);
+    const OpenedPixels opened = answered->reading.take();
+    if (!opensThroughPlatformLoader(answered->ext)) preloadForOpening(answered->file, opened);
+    showPicture(opened);
+}
+
+void frmControls::showPicture(const OpenedPixels& opened)
+{
     const QSize room(Fram->width() - 2, Fram->height() - 2);
-    const OpenedPixels opened = readPicture({file, ext, {}});
     QImage whole = opened.ok ? platform::imageFromPixels(opened.pixels) : QImage();
-    if (!opensThroughPlatformLoader(ext)) preloadForOpening(file, opened);
     if (whole.isNull()) return;
     const QSize source = whole.size();
     const QImage image = whole.scaled(fitted(source, room), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -107,10 +141,43 @@ void frmControls::OpenDialogPreview(const QString& path)
     LResolution->setText(QStringLiteral("%1 x %2").arg(ImageWidth).arg(ImageHeight));
 }
 
+namespace {
+
+// How many names the toolkit's dialog reads from its name box: the text as
+// one name, or, when it holds quotes, each name between a pair of them.
+qsizetype typedNameCount(const QString& text)
+{
+    if (!text.contains(QLatin1Char('"'))) return text.isEmpty() ? 0 : 1;
+    return text.split(QLatin1Char('"')).size() / 2;
+}
+
+// The program opens one picture at a time. The toolkit's dialog takes
+// several quoted names typed into its name box ("a.png" "b.png") even when
+// it lets one file be chosen, selecting each in its list, and hands back
+// one of them: such a name box, or a list with several files selected, is
+// refused with a word, and the dialog stays up with the names as typed.
+class OnePictureDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if ((name && typedNameCount(name->text()) > 1) || selectedFiles().size() > 1) {
+            platform::MsgBox(kOneFileAtATimeText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent)
 {
-    auto* dlg = new QFileDialog(parent, QString::fromStdString(request.title),
-                                QString::fromStdString(request.initialDir));
+    auto* dlg = new OnePictureDialog(parent, QString::fromStdString(request.title),
+                                     QString::fromStdString(request.initialDir));
     dlg->setOption(QFileDialog::DontUseNativeDialog, true);
     dlg->setOption(QFileDialog::ReadOnly, true);
     dlg->setFileMode(QFileDialog::ExistingFile);

@@ -5,6 +5,7 @@
 // picture-dialog port, so tests can answer it.
 #pragma once
 
+#include "picturefiles/ReadPicture.h"
 #include "program/SizeLabel.h"
 #include "platform/Ports.h"
 
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,12 +27,18 @@ class frmControls : public QWidget {
     Q_OBJECT
 public:
     explicit frmControls(QWidget* parent = nullptr);
+    ~frmControls() override;
 
-    // Decodes the file and shows it fitted and centred in Fram, with its
-    // size on disk, type and picture size. A file that cannot be decoded
-    // (or a folder, or a vanished file) clears the picture and the
-    // resolution; the size and type are those of the new file, or empty.
+    // Shows the file's size on disk and type at once and has it decoded in
+    // the background: the picture and its size follow, fitted and centred
+    // in Fram, when its decoder answers, so the name box never waits on a
+    // decoder. A newer name drops the read of the older one (ending its
+    // decoder). A file that cannot be decoded (or a folder, or a vanished
+    // file) clears the picture and the resolution; the size and type are
+    // those of the new file, or empty.
     void OpenDialogPreview(const QString& path);
+    // True while a file's read is under way.
+    bool previewPending() const { return reading_ != nullptr; }
 
     QLabel* Fram = nullptr;   // the frame the preview is centred in
     QLabel* pic = nullptr;    // the fitted preview
@@ -40,14 +48,28 @@ public:
     // The size of the last decoded picture (0 x 0 when the last one failed).
     int ImageWidth = 0;
     int ImageHeight = 0;
+
+private:
+    struct Reading;
+    // Takes the read when its decoder has answered (at each tick of poll_).
+    void takeAnsweredRead();
+    void showPicture(const OpenedPixels& opened);
+
+    std::unique_ptr<Reading> reading_;
+    std::unique_ptr<platform::Ticker> poll_;
 };
+
+// What the dialog says to several names typed into its name box: the
+// program opens one picture at a time.
+inline constexpr const char* kOneFileAtATimeText = "Only one file can be opened at a time.";
 
 // Makes the open dialog with the preview panel the program's picture open
 // dialog (the platform's picture-dialog port), unless a test swapped it.
 void installPictureOpenDialog();
 
 // Builds the dialog (not shown) for a request; the panel is reachable as
-// the dialog's child named "frmControls".
+// the dialog's child named "frmControls". It takes one existing file, and
+// refuses several names typed into its name box (kOneFileAtATimeText).
 QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent);
 
 } // namespace tq

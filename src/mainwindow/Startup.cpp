@@ -1,5 +1,6 @@
 #include "mainwindow/Startup.h"
 
+#include "core/Twips.h"
 #include "colour/GradientColourPicker.h"
 #include "dialogs/fPaletteApply.h"
 #include "dialogs/fUserFilter.h"
@@ -11,6 +12,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "effects/library/EffectsLibrary.h"
 #include "platform/Ports.h"
+#include "platform/Waiting.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/ImageCommands.h"
@@ -61,8 +63,6 @@ QString menuCaption(const std::string& text)
     s.replace(QLatin1Char('&'), QLatin1String("&&"));
     return s;
 }
-
-int twipsToPixels(int32_t twips) { return twips / kTwipsPerPixel; }
 
 // Destroys the main window with the shell's event filters taken off first:
 // its destructor sends events to itself and its children, and the shell's
@@ -458,7 +458,9 @@ bool mStart::eventFilter(QObject* watched, QEvent* e)
         case QEvent::WindowStateChange: MDIForm_Resize(); break;
         case QEvent::Close:
             if (unloaded_) break;
-            if (!closeDocuments()) {
+            // A read still waited for holds windows the unload would take
+            // away under it: the user cancels the read first.
+            if (platform::waiting() || !closeDocuments()) {
                 // A document refused: the program keeps running, and a
                 // reset that asked for this close is off.
                 resetting_ = false;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 namespace tq {
 namespace {
@@ -221,12 +222,14 @@ const CommandEntry kExecSecond[] = {
 
 #undef TQ_CMD
 
-// The document test of both dispatchers; a failure counts as "no document".
+// The document test of both dispatchers. Finding the document can fail only
+// in allocating the weak reference ActiveImage keeps to it; that failure
+// counts as "no document".
 bool refreshActiveImage()
 {
     try {
         return mBitmap::GetActiveImage(ActiveImage());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }

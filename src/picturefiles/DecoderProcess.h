@@ -1,55 +1,73 @@
 // Decoder processes: every picture file the program reads is decoded in a
 // process of its own, so that a library that dies, overruns its limits or
-// hangs on a damaged or hostile file costs that one file and nothing else.
+// hangs on a damaged file costs that one file, and a library a hostile file
+// takes over reaches nothing.
 //
 // How:
-// - A launcher process is forked from the program before its first thread
-//   (startPictureDecoders, first thing in main) or, failing that, at the
-//   first read. It does nothing but fork decoders on request, so each one
-//   starts from a small single-threaded process, not from the program with
-//   its windows and threads.
-// - A decoder serves one request at a time and is kept for the next. One is
-//   started with the launcher and another whenever one is taken, so that no
-//   read waits for a fork; several may work at once (one per caller).
-// - A decoder decodes into a memory file shared with the program
-//   (SharedPixels.h) and hands over its descriptor: the program maps it as
-//   the buffer a document keeps, nothing copied.
-// - Limits: a decoder may grow its address space only by a few times the
-//   picture memory budget, and a request that has not been answered within
-//   the time limit (30 s) is ended with its decoder. Where the kernel allows
-//   it, a decoder may not open files for writing, make network sockets or
-//   start programs (DecoderSandbox.h).
-// - A decoder that dies, is killed, overruns a limit, hangs or answers
-//   nonsense refuses that file with kLoadErrorText; a new one serves the
-//   next. The launcher reaps the decoders, and the program reaps the
-//   launcher when it replaces or ends it, so none is left a zombie.
-// - The program's text is the program's: of a decoder's refusal only the
-//   size of a picture too large is taken, and the message made here.
+// - A launcher is started from the program's own executable (exec, not a
+//   fork of the running program), with nothing but its channel: it holds
+//   no copy of the program's memory, so neither does any decoder. It loads
+//   what the libraries would load lazily, puts itself in namespaces of its
+//   own where the system lets it, and then only forks decoders on request.
+// - A decoder serves one request and ends. One is made ahead and another
+//   whenever one is taken, so that no read waits for a fork; several may
+//   work at once (one per read).
+// - The program opens the file (a regular one only) and hands the decoder
+//   its descriptor; the decoder confines itself before it reads a byte
+//   (DecoderSandbox.h): an allow-list of system calls, memory limits it
+//   cannot lift, and the highest out-of-memory score, so that short of
+//   memory the kernel ends a decoder before the editor. A decoder that
+//   cannot confine itself does not decode.
+// - It decodes into a memory file (SharedPixels.h), unmaps it and seals it
+//   against any write before it hands the descriptor over; the program
+//   maps it as the buffer a document keeps, nothing copied, and no other
+//   process can write those pixels.
+// - A request that has not been answered within the time limit (30 s) is
+//   ended with its decoder. A decoder that dies, is killed, overruns a
+//   limit, hangs or answers nonsense while it decodes refuses that file;
+//   one found dead before it took its request (or a launcher found dead)
+//   has the request sent again to a fresh one, once. A decoder or launcher
+//   that cannot be started is said so (kNoDecoderText).
+// - The launcher reaps the decoders and the program reaps the launcher,
+//   so none is left a zombie. A launcher or a decoder waiting for a request
+//   ends when the program's end of its channel closes (however the program
+//   ends); a decoder does not end with its launcher, so that one made ahead
+//   stays good when the launcher is replaced, and a decode spinning on with
+//   no program left is ended by its processor time limit.
+// - The program's text is the program's: a decoder's refusal is a kind and
+//   numbers (DecoderMessages.h), and the message is made here.
 #pragma once
 
 #include "picturefiles/PictureDecode.h"
 
 #include <chrono>
 #include <memory>
-#include <vector>
-
-#include <sys/types.h>
+#include <string>
 
 namespace tq {
 
-// What a decoder runs for each request: decodePictureHere, or a test's
-// double. A plain function, since the decoder is a fork of the launcher.
-using PictureDecode = OpenedPixels (*)(const PictureRequest&, const PixelsMaker&);
+// What a decoder runs for its request: the program's decodePictureFile, or
+// a test's double, found by the name it was given (the launcher is a new
+// image of the executable, where only names mean the same).
+using PictureDecode = OpenedPixels (*)(const PictureRequest&, const PictureFile&, const PixelsMaker&);
+
+// Names a decode that decoders may be asked to run; made at namespace
+// scope, before main, so that a launcher finds it too.
+class NamedPictureDecode {
+public:
+    NamedPictureDecode(const char* name, PictureDecode decode);
+};
 
 class DecoderPool {
 public:
     struct Options {
-        PictureDecode decode = &decodePictureHere;
+        // The name of the decode its decoders run; empty for the program's.
+        std::string decode;
         // How long a request may take before its decoder is ended.
         std::chrono::milliseconds timeLimit{30000};
     };
 
-    // Starts the launcher and the first decoder.
+    // Starts the launcher and asks for the first decoder.
     explicit DecoderPool(Options options);
     DecoderPool() : DecoderPool(Options{}) {}
     // Ends the launcher and every decoder.
@@ -58,7 +76,7 @@ public:
     DecoderPool& operator=(const DecoderPool&) = delete;
 
     // The request decoded by a decoder process (any thread may ask; each
-    // caller has a decoder of its own for the time of its request).
+    // read has a decoder of its own).
     OpenedPixels decode(const PictureRequest& request);
 
     // A request sent to a decoder of its own, its answer not yet taken: the
@@ -72,36 +90,27 @@ public:
 
     private:
         friend class DecoderPool;
+        struct Read;
         Pending() = default;
-        void end();
-
-        DecoderPool* pool_ = nullptr;
-        int channel_ = -1;
-        int handle_ = -1;
-        pid_t pid_ = 0;
-        std::chrono::steady_clock::time_point deadline_{};
+        std::unique_ptr<Read> read_;
     };
     // decode, in two halves: send asks, receive waits for the answer (once).
     Pending send(const PictureRequest& request);
     OpenedPixels receive(Pending& pending);
     // True once receive(pending) would not wait.
-    static bool answered(const Pending& pending);
-
-    // The process ids of the decoders started and not known to have ended,
-    // and of the launcher (0 when none runs): for tests of the ending.
-    std::vector<pid_t> decoderIds() const;
-    pid_t launcherId() const;
+    bool answered(Pending& pending);
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// The program's decoders. The first call makes them, forking the launcher
-// from the process as it is then: call startPictureDecoders first thing in
-// main, before any thread exists.
+// The program's decoders. In main, before anything else:
+// startPictureDecoders(argc, argv) runs the decoders' launcher, and does
+// not return, when the process was started as one; otherwise it starts the
+// program's launcher now, so that the first read finds a decoder ready.
 DecoderPool& pictureDecoders();
-void startPictureDecoders();
+void startPictureDecoders(int argc, char** argv);
 
 // Puts pool in the place of the program's decoders for its lifetime, so
 // that a test can have every reader of the program meet a decoder that

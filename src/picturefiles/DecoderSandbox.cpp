@@ -1,11 +1,17 @@
 #include "picturefiles/DecoderSandbox.h"
 
+#include "picturefiles/DecoderMessages.h"
+
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/landlock.h>
 #include <malloc.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,21 +24,163 @@ namespace tq {
 namespace {
 
 constexpr uint64_t kMB = uint64_t(1) << 20;
-// Address space the heap keeps ready with huge pages: room for the file's
-// bytes and the library's picture of a large photograph. Untouched, it
-// takes no memory.
+// Address space the heap keeps ready with huge pages: room for the
+// library's picture of a large photograph. Untouched, it takes no memory.
 constexpr uint64_t kHeapReserve = 1024 * kMB;
 // What the libraries take beside the picture: their tables, the readers'
 // own buffers, a decompressor's window.
-constexpr uint64_t kLibrariesNeed = 512 * kMB;
-// The largest decode within the budget holds the file's bytes, the
-// library's picture at up to 8 bytes a pixel (twice what the budget counts)
-// and the buffer handed over, with a converted copy of the library's
-// picture on some paths.
-constexpr uint64_t kBudgetsADecodeNeeds = 6;
+constexpr uint64_t kLibrariesNeed = 256 * kMB;
+// The processor time a decode may take: twice the program's time limit.
+constexpr rlim_t kMostProcessorSeconds = 60;
+// The largest decode within the budget holds the library's picture at up
+// to 8 bytes a pixel (twice what the budget counts) and the block handed
+// over (once).
+constexpr uint64_t kBudgetsADecodeNeeds = 3;
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The address space the process holds now, in bytes; 0 when it cannot be read.
+// ---- Memory ---------------------------------------------------------------
+
+void limitAddressSpace(uint64_t most)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory takes terabytes of address space:
+    // nothing is limited there.
+    (void)most;
+#else
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
+    if (limit.rlim_max != RLIM_INFINITY && most > limit.rlim_max) most = limit.rlim_max;
+    limit.rlim_cur = limit.rlim_max = rlim_t(most);
+    ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// ---- Capabilities, Landlock -----------------------------------------------
+
+// A decoder run by the superuser keeps no capability, so that no limit it
+// was given can be raised.
+void dropCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    ::syscall(SYS_capset, &header, none);
+}
+
+// The parts of Landlock this program knows, newer than some system headers.
+constexpr uint64_t kLandlockTruncate = uint64_t(1) << 14;     // ABI 3
+constexpr uint64_t kLandlockIoctlDev = uint64_t(1) << 15;     // ABI 5
+constexpr uint64_t kLandlockTcpBind = uint64_t(1) << 0;       // ABI 4
+constexpr uint64_t kLandlockTcpConnect = uint64_t(1) << 1;    // ABI 4
+constexpr uint64_t kLandlockScopeAbstract = uint64_t(1) << 0; // ABI 6
+constexpr uint64_t kLandlockScopeSignal = uint64_t(1) << 1;   // ABI 6
+
+struct LandlockRules {
+    uint64_t handledFs;
+    uint64_t handledNet;
+    uint64_t scoped;
+};
+
+// No access to the file system by name at all, and where the kernel knows
+// them, no TCP and no abstract socket or signal outside the process.
+void restrictWithLandlock()
+{
+#if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) return;
+    LandlockRules rules{};
+    rules.handledFs = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;   // every right of the first version
+    if (abi >= 2) rules.handledFs |= LANDLOCK_ACCESS_FS_REFER;
+    if (abi >= 3) rules.handledFs |= kLandlockTruncate;
+    if (abi >= 5) rules.handledFs |= kLandlockIoctlDev;
+    size_t size = sizeof rules.handledFs;
+    if (abi >= 4) {
+        rules.handledNet = kLandlockTcpBind | kLandlockTcpConnect;
+        size = offsetof(LandlockRules, scoped);
+    }
+    if (abi >= 6) {
+        rules.scoped = kLandlockScopeAbstract | kLandlockScopeSignal;
+        size = sizeof rules;
+    }
+    const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, size, 0);
+    if (ruleset < 0) return;
+    ::syscall(SYS_landlock_restrict_self, int(ruleset), 0);
+    ::close(int(ruleset));
+#endif
+}
+
+// ---- The system-call allow-list ---------------------------------------------
+
+bool installAllowList()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
+    if (!filter) return false;
+    bool ok = true;
+    auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
+        if (call < 0) return;   // not a call of this architecture
+        if (seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) != 0)
+            ok = false;
+    };
+    const auto self = uint64_t(::getpid());
+    const auto channel = uint64_t(decoders::kChannel);
+
+    // Reading what it holds: the file it was handed, its memory file.
+    for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(lseek)})
+        allow(call);
+    // Writing: its memory file (a descriptor of its own making, the only
+    // writable one it has), and error text to the standard error.
+    for (const int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)}) allow(call);
+    // Memory.
+    for (const int call : {SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
+                           SCMP_SYS(madvise), SCMP_SYS(brk)})
+        allow(call);
+    // The memory file the picture is handed over in: made without a name,
+    // sealed, and its descriptors' own flags.
+    allow(SCMP_SYS(memfd_create));
+    for (const int command : {F_ADD_SEALS, F_GET_SEALS, F_GETFD, F_SETFD, F_GETFL})
+        allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, uint64_t(command))});
+    allow(SCMP_SYS(close));
+    // Its channel to the program, and no other socket.
+    allow(SCMP_SYS(sendmsg), {SCMP_A0(SCMP_CMP_EQ, channel)});
+    allow(SCMP_SYS(recvmsg), {SCMP_A0(SCMP_CMP_EQ, channel)});
+    // The clock, waiting, and threads of its own (a new process has no
+    // CLONE_THREAD; clone3 hides its flags, so it is refused as unknown and
+    // the C library falls back to clone).
+    for (const int call : {SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
+                           SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(sched_yield),
+                           SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(gettid),
+                           SCMP_SYS(getpid), SCMP_SYS(sched_getaffinity), SCMP_SYS(getrandom)})
+        allow(call);
+    allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, uint64_t(CLONE_THREAD), uint64_t(CLONE_THREAD))});
+    if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) ok = false;
+    // Its limits, read only.
+    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0)});
+    allow(SCMP_SYS(getrlimit));
+    // Signals: its own handlers and mask, and a signal only to itself (an
+    // abort, a sanitizer's report).
+    for (const int call : {SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
+                           SCMP_SYS(sigaltstack)})
+        allow(call);
+    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, self)});
+    allow(SCMP_SYS(kill), {SCMP_A0(SCMP_CMP_EQ, self)});
+    // The end.
+    allow(SCMP_SYS(exit));
+    allow(SCMP_SYS(exit_group));
+
+    ok = ok && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return ok;
+}
+
+} // namespace
+
+uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
+{
+    const uint64_t most = UINT64_MAX;
+    uint64_t space = readySpace;
+    for (const uint64_t part : {kLibrariesNeed, fileBytes}) space = part > most - space ? most : space + part;
+    if (budget > (most - space) / kBudgetsADecodeNeeds) return most;
+    return space + kBudgetsADecodeNeeds * budget;
+}
+
 uint64_t addressSpaceNow()
 {
     std::FILE* f = std::fopen("/proc/self/statm", "re");
@@ -42,11 +190,6 @@ uint64_t addressSpaceNow()
     std::fclose(f);
     return read == 1 ? uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
-
-uint64_t readyAddressSpace = 0;
-#endif
-
-} // namespace
 
 void reserveDecoderHeap()
 {
@@ -62,71 +205,29 @@ void reserveDecoderHeap()
     const uintptr_t end = (uintptr_t(room) + kHeapReserve) & ~(page - 1);
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     std::free(room);
-    if (!readyAddressSpace) readyAddressSpace = addressSpaceNow();
 #endif
 }
 
-void limitDecoderMemory(uint64_t budget)
+void isolateLauncher()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    (void)budget;
-#else
-    if (!readyAddressSpace) readyAddressSpace = addressSpaceNow();
-    if (!readyAddressSpace) return;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
-    uint64_t most = readyAddressSpace + kLibrariesNeed;
-    // A budget so large that the sum overflows leaves the space unlimited.
-    if (budget > (UINT64_MAX - most) / kBudgetsADecodeNeeds) return;
-    most += kBudgetsADecodeNeeds * budget;
-    if (limit.rlim_max != RLIM_INFINITY && most > limit.rlim_max) most = limit.rlim_max;
-    limit.rlim_cur = rlim_t(most);
-    ::setrlimit(RLIMIT_AS, &limit);
-#endif
+    // Tried together, then apart: a system may allow one and not another.
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWIPC) == 0) return;
+    if (::unshare(CLONE_NEWUSER) == 0) ::unshare(CLONE_NEWNET | CLONE_NEWIPC);
 }
 
-bool confineDecoder()
+bool confineDecoder(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
 {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (!filter) return false;
-    const uint32_t refuse = SCMP_ACT_ERRNO(EACCES);
-    bool ok = true;
-    auto rule = [&](int call, unsigned count, const scmp_arg_cmp* args) {
-        if (call < 0) return;   // not a call of this architecture
-        if (seccomp_rule_add_array(filter, refuse, call, count, args) != 0) ok = false;
-    };
-    auto always = [&](int call) { rule(call, 0, nullptr); };
-
-    // Network sockets: only the local kind the decoder talks to the program
-    // with.
-    const scmp_arg_cmp notLocal = SCMP_A0(SCMP_CMP_NE, AF_UNIX);
-    rule(SCMP_SYS(socket), 1, &notLocal);
-    rule(SCMP_SYS(socketpair), 1, &notLocal);
-    // Programs.
-    always(SCMP_SYS(execve));
-    always(SCMP_SYS(execveat));
-    // Opening for writing, by any of the flags that write or make a file.
-    for (const int flag : {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND}) {
-        const scmp_arg_cmp openFlag = SCMP_A1(SCMP_CMP_MASKED_EQ, uint64_t(flag), uint64_t(flag));
-        const scmp_arg_cmp openatFlag = SCMP_A2(SCMP_CMP_MASKED_EQ, uint64_t(flag), uint64_t(flag));
-        rule(SCMP_SYS(open), 1, &openFlag);
-        rule(SCMP_SYS(openat), 1, &openatFlag);
-    }
-    // The newer open hands its flags in a structure the filter cannot read:
-    // refused as unknown, so the C library falls back to openat.
-    if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) != 0) ok = false;
-    // Making, removing, renaming and changing files by name.
-    for (const int call : {SCMP_SYS(creat), SCMP_SYS(truncate), SCMP_SYS(unlink), SCMP_SYS(unlinkat),
-                           SCMP_SYS(rename), SCMP_SYS(renameat), SCMP_SYS(renameat2), SCMP_SYS(mkdir),
-                           SCMP_SYS(mkdirat), SCMP_SYS(rmdir), SCMP_SYS(link), SCMP_SYS(linkat),
-                           SCMP_SYS(symlink), SCMP_SYS(symlinkat), SCMP_SYS(chmod), SCMP_SYS(fchmodat),
-                           SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat), SCMP_SYS(mknod),
-                           SCMP_SYS(mknodat), SCMP_SYS(utimensat), SCMP_SYS(ptrace),
-                           SCMP_SYS(process_vm_writev)})
-        always(call);
-    ok = ok && seccomp_load(filter) == 0;
-    seccomp_release(filter);
-    return ok;
+    limitAddressSpace(decoderAddressSpaceFor(readySpace, budget, fileBytes));
+    // No core file of a stranger's picture, and an end to a decode that
+    // spins on with no program left to end it.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit processorTime{kMostProcessorSeconds, kMostProcessorSeconds};
+    ::setrlimit(RLIMIT_CPU, &processorTime);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    dropCapabilities();
+    restrictWithLandlock();
+    return installAllowList();
 }
 
 } // namespace tq

@@ -1,35 +1,57 @@
-// What a decoder process may do: read the picture, and little else.
-// - Its address space may grow only by what a decode of a picture within the
-//   memory budget needs (the library's own picture, which may take twice
-//   the budget for 16-bit samples, the file's bytes, the buffer handed over)
-//   and what the libraries need beside it; a decode that wants more fails
-//   its allocation, or dies, and refuses that one file.
-// - Where the kernel offers a system-call filter (seccomp), the decoder may
-//   not open a file for writing (nor make, remove, rename or change one),
-//   make a network socket, or start a program: a library that is made to
-//   run a stranger's code still cannot send the user's files anywhere nor
-//   change them.
-// Neither is undone once set, and neither touches the program itself.
+// What a decoder process may do: decode the one file it was handed, and
+// nothing else. The picture libraries are old C code, and a file made to
+// take one over must still reach nothing: no other file, no socket but the
+// decoder's channel, no signal but to itself, no new process, no other
+// process's memory or descriptors, and no more memory than its decode.
+//
+// A decoder sets all of it up on itself once its request has come and
+// before it reads a byte of the file (confineDecoder), and none of it can
+// be undone:
+// - Memory: its address space, soft and hard limit alike, is what it held
+//   when it was ready plus what one decode within the request's picture
+//   budget needs (the file's bytes, the library's picture at up to 8 bytes
+//   a pixel, the block handed over) and the libraries' own room. A hard
+//   limit cannot be raised without a capability it does not have.
+// - System calls: an allow-list (seccomp). It may read, map and unmap
+//   memory and what it was handed, make and seal the memory file of its
+//   picture, talk on its channel, read the clock, start threads of its
+//   own, signal itself and end. Everything else fails with EPERM: opening
+//   anything by name, sockets, io_uring, new processes, exec, ptrace, other
+//   processes' memory or descriptors, file modes and owners, limits.
+// - Where the kernel has them: no new privileges, and Landlock with no
+//   file system access at all and, where it can, no abstract socket and no
+//   signal outside the decoder. The launcher that starts decoders has
+//   already put them in namespaces of their own (no network, no IPC), where
+//   the system lets it.
+// A decoder that cannot install the allow-list does not decode.
 #pragma once
 
 #include <cstdint>
 
 namespace tq {
 
+// The address space a decoder may hold for a request under the given
+// picture budget (PictureMemory.h) with a file of fileBytes: what it held
+// when ready plus what such a decode needs.
+uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
+
+// The address space the calling process holds now; 0 when it cannot be read.
+uint64_t addressSpaceNow();
+
 // Reserves address space for the decoder's heap and asks for huge pages on
 // it (a picture's bitmap in the library then costs a fault per 2 MB, not
-// per 4 KB). Called once when the decoder starts, and again after its free
-// memory has been handed back.
+// per 4 KB). Called once when a decoder starts.
 void reserveDecoderHeap();
 
-// Limits the decoder's address space, for a request under the given budget
-// (PictureMemory.h), to what it held when it was ready to serve plus what
-// such a decode may need. Under AddressSanitizer, whose shadow memory takes
-// terabytes of address space, nothing is limited.
-void limitDecoderMemory(uint64_t budget);
+// Puts the launcher (and so every decoder it starts) in namespaces of its
+// own where the system lets it: a network with no interface, its own IPC.
+// Nothing changes where it cannot.
+void isolateLauncher();
 
-// Installs the system-call filter; false where the kernel has none (the
-// decoder then runs without it).
-bool confineDecoder();
+// Confines the calling decoder for good, for a request under the given
+// budget with a file of fileBytes (its memory limit, then the rest as
+// above). False when the system-call allow-list could not be installed:
+// the decoder must not decode then.
+bool confineDecoder(uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
 
 } // namespace tq

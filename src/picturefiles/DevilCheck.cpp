@@ -87,33 +87,27 @@ bool ddsSound(const uint8_t* h, size_t n, uint64_t fileSize)
 
 } // namespace
 
-bool devilHeaderSound(const std::string& path, const std::string& lowerExt)
+bool devilHeaderSound(ByteView file, const std::string& lowerExt)
 {
     // DevIL's multi-page PCX reader never reads a page's depth or plane
     // count from the file: it decodes every page with whatever its stack
     // held, so no such file comes out right and any of them may crash it.
     if (lowerExt == "dcx") return false;
     // Readers that need the whole file walked.
-    bool (*walk)(const std::vector<uint8_t>&) = nullptr;
+    bool (*walk)(ByteView) = nullptr;
     if (lowerExt == "pix") walk = pixStructureSound;
     if (lowerExt == "pic") walk = picStructureSound;
     if (lowerExt == "wal") walk = walStructureSound;
     if (lowerExt == "pxr") walk = pxrLengthSound;
     if (lowerExt == "mdl") walk = mdlStructureSound;
     if (lowerExt == "sgi" || lowerExt == "bw" || lowerExt == "rgb" || lowerExt == "rgba") walk = sgiStructureSound;
-    if (walk) {
-        std::vector<uint8_t> bytes;
-        return readFileBytes(path, bytes) && walk(bytes);
-    }
+    if (walk) return walk(file);
     if (lowerExt != "dds") return true;
-    std::vector<uint8_t> head;
-    if (!readRegularFile(path, head, 512)) return false;
-    const size_t n = head.size();
-    head.resize(512);
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    return ddsSound(head.data(), n, size);
+    // The header read as 512 bytes, zero past the end of a shorter file.
+    uint8_t head[512] = {};
+    const size_t n = std::min(file.size(), sizeof head);
+    std::copy_n(file.data(), n, head);
+    return ddsSound(head, n, file.size());
 }
 
 } // namespace tq

@@ -7,6 +7,8 @@
 // files are walked whole (StructureCheck.h).
 #pragma once
 
+#include "picturefiles/PictureFile.h"
+
 #include <string>
 
 namespace tq {
@@ -15,6 +17,6 @@ namespace tq {
 // bad signature, sides outside 1..kMaxPictureSide, or a layout its reader
 // decodes wrongly (a DirectDraw surface's padded rows or short linear size).
 // lowerExt is the extension in lower case.
-bool devilHeaderSound(const std::string& path, const std::string& lowerExt);
+bool devilHeaderSound(ByteView file, const std::string& lowerExt);
 
 } // namespace tq

@@ -10,7 +10,9 @@
 #include <FreeImage.h>
 #include <IL/il.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -18,6 +20,8 @@
 namespace tq {
 
 namespace {
+
+} // namespace
 
 // DevIL is started once; it overwrites its output files (the temporary file
 // it writes to already exists).
@@ -29,6 +33,8 @@ void initDevIL()
         ilEnable(IL_FILE_OVERWRITE);
     });
 }
+
+namespace {
 
 // DevIL keeps a stack of errors; empty it so old errors never pile up.
 void drainDevILErrors()
@@ -79,6 +85,47 @@ ILint ILAPIENTRY devilWrite(const void* buffer, ILuint size, ILuint count, ILHAN
     return ILint(n);
 }
 
+// DevIL reads through file calls of ours too: every file it opens to read
+// is the bytes it was handed, whatever the name, so that its by-name loader
+// (which chooses the reader by the extension, or the content) never
+// reaches the file system. One set of bytes at a time (DevIL's state is
+// one of its own anyway).
+ByteView devilInput;
+struct DevilCursor {
+    size_t at = 0;
+};
+ILHANDLE ILAPIENTRY devilOpenRead(ILconst_string) { return new DevilCursor; }
+void ILAPIENTRY devilCloseRead(ILHANDLE handle) { delete static_cast<DevilCursor*>(handle); }
+ILboolean ILAPIENTRY devilEof(ILHANDLE handle)
+{
+    return static_cast<DevilCursor*>(handle)->at >= devilInput.size() ? IL_TRUE : IL_FALSE;
+}
+ILint ILAPIENTRY devilGetc(ILHANDLE handle)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    if (c->at >= devilInput.size()) return IL_EOF;
+    return devilInput[c->at++];
+}
+ILint ILAPIENTRY devilRead(void* buffer, ILuint size, ILuint count, ILHANDLE handle)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    if (size == 0 || count == 0 || c->at >= devilInput.size()) return 0;
+    const size_t whole = std::min<size_t>(count, (devilInput.size() - c->at) / size);
+    std::memcpy(buffer, devilInput.data() + c->at, whole * size);
+    c->at += whole * size;
+    return ILint(whole);
+}
+ILint ILAPIENTRY devilSeekRead(ILHANDLE handle, ILint offset, ILint origin)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    const int64_t from = origin == SEEK_CUR ? int64_t(c->at) : origin == SEEK_END ? int64_t(devilInput.size()) : 0;
+    const int64_t to = from + offset;
+    if (to < 0) return -1;
+    c->at = size_t(to);
+    return 0;
+}
+ILint ILAPIENTRY devilTellRead(ILHANDLE handle) { return ILint(static_cast<DevilCursor*>(handle)->at); }
+
 bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
 {
     devilWriteFailed = false;
@@ -90,18 +137,25 @@ bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
 
 } // namespace
 
-// Reads the file through DevIL and hands it to FreeImage as a BMP, made in
-// memory: the decoder process that runs this may not write files.
-FIBITMAP* loadThroughDevIL(const std::string& path)
+// Reads the bytes through DevIL and hands them to FreeImage as a BMP, made
+// in memory: the decoder process that runs this may not write files.
+FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRefusal& refusal)
 {
     initDevIL();
     FIBITMAP* dib = nullptr;
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    const long w = ilLoadImage(path.c_str()) == IL_TRUE ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    devilInput = file;
+    ilSetRead(devilOpenRead, devilCloseRead, devilEof, devilGetc, devilRead, devilSeekRead, devilTellRead);
+    const bool loaded = ilLoadImage(fileName.c_str()) == IL_TRUE;
+    ilResetRead();
+    devilInput = {};
+    const long w = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
     const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    if (pictureSidesAllowed(w, h) && pictureFitsMemory(w, h)) {
+    const bool allowed = pictureSidesAllowed(w, h) && pictureFitsMemory(w, h);
+    if (!allowed && w >= 1 && h >= 1) refusal = PictureRefusal::tooLarge(w, h);
+    if (allowed) {
         // The most a BMP of the picture takes: its headers, a palette of
         // 256 colours and rows of 4 bytes a pixel.
         const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);
@@ -117,7 +171,7 @@ FIBITMAP* loadThroughDevIL(const std::string& path)
         ilBindImage(0);
         ilDeleteImages(1, &name);
         name = 0;
-        if (written > 0 && written <= bmp.size()) dib = freeImageLoadBytes(FIF_BMP, bmp.data(), written, 0);
+        if (written > 0 && written <= bmp.size()) dib = freeImageLoadBytes(FIF_BMP, ByteView(bmp.data(), written), 0);
     }
     if (name) {
         ilBindImage(0);

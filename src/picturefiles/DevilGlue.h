@@ -5,6 +5,9 @@
 // errors are never left to pile up.
 #pragma once
 
+#include "picturefiles/PictureFile.h"
+#include "picturefiles/PictureRouting.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,10 +15,16 @@ struct FIBITMAP;
 
 namespace tq {
 
-// The picture of the file at path as DevIL reads it, as a FreeImage image
-// (the caller unloads it); null when DevIL cannot read it, or it is too
-// large for the memory budget.
-FIBITMAP* loadThroughDevIL(const std::string& path);
+// The picture of file, named name, as DevIL reads it (by the name's
+// extension, or by content where the name tells nothing), as a FreeImage
+// image (the caller unloads it); null when DevIL cannot read it, or it has
+// a side past kMaxPictureSide or is too large for the memory budget, which
+// refusal then names with the picture's size. DevIL reads the bytes, never
+// the file.
+FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name, PictureRefusal& refusal);
+
+// Starts DevIL, once.
+void initDevIL();
 
 namespace mBitmap {
 

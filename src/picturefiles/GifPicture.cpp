@@ -8,10 +8,35 @@
 
 namespace tq {
 
+namespace {
+
+struct GifBytes {
+    ByteView file;
+    size_t at = 0;
+};
+
+int readGifBytes(GifFileType* gif, GifByteType* out, int n)
+{
+    auto* in = static_cast<GifBytes*>(gif->UserData);
+    const size_t take = std::min(size_t(std::max(n, 0)), in->file.size() - in->at);
+    std::copy_n(in->file.data() + in->at, take, out);
+    in->at += take;
+    return int(take);
+}
+
+} // namespace
+
 std::optional<DibRecord> loadGifPicture(const std::string& path)
 {
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? loadGifPicture(file->bytes()) : std::nullopt;
+}
+
+std::optional<DibRecord> loadGifPicture(ByteView file)
+{
     int err = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+    GifBytes in{file};
+    GifFileType* gif = DGifOpen(&in, readGifBytes, &err);
     if (!gif) return std::nullopt;
     std::optional<DibRecord> result;
     const int w = gif->SWidth, h = gif->SHeight;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -17,10 +16,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void append(Bytes& out, const Bytes& b, size_t from, size_t to)
+void append(Bytes& out, ByteView b, size_t from, size_t to)
 {
     out.insert(out.end(), b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to));
 }
+
+void append(HandedBytes& out, ByteView b, size_t from, size_t to) { out.keep(b.subspan(from, to - from)); }
 
 void appendBE32(Bytes& out, uint32_t v)
 {
@@ -35,7 +36,7 @@ bool metadataMarker(uint8_t m) { return (m >= 0xE1 && m <= 0xED) || m == 0xEF ||
 
 // Where the entropy-coded data that starts at pos ends: at the first
 // marker that is neither a stuffed 0xFF nor a restart (or at n).
-size_t scanEnd(const Bytes& b, size_t pos)
+size_t scanEnd(ByteView b, size_t pos)
 {
     const size_t n = b.size();
     while (pos < n) {
@@ -104,7 +105,7 @@ struct Chunk {
 
 // The chunks after the signature, up to the first that runs past the end
 // (that one and everything after it are not walked).
-std::vector<Chunk> chunksOf(const Bytes& b)
+std::vector<Chunk> chunksOf(ByteView b)
 {
     std::vector<Chunk> chunks;
     for (size_t pos = 8; b.size() - pos >= 12;) {
@@ -131,7 +132,7 @@ struct TiffLayout {
     size_t entryBytes() const { return big ? 20 : 12; }
     size_t offsetBytes() const { return big ? 8 : 4; }
 
-    uint64_t read(const Bytes& b, size_t at, size_t bytes) const
+    uint64_t read(ByteView b, size_t at, size_t bytes) const
     {
         uint64_t v = 0;
         for (size_t i = 0; i < bytes; ++i) {
@@ -148,12 +149,11 @@ struct TiffLayout {
 
 } // namespace
 
-std::vector<uint8_t> jpegWithoutMetadata(std::vector<uint8_t> b)
+HandedBytes jpegWithoutMetadata(ByteView b)
 {
     const size_t n = b.size();
     if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return {};
-    Bytes out;
-    out.reserve(n);
+    HandedBytes out;
     append(out, b, 0, 2);
     size_t pos = 2;
     while (pos < n) {
@@ -192,7 +192,7 @@ std::vector<uint8_t> jpegWithoutMetadata(std::vector<uint8_t> b)
     return out;
 }
 
-std::vector<uint8_t> pngWithoutMetadata(std::vector<uint8_t> b)
+HandedBytes pngWithoutMetadata(ByteView b)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return {};
@@ -200,16 +200,15 @@ std::vector<uint8_t> pngWithoutMetadata(std::vector<uint8_t> b)
     const size_t walked = chunks.empty() ? 8 : chunks.back().at + chunks.back().size;
     const bool leaveOut = walked != b.size() ||
                           std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return metadataChunk(c.type); });
-    if (!leaveOut) return b;
-    Bytes out;
-    out.reserve(b.size());
+    if (!leaveOut) return HandedBytes::whole(b);
+    HandedBytes out;
     append(out, b, 0, 8);
     for (const Chunk& c : chunks)
         if (!metadataChunk(c.type)) append(out, b, c.at, c.at + c.size);
     return out;
 }
 
-std::vector<uint8_t> jngWithoutMetadata(std::vector<uint8_t> b)
+HandedBytes jngWithoutMetadata(ByteView b)
 {
     static const uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     static const uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -237,17 +236,19 @@ std::vector<uint8_t> jngWithoutMetadata(std::vector<uint8_t> b)
             for (int s = 0; s < 2; ++s) {
                 if (c.type != kStreamTypes[s]) continue;
                 stream = true;
-                if (!written[s]) appendAsChunks(out, kStreamTypes[s], jpegWithoutMetadata(streams[s]));
+                if (!written[s]) appendAsChunks(out, kStreamTypes[s], jpegWithoutMetadata(streams[s]).joined());
                 written[s] = true;
             }
             if (!stream && !metadataChunk(c.type)) append(out, b, c.at, c.at + c.size);
         }
         i = end;
     }
-    return out;
+    HandedBytes handed;
+    handed.add(std::move(out));
+    return handed;
 }
 
-std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> b)
+HandedBytes psdWithoutMetadata(ByteView b)
 {
     static const uint16_t kMetadataResources[] = {1028, 1033, 1036, 1058, 1059, 1060};
     const size_t n = b.size();
@@ -260,7 +261,7 @@ std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> b)
     const size_t start = sectionAt + 4;
     const size_t end = start + size_t(sectionBytes);
 
-    Bytes kept;
+    HandedBytes kept;
     for (size_t pos = start; end - pos >= 7;) {
         // Signature, id, a name of a length byte and its text padded to an
         // even length, the data's length and the data padded to even.
@@ -276,17 +277,18 @@ std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> b)
             append(kept, b, pos, next);
         pos = next;
     }
-    if (kept.size() == sectionBytes) return b;
-    Bytes out;
-    out.reserve(n);
+    if (kept.size() == sectionBytes) return HandedBytes::whole(b);
+    HandedBytes out;
     append(out, b, 0, sectionAt);
-    appendBE32(out, uint32_t(kept.size()));
-    out.insert(out.end(), kept.begin(), kept.end());
+    Bytes length;
+    appendBE32(length, uint32_t(kept.size()));
+    out.add(std::move(length));
+    out.append(std::move(kept));
     append(out, b, end, n);
     return out;
 }
 
-std::vector<uint8_t> tiffWithoutMetadata(std::vector<uint8_t> b)
+HandedBytes tiffWithoutMetadata(ByteView b)
 {
     const size_t n = b.size();
     if (n < 8) return {};
@@ -299,40 +301,66 @@ std::vector<uint8_t> tiffWithoutMetadata(std::vector<uint8_t> b)
     } else if (version != 42) {
         return {};
     }
-    // Edited in place: a directory's kept entries move only towards its
-    // start, over entries already read.
-    Bytes& out = b;
-    uint64_t ifd = t.read(b, t.big ? 8 : 4, t.offsetBytes());
-    std::set<uint64_t> seen;
+    const size_t headerBytes = t.big ? 16 : 8;
+    const size_t firstLinkAt = t.big ? 8 : 4;
+
+    // The chain of directories, each as the place of its first entry and
+    // its count, up to the first that runs past the end.
+    struct Directory {
+        size_t entries;
+        uint64_t count;
+    };
+    std::vector<Directory> chain;
+    bool leaveOut = false;
+    uint64_t ifd = t.read(b, firstLinkAt, t.offsetBytes());
     // A chain longer than this is taken for a loop a hostile file made.
     constexpr size_t kMostDirectories = 4096;
-    while (ifd != 0 && seen.size() < kMostDirectories && seen.insert(ifd).second) {
+    std::vector<uint64_t> seen;
+    while (ifd != 0 && chain.size() < kMostDirectories) {
+        if (std::find(seen.begin(), seen.end(), ifd) != seen.end()) break;   // a loop
+        seen.push_back(ifd);
         if (ifd > n || n - ifd < t.countBytes()) break;
         const size_t at = size_t(ifd);
         const uint64_t count = t.read(b, at, t.countBytes());
         const size_t entries = at + t.countBytes();
         if (count > (n - entries) / t.entryBytes() || n - entries - count * t.entryBytes() < t.offsetBytes()) break;
-        const size_t nextAt = entries + size_t(count) * t.entryBytes();
-        const uint64_t next = t.read(b, nextAt, t.offsetBytes());
-        size_t keptCount = 0;
-        for (uint64_t i = 0; i < count; ++i) {
-            const size_t entry = entries + size_t(i) * t.entryBytes();
-            if (metadataTag(uint32_t(t.read(b, entry, 2)))) continue;
-            const size_t to = entries + keptCount * t.entryBytes();
-            if (to != entry) std::memmove(&out[to], &b[entry], t.entryBytes());
-            ++keptCount;
-        }
-        if (keptCount != count) {
-            // The directory keeps its place and size: its count shrinks, the
-            // next link follows its last entry, and the rest is zero.
-            t.write(out, at, t.countBytes(), keptCount);
-            const size_t linkAt = entries + keptCount * t.entryBytes();
-            std::fill(out.begin() + std::ptrdiff_t(linkAt), out.begin() + std::ptrdiff_t(nextAt + t.offsetBytes()), 0);
-            t.write(out, linkAt, t.offsetBytes(), next);
-        }
-        ifd = next;
+        chain.push_back({entries, count});
+        for (uint64_t i = 0; i < count; ++i)
+            if (metadataTag(uint32_t(t.read(b, entries + size_t(i) * t.entryBytes(), 2)))) leaveOut = true;
+        ifd = t.read(b, entries + size_t(count) * t.entryBytes(), t.offsetBytes());
     }
-    return out;
+    if (!leaveOut) return HandedBytes::whole(b);
+
+    // Every directory of the chain is written anew after the file's own
+    // bytes, without its metadata entries, each linked to the next copy,
+    // and the header to the first: the file's own bytes are handed on as
+    // they are, since an edit where a directory lies would change whatever
+    // else lies there too (another directory, pixels), after the checks
+    // walked it. The copies start on a word boundary, as the format wants.
+    Bytes copies(n % 2);
+    for (size_t d = 0; d < chain.size(); ++d) {
+        const Directory& dir = chain[d];
+        const size_t countAt = copies.size();
+        copies.resize(countAt + t.countBytes());
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < dir.count; ++i) {
+            const size_t entry = dir.entries + size_t(i) * t.entryBytes();
+            if (metadataTag(uint32_t(t.read(b, entry, 2)))) continue;
+            append(copies, b, entry, entry + t.entryBytes());
+            ++kept;
+        }
+        t.write(copies, countAt, t.countBytes(), kept);
+        const size_t linkAt = copies.size();
+        copies.resize(linkAt + t.offsetBytes());
+        if (d + 1 < chain.size()) t.write(copies, linkAt, t.offsetBytes(), n + copies.size());
+    }
+    Bytes header(b.begin(), b.begin() + std::ptrdiff_t(headerBytes));
+    t.write(header, firstLinkAt, t.offsetBytes(), n + n % 2);
+    HandedBytes handed;
+    handed.add(std::move(header));
+    append(handed, b, headerBytes, n);
+    handed.add(std::move(copies));
+    return handed;
 }
 
 bool carriesMetadata(int format)
@@ -343,15 +371,15 @@ bool carriesMetadata(int format)
     }
 }
 
-std::vector<uint8_t> withoutMetadata(int format, std::vector<uint8_t> bytes)
+HandedBytes withoutMetadata(int format, ByteView bytes)
 {
     switch (format) {
-    case FIF_JPEG: return jpegWithoutMetadata(std::move(bytes));
-    case FIF_JNG: case FIF_MNG: return jngWithoutMetadata(std::move(bytes));
-    case FIF_PNG: return pngWithoutMetadata(std::move(bytes));
-    case FIF_PSD: return psdWithoutMetadata(std::move(bytes));
-    case FIF_TIFF: return tiffWithoutMetadata(std::move(bytes));
-    default: return bytes;
+    case FIF_JPEG: return jpegWithoutMetadata(bytes);
+    case FIF_JNG: case FIF_MNG: return jngWithoutMetadata(bytes);
+    case FIF_PNG: return pngWithoutMetadata(bytes);
+    case FIF_PSD: return psdWithoutMetadata(bytes);
+    case FIF_TIFF: return tiffWithoutMetadata(bytes);
+    default: return HandedBytes::whole(bytes);
     }
 }
 

@@ -18,30 +18,34 @@
 //   1059), XMP (1060) and thumbnails (1033, 1036).
 // - a TIFF (classic layout): in every directory of its chain, the XMP (700),
 //   IPTC (33723), Photoshop (34377), EXIF (34665), GPS (34853),
-//   interoperability (40965) and image source (37724) entries; the
-//   directory keeps its place and size, so no other offset changes.
+//   interoperability (40965) and image source (37724) entries. The
+//   directories are written anew after the file's own bytes, which go on
+//   unchanged (an edit in place could change other bytes that lie there,
+//   after the checks walked them): only the header's link is new.
 // A part the walk cannot follow (a length past the end) is left out with
 // everything after it: what the walk did not see, the library is not given.
 #pragma once
 
+#include "picturefiles/HandedBytes.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace tq {
 
-// Each hands back the file's bytes without their metadata; nothing when the
-// bytes are not of its format. A file that has nothing to leave out comes
-// back as it was given, not copied.
-std::vector<uint8_t> jpegWithoutMetadata(std::vector<uint8_t> bytes);
-std::vector<uint8_t> jngWithoutMetadata(std::vector<uint8_t> bytes);
-std::vector<uint8_t> pngWithoutMetadata(std::vector<uint8_t> bytes);
-std::vector<uint8_t> psdWithoutMetadata(std::vector<uint8_t> bytes);
-std::vector<uint8_t> tiffWithoutMetadata(std::vector<uint8_t> bytes);
+// Each hands back the file's bytes without their metadata, as pieces of
+// the file with what is made anew between them (a Photoshop file's section
+// length, a TIFF's header link and directories, a JNG's re-chunked
+// streams); nothing when the bytes are not of its format.
+HandedBytes jpegWithoutMetadata(ByteView bytes);
+HandedBytes jngWithoutMetadata(ByteView bytes);
+HandedBytes pngWithoutMetadata(ByteView bytes);
+HandedBytes psdWithoutMetadata(ByteView bytes);
+HandedBytes tiffWithoutMetadata(ByteView bytes);
 
 // True for the FreeImage formats (FREE_IMAGE_FORMAT) whose files carry
 // metadata a library parses; withoutMetadata leaves it out of the bytes of
 // such a file and hands back any other file as it is.
 bool carriesMetadata(int format);
-std::vector<uint8_t> withoutMetadata(int format, std::vector<uint8_t> bytes);
+HandedBytes withoutMetadata(int format, ByteView bytes);
 
 } // namespace tq

@@ -2,15 +2,13 @@
 
 #include "core/PictureMemory.h"
 #include "picturefiles/DdsPixels.h"
-#include "picturefiles/StructureCheck.h"
 #include "picturefiles/TargaPixels.h"
-#include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
 
 #include <array>
 #include <cstddef>
-#include <vector>
+#include <algorithm>
 
 namespace tq {
 
@@ -43,45 +41,43 @@ FIBITMAP* paletteImage(int w, int h, const std::array<uint32_t, 256>& palette, F
     return dib;
 }
 
-// The program's own decode of the file at path, when the plan that
-// planFor makes of its first headBytes is not the library's (false then,
-// dib untouched): dib receives the picture whose rows decode(plan, file,
-// size, top, pitch) writes over palette, or null.
+// The program's own decode of file, when the plan that planFor makes of its
+// first headBytes is not the library's (false then, dib untouched): dib
+// receives the picture whose rows decode(plan, file, size, top, pitch)
+// writes over palette, or null.
 template <class Plan, class PlanFor, class Decode>
-bool decodeHere(const std::string& path, std::size_t headBytes, PlanFor planFor,
-                const std::array<uint32_t, 256>& palette, Decode decode, FIBITMAP*& dib)
+bool decodeHere(ByteView file, std::size_t headBytes, PlanFor planFor, const std::array<uint32_t, 256>& palette,
+                Decode decode, FIBITMAP*& dib)
 {
-    std::vector<uint8_t> bytes;
-    if (!readRegularFile(path, bytes, headBytes)) return false;
-    const Plan plan = planFor(bytes.data(), bytes.size());
+    const Plan plan = planFor(file.data(), std::min(file.size(), headBytes));
     if (plan.reader == Plan::Reader::Library) return false;
     dib = nullptr;
-    if (plan.reader != Plan::Reader::Own || !readFileBytes(path, bytes)) return true;
+    if (plan.reader != Plan::Reader::Own) return true;
     dib = paletteImage(plan.width, plan.height, palette, [&](uint8_t* top, std::ptrdiff_t pitch) {
-        return decode(plan, bytes.data(), bytes.size(), top, pitch);
+        return decode(plan, file.data(), file.size(), top, pitch);
     });
     return true;
 }
 
 } // namespace
 
-bool decodeColourMappedTarga(const std::string& path, FIBITMAP*& dib)
+bool decodeColourMappedTarga(ByteView file, FIBITMAP*& dib)
 {
     // The map is read with the pixels.
     std::array<uint32_t, 256> palette{};
     return decodeHere<TargaPlan>(
-        path, kTargaHeaderBytes, planTarga, palette,
-        [&palette](const TargaPlan& plan, const uint8_t* file, std::size_t size, uint8_t* top, std::ptrdiff_t pitch) {
-            return decodeTarga(plan, file, size, palette, top, pitch);
+        file, kTargaHeaderBytes, planTarga, palette,
+        [&palette](const TargaPlan& plan, const uint8_t* bytes, std::size_t size, uint8_t* top, std::ptrdiff_t pitch) {
+            return decodeTarga(plan, bytes, size, palette, top, pitch);
         },
         dib);
 }
 
-bool decodeLuminanceSurface(const std::string& path, FIBITMAP*& dib)
+bool decodeLuminanceSurface(ByteView file, FIBITMAP*& dib)
 {
     std::array<uint32_t, 256> grey{};
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i | i << 8 | i << 16;
-    return decodeHere<DdsLuminancePlan>(path, kDdsHeaderBytes, planDdsLuminance, grey, decodeDdsLuminance, dib);
+    return decodeHere<DdsLuminancePlan>(file, kDdsHeaderBytes, planDdsLuminance, grey, decodeDdsLuminance, dib);
 }
 
 } // namespace tq

@@ -6,7 +6,7 @@
 // whichever road (a document, a thumbnail, the properties) read it.
 #pragma once
 
-#include <string>
+#include "picturefiles/PictureFile.h"
 
 struct FIBITMAP;
 
@@ -15,11 +15,11 @@ namespace tq {
 // For a colour-mapped Targa: true, with dib its picture (the palette the
 // file's own map; the caller unloads it), or null when the file cannot be
 // read. False, dib untouched, for any other file, which the library reads.
-bool decodeColourMappedTarga(const std::string& path, FIBITMAP*& dib);
+bool decodeColourMappedTarga(ByteView file, FIBITMAP*& dib);
 
 // For an 8-bit luminance DirectDraw surface: true, with dib its picture
 // over a grey palette, or null when it cannot be read. False, dib
 // untouched, for any other surface, which DevIL reads.
-bool decodeLuminanceSurface(const std::string& path, FIBITMAP*& dib);
+bool decodeLuminanceSurface(ByteView file, FIBITMAP*& dib);
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "picturefiles/PictureBudget.h"
 
+#include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
 #include "platform/Ports.h"
 
@@ -18,6 +19,10 @@ std::string tooLargeText(const char* lead, int64_t w, int64_t h)
 
 std::string pictureTooLargeToOpenText(int64_t w, int64_t h)
 {
+    // A side past the program's largest is the reason whatever the memory.
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return "This picture is too large to open: " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; a side may have at most " + std::to_string(kMaxPictureSide) + " pixels.";
     return tooLargeText("This picture is too large to open", w, h);
 }
 

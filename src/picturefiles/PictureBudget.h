@@ -11,7 +11,9 @@
 
 namespace tq {
 
-// "This picture is too large to open: 300 x 200 pixels need ..."
+// "This picture is too large to open: 300 x 200 pixels need ...", or for
+// a side past kMaxPictureSide "...: 40000 x 10 pixels; a side may have at
+// most 32767 pixels."
 std::string pictureTooLargeToOpenText(int64_t w, int64_t h);
 // "The new picture would be too large: 300 x 200 pixels need ..."
 std::string pictureTooLargeToMakeText(int64_t w, int64_t h);

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -32,26 +31,46 @@ namespace {
 // The most pixels a byte of compressed data is taken to hold.
 constexpr uint64_t kMostPixelsPerByte = 65536;
 
-// Reads the file's header first where the library can, so that a picture
-// too large for the program is refused before its pixels are decoded; the
-// reason goes to refusal, for the message. The header's width and height go
-// to *headerW and *headerH (left alone when the reader cannot read a header
-// alone).
-bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input, int flags,
-                         long* headerW, long* headerH, std::string& refusal)
+// The size a file's header claims, where it can be read without decoding:
+// a JPEG's frame header read here (the library's header-only load reads
+// every scan of a progressive file first), any other from the library's
+// header-only load; nothing when the reader cannot read a header alone.
+// False when the header cannot be read at all.
+bool claimedSize(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes& input, int flags, long& w, long& h,
+                 unsigned& bpp)
 {
+    if (fif == FIF_JPEG) {
+        const std::optional<PictureSize> frame = jpegFrameSize(file);
+        if (!frame) return false;
+        w = frame->width;
+        h = frame->height;
+        bpp = 24;
+        return true;
+    }
     if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-    FIBITMAP* header = freeImageLoad(fif, path, input, flags | FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = freeImageLoad(fif, input, flags | FIF_LOAD_NOPIXELS);
     if (!header) return false;
-    const long w = long(FreeImage_GetWidth(header));
-    const long h = long(FreeImage_GetHeight(header));
-    const unsigned bpp = FreeImage_GetBPP(header);
+    w = long(FreeImage_GetWidth(header));
+    h = long(FreeImage_GetHeight(header));
+    bpp = FreeImage_GetBPP(header);
     FreeImage_Unload(header);
-    *headerW = w;
-    *headerH = h;
-    if (!pictureSidesAllowed(w, h)) return false;
-    if (!pictureFitsMemory(w, h)) {
-        refusal = pictureTooLargeToOpenText(w, h);
+    return true;
+}
+
+// Reads the file's header first where it can, so that a picture too large
+// for the program is refused before its pixels are decoded (refusal then
+// says why). The header's width and height go to w and h (left 0 when the
+// reader cannot read a header alone).
+bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes& input, int flags, long& w,
+                         long& h, PictureRefusal& refusal)
+{
+    unsigned bpp = 0;
+    if (!claimedSize(fif, file, input, flags, w, h, bpp)) return false;
+    if (w == 0 && h == 0) return true;
+    if (w < 1 || h < 1) return false;
+    // A side over the program's largest is a picture too large as well.
+    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) {
+        refusal = PictureRefusal::tooLarge(w, h);
         return false;
     }
     // A few hundred bytes can claim a picture of a billion pixels; the
@@ -59,12 +78,9 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const s
     // readers know packs more than a few thousand pixels into a byte (a
     // two-colour picture one row into a few bits), so a file far shorter
     // than that holds no such picture.
-    std::error_code ec;
-    const uintmax_t bytes = input.empty() ? std::filesystem::file_size(path, ec) : input.size();
-    if (ec) return false;
     const uint64_t pixelsPerByte = bpp == 1 ? std::max<uint64_t>(kMostPixelsPerByte, 8u * uint64_t(w))
                                             : kMostPixelsPerByte;
-    return uint64_t(w) * uint64_t(h) <= (uint64_t(bytes) + 1) * pixelsPerByte;
+    return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
 }
 
 // The library's Amiga IFF reader loops for ever on a cut-short file, its
@@ -74,54 +90,41 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, const std::string& path, const s
 // JPEG readers take a cut-short file for a picture, its TIFF reader decodes
 // cut or misplaced JPEG strips as garbage, and its MNG and JNG reader loops
 // for ever on some cut-short files.
-bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, const std::string& path, const std::vector<uint8_t>& input)
+bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file)
 {
-    bool (*walk)(const std::vector<uint8_t>&) = nullptr;
     switch (fif) {
-    case FIF_IFF: walk = iffStructureSound; break;
-    case FIF_CUT: walk = cutStructureSound; break;
-    case FIF_KOALA: walk = koalaStructureSound; break;
-    case FIF_RAS: walk = rasLengthSound; break;
-    case FIF_PCX: walk = pcxStructureSound; break;
-    case FIF_PBM: case FIF_PGM: case FIF_PPM: walk = pnmLengthSound; break;
-    case FIF_TARGA: walk = tgaStructureSound; break;
-    case FIF_WBMP: walk = wbmpLengthSound; break;
-    case FIF_BMP: walk = bmpStructureSound; break;
-    case FIF_JPEG: walk = jpegStructureSound; break;
-    case FIF_MNG: case FIF_JNG: walk = mngStructureSound; break;
-    case FIF_TIFF: walk = tiffStructureSound; break;
-    case FIF_PCD: {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        return !ec && pcdLengthSound(size);
-    }
+    case FIF_IFF: return iffStructureSound(file);
+    case FIF_CUT: return cutStructureSound(file);
+    case FIF_KOALA: return koalaStructureSound(file);
+    case FIF_RAS: return rasLengthSound(file);
+    case FIF_PCX: return pcxStructureSound(file);
+    case FIF_PBM: case FIF_PGM: case FIF_PPM: return pnmLengthSound(file);
+    case FIF_TARGA: return tgaStructureSound(file);
+    case FIF_WBMP: return wbmpLengthSound(file);
+    case FIF_BMP: return bmpStructureSound(file);
+    case FIF_JPEG: return jpegStructureSound(file);
+    case FIF_MNG: case FIF_JNG: return mngStructureSound(file);
+    case FIF_TIFF: return tiffStructureSound(file);
+    case FIF_PCD: return pcdLengthSound(file.size());
     default: return true;
     }
-    if (!input.empty()) return walk(input);
-    std::vector<uint8_t> bytes;
-    return readFileBytes(path, bytes) && walk(bytes);
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (made by make, bytes not written) before the decode starts.
-FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags, BitsBuffer* room,
-                               const PixelsMaker& make, std::string& refusal)
+FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
+                               const PixelsMaker& make, PictureRefusal& refusal)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
-    // A file of a format that carries metadata is read once, for the
-    // checks and the decode, and the library reads its bytes without the
-    // metadata; any other file the library reads itself.
-    std::vector<uint8_t> input;
-    if (carriesMetadata(fif) && !readFileBytes(path, input)) return nullptr;
+    const ByteView bytes = file.bytes();
     // The library's Photoshop reader overruns its buffers on damaged files.
-    if (fif == FIF_PSD && !psdStructureSound(input)) return nullptr;
-    if (!freeImageStructureSound(fif, path, input)) return nullptr;
-    if (carriesMetadata(fif)) {
-        input = withoutMetadata(fif, std::move(input));
-        if (input.empty()) return nullptr;
-    }
+    if (fif == FIF_PSD && !psdStructureSound(bytes)) return nullptr;
+    if (!freeImageStructureSound(fif, bytes)) return nullptr;
+    // The library reads the file's bytes without their metadata.
+    const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);
+    if (input.empty()) return nullptr;
     long w = 0, h = 0;
-    if (!headerAllowsLoading(fif, path, input, flags, &w, &h, refusal)) return nullptr;
+    if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
     // The document's buffer is taken before the library's picture, so that
     // the library's block lies above it, at the heap's top: freed when the
     // rows are converted, it goes back to the top, and the next picture-sized
@@ -138,71 +141,60 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, i
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeColourMappedTarga(path, dib)) dib = freeImageLoad(fif, path, input, flags);
-    if (dib && fif == FIF_TIFF && !tiffReadWhole(said)) {
+    if (fif != FIF_TARGA || !decodeColourMappedTarga(bytes, dib)) dib = freeImageLoad(fif, input, flags);
+    if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (dib && fif == FIF_TIFF) markTiledInks(dib, path);
-    if (dib && !takeAsTheFileMeans(fif, path, dib)) {
+    if (dib && fif == FIF_TIFF) markTiledInks(dib, input);
+    if (dib && !takeAsTheFileMeans(fif, bytes, dib)) {
         FreeImage_Unload(dib);
         return nullptr;
     }
     return dib;
 }
 
-// The platform loader's decode, after the checks the way in makes.
-std::optional<DibRecord> loadThroughPlatform(const std::string& path, int16_t& bitsPerPixel, std::string& refusal)
-{
-    int depth = 0;
-    std::optional<DibRecord> pic = loadThroughPlatformLoader(path, &depth, &refusal);
-    if (pic) bitsPerPixel = int16_t(depth);
-    return pic;
-}
-
 // The library's decode of the file by its route (the caller unloads it), or
-// for XPM the platform reader's picture in `record`; null for no decode.
-// refusal receives why the file was refused before decoding, when the user
-// should hear it. room, when given, may receive a buffer of the picture's
-// size before the decode (see loadThroughFreeImage).
-FIBITMAP* decodeThroughLibraries(const std::string& path, const std::string& ext, const mBitmap::ReadRoute& route,
-                                 int16_t& bitsPerPixel, std::optional<DibRecord>& record, std::string& refusal,
+// a reader's own picture in `record`; null for no decode. refusal receives
+// why the file was refused before decoding, when the user should hear it.
+// room, when given, may receive a buffer of the picture's size before the
+// decode (see loadThroughFreeImage).
+FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext, const mBitmap::ReadRoute& route,
+                                 int16_t& bitsPerPixel, std::optional<DibRecord>& record, PictureRefusal& refusal,
                                  BitsBuffer* room, const PixelsMaker& make)
 {
-    // Every library below opens the file by its name, and a FIFO would
-    // hold that open until a writer came.
-    if (!isRegularFile(path)) return nullptr;
     mFormat::InitFreeImage();
+    const std::string lowerExt = mBitmap::lowerExtension(ext);
     switch (route.reader) {
     case mBitmap::Reader::None:
         return nullptr;
     case mBitmap::Reader::PlatformLoader:
-        record = loadThroughPlatform(path, bitsPerPixel, refusal);
-        return nullptr;
+        break;
     case mBitmap::Reader::Gif:
-        record = loadGifPicture(path);
+        record = loadGifPicture(file.bytes());
         if (record) bitsPerPixel = 8;
         return nullptr;
     case mBitmap::Reader::DevIL:
         // DevIL's XPM reader crashes on every file; the platform's reader
         // takes that one format instead.
-        if (mBitmap::lowerExtension(ext) == "xpm") {
-            record = loadThroughPlatform(path, bitsPerPixel, refusal);
-            return nullptr;
-        }
-        if (!devilHeaderSound(path, mBitmap::lowerExtension(ext))) return nullptr;
-        if (FIBITMAP* dib = nullptr; mBitmap::lowerExtension(ext) == "dds" && decodeLuminanceSurface(path, dib)) return dib;
-        return loadThroughDevIL(path);
+        if (lowerExt == "xpm") break;
+        if (!devilHeaderSound(file.bytes(), lowerExt)) return nullptr;
+        if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
+        return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
-        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), path, route.flags, room, make, refusal);
+        return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal);
     case mBitmap::Reader::FreeImageByFileType: {
         // Read by its content, a file is read only as a format the table
         // reads by name, whose checks and leaving out of metadata it gets.
-        const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 16);
+        const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
-        return loadThroughFreeImage(fif, path, route.flags, room, make, refusal);
+        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal);
     }
     }
+    // The platform's loader.
+    int depth = 0;
+    record = loadThroughPlatformLoader(file.bytes(), &depth, &refusal);
+    if (record) bitsPerPixel = int16_t(depth);
     return nullptr;
 }
 
@@ -228,15 +220,15 @@ std::optional<BitsBuffer> bitsFromRecord(const DibRecord& picture, const PixelsM
 
 // The libraries' decode by route as a document holds it: a bordered buffer
 // (margin and marker bytes 0) made straight from the library's decode.
-OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext, const mBitmap::ReadRoute& route,
+OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext, const mBitmap::ReadRoute& route,
                                  const PixelsMaker& make)
 {
     int16_t bpp = 0;
     std::optional<DibRecord> record;
-    std::string refusal;
+    PictureRefusal refusal;
     std::optional<BitsBuffer> pixels;
     BitsBuffer bits;
-    if (FIBITMAP* dib = decodeThroughLibraries(path, ext, route, bpp, record, refusal, &bits, make)) {
+    if (FIBITMAP* dib = decodeThroughLibraries(file, ext, route, bpp, record, refusal, &bits, make)) {
         const int w = int(FreeImage_GetWidth(dib));
         const int h = int(FreeImage_GetHeight(dib));
         // A reader that could not tell the size before decoding has made no
@@ -258,37 +250,55 @@ OpenedPixels decodeLibraryPixels(const std::string& path, const std::string& ext
     } else if (record) {
         pixels = bitsFromRecord(*record, make);
     }
-    return openedPixels(std::move(pixels), bpp, std::move(refusal));
+    return openedPixels(std::move(pixels), bpp, refusal);
 }
 
 } // namespace
 
 BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
 
-OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal)
+void preparePictureLibraries()
 {
+    mFormat::InitFreeImage();
+    initDevIL();
+    preparePlatformLoader();
+}
+
+OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, PictureRefusal refusal)
+{
+    if (!pixels || !pixels->allocated() || pixels->width() < 1 || pixels->height() < 1) return refusedPicture(refusal);
     OpenedPixels result;
-    if (!pixels || !pixels->allocated() || pixels->width() < 1 || pixels->height() < 1) {
-        result.errorText = refusal.empty() ? kLoadErrorText : std::move(refusal);
-        return result;
-    }
     result.pixels = std::move(*pixels);
     result.bitsPerPixel = bitsPerPixel;
     result.ok = true;
     return result;
 }
 
+OpenedPixels refusedPicture(PictureRefusal refusal)
+{
+    OpenedPixels result;
+    result.refusal = refusal;
+    result.errorText = refusalText(refusal);
+    return result;
+}
 
-OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& given)
+OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile& file, const PixelsMaker& given)
 {
     const PixelsMaker make = given ? given : PixelsMaker(heapPixels);
     // The extensions of the platform's loader go to it before the routing
     // table is asked, unless the caller names the reader.
     const bool platform = request.reader ? request.reader->reader == mBitmap::Reader::PlatformLoader
                                          : opensThroughPlatformLoader(request.ext);
-    if (platform) return decodeThroughPlatformLoader(request.path, make);
+    if (platform) return decodeThroughPlatformLoader(file.bytes(), make);
     const mBitmap::ReadRoute route = request.reader ? *request.reader : mBitmap::readRoute(request.ext);
-    return decodeLibraryPixels(request.path, request.ext, route, make);
+    return decodeLibraryPixels(file, request.ext, route, make);
+}
+
+OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make)
+{
+    const std::optional<PictureFile> file = PictureFile::open(request.path);
+    if (!file) return refusedPicture();
+    return decodePictureFile(request, *file, make);
 }
 
 } // namespace tq

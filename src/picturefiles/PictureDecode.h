@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "picturefiles/PictureFile.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <functional>
@@ -22,12 +23,24 @@ using PixelsMaker = std::function<BitsBuffer(int w, int h)>;
 // A buffer of the heap's (BitsBuffer::forOverwrite).
 BitsBuffer heapPixels(int w, int h);
 
-// The file the request names, checked and decoded here, into a buffer that
-// make makes (the heap's when none is given).
+// The picture in file, which the request names (its extension, or the
+// reader it asks for), checked and decoded here into a buffer that make
+// makes (the heap's when none is given). Only file's bytes are read.
+OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make = {});
+
+// The same for the file at request.path, opened here (a file that is not a
+// regular file is refused without waiting on it).
 OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
+// Loads now what the libraries would load at their first decode (their
+// plugins and tables): a decoder confines itself before it decodes, and may
+// open nothing then.
+void preparePictureLibraries();
+
 // A decode handed back as the way in tells it: a picture of at least one
-// pixel, or the refusal (kLoadErrorText when nothing more precise is known).
-OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, std::string refusal);
+// pixel, or the refusal (Unreadable when nothing more precise is known).
+OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, PictureRefusal refusal);
+// A read refused, with its message.
+OpenedPixels refusedPicture(PictureRefusal refusal = {});
 
 } // namespace tq

@@ -6,14 +6,13 @@
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -23,11 +22,26 @@ namespace {
 
 // The reader's decode in 32 bits (RGB32 or ARGB32), null when refused or
 // unreadable; depth receives the bits per pixel as stored.
-QImage decodePlatformImage(const std::string& path, int& storedDepth)
+// The file's bytes as a device the reader reads, nothing copied.
+class BytesDevice {
+public:
+    explicit BytesDevice(ByteView file)
+        : bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())))
+    {
+        buffer_.setBuffer(&bytes_);
+        buffer_.open(QIODevice::ReadOnly);
+    }
+    QIODevice* device() { return &buffer_; }
+
+private:
+    QByteArray bytes_;
+    QBuffer buffer_;
+};
+
+QImage decodePlatformImage(ByteView file, int& storedDepth)
 {
-    // The reader opens the file by its name: a FIFO would hold it for ever.
-    if (!isRegularFile(path)) return {};
-    QImageReader reader(QString::fromStdString(path));
+    BytesDevice bytes(file);
+    QImageReader reader(bytes.device());
     // The file's content decides, whatever its name says.
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
@@ -73,49 +87,32 @@ void copyRowWithoutAlpha(const QImage& img, int y, uint8_t* d)
 // reader (BmpPixels.h says which), with the bytes its plan reads.
 struct OwnBitmap {
     BmpPlan plan;
-    std::vector<uint8_t> file;
+    ByteView file;
     BmpRowDecoder rows;
 };
 
 // Platform for any file that is not such a bitmap (only its first bytes are
 // read then); Refused for one that is but cannot be decoded: unsound, cut
 // short, or too large for the memory.
-BmpPlan::Reader readOwnBitmap(const std::string& path, OwnBitmap& own)
+BmpPlan::Reader readOwnBitmap(ByteView file, OwnBitmap& own)
 {
-    // Only a regular file is looked into: opening a pipe would wait for a
-    // writer.
-    if (!isRegularFile(path)) return BmpPlan::Reader::Refused;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return BmpPlan::Reader::Platform;
-    own.file.resize(kBmpPlanBytes);
-    f.read(reinterpret_cast<char*>(own.file.data()), std::streamsize(own.file.size()));
-    own.plan = planBmp(own.file.data(), size_t(std::max<std::streamsize>(f.gcount(), 0)));
+    own.plan = planBmp(file.data(), std::min<size_t>(file.size(), kBmpPlanBytes));
     if (own.plan.reader != BmpPlan::Reader::Own) return own.plan.reader;
     if (!pictureFitsMemory(own.plan.width, own.plan.height)) return BmpPlan::Reader::Refused;
     // Up to the end of the last line: the palette and the pixels lie before it.
-    f.clear();
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0) return BmpPlan::Reader::Refused;
-    const uint64_t need = std::min<uint64_t>(uint64_t(size), own.plan.pixelOffset + own.plan.stride * uint64_t(own.plan.height));
-    try {
-        own.file.resize(size_t(need));
-    } catch (const std::bad_alloc&) {
-        return BmpPlan::Reader::Refused;
-    }
-    f.seekg(0);
-    f.read(reinterpret_cast<char*>(own.file.data()), std::streamsize(need));
-    if (uint64_t(f.gcount()) != need || !own.rows.start(own.plan, own.file.data(), own.file.size()))
-        return BmpPlan::Reader::Refused;
+    const uint64_t need =
+        std::min<uint64_t>(file.size(), own.plan.pixelOffset + own.plan.stride * uint64_t(own.plan.height));
+    own.file = file.first(size_t(need));
+    if (!own.rows.start(own.plan, own.file.data(), own.file.size())) return BmpPlan::Reader::Refused;
     return BmpPlan::Reader::Own;
 }
 
 } // namespace
 
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
+std::optional<DibRecord> loadPlatformPicture(ByteView file, int* depth)
 {
     OwnBitmap own;
-    switch (readOwnBitmap(path, own)) {
+    switch (readOwnBitmap(file, own)) {
     case BmpPlan::Reader::Refused:
         return std::nullopt;
     case BmpPlan::Reader::Own: {
@@ -137,7 +134,7 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
         break;
     }
     int storedDepth = 0;
-    const QImage img = decodePlatformImage(path, storedDepth);
+    const QImage img = decodePlatformImage(file, storedDepth);
     if (img.isNull()) return std::nullopt;
 
     DibRecord rec;
@@ -155,10 +152,10 @@ std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth
     return rec;
 }
 
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
+std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make)
 {
     OwnBitmap own;
-    switch (readOwnBitmap(path, own)) {
+    switch (readOwnBitmap(file, own)) {
     case BmpPlan::Reader::Refused:
         return std::nullopt;
     case BmpPlan::Reader::Own: {
@@ -178,7 +175,7 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
         break;
     }
     int storedDepth = 0;
-    const QImage img = decodePlatformImage(path, storedDepth);
+    const QImage img = decodePlatformImage(file, storedDepth);
     if (img.isNull()) return std::nullopt;
     BitsBuffer bits;
     try {
@@ -193,10 +190,15 @@ std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth
     return bits;
 }
 
-std::optional<PictureSize> platformPictureSize(const std::string& path)
+std::optional<PictureSize> platformPictureSize(ByteView file)
 {
-    if (!isRegularFile(path)) return std::nullopt;
-    QImageReader reader(QString::fromStdString(path));
+    // The reader decodes a GIF onto its logical screen, but tells the size
+    // of its first picture when the screen is many times larger.
+    if (file.size() >= 10 && std::memcmp(file.data(), "GIF8", 4) == 0 && getLE16(&file[6]) > 0 &&
+        getLE16(&file[8]) > 0)
+        return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
+    BytesDevice bytes(file);
+    QImageReader reader(bytes.device());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
@@ -207,66 +209,100 @@ namespace {
 
 // The platform reader fills the missing lines of a cut-short Windows
 // bitmap or GIF with black or the background and calls it a picture; the
-// reader goes by content, so the check does too. A file it passes whose
-// headers tell its depth (bitmaps, GIFs, icons and cursors) is left read
-// whole in bytes.
-bool platformPictureSound(const std::string& path, std::vector<uint8_t>& bytes)
+// reader goes by content, so the check does too.
+bool platformPictureSound(ByteView file)
 {
-    bytes.clear();
-    const std::vector<uint8_t> mark = fileStart(path, 4);
-    if (mark.size() < 4) return true;   // the reader refuses it itself
-    bool (*walk)(const std::vector<uint8_t>&) = nullptr;
-    if (mark[0] == 'B' && mark[1] == 'M') walk = bmpStructureSound;
-    if (std::memcmp(mark.data(), "GIF8", 4) == 0) walk = gifStructureSound;
-    const bool icon = mark[0] == 0 && mark[1] == 0 && (mark[2] == 1 || mark[2] == 2) && mark[3] == 0;
-    if (!walk && !icon) return true;
-    if (!readFileBytes(path, bytes)) return false;
-    return !walk || walk(bytes);
+    if (file.size() < 4) return true;   // the reader refuses it itself
+    if (file[0] == 'B' && file[1] == 'M') return bmpStructureSound(file);
+    if (std::memcmp(file.data(), "GIF8", 4) == 0) return gifStructureSound(file);
+    return true;
 }
 
-// Why the picture the file claims to hold cannot be opened here (one too
-// large for the memory); empty when nothing stands against it.
-std::string platformRefusal(const std::string& path)
+// Why the picture the file claims to hold cannot be opened here (a side
+// past the largest, or one too large for the memory); nothing when nothing
+// stands against it.
+std::optional<PictureRefusal> platformRefusal(ByteView file)
 {
-    const auto claimed = platformPictureSize(path);
-    if (claimed && !pictureFitsMemory(claimed->width, claimed->height))
-        return pictureTooLargeToOpenText(claimed->width, claimed->height);
-    return {};
+    const auto claimed = platformPictureSize(file);
+    if (!claimed) return std::nullopt;
+    const int w = claimed->width, h = claimed->height;
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
+    return std::nullopt;
 }
 
 // The depth to tell of a picture the platform reader decoded: it widens what
 // it decodes (a 24-bit bitmap or any GIF comes out in 32 bits), so the
-// file's own depth, where its headers (in bytes) tell it, is the one.
-int platformDepth(const std::vector<uint8_t>& bytes, int decoded)
+// file's own depth, where its headers tell it, is the one.
+int platformDepth(ByteView file, int decoded)
 {
-    const int stored = storedBitsPerPixel(bytes);
+    const int stored = storedBitsPerPixel(file);
     return stored > 0 ? stored : decoded;
 }
 
 } // namespace
 
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, std::string* refusal)
+std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth, PictureRefusal* refusal)
 {
-    const std::string why = platformRefusal(path);
-    if (refusal) *refusal = why;
-    std::vector<uint8_t> bytes;
-    if (!why.empty() || !platformPictureSound(path, bytes)) return std::nullopt;
-    std::optional<DibRecord> picture = loadPlatformPicture(path, depth);
-    if (picture && depth) *depth = platformDepth(bytes, *depth);
+    const std::optional<PictureRefusal> why = platformRefusal(file);
+    if (refusal) *refusal = why.value_or(PictureRefusal{});
+    if (why || !platformPictureSound(file)) return std::nullopt;
+    std::optional<DibRecord> picture = loadPlatformPicture(file, depth);
+    if (picture && depth) *depth = platformDepth(file, *depth);
     return picture;
 }
 
-OpenedPixels decodeThroughPlatformLoader(const std::string& path, const PixelsMaker& make)
+OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
 {
-    std::string refusal = platformRefusal(path);
-    std::vector<uint8_t> bytes;
+    const std::optional<PictureRefusal> refusal = platformRefusal(file);
     std::optional<BitsBuffer> pixels;
     int depth = 0;
-    if (refusal.empty() && platformPictureSound(path, bytes)) {
-        pixels = loadPlatformPixels(path, &depth, make);
-        depth = platformDepth(bytes, depth);
+    if (!refusal && platformPictureSound(file)) {
+        pixels = loadPlatformPixels(file, &depth, make);
+        depth = platformDepth(file, depth);
     }
-    return openedPixels(std::move(pixels), int16_t(depth), std::move(refusal));
+    return openedPixels(std::move(pixels), int16_t(depth), refusal.value_or(PictureRefusal{}));
+}
+
+void preparePlatformLoader()
+{
+    // A read that goes by content asks every plugin whether it reads the
+    // bytes, which loads them all.
+    static const uint8_t nothing[16] = {};
+    BytesDevice bytes(ByteView(nothing, sizeof nothing));
+    QImageReader reader(bytes.device());
+    reader.setDecideFormatFromContent(true);
+    (void)reader.canRead();
+    (void)QImageReader::supportedImageFormats();
+}
+
+// The same, for a file named by its path (read in the calling process).
+
+std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? loadPlatformPicture(file->bytes(), depth) : std::nullopt;
+}
+
+std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? loadPlatformPixels(file->bytes(), depth, make) : std::nullopt;
+}
+
+std::optional<PictureSize> platformPictureSize(const std::string& path)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? platformPictureSize(file->bytes()) : std::nullopt;
+}
+
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, PictureRefusal* refusal)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    if (!file) {
+        if (refusal) *refusal = PictureRefusal{};
+        return std::nullopt;
+    }
+    return loadThroughPlatformLoader(file->bytes(), depth, refusal);
 }
 
 } // namespace tq

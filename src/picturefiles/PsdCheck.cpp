@@ -10,7 +10,7 @@ namespace {
 // Big-endian reader that fails instead of reading past the end.
 class Reader {
 public:
-    Reader(const std::vector<uint8_t>& b, size_t begin, size_t end) : b_(b), pos_(begin), end_(end) {}
+    Reader(ByteView b, size_t begin, size_t end) : b_(b), pos_(begin), end_(end) {}
     bool u8(uint32_t& v)
     {
         if (end_ - pos_ < 1) return false;
@@ -41,12 +41,12 @@ public:
     size_t left() const { return end_ - pos_; }
 
 private:
-    const std::vector<uint8_t>& b_;
+    ByteView b_;
     size_t pos_;
     size_t end_;
 };
 
-bool resourcesSound(const std::vector<uint8_t>& b, size_t begin, size_t end)
+bool resourcesSound(ByteView b, size_t begin, size_t end)
 {
     Reader r(b, begin, end);
     while (r.left() > 0) {
@@ -62,7 +62,7 @@ bool resourcesSound(const std::vector<uint8_t>& b, size_t begin, size_t end)
 
 // One PackBits row: exactly rowBytes out of exactly count bytes in (no-op
 // runs may follow the row).
-bool packBitsRowFills(const std::vector<uint8_t>& b, size_t pos, size_t count, size_t rowBytes)
+bool packBitsRowFills(ByteView b, size_t pos, size_t count, size_t rowBytes)
 {
     const size_t end = pos + count;
     if (!packBitsRowSound(b, pos, end, rowBytes)) return false;
@@ -72,7 +72,7 @@ bool packBitsRowFills(const std::vector<uint8_t>& b, size_t pos, size_t count, s
 
 } // namespace
 
-bool psdStructureSound(const std::vector<uint8_t>& b)
+bool psdStructureSound(ByteView b)
 {
     Reader r(b, 0, b.size());
     uint32_t sig = 0, version = 0, channels = 0, height = 0, width = 0, depth = 0, mode = 0;

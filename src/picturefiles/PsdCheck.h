@@ -4,6 +4,8 @@
 // run-length rows of its picture and accepts only what adds up.
 #pragma once
 
+#include "picturefiles/PictureFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ namespace tq {
 // True when bytes hold a Photoshop picture (version 1) whose header values
 // are in range and whose sections, resource blocks and picture rows all lie
 // inside the file.
-bool psdStructureSound(const std::vector<uint8_t>& bytes);
+bool psdStructureSound(ByteView bytes);
 // The same for the file at path (false when it cannot be read).
 bool psdFileStructureSound(const std::string& path);
 

@@ -19,11 +19,14 @@
 namespace tq {
 
 // What to read: the file at path, by the reader its extension ext names
-// (in any letter case), or by the reader given.
+// (in any letter case), or by the reader given; held to the picture memory
+// budget, or to the share of it given (reads that run side by side share
+// the budget).
 struct PictureRequest {
     std::string path;
     std::string ext;
     std::optional<mBitmap::ReadRoute> reader;
+    uint64_t budget = 0;   // 0: the whole budget (PictureMemory.h)
 };
 
 // The picture in the file, checked before any library sees it (a file that

@@ -31,9 +31,19 @@ constexpr size_t kLarge = kHuge;
 #define MADV_POPULATE_WRITE 23
 #endif
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
+// The seals of a block handed over.
+constexpr int kHandOverSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+
 // Maps every page of a mapping in one call rather than one fault a page.
 // Only a hint: where the system will not, the pages come in as touched.
 void populate(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_WRITE); }
+// The same for a copy-on-write mapping, whose pages stay the file's until
+// they are written.
+void populateForReading(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_READ); }
 
 size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
 
@@ -43,17 +53,18 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 // for a large block, so that its last part is not left in small ones.
 size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
 
-// A mapping of the first size bytes of fd, read and write, shared, that
-// starts on a 2 MB boundary when it is large (a huge page of the file can
-// only be mapped whole at such an address). Null when it cannot be mapped.
-uint8_t* mapAligned(int fd, size_t size)
+// A mapping of the first size bytes of fd, read and write, shared or
+// copy-on-write, that starts on a 2 MB boundary when it is large (a huge
+// page of the file can only be mapped whole at such an address). Null when
+// it cannot be mapped.
+uint8_t* mapAligned(int fd, size_t size, int sharing)
 {
     const size_t slack = size >= kLarge ? kHuge : 0;
     void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     const uintptr_t start = uintptr_t(room);
     const uintptr_t at = slack ? roundUp(start, kHuge) : start;
-    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
+    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, sharing | MAP_FIXED, fd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(room, size + slack);
         return nullptr;
@@ -113,7 +124,7 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
             }
         }
     }
-    uint8_t* bytes = mapAligned(made, size);
+    uint8_t* bytes = mapAligned(made, size, MAP_SHARED);
     if (!bytes) {
         ::close(made);
         return std::nullopt;
@@ -132,7 +143,7 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd)
 
 bool sealSharedPixels(int fd)
 {
-    return ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0;
+    return ::fcntl(fd, F_ADD_SEALS, kHandOverSeals) == 0;
 }
 
 std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
@@ -143,12 +154,12 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) < n)
         return std::nullopt;
     const int seals = ::fcntl(fd, F_GET_SEALS);
-    if (seals < 0 || (seals & F_SEAL_SHRINK) == 0) return std::nullopt;
+    if (seals < 0 || (seals & kHandOverSeals) != kHandOverSeals) return std::nullopt;
     // No more than the block the picture needs, whatever the file's size.
     const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
-    uint8_t* bytes = mapAligned(fd, size);
+    uint8_t* bytes = mapAligned(fd, size, MAP_PRIVATE);
     if (!bytes) return std::nullopt;
-    populate(bytes, size);
+    populateForReading(bytes, size);
     return bufferOn(bytes, size, w, h);
 }
 

@@ -11,9 +11,13 @@
 // in the program, takes in its pages in one call. Where the system cannot
 // collapse it the block works as well, only slower to touch.
 //
-// The decoder seals the block's size before handing it over and the
-// program refuses a block that is not sealed: a file shortened under a
-// mapping would stop the program the next time it read a pixel.
+// The decoder unmaps the block and seals it against every write and every
+// change of size before handing it over, and the program refuses a block
+// not sealed so: no other process can then change a document's pixels
+// (the kernel seals a file against writes only when no one has it mapped
+// for writing), and a file shortened under a mapping would stop the program
+// the next time it read a pixel. The program maps it copy-on-write: what a
+// document changes in place becomes the program's own pages.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -28,14 +32,16 @@ namespace tq {
 // is out of range.
 std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd);
 
-// Seals the size of the memory file fd (for handing over); false when it
+// Seals the memory file fd against writes and changes of size (for handing
+// over, once no mapping of it is left to write through); false when it
 // cannot be sealed.
 bool sealSharedPixels(int fd);
 
 // The W x H bordered buffer held by the sealed memory file fd that another
-// process made, mapped here; the descriptor is left to the caller (the
-// mapping does not need it). Nothing when fd is not a sealed memory file
-// of at least the buffer's size, or cannot be mapped.
+// process made, mapped here copy-on-write; the descriptor is left to the
+// caller (the mapping does not need it). Nothing when fd is not a memory
+// file sealed against writes and changes of size, of at least the
+// buffer's size, or cannot be mapped.
 std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h);
 
 } // namespace tq

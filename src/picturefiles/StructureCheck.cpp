@@ -16,7 +16,7 @@ bool sideOk(uint64_t v) { return v >= 1 && v <= uint64_t(kMaxPictureSide); }
 
 } // namespace
 
-bool packBitsRowSound(const std::vector<uint8_t>& b, size_t& pos, size_t end, size_t rowBytes)
+bool packBitsRowSound(ByteView b, size_t& pos, size_t end, size_t rowBytes)
 {
     size_t out = 0;
     while (out < rowBytes) {
@@ -56,7 +56,7 @@ std::vector<uint8_t> fileStart(const std::string& path, size_t n)
     return bytes;
 }
 
-bool iffStructureSound(const std::vector<uint8_t>& b)
+bool iffStructureSound(ByteView b)
 {
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "FORM") return false;
     const std::string type(b.begin() + 8, b.begin() + 12);
@@ -106,7 +106,7 @@ bool iffStructureSound(const std::vector<uint8_t>& b)
     return false;   // no picture body
 }
 
-bool cutStructureSound(const std::vector<uint8_t>& b)
+bool cutStructureSound(ByteView b)
 {
     // Sides, a reserved word, and the first line's byte count.
     if (b.size() < 8) return false;
@@ -139,7 +139,7 @@ bool cutStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool koalaStructureSound(const std::vector<uint8_t>& b)
+bool koalaStructureSound(ByteView b)
 {
     if (b.size() == 10003) return b[0] == 0x00 && b[1] == 0x60;
     return b.size() == 10001;
@@ -147,7 +147,7 @@ bool koalaStructureSound(const std::vector<uint8_t>& b)
 
 bool pcdLengthSound(uint64_t fileSize) { return fileSize >= 0x30000u + 768u * 512u * 3u / 2u; }
 
-bool pixStructureSound(const std::vector<uint8_t>& b)
+bool pixStructureSound(ByteView b)
 {
     if (b.size() < 10) return false;
     const uint32_t w = getBE16(&b[0]), h = getBE16(&b[2]), bpp = getBE16(&b[8]);
@@ -163,7 +163,7 @@ bool pixStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool picStructureSound(const std::vector<uint8_t>& b)
+bool picStructureSound(ByteView b)
 {
     if (b.size() < 104 || getBE32(&b[0]) != 0x5380F634u || std::string(b.begin() + 88, b.begin() + 92) != "PICT")
         return false;
@@ -223,7 +223,7 @@ bool picStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool walStructureSound(const std::vector<uint8_t>& b)
+bool walStructureSound(ByteView b)
 {
     if (b.size() < 100) return false;
     const uint32_t w = getLE32(&b[32]), h = getLE32(&b[36]);
@@ -236,7 +236,7 @@ bool walStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool mdlStructureSound(const std::vector<uint8_t>& b)
+bool mdlStructureSound(ByteView b)
 {
     if (b.size() < 244 || std::memcmp(b.data(), "IDST", 4) != 0) return false;
     const uint64_t count = getLE32(&b[180]), table = getLE32(&b[184]);
@@ -252,7 +252,7 @@ bool mdlStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool pcxStructureSound(const std::vector<uint8_t>& b)
+bool pcxStructureSound(ByteView b)
 {
     if (b.size() < 128 || b[0] != 10 || b[2] > 1) return false;
     const uint32_t bpp = b[3], planes = b[65], bpl = getLE16(&b[66]);
@@ -289,7 +289,7 @@ bool pcxStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool pnmLengthSound(const std::vector<uint8_t>& b)
+bool pnmLengthSound(ByteView b)
 {
     if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
     const char kind = char(b[1]);
@@ -323,13 +323,15 @@ bool pnmLengthSound(const std::vector<uint8_t>& b)
     return pos <= b.size() && need <= b.size() - pos;
 }
 
-bool tgaStructureSound(const std::vector<uint8_t>& b)
+bool tgaStructureSound(ByteView b)
 {
     if (b.size() < 18) return false;
     const uint32_t idLength = b[0], mapType = b[1], type = b[2];
     const uint64_t mapLength = getLE16(&b[5]), mapEntryBits = b[7];
     const uint32_t w = getLE16(&b[12]), h = getLE16(&b[14]), depth = b[16];
-    if (!sideOk(w) || !sideOk(h) || mapType > 1) return false;
+    // A side past the program's largest is left to the header's reading,
+    // which names the picture's size.
+    if (w < 1 || h < 1 || mapType > 1) return false;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     const bool rle = type >= 9 && type <= 11;
     if (!rle && (type < 1 || type > 3)) return false;
@@ -352,7 +354,7 @@ bool tgaStructureSound(const std::vector<uint8_t>& b)
     return true;
 }
 
-bool rasLengthSound(const std::vector<uint8_t>& b)
+bool rasLengthSound(ByteView b)
 {
     if (b.size() < 32 || getBE32(&b[0]) != 0x59A66A95u) return false;
     const uint32_t w = getBE32(&b[4]), h = getBE32(&b[8]), depth = getBE32(&b[12]), type = getBE32(&b[20]);
@@ -365,7 +367,7 @@ bool rasLengthSound(const std::vector<uint8_t>& b)
     return 32 + mapLength + line * h <= b.size();
 }
 
-bool wbmpLengthSound(const std::vector<uint8_t>& b)
+bool wbmpLengthSound(ByteView b)
 {
     size_t pos = 0;
     // Multi-byte numbers: seven bits a byte, the top bit says "more".
@@ -386,7 +388,7 @@ bool wbmpLengthSound(const std::vector<uint8_t>& b)
     return pos + (w + 7) / 8 * h <= b.size();
 }
 
-bool pxrLengthSound(const std::vector<uint8_t>& b)
+bool pxrLengthSound(ByteView b)
 {
     if (b.size() < 1024) return false;
     const uint32_t h = getLE16(&b[416]), w = getLE16(&b[418]), kind = getLE16(&b[424]);
@@ -395,7 +397,7 @@ bool pxrLengthSound(const std::vector<uint8_t>& b)
     return 1024 + uint64_t(w) * h * channels <= b.size();
 }
 
-bool bmpStructureSound(const std::vector<uint8_t>& b)
+bool bmpStructureSound(ByteView b)
 {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
     const uint64_t offBits = getLE32(&b[10]);
@@ -478,11 +480,86 @@ bool bmpStructureSound(const std::vector<uint8_t>& b)
 
 namespace {
 
+// Counts the pixels a GIF picture's LZW codes give, as its readers decode
+// them: a code is a colour, an entry of the table (a string of colours) or
+// the entry about to be made (the previous string and its first colour
+// again); each code after the first adds an entry, the code width grows a
+// bit when the table reaches the next power of two, up to 12 bits, and a
+// full table takes no more entries until a clear code empties it. Only the
+// lengths of the strings are kept. The platform's reader fills the pixels
+// the codes do not reach with a colour of its own, so the count must reach
+// the picture's own width x height; codes after that are not looked at.
+class GifPixelCount {
+public:
+    GifPixelCount(int codeSize, uint64_t need) : codeSize_(codeSize), clear_(1u << codeSize), need_(need) { restart(); }
+
+    // The codes in the next data block; false when they are damaged (a code
+    // the table does not hold yet), which the readers each take their own
+    // way.
+    bool feed(const uint8_t* p, size_t n)
+    {
+        for (const uint8_t* const end = p + n; p < end && !finished(); ++p) {
+            bits_ |= uint32_t(*p) << held_;
+            held_ += 8;
+            while (held_ >= width_ && !finished()) {
+                const uint32_t code = bits_ & ((1u << width_) - 1);
+                bits_ >>= width_;
+                held_ -= width_;
+                if (!take(code)) return false;
+            }
+        }
+        return true;
+    }
+    // Every pixel of the picture given, or the end code read.
+    bool finished() const { return ended_ || count_ >= need_; }
+    bool whole() const { return count_ >= need_; }
+
+private:
+    void restart()
+    {
+        width_ = codeSize_ + 1;
+        next_ = clear_ + 2;
+        previous_ = 0;
+    }
+    bool take(uint32_t code)
+    {
+        if (code == clear_) {
+            restart();
+            return true;
+        }
+        if (code == clear_ + 1) {
+            ended_ = true;
+            return true;
+        }
+        // The entry the previous code makes: its string and one colour.
+        const bool adds = previous_ > 0 && next_ < kCodes;
+        if (code > next_ || (code == next_ && !adds)) return false;
+        if (adds) {
+            length_[next_] = uint16_t(previous_ + 1);
+            if (++next_ == (1u << width_) && width_ < 12) ++width_;
+        }
+        previous_ = code < clear_ ? 1 : length_[code];
+        count_ += previous_;
+        return true;
+    }
+
+    static constexpr uint32_t kCodes = 4096;
+    const uint32_t codeSize_, clear_;
+    const uint64_t need_;
+    uint32_t width_ = 0, next_ = 0;
+    uint32_t previous_ = 0;   // the length of the previous code's string; 0 after a clear code
+    uint32_t bits_ = 0, held_ = 0;
+    uint64_t count_ = 0;
+    bool ended_ = false;
+    uint16_t length_[kCodes];
+};
+
 // Walks a GIF to the end of its first picture's data (the only picture the
-// reader takes). tableBits receives the size in bits of the colour table
+// reader takes); with countPixels the data's codes must give every pixel
+// of that picture. tableBits receives the size in bits of the colour table
 // that picture is drawn with (its own, else the global one; 0 for none) as
 // soon as its descriptor is read, even when its data then proves cut.
-bool walkGif(const std::vector<uint8_t>& b, int& tableBits)
+bool walkGif(ByteView b, int& tableBits, bool countPixels)
 {
     tableBits = 0;
     if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0 || (b[4] != '7' && b[4] != '9') || b[5] != 'a')
@@ -517,10 +594,23 @@ bool walkGif(const std::vector<uint8_t>& b, int& tableBits)
             const uint8_t flags = b[pos + 8];
             const uint8_t used = (flags & 0x80) ? flags : screenFlags;
             tableBits = (used & 0x80) ? (used & 7) + 1 : 0;
+            const uint64_t pixels = uint64_t(getLE16(&b[pos + 4])) * getLE16(&b[pos + 6]);
             pos += 9;
             if (!skipTable(flags) || pos >= b.size()) return false;
-            ++pos;
-            return skipSubBlocks();
+            const int codeSize = b[pos++];
+            if (!countPixels) return skipSubBlocks();
+            // Codes of 2 to 8 bits of colour: the readers refuse wider ones,
+            // and disagree on when the codes of 1 bit widen.
+            if (codeSize < 2 || codeSize > 8) return false;
+            GifPixelCount count(codeSize, pixels);
+            for (;;) {
+                if (pos >= b.size()) return false;
+                const size_t n = b[pos++];
+                if (n == 0) return count.whole();
+                if (b.size() - pos < n) return false;
+                if (!count.finished() && !count.feed(&b[pos], n)) return false;
+                pos += n;
+            }
         } else {
             return false;   // the trailer, or anything else, before any picture
         }
@@ -545,13 +635,13 @@ int pngBitsPerPixel(const uint8_t* p, size_t n)
 
 } // namespace
 
-bool gifStructureSound(const std::vector<uint8_t>& b)
+bool gifStructureSound(ByteView b)
 {
     int tableBits = 0;
-    return walkGif(b, tableBits);
+    return walkGif(b, tableBits, true);
 }
 
-int storedBitsPerPixel(const std::vector<uint8_t>& b)
+int storedBitsPerPixel(ByteView b)
 {
     if (b.size() >= 30 && b[0] == 'B' && b[1] == 'M') {
         // The core header of OS/2 keeps its count at 24, every longer one at 28.
@@ -559,7 +649,7 @@ int storedBitsPerPixel(const std::vector<uint8_t>& b)
     }
     if (b.size() >= 6 && std::memcmp(b.data(), "GIF8", 4) == 0) {
         int tableBits = 0;
-        walkGif(b, tableBits);
+        walkGif(b, tableBits, false);
         return tableBits;
     }
     // An icon or cursor directory: the first entry is the picture read. Its
@@ -578,7 +668,7 @@ int storedBitsPerPixel(const std::vector<uint8_t>& b)
     return 0;
 }
 
-bool jpegStructureSound(const std::vector<uint8_t>& b)
+bool jpegStructureSound(ByteView b)
 {
     if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
     const uint8_t* const data = b.data();
@@ -625,7 +715,34 @@ bool jpegStructureSound(const std::vector<uint8_t>& b)
     }
 }
 
-bool sgiStructureSound(const std::vector<uint8_t>& b)
+std::optional<PictureSize> jpegFrameSize(ByteView b)
+{
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    const uint8_t* const data = b.data();
+    const size_t n = b.size();
+    for (size_t pos = 2;;) {
+        const void* ff = pos < n ? std::memchr(data + pos, 0xFF, n - pos) : nullptr;
+        if (!ff) return std::nullopt;
+        pos = size_t(static_cast<const uint8_t*>(ff) - data);
+        while (pos < n && data[pos] == 0xFF) ++pos;
+        if (pos >= n) return std::nullopt;
+        const uint8_t m = data[pos++];
+        if (m == 0xD9 || m == 0xDA) return std::nullopt;   // no frame before the picture's data
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
+        if (n - pos < 2) return std::nullopt;
+        const size_t len = getBE16(data + pos);
+        if (len < 2 || n - pos < len) return std::nullopt;
+        // Start of frame: every C0 to CF but the Huffman table (C4), the
+        // arithmetic conditioning (CC) and the extension (C8) markers.
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (len < 7) return std::nullopt;
+            return PictureSize{int(getBE16(data + pos + 5)), int(getBE16(data + pos + 3))};
+        }
+        pos += len;
+    }
+}
+
+bool sgiStructureSound(ByteView b)
 {
     if (b.size() < 512 || getBE16(&b[0]) != 474) return false;
     const uint32_t storage = b[2], bpc = b[3], dims = getBE16(&b[4]);
@@ -665,7 +782,7 @@ bool sgiStructureSound(const std::vector<uint8_t>& b)
 
 namespace tq {
 
-bool mngStructureSound(const std::vector<uint8_t>& b)
+bool mngStructureSound(ByteView b)
 {
     static const uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     static const uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -695,7 +812,7 @@ bool mngStructureSound(const std::vector<uint8_t>& b)
 
 namespace tq {
 
-bool tiffStructureSound(const std::vector<uint8_t>& b)
+bool tiffStructureSound(ByteView b)
 {
     if (b.size() < 8) return false;
     const bool little = b[0] == 'I' && b[1] == 'I';
@@ -806,8 +923,7 @@ bool tiffStructureSound(const std::vector<uint8_t>& b)
         // A JPEG-compressed strip is a whole stream of its own: one cut short
         // or read from the wrong place decodes as garbage, not as the picture.
         if (compression == 7) {
-            const std::vector<uint8_t> strip(b.begin() + long(off), b.begin() + long(off + len));
-            if (!jpegStructureSound(strip)) return false;
+            if (!jpegStructureSound(b.subspan(size_t(off), size_t(len)))) return false;
         }
     }
     return true;

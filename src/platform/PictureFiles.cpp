@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -84,7 +85,7 @@ std::string writeTargetRefusal(const std::string& path)
 
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath)
 {
-    const std::string refusal = writeTargetRefusal(path);
+    const std::string refusal = ownFileRefusal(path);
     if (!refusal.empty()) return message + "\r\n\r\n" + refusal;
     return namePath ? message + "\r\n\r\n" + path : message;
 }
@@ -115,23 +116,42 @@ fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.p
 // A refusal of the system's own permissions (not a missing file or folder).
 bool permissionDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Why the user may not have the regular file at `path` (links already
-// followed) replaced, or made: a file they may not write, or a folder they
-// may not write. "" when nothing but a missing folder or file stands in the
-// way. The system answers as it would for a write of the user's own (root
-// may write any file). A file is named read-only only when it is there to
-// be looked at: one behind a folder the user may not enter is the folder's
-// refusal.
-std::string permissionRefusal(const std::string& path)
+// Whether the file at `path` (a link followed) is there and the user may
+// not write it. The system answers as it would for a write of the user's
+// own (root may write any file). A file is read-only only when it is there
+// to be looked at: one behind a folder the user may not enter is not.
+bool readOnlyFile(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
-        permissionDenied(errno))
-        return path + " is read-only";
+    return ::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+           permissionDenied(errno);
+}
+
+// Why the user may not have a file made in the folder of `path`; "" when
+// they may, or the folder is missing.
+std::string folderRefusal(const std::string& path)
+{
     const fs::path folder = folderOf(path);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && permissionDenied(errno))
         return "The folder " + folder.string() + " cannot be written";
     return {};
+}
+
+// Why the user may not have the regular file at `path` (links already
+// followed) replaced, or made: a file they may not write, or a folder they
+// may not write. "" when nothing but a missing folder or file stands in the
+// way.
+std::string permissionRefusal(const std::string& path)
+{
+    if (readOnlyFile(path)) return path + " is read-only";
+    return folderRefusal(path);
+}
+
+// Whether `path` is a symbolic link itself.
+bool isLink(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The longest name the folder takes (NAME_MAX where it cannot tell).
@@ -297,10 +317,13 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
     }
     const std::string path = followLink ? linkTarget(requested) : requested;
     if (path.empty()) return false;
-    // A save the user asked for leaves a file they may not write as it is:
-    // the rename that replaces it needs only the folder's permission, and
-    // a user who made a file read-only means it.
-    if (followLink && !permissionRefusal(path).empty()) {
+    // A file the user may not write is left as it is: the rename that
+    // replaces it needs only the folder's permission, and a user who made a
+    // file read-only means it. A save the user asked for is refused for a
+    // folder they may not write too, before anything is made; the program's
+    // own files find that out as the file on its way is made. A link there
+    // (own files only) is replaced, the file it leads to never touched.
+    if (followLink ? !permissionRefusal(path).empty() : !isLink(path) && readOnlyFile(path)) {
         errno = EACCES;
         return false;
     }
@@ -321,9 +344,16 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
 
     bool ok = false;
     errno = 0;
+    // The writers are the libraries' saves and the program's own record
+    // writers: whatever they throw (memory, a file system error) is a file
+    // not written, and the way file goes with the rest of a failed write.
+    // Its reason goes to standard error, as the caller hears only errno.
     try {
         ok = write(way.path(), way.fd());
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        const int thrownWith = errno;
+        std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), failure.what());
+        errno = thrownWith;
         ok = false;
     }
     int error = ok ? 0 : (errno != 0 ? errno : EIO);
@@ -356,6 +386,13 @@ std::string saveTargetRefusal(const std::string& path)
         const std::string target = linkTarget(path);
         if (!target.empty()) refusal = permissionRefusal(target);
     }
+    return refusal;
+}
+
+std::string ownFileRefusal(const std::string& path)
+{
+    std::string refusal = writeTargetRefusal(path);
+    if (refusal.empty() && !path.empty()) refusal = isLink(path) ? folderRefusal(path) : permissionRefusal(path);
     return refusal;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "core/Twips.h"
 
 #include <cstdint>
 #include <functional>
@@ -380,8 +381,7 @@ void DoEvents();
 // True while DoEvents is running.
 bool insideDoEvents();
 
-// The screen's twips per pixel, fixed at 96 dots per inch.
-inline constexpr int kTwipsPerPixel = 15;
+// The screen's twips per pixel, fixed at 96 dots per inch (core/Twips.h).
 constexpr int TwipsPerPixelX() { return kTwipsPerPixel; }
 constexpr int TwipsPerPixelY() { return kTwipsPerPixel; }
 

@@ -19,14 +19,14 @@ void preloadForOpening(const std::string& path, const OpenedPixels& opened)
     PreloadedBitmap() = std::move(loaded);
 }
 
-OpenedPixels pixelsForOpening(const std::string& fileName, const std::string& ext)
+std::optional<OpenedPixels> takePreloadedFor(const std::string& fileName, const std::string& ext)
 {
     // The platform loader's formats are never read ahead.
-    if (opensThroughPlatformLoader(ext)) return readPicture({fileName, ext, {}});
+    if (opensThroughPlatformLoader(ext)) return std::nullopt;
     // A picture read ahead from this very file is taken; any other is
     // dropped, and the file read now.
     const BitmapHandle preloaded = std::exchange(PreloadedBitmap(), nullptr);
-    if (!preloaded || preloaded->sourcePath != fileName) return readPicture({fileName, ext, {}});
+    if (!preloaded || preloaded->sourcePath != fileName) return std::nullopt;
     OpenedPixels result;
     if (!preloaded->pixels.allocated() || preloaded->pixels.width() < 1 || preloaded->pixels.height() < 1) {
         result.errorText = kLoadErrorText;

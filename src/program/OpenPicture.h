@@ -1,9 +1,8 @@
 // Opening a picture file as a new document, before its window is made: the
 // picture that the open dialog's preview or the thumbnail browser read
-// ahead from this very file, or the file read now (readPicture). The
-// window code (fMain.loadBitmap) asks this first and makes a document
-// window only when it succeeds, so a failed decode never leaves a
-// half-made window.
+// ahead from this very file, or else the file read now. The window code
+// (fMain.loadBitmap) asks this first and makes a document window only when
+// it succeeds, so a failed decode never leaves a half-made window.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -11,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tq {
@@ -35,10 +35,12 @@ using BitmapHandle = std::shared_ptr<const LoadedBitmap>;
 // either way. The pixels are shared, not copied.
 void preloadForOpening(const std::string& path, const OpenedPixels& opened);
 
-// The pixels a new document takes from fileName. For a library format the
-// picture PreloadedBitmap() holds is taken (and PreloadedBitmap() emptied)
-// only when it was read from this very path; otherwise the file is read
-// here.
-OpenedPixels pixelsForOpening(const std::string& fileName, const std::string& ext);
+// The picture read ahead for the opening of fileName: for a library format
+// the picture PreloadedBitmap() holds is taken (and PreloadedBitmap()
+// emptied) when it was read from this very path, and any other dropped.
+// nullopt when the file is still to be read (the platform loader's formats
+// always are), which the window reads with the windows answering
+// (PictureWait.h).
+std::optional<OpenedPixels> takePreloadedFor(const std::string& fileName, const std::string& ext);
 
 } // namespace tq

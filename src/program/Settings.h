@@ -17,6 +17,8 @@
 // encoder and the decoder walk.
 #pragma once
 
+#include "core/Twips.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -30,9 +32,6 @@ namespace tq {
 inline constexpr std::size_t kSettingsRecordSize = 3339;
 inline constexpr std::size_t kRecentFileCount = 8;
 inline constexpr std::size_t kRecentFileLength = 256;
-
-// Window places and sizes are kept in twips at a fixed 15 twips per pixel.
-inline constexpr int32_t kTwipsPerPixel = 15;
 
 // A fixed-length text field. bytes() is exactly what the file holds.
 template <std::size_t N>

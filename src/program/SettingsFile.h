@@ -38,7 +38,8 @@ SettingsLoad LoadSettings(const std::filesystem::path& programFolder);   // into
 
 // Writes s as the settings file: to a temporary file in the same folder first,
 // renamed over the old file only once it is complete, so a failed write leaves
-// the old file as it was. False when anything failed.
+// the old file as it was. A file the user may not write is not replaced.
+// False when anything failed.
 bool SaveSettings(const Settings& s, const std::filesystem::path& programFolder);
 bool SaveSettings(const std::filesystem::path& programFolder);   // programSettings()
 

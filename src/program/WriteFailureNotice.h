@@ -23,7 +23,8 @@ std::string stepNotKeptText(const std::filesystem::path& folder);
 void reportWriteFailure(const std::filesystem::path& folder, int error, const std::string& refusal = {});
 
 // The notice for a settings file that could not be written in the program
-// folder; `error` is the system's error number of the failed write.
+// folder; `error` is the system's error number of the failed write. A file
+// the user made read-only is kept, and the notice says so.
 void reportSettingsNotSaved(const std::filesystem::path& programFolder, int error);
 
 } // namespace tq

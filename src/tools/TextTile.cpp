@@ -1,6 +1,7 @@
 #include "tools/TextTile.h"
 
 #include "core/Numeric.h"
+#include "core/Twips.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "platform/SystemColors.h"
@@ -16,7 +17,7 @@ namespace tq {
 
 namespace {
 
-constexpr double kTwips = platform::kTwipsPerPixel;
+constexpr double kTwips = kTwipsPerPixel;
 
 // The lines of a text broken at CR LF, CR or LF.
 QStringList linesOf(const QString& text)

@@ -162,15 +162,25 @@ private:
     void chkStampMask_Click();
     // The folder listing that starts Stamp_Init.
     void listStampFolder();
+    // How a stamp file is read: with the windows answering while its
+    // decoder decodes (a choice the user makes in the panel), or plainly
+    // (the start-up choice decoded when a stroke first needs the stamp: no
+    // event may run in the middle of a stroke).
+    enum class StampRead { Answering, Plain };
     // Makes stamp file i the current stamp; false (and the file leaves the
-    // lists) when it does not decode.
-    bool chooseStampFile(int i);
+    // lists) when it does not decode, or the user cancelled its read. A
+    // choice made while the file was read stands (true, the lists as that
+    // choice left them).
+    bool chooseStampFile(int i, StampRead how);
     // The start-up choice, made when the stamp is first needed: the first
     // file that decodes.
-    void chooseFirstStampFile();
+    void chooseFirstStampFile(StampRead how);
 
     // The entry of cbStamps chosen last that decoded; -1 for none.
     int lastStampEntry_ = -1;
+    // Counts the choices of a stamp: a file still read when the user made
+    // another choice gives way to that one.
+    int stampChoices_ = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -6,6 +6,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "platform/Folders.h"
 #include "picturefiles/ReadPicture.h"
+#include "program/PictureWait.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "widgets/ColourSwatch.h"
@@ -37,8 +38,10 @@ void ToolOptionPanel::icStamp_Click()
 {
     const int n = icStamp->currentIndex() + 1;
     if (n < 1 || n > kBuiltInStampCount) return;
-    // This choice replaces a start-up choice still waiting to be decoded.
+    // This choice replaces a start-up choice still waiting to be decoded,
+    // or a file still being read.
     programContext().PendingStamp = nullptr;
+    ++stampChoices_;
     iStamp = builtInStampPicture(n);
     {
         BusyPointer busy;
@@ -52,17 +55,28 @@ void ToolOptionPanel::cbStamps_Click()
     const int i = cbStamps->currentIndex();
     if (i < 0 || i >= static_cast<int>(flStamps.size())) return;
     programContext().PendingStamp = nullptr;
-    chooseStampFile(i);
+    chooseStampFile(i, StampRead::Answering);
 }
 
-bool ToolOptionPanel::chooseStampFile(int i)
+bool ToolOptionPanel::chooseStampFile(int i, StampRead how)
 {
     const auto at = static_cast<size_t>(i);
+    const std::string file = platform::joinPath(flStampsPath, flStamps[at]);
+    const int choice = ++stampChoices_;
     std::optional<DibRecord> picture;
-    {
+    if (how == StampRead::Answering) {
+        const QPointer<ToolOptionPanel> self(this);
+        picture = readPlatformPictureAnswering(file);
+        if (!self) return false;
+        // The lists may have changed under the read: this file's entry is
+        // no longer known by its index.
+        if (choice != stampChoices_) return true;
+    } else {
         BusyPointer busy;
-        picture = readPlatformPicture(platform::joinPath(flStampsPath, flStamps[at]));
+        picture = readPlatformPicture(file);
     }
+    // A read the user cancelled leaves the file out as one that does not
+    // decode.
     if (!picture) {
         // The listing only looked at the file's first bytes: a file that
         // does not decode is dropped now, and the stamp stays as it was.
@@ -87,9 +101,10 @@ bool ToolOptionPanel::chooseStampFile(int i)
     return true;
 }
 
-void ToolOptionPanel::chooseFirstStampFile()
+void ToolOptionPanel::chooseFirstStampFile(StampRead how)
 {
-    while (!flStamps.empty() && !chooseStampFile(0)) {
+    const QPointer<ToolOptionPanel> self(this);
+    while (self && !flStamps.empty() && !chooseStampFile(0, how)) {
     }
 }
 
@@ -107,14 +122,18 @@ void ToolOptionPanel::listStampFolder()
     // picture costs start-up nothing.
     cbStamps->setCurrentIndex(0);
     programContext().PendingStamp = [panel = QPointer<ToolOptionPanel>(this)] {
-        if (panel) panel->chooseFirstStampFile();
+        if (panel) panel->chooseFirstStampFile(StampRead::Plain);
     };
 }
 
 bool ToolOptionPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    // The Stamp frame shows the current stamp's preview.
-    if (watched == Stamp && e->type() == QEvent::Show) takePendingStamp();
+    // The Stamp frame shows the current stamp's preview: the start-up
+    // choice is read now, with the windows answering.
+    if (watched == Stamp && e->type() == QEvent::Show && programContext().PendingStamp) {
+        programContext().PendingStamp = nullptr;
+        chooseFirstStampFile(StampRead::Answering);
+    }
     return QToolBar::eventFilter(watched, e);
 }
 

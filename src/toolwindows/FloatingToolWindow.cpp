@@ -13,13 +13,6 @@
 
 namespace tq {
 
-int twipsToPx(int32_t twips) { return rnd(static_cast<double>(twips) / kTwipsPerPixel); }
-
-QRect twipsRectToPx(int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
-}
-
 void FloatingToolWindow::applyRollableSizeLimits(bool rolledUp, const QSize& minimumTwips)
 {
     if (rolledUp) {
@@ -28,7 +21,7 @@ void FloatingToolWindow::applyRollableSizeLimits(bool rolledUp, const QSize& min
         setFixedHeight(rolledUpHeightPx());
     } else {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setMinimumSize(twipsToPx(minimumTwips.width()), twipsToPx(minimumTwips.height()));
+        setMinimumSize(twipsToNearestPixels(minimumTwips.width()), twipsToNearestPixels(minimumTwips.height()));
     }
 }
 
@@ -197,18 +190,18 @@ FloatingToolWindow::~FloatingToolWindow() = default;
 int FloatingToolWindow::savedWidthPx() const
 {
     if (!Slot_ || !Slot_->width) return width();
-    return twipsToPx(programSettings().*Slot_->width);
+    return twipsToNearestPixels(programSettings().*Slot_->width);
 }
 
 int FloatingToolWindow::savedHeightPx() const
 {
     if (!Slot_ || !Slot_->height) return height();
-    return twipsToPx(programSettings().*Slot_->height);
+    return twipsToNearestPixels(programSettings().*Slot_->height);
 }
 
 int FloatingToolWindow::rolledUpHeightPx() const
 {
-    return twipsToPx(pxToTwips(Options_.stripHeight) + 100);
+    return twipsToNearestPixels(pixelsToTwips(Options_.stripHeight) + 100);
 }
 
 QSize FloatingToolWindow::unrolledSizePx() const { return QSize(savedWidthPx(), savedHeightPx()); }
@@ -217,8 +210,8 @@ void FloatingToolWindow::storePosition()
 {
     if (!Slot_) return;
     Settings& s = programSettings();
-    s.*Slot_->left = pxToTwips(x());
-    s.*Slot_->top = pxToTwips(y());
+    s.*Slot_->left = pixelsToTwips(x());
+    s.*Slot_->top = pixelsToTwips(y());
 }
 
 void FloatingToolWindow::giveFocusToMain()

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "toolwindows/ToolWindowRegistry.h"
+#include "widgets/TwipsPlaces.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -29,12 +30,6 @@
 #include <optional>
 
 namespace tq {
-
-// Twips to whole pixels, to the nearest (halves to even).
-int twipsToPx(int32_t twips);
-// A place written in twips, in whole pixels by the same rule.
-QRect twipsRectToPx(int32_t left, int32_t top, int32_t width, int32_t height);
-inline int32_t pxToTwips(int px) { return px * kTwipsPerPixel; }
 
 // The 60 x 15 face of a tab: text centred in a 10-pixel font, bold in
 // openPen on white while the tab is open, plain in closedPen on light grey

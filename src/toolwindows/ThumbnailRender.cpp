@@ -1,5 +1,6 @@
 #include "toolwindows/ThumbnailRender.h"
 
+#include "core/PictureMemory.h"
 #include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
 
@@ -63,19 +64,51 @@ bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
     return takeThumbnailSource(readPicture({path, lowerExt, {}}), lowerExt, picture, bitsPerPixel);
 }
 
+ThumbnailReadAhead::Read ThumbnailReadAhead::readOf(const std::string& path, const std::string& lowerExt, bool alone)
+{
+    PictureRequest request{path, lowerExt, {}};
+    // The file shown and the ones ahead of it are decoded at once.
+    if (!alone) request.budget = pictureMemoryBudget() / (kAhead + 1);
+    return Read{path, PictureReading(request), alone};
+}
+
 void ThumbnailReadAhead::ask(const std::string& path, const std::string& lowerExt)
 {
     if (reads_.size() >= kAhead) return;
     for (const Read& r : reads_)
         if (r.path == path) return;
-    reads_.push_back(Read{path, PictureReading({path, lowerExt, {}})});
+    reads_.push_back(readOf(path, lowerExt, false));
+}
+
+bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lowerExt)
+{
+    if (reads_.empty() || reads_.front().path != path) {
+        drop();
+        reads_.push_back(readOf(path, lowerExt, false));
+    }
+    if (taken_) return true;
+    if (!reads_.front().reading.answered()) return false;
+    if (reads_.front().alone) return true;
+    // A picture too large for a share of the budget may fit the whole of
+    // it: read alone, the others let go.
+    OpenedPixels opened = reads_.front().reading.take();
+    const PictureRefusal& why = opened.refusal;
+    if (!opened.ok && why.kind == PictureRefusal::Kind::TooLarge && pictureSidesAllowed(why.width, why.height) &&
+        pictureFitsMemory(why.width, why.height)) {
+        drop();
+        reads_.push_back(readOf(path, lowerExt, true));
+        return false;
+    }
+    taken_ = std::move(opened);
+    return true;
 }
 
 bool ThumbnailReadAhead::take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                               int16_t& bitsPerPixel)
 {
     if (!reads_.empty() && reads_.front().path == path) {
-        OpenedPixels opened = reads_.front().reading.take();
+        OpenedPixels opened = taken_ ? std::move(*taken_) : reads_.front().reading.take();
+        taken_.reset();
         reads_.pop_front();
         return takeThumbnailSource(std::move(opened), lowerExt, picture, bitsPerPixel);
     }

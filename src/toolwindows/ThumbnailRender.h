@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tq::browser {
@@ -40,7 +41,9 @@ bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
 
 // The reads of the files a build shows next, asked for while it shows
 // this one: each has a decoder process of its own, so the next files are
-// decoded, side by side, while this one is reduced and drawn.
+// decoded, side by side, while this one is reduced and drawn. The reads
+// side by side share the picture memory budget; a file too large for its
+// share is read again alone, with the whole budget.
 class ThumbnailReadAhead {
 public:
     // How many files are read ahead at most.
@@ -49,18 +52,31 @@ public:
     // Asks for the file at path unless it is asked for already or kAhead
     // reads are (asked in the order the build will take them).
     void ask(const std::string& path, const std::string& lowerExt);
+    // True once take(path) would not wait for a decoder. The read of path
+    // is asked for here when it is not the first asked (the others are
+    // let go).
+    bool answered(const std::string& path, const std::string& lowerExt);
     // decodeThumbnailSource, from the read asked for path when it is the
     // first asked; any other read is let go.
     bool take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture, int16_t& bitsPerPixel);
     // Lets every read asked for go.
-    void drop() { reads_.clear(); }
+    void drop()
+    {
+        reads_.clear();
+        taken_.reset();
+    }
 
 private:
     struct Read {
         std::string path;
         PictureReading reading;
+        bool alone = false;   // read with the whole budget
     };
+    // A read of path with a share of the budget, or alone with all of it.
+    static Read readOf(const std::string& path, const std::string& lowerExt, bool alone);
     std::deque<Read> reads_;
+    // The first read's answer, when answered() had to look at it.
+    std::optional<OpenedPixels> taken_;
 };
 
 // The size the picture takes in a cell: FitSize into the cell less 5.

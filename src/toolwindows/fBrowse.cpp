@@ -20,11 +20,6 @@ namespace tq {
 
 namespace {
 
-void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    w->setGeometry(twipsRectToPx(left, top, width, height));
-}
-
 // The folder tree. On taking the focus a tree view makes its first folder
 // current by itself when none is; that is no folder the user chose.
 class ChooserTree : public QTreeView {
@@ -58,7 +53,7 @@ fBrowse::fBrowse(QWidget* owner)
     setObjectName(QStringLiteral("fBrowse"));
     setWindowTitle(QStringLiteral("Select Folder"));
     setModal(true);
-    setFixedSize(twipsToPx(5145), twipsToPx(5925));
+    setFixedSize(twipsToNearestPixels(5145), twipsToNearestPixels(5925));
 
     Model_ = new QFileSystemModel(this);
     Model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -70,7 +65,7 @@ fBrowse::fBrowse(QWidget* owner)
     fT->setModel(Model_);
     fT->setHeaderHidden(true);
     for (int c = 1; c < Model_->columnCount(); ++c) fT->hideColumn(c);
-    place(fT, 120, 120, 4935, 5100);
+    placeNearest(fT, 120, 120, 4935, 5100);
     // The tree opens on the current folder.
     const QModelIndex here = Model_->index(QDir::currentPath());
     if (here.isValid()) {
@@ -83,13 +78,13 @@ fBrowse::fBrowse(QWidget* owner)
     connect(fT, &QTreeView::doubleClicked, this, [this] { fT_Confirm(); });
 
     cmdCancel = makeButton(this, {.caption = QStringLiteral("Cancel"),
-                                  .place = twipsRectToPx(2880, 5400, 1020, 345),
+                                  .place = nearestTwipsRect(2880, 5400, 1020, 345),
                                   .name = QStringLiteral("cmdCancel"),
                                   .enter = EnterKey::Ignored,
                                   .onClick = [this] { cmdCancel_Click(); }});
 
     cmdOK = makeButton(this, {.caption = QStringLiteral("Select"),
-                              .place = twipsRectToPx(3960, 5400, 1020, 345),
+                              .place = nearestTwipsRect(3960, 5400, 1020, 345),
                               .name = QStringLiteral("cmdOK"),
                               .enter = EnterKey::Ignored,
                               .onClick = [this] { cmdOK_Click(); }});
@@ -97,7 +92,7 @@ fBrowse::fBrowse(QWidget* owner)
 
     FileName = new QLabel(this);
     FileName->setObjectName(QStringLiteral("FileName"));
-    place(FileName, 480, 6120, 3015, 255);
+    placeNearest(FileName, 480, 6120, 3015, 255);
 
     setTabOrder(cmdCancel, cmdOK);
     if (owner) centreOver(owner->window());

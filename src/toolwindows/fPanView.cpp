@@ -73,23 +73,13 @@ void OutlineShape::paintEvent(QPaintEvent*)
 
 // ---- fPanView -------------------------------------------------------------------------
 
-namespace {
-
-FloatingToolWindow::Options navigatorOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fPanView";
-    o.stripName = "TT";
-    o.title = QStringLiteral("Panoramic View");
-    o.sizable = true;
-    // Its place is stored by its resize and unload handlers instead.
-    o.storesPositionOnDrag = false;
-    return o;
-}
-
-} // namespace
-
-fPanView::fPanView(QWidget* owner) : FloatingToolWindow(owner, navigatorOptions())
+fPanView::fPanView(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fPanView",
+                                 .stripName = "TT",
+                                 .title = QStringLiteral("Panoramic View"),
+                                 .sizable = true,
+                                 // Its place is stored by its resize and unload handlers instead.
+                                 .storesPositionOnDrag = false})
 {
     pp = new NavigatorArea(client());
     pp->MouseDown = [this](Qt::MouseButton b, const QPoint& p) { pp_MouseDown(b, p); };
@@ -138,8 +128,8 @@ void fPanView::storeSize()
     // perhaps never placed: its saved place and size stay for its showing.
     if (!isVisible()) return;
     Settings& s = programSettings();
-    s.PanoramicBoxHeight = pxToTwips(height());
-    s.PanoramicBoxWidth = pxToTwips(width());
+    s.PanoramicBoxHeight = pixelsToTwips(height());
+    s.PanoramicBoxWidth = pixelsToTwips(width());
 }
 
 int32_t fPanView::ox() const { return (pp->width() - ThumbnailWidth_) / 2; }
@@ -160,9 +150,9 @@ void fPanView::Form_Resize()
     // 2325 twips wide.
     const int stripPx = options().stripHeight;
     int h = height();
-    if (19 * stripPx > pxToTwips(h)) h = twipsToPx(19 * stripPx);
-    h = std::max(h, twipsToPx(kMinHeightTwips));
-    const int w = std::max(width(), twipsToPx(kMinWidthTwips));
+    if (19 * stripPx > pixelsToTwips(h)) h = twipsToNearestPixels(19 * stripPx);
+    h = std::max(h, twipsToNearestPixels(kMinHeightTwips));
+    const int w = std::max(width(), twipsToNearestPixels(kMinWidthTwips));
     if (w != width() || h != height()) {
         resize(w, h);
         layoutFrame();
@@ -170,7 +160,7 @@ void fPanView::Form_Resize()
 
     // Layout: the buttons a fixed gap from the window's right edge, the
     // thumbnail area under the strip.
-    placeCaptionButtons(width() - CaptionButton::kWidth - twipsToPx(kButtonGapTwips));
+    placeCaptionButtons(width() - CaptionButton::kWidth - twipsToNearestPixels(kButtonGapTwips));
     pp->setGeometry(0, stripPx, client()->width(), std::max(0, client()->height() - stripPx));
     pp->clearPicture();
     storeSize();

@@ -41,25 +41,16 @@ QLabel* makeTab(QWidget* parent, const char* name, int32_t leftTwips)
     tab->setFrameStyle(QFrame::Box | QFrame::Plain);
     tab->setLineWidth(1);
     tab->setAlignment(Qt::AlignCenter);
-    tab->setGeometry(twipsToPx(leftTwips), twipsToPx(kTabTopTwips), twipsToPx(kTabWidthTwips),
-                     twipsToPx(kTabHeightTwips));
+    tab->setGeometry(twipsToNearestPixels(leftTwips), twipsToNearestPixels(kTabTopTwips), twipsToNearestPixels(kTabWidthTwips),
+                     twipsToNearestPixels(kTabHeightTwips));
     return tab;
-}
-
-FloatingToolWindow::Options historyOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fPaste";
-    o.stripName = "TL";
-    o.title = QStringLiteral("History");
-    o.sizable = true;
-    o.storesPositionOnDrag = true;
-    return o;
 }
 
 } // namespace
 
-fPaste::fPaste(QWidget* owner) : FloatingToolWindow(owner, historyOptions()), History_(programHistory())
+fPaste::fPaste(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fPaste", .title = QStringLiteral("History"), .sizable = true}),
+      History_(programHistory())
 {
     oActions = tabFace(QStringLiteral("Actions"), true);
     cActions = tabFace(QStringLiteral("Actions"), false);
@@ -75,7 +66,7 @@ fPaste::fPaste(QWidget* owner) : FloatingToolWindow(owner, historyOptions()), Hi
     buildPressure();
 
     applySizeLimits();
-    resize(twipsToPx(kWidthTwips), std::max(savedHeightPx(), twipsToPx(kMinHeightTwips)));
+    resize(twipsToNearestPixels(kWidthTwips), std::max(savedHeightPx(), twipsToNearestPixels(kMinHeightTwips)));
     layoutFrame();
     Form_Resize();
 
@@ -118,7 +109,7 @@ void fPaste::Form_Unload()
 
 int fPaste::tabsBottomPx() const { return tabActions->y() + tabActions->height(); }
 
-int fPaste::rolledUpHeightPx() const { return twipsToPx(pxToTwips(tabsBottomPx()) + 120); }
+int fPaste::rolledUpHeightPx() const { return twipsToNearestPixels(pixelsToTwips(tabsBottomPx()) + 120); }
 
 void fPaste::applySizeLimits()
 {
@@ -128,8 +119,8 @@ void fPaste::applySizeLimits()
         setFixedSize(savedWidthPx(), rolledUpHeightPx());
     } else {
         // Only the height may change.
-        setFixedWidth(twipsToPx(kWidthTwips));
-        setMinimumHeight(twipsToPx(kMinHeightTwips));
+        setFixedWidth(twipsToNearestPixels(kWidthTwips));
+        setMinimumHeight(twipsToNearestPixels(kMinHeightTwips));
     }
 }
 
@@ -141,8 +132,8 @@ void fPaste::Form_Resize()
         if (size() != rolled) resize(rolled);
         return;
     }
-    const int h = std::max(height(), twipsToPx(kMinHeightTwips));
-    const int w = twipsToPx(kWidthTwips);
+    const int h = std::max(height(), twipsToNearestPixels(kMinHeightTwips));
+    const int w = twipsToNearestPixels(kWidthTwips);
     if (w != width() || h != height()) {
         resize(w, h);
         layoutFrame();
@@ -178,8 +169,8 @@ void fPaste::Form_Resize()
     updateActionScroll();
     Update_V();
     Settings& s = programSettings();
-    s.HistoryBoxHeight = pxToTwips(height());
-    s.HistoryBoxWidth = pxToTwips(width());
+    s.HistoryBoxHeight = pixelsToTwips(height());
+    s.HistoryBoxWidth = pixelsToTwips(width());
 }
 
 // ---- Tabs --------------------------------------------------------------------------
@@ -222,14 +213,14 @@ void fPaste::buildPressure()
     // tb2 holds the box Picture5 with the four controls at their places.
     auto* Picture5 = new QWidget(tb2);
     Picture5->setObjectName(QStringLiteral("Picture5"));
-    Picture5->setGeometry(0, 1, twipsToPx(2400), twipsToPx(300));
+    Picture5->setGeometry(0, 1, twipsToNearestPixels(2400), twipsToNearestPixels(300));
     QFont small(QStringLiteral("Small Fonts"));
     small.setPixelSize(9);
 
     lblSize = new QLabel(Picture5);
     lblSize->setObjectName(QStringLiteral("lblSize"));
     lblSize->setFont(small);
-    lblSize->setGeometry(twipsToPx(1080), twipsToPx(60), twipsToPx(375), twipsToPx(135));
+    lblSize->setGeometry(twipsToNearestPixels(1080), twipsToNearestPixels(60), twipsToNearestPixels(375), twipsToNearestPixels(135));
 
     BrSelectionMovePressure = new cpvSlider(Picture5);
     BrSelectionMovePressure->setObjectName(QStringLiteral("BrSelectionMovePressure"));
@@ -237,20 +228,20 @@ void fPaste::buildPressure()
     BrSelectionMovePressure->setMax(100);
     BrSelectionMovePressure->setMin(1);
     BrSelectionMovePressure->setFocusPolicy(Qt::NoFocus);
-    BrSelectionMovePressure->setGeometry(twipsToPx(120), twipsToPx(15), twipsToPx(1680), twipsToPx(240));
+    BrSelectionMovePressure->setGeometry(twipsToNearestPixels(120), twipsToNearestPixels(15), twipsToNearestPixels(1680), twipsToNearestPixels(240));
     // The label lies under the slider, which hides it.
     BrSelectionMovePressure->setAutoFillBackground(true);
 
     BrSelectionMovePressureUDT = new QLineEdit(Picture5);
     BrSelectionMovePressureUDT->setObjectName(QStringLiteral("BrSelectionMovePressureUDT"));
     BrSelectionMovePressureUDT->setFont(small);
-    BrSelectionMovePressureUDT->setGeometry(twipsToPx(1800), twipsToPx(15), twipsToPx(330), twipsToPx(285));
+    BrSelectionMovePressureUDT->setGeometry(twipsToNearestPixels(1800), twipsToNearestPixels(15), twipsToNearestPixels(330), twipsToNearestPixels(285));
 
     BrSelectionMovePressureUD = new QScrollBar(Qt::Vertical, Picture5);
     BrSelectionMovePressureUD->setObjectName(QStringLiteral("BrSelectionMovePressureUD"));
     BrSelectionMovePressureUD->setRange(1, 100);
     BrSelectionMovePressureUD->setFocusPolicy(Qt::NoFocus);
-    BrSelectionMovePressureUD->setGeometry(twipsToPx(2100), 0, twipsToPx(195), twipsToPx(285));
+    BrSelectionMovePressureUD->setGeometry(twipsToNearestPixels(2100), 0, twipsToNearestPixels(195), twipsToNearestPixels(285));
 
     connect(BrSelectionMovePressure, &cpvSlider::ValueChanged, this, [this] { BrSelectionMovePressure_ValueChanged(); });
     connect(BrSelectionMovePressureUD, &QScrollBar::valueChanged, this, [this] { BrSelectionMovePressureUD_Change(); });

@@ -37,12 +37,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(192, 0, 0));
-        p.drawEllipse(twipsToPx(50), twipsToPx(100), twipsToPx(150), twipsToPx(150));
+        p.drawEllipse(twipsToNearestPixels(50), twipsToNearestPixels(100), twipsToNearestPixels(150), twipsToNearestPixels(150));
     }
 };
 
-int rowTopPx(int i) { return twipsToPx(fPaste::kRowHeightTwips * i); }
-int rowHeightPx() { return twipsToPx(fPaste::kRowHeightTwips); }
+int rowTopPx(int i) { return twipsToNearestPixels(fPaste::kRowHeightTwips * i); }
+int rowHeightPx() { return twipsToNearestPixels(fPaste::kRowHeightTwips); }
 
 } // namespace
 
@@ -53,9 +53,9 @@ void fPaste::buildActionsPage()
     pframe->setFrameStyle(QFrame::Box | QFrame::Plain);
     pContainer = new QWidget(pframe);
     pContainer->setObjectName(QStringLiteral("pContainer"));
-    pContainer->setGeometry(1, 1, 10, twipsToPx(kContainerStartTwips));
+    pContainer->setGeometry(1, 1, 10, twipsToNearestPixels(kContainerStartTwips));
     Pindicator = new RowMarker(pContainer);
-    Pindicator->setGeometry(0, 0, twipsToPx(kMarkerWidthTwips), rowHeightPx());
+    Pindicator->setGeometry(0, 0, twipsToNearestPixels(kMarkerWidthTwips), rowHeightPx());
     Pindicator->hide();
     VV = new QScrollBar(Qt::Vertical, pframe);
     VV->setObjectName(QStringLiteral("VV"));
@@ -64,7 +64,7 @@ void fPaste::buildActionsPage()
     VV->setPageStep(kScrollLargeChangeTwips);
     VV->setFocusPolicy(Qt::NoFocus);
     connect(VV, &QScrollBar::valueChanged, this, [this](int v) {
-        pContainer->move(pContainer->x(), pframe->contentsRect().top() - twipsToPx(v));
+        pContainer->move(pContainer->x(), pframe->contentsRect().top() - twipsToNearestPixels(v));
         giveFocusToMain();
     });
 }
@@ -124,8 +124,8 @@ void fPaste::showHistory()
     for (int i = 0; i < n; ++i) {
         const HistoryRow& m = History_.row(i);
         ActionRow& r = Rows_[static_cast<size_t>(i)];
-        r.Lno->setGeometry(twipsToPx(kNumberLeftTwips), rowTopPx(i), twipsToPx(kNumberWidthTwips), rowHeightPx());
-        r.Ltext->setGeometry(twipsToPx(kTextLeftTwips), rowTopPx(i), twipsToPx(kTextWidthTwips), rowHeightPx());
+        r.Lno->setGeometry(twipsToNearestPixels(kNumberLeftTwips), rowTopPx(i), twipsToNearestPixels(kNumberWidthTwips), rowHeightPx());
+        r.Ltext->setGeometry(twipsToNearestPixels(kTextLeftTwips), rowTopPx(i), twipsToNearestPixels(kTextWidthTwips), rowHeightPx());
         r.Lno->setText(QString::fromStdString(m.Lno));
         r.Ltext->setText(QString::fromStdString(m.Ltext));
         r.Ltext->setEnabled(m.enabled);
@@ -141,13 +141,13 @@ void fPaste::showHistory()
     // The container grows with the rows once there are more than two; below
     // that, and when rows go, it keeps its height.
     if (n > 2) ContainerTwips_ = kRowHeightTwips * n + kContainerSpareTwips;
-    pContainer->resize(pContainer->width(), twipsToPx(ContainerTwips_));
+    pContainer->resize(pContainer->width(), twipsToNearestPixels(ContainerTwips_));
     updateActionScroll();
 }
 
 void fPaste::updateActionScroll()
 {
-    const int32_t inner = pxToTwips(pframe->contentsRect().height());
+    const int32_t inner = pixelsToTwips(pframe->contentsRect().height());
     const bool taller = ContainerTwips_ > inner;
     // The range is kept in 32 bits: past some ninety rows the difference no
     // longer fits 16 bits, and the last rows must still be reachable.

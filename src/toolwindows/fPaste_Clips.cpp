@@ -119,7 +119,7 @@ void fPaste::buildClipsPage()
     FPicPaste->setFrameStyle(QFrame::Box | QFrame::Plain);
     picPaste = new QWidget(FPicPaste);
     picPaste->setObjectName(QStringLiteral("picPaste"));
-    picPaste->setGeometry(1, 1, twipsToPx(kListWidthTwips), twipsToPx(kListHeightTwips));
+    picPaste->setGeometry(1, 1, twipsToNearestPixels(kListWidthTwips), twipsToNearestPixels(kListHeightTwips));
     V = new QScrollBar(Qt::Vertical, FPicPaste);
     V->setObjectName(QStringLiteral("V"));
     V->setMinimum(kListScrollMin);
@@ -127,7 +127,7 @@ void fPaste::buildClipsPage()
     V->setPageStep(kListScrollLarge);
     V->setFocusPolicy(Qt::NoFocus);
     connect(V, &QScrollBar::valueChanged, this,
-            [this](int v) { picPaste->move(picPaste->x(), FPicPaste->contentsRect().top() - twipsToPx(v)); });
+            [this](int v) { picPaste->move(picPaste->x(), FPicPaste->contentsRect().top() - twipsToNearestPixels(v)); });
 
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setBold(true);
@@ -137,23 +137,23 @@ void fPaste::buildClipsPage()
         r.pc = new QFrame(picPaste);
         r.pc->setObjectName(QStringLiteral("pc%1").arg(i));
         r.pc->setFrameStyle(QFrame::Box | QFrame::Plain);
-        r.pc->setGeometry(0, twipsToPx(kClipRowStepTwips * i), twipsToPx(kRowWidthTwips), twipsToPx(kRowHeightTwips));
+        r.pc->setGeometry(0, twipsToNearestPixels(kClipRowStepTwips * i), twipsToNearestPixels(kRowWidthTwips), twipsToNearestPixels(kRowHeightTwips));
         const int rowH = r.pc->height();
         r.pT = new QLabel(r.pc);
         r.pT->setObjectName(QStringLiteral("pT%1").arg(i));
         r.pT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const int thumbH = twipsToPx(kThumbHeightTwips);
-        r.pT->setGeometry(1, (rowH - thumbH) / 2, twipsToPx(kThumbWidthTwips), thumbH);
+        const int thumbH = twipsToNearestPixels(kThumbHeightTwips);
+        r.pT->setGeometry(1, (rowH - thumbH) / 2, twipsToNearestPixels(kThumbWidthTwips), thumbH);
         r.BT = new QLabel(r.pc);
         r.BT->setObjectName(QStringLiteral("BT%1").arg(i));
         r.BT->setFont(verdana);
         QPalette red = r.BT->palette();
         red.setColor(QPalette::WindowText, Qt::red);
         r.BT->setPalette(red);
-        r.BT->setGeometry(twipsToPx(kNumberLeftTwips), 0, twipsToPx(kSizeLeftTwips - kNumberLeftTwips), rowH);
+        r.BT->setGeometry(twipsToNearestPixels(kNumberLeftTwips), 0, twipsToNearestPixels(kSizeLeftTwips - kNumberLeftTwips), rowH);
         r.BR = new QLabel(r.pc);
         r.BR->setObjectName(QStringLiteral("BR%1").arg(i));
-        r.BR->setGeometry(twipsToPx(kSizeLeftTwips), 0, r.pc->width() - twipsToPx(kSizeLeftTwips) - 2, rowH);
+        r.BR->setGeometry(twipsToNearestPixels(kSizeLeftTwips), 0, r.pc->width() - twipsToNearestPixels(kSizeLeftTwips) - 2, rowH);
         for (QWidget* w : {static_cast<QWidget*>(r.pc), static_cast<QWidget*>(r.BT), static_cast<QWidget*>(r.BR)}) {
             w->setProperty("clipRow", i);
             w->installEventFilter(this);
@@ -162,13 +162,13 @@ void fPaste::buildClipsPage()
 
     tb2 = new QWidget(cFrame);
     tb2->setObjectName(QStringLiteral("tb2"));
-    tb2->resize(10, twipsToPx(330));
+    tb2->resize(10, twipsToNearestPixels(330));
 }
 
 void fPaste::Update_V()
 {
-    const int32_t list = pxToTwips(picPaste->height());
-    const int32_t inner = pxToTwips(FPicPaste->contentsRect().height());
+    const int32_t list = pixelsToTwips(picPaste->height());
+    const int32_t inner = pixelsToTwips(FPicPaste->contentsRect().height());
     V->setEnabled(list > inner);
     // The list is of fixed height: the difference always fits.
     // A maximum below the value pulls the value down, which moves the list

@@ -3,6 +3,7 @@
 #include "program/MainHost.h"
 #include "program/OpenPicture.h"
 #include "documentwindow/DocumentWindows.h"
+#include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/ReadPicture.h"
 #include "toolwindows/BrowserFileList.h"
@@ -11,6 +12,7 @@
 #include "toolwindows/FolderTree.h"
 #include "toolwindows/ThumbnailGrid.h"
 #include "platform/Ports.h"
+#include "platform/Waiting.h"
 #include "widgets/PropertyBag.h"
 #include "platform/QtImage.h"
 #include "widgets/Splitter.h"
@@ -38,19 +40,6 @@
 namespace tq {
 
 namespace {
-
-FloatingToolWindow::Options browserOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolBrowser";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Thumbnail Browser");
-    o.stripHeight = 17;
-    o.sizable = true;
-    // Its folder tree takes arrow keys and typed letters.
-    o.takesFocus = true;
-    return o;
-}
 
 void setBackColour(QWidget* w, const QColor& c)
 {
@@ -218,7 +207,12 @@ QFont cellLabelFont(const QFont& base)
 
 // ---- Construction -------------------------------------------------------------------
 
-fToolBrowser::fToolBrowser(QWidget* owner) : FloatingToolWindow(owner, browserOptions())
+fToolBrowser::fToolBrowser(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolBrowser",
+                                 .title = QStringLiteral("Thumbnail Browser"),
+                                 .sizable = true,
+                                 // Its folder tree takes arrow keys and typed letters.
+                                 .takesFocus = true})
 {
     buildToolbar();
 
@@ -395,8 +389,8 @@ void fToolBrowser::Form_Resize()
         return;
     }
     InLayout_ = true;
-    const int w = std::max(width(), twipsToPx(kMinWidthTwips));
-    const int h = std::max(height(), twipsToPx(kMinHeightTwips));
+    const int w = std::max(width(), twipsToNearestPixels(kMinWidthTwips));
+    const int h = std::max(height(), twipsToNearestPixels(kMinHeightTwips));
     if (w != width() || h != height()) {
         resize(w, h);
         layoutFrame();
@@ -418,8 +412,8 @@ void fToolBrowser::Form_Resize()
     if (ThumbnailFlag) thumb_resize();
     // The size into the settings, when the 16-bit twips fields can hold it.
     Settings& s = programSettings();
-    if (pxToTwips(h) <= 32767) s.BrowserBoxHeight = pxToTwips(h);
-    if (pxToTwips(w) <= 32767) s.BrowserBoxWidth = pxToTwips(w);
+    if (pixelsToTwips(h) <= 32767) s.BrowserBoxHeight = pixelsToTwips(h);
+    if (pixelsToTwips(w) <= 32767) s.BrowserBoxWidth = pixelsToTwips(w);
     InLayout_ = false;
 }
 
@@ -544,10 +538,10 @@ void fToolBrowser::CreateThumbs()
     }
 }
 
-void fToolBrowser::scheduleTurn(uint64_t build, int j, int count)
+void fToolBrowser::scheduleTurn(uint64_t build, int j, int count, int delayMs)
 {
     Next_ = Turn{true, build, j, count};
-    platform::ports().timers->singleShot(0, [self = QPointer<fToolBrowser>(this), build, j] {
+    platform::ports().timers->singleShot(delayMs, [self = QPointer<fToolBrowser>(this), build, j] {
         if (!self) return;
         const Turn next = self->Next_;
         if (!next.pending || next.build != build || next.j != j) return;
@@ -561,11 +555,11 @@ void fToolBrowser::finishThumbs()
     while (Next_.pending) {
         const Turn next = Next_;
         Next_.pending = false;
-        thumbTurn(next.build, next.j, next.count);
+        thumbTurn(next.build, next.j, next.count, true);
     }
 }
 
-void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
+void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
 {
     if (build != Build_) return;
     if (StopFlag_) {
@@ -581,6 +575,12 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count)
     const std::string path = row->path;
     const std::string rowName = row->name;
     const std::string extension = browser::lowerCase(browser::extensionOf(path));
+    // A decoder may take its time, or hang until its limit: the window
+    // keeps answering meanwhile, and the build's Stop stops it.
+    if (!mayWait && !ReadAhead_.answered(path, extension)) {
+        scheduleTurn(build, j, count, platform::kWaitPollMs);
+        return;
+    }
     makeCell(j);
     int16_t depth = 0;
     const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
@@ -778,15 +778,21 @@ void fToolBrowser::FolderView(const std::string& folP)
 void fToolBrowser::OpenListItem(int n)
 {
     const browser::FolderRow* row = lv->ListItem(n);
+    const QPointer<fToolBrowser> self(this);
     if (row) {
         const std::string path = row->path;
         const std::string extension = browser::extensionOf(path);
         // The main window decodes the formats of the platform's loader
-        // itself; the others it takes over decoded.
-        if (!opensThroughPlatformLoader(extension)) preloadForOpening(path, readPicture({path, extension, {}}));
-        if (DocumentAreaHost* host = documentAreaHost()) host->openPictureFile(path, extension);
+        // itself; the others it takes over decoded. A read the user
+        // cancels opens nothing.
+        std::optional<OpenedPixels> read;
+        if (!opensThroughPlatformLoader(extension)) read = readPictureAnswering({path, extension, {}});
+        if (!self) return;
+        if (read) preloadForOpening(path, *read);
+        if (read || opensThroughPlatformLoader(extension))
+            if (DocumentAreaHost* host = documentAreaHost()) host->openPictureFile(path, extension);
     }
-    giveFocusToMain();
+    if (self) giveFocusToMain();
 }
 
 void fToolBrowser::FolderUp()

@@ -140,8 +140,11 @@ private:
     void showList(int view);
     void makeCell(int j);
     void destroyCells();
-    void scheduleTurn(uint64_t build, int j, int count);
-    void thumbTurn(uint64_t build, int j, int count);
+    void scheduleTurn(uint64_t build, int j, int count, int delayMs = 0);
+    // One cell of the build. A turn whose file has not been read yet comes
+    // back after a moment rather than wait for the decoder, unless
+    // mayWait (finishThumbs).
+    void thumbTurn(uint64_t build, int j, int count, bool mayWait = false);
     void endBuild(bool stopped);
 
     // The turn a build runs next; a timer runs it unless finishThumbs or a

@@ -21,23 +21,16 @@ constexpr int kBoxSize = 22;
 constexpr QPoint kBoxPlaces[2] = {{8, 24}, {30, 46}};   // box 1 at box 0's lower-right corner
 constexpr int kEditorLeft = 62;
 
-FloatingToolWindow::Options colourWindowOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolColor";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Color Box");
-    o.stripHeight = fToolColor::kStripHeight;
-    // The editor's boxes are typed into.
-    o.takesFocus = true;
-    return o;
-}
-
 } // namespace
 
 // ---- fToolColor ------------------------------------------------------------------------
 
-fToolColor::fToolColor(QWidget* owner) : FloatingToolWindow(owner, colourWindowOptions())
+fToolColor::fToolColor(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolColor",
+                                 .title = QStringLiteral("Color Box"),
+                                 .stripHeight = kStripHeight,
+                                 // The editor's boxes are typed into.
+                                 .takesFocus = true})
 {
     high = new QFrame(client());
     high->setObjectName(QStringLiteral("high"));
@@ -62,7 +55,7 @@ fToolColor::fToolColor(QWidget* owner) : FloatingToolWindow(owner, colourWindowO
     tHex->setObjectName(QStringLiteral("tHex"));
     tHex->setGeometry(4, 94, 56, 21);
     tHex->installEventFilter(this);
-    resize(kWidth, twipsToPx(kOpenHeightTwips));
+    resize(kWidth, twipsToNearestPixels(kOpenHeightTwips));
 
     // Load: the two colours, box 0 selected, the editor on box 0's colour.
     const Settings& s = programSettings();
@@ -80,7 +73,7 @@ fToolColor::fToolColor(QWidget* owner) : FloatingToolWindow(owner, colourWindowO
 
 fToolColor::~fToolColor() = default;
 
-QSize fToolColor::unrolledSizePx() const { return QSize(width(), twipsToPx(kOpenHeightTwips)); }
+QSize fToolColor::unrolledSizePx() const { return QSize(width(), twipsToNearestPixels(kOpenHeightTwips)); }
 
 void fToolColor::placeSelectionFrame(int i)
 {

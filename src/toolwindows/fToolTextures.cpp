@@ -38,11 +38,6 @@ namespace tq {
 
 namespace {
 
-void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    w->setGeometry(twipsRectToPx(left, top, width, height));
-}
-
 // The tab buttons: 930 x 255 twips at 300 twips from the top.
 constexpr int32_t kTabTopTwips = 300;
 constexpr int32_t kTabHeightTwips = 255;
@@ -144,20 +139,6 @@ private:
     QComboBox* combo_;
 };
 
-FloatingToolWindow::Options texturesOptions()
-{
-    FloatingToolWindow::Options o;
-    o.slotName = "fToolTextures";
-    o.stripName = "TL";
-    o.title = QStringLiteral("Textures: Emboss");
-    o.stripHeight = 17;
-    o.sizable = false;
-    o.storesPositionOnDrag = true;
-    // The text box takes typing.
-    o.takesFocus = true;
-    return o;
-}
-
 } // namespace
 
 // ---- PictureBox ----------------------------------------------------------------------
@@ -179,12 +160,16 @@ void PictureBox::setBorder(bool single)
 
 // ---- The window ------------------------------------------------------------------------
 
-fToolTextures::fToolTextures(QWidget* owner) : FloatingToolWindow(owner, texturesOptions())
+fToolTextures::fToolTextures(QWidget* owner)
+    : FloatingToolWindow(owner, {.slotName = "fToolTextures",
+                                 .title = QStringLiteral("Textures: Emboss"),
+                                 // The text box takes typing.
+                                 .takesFocus = true})
 {
     const int frame = 2 * frameWidth();
-    resize(twipsToPx(kClientWidthTwips) + frame, twipsToPx(kFullHeightTwips));
-    setFixedWidth(twipsToPx(kClientWidthTwips) + frame);
-    LMessage->setGeometry(twipsToPx(120), 0, twipsToPx(1575) + 40, strip()->height());
+    resize(twipsToNearestPixels(kClientWidthTwips) + frame, twipsToNearestPixels(kFullHeightTwips));
+    setFixedWidth(twipsToNearestPixels(kClientWidthTwips) + frame);
+    LMessage->setGeometry(twipsToNearestPixels(120), 0, twipsToNearestPixels(1575) + 40, strip()->height());
 
     // The window's own small type, as its layout in twips was made for.
     QFont small = client()->font();
@@ -207,12 +192,12 @@ fToolTextures::~fToolTextures() { Form_QueryUnload(); }
 
 int32_t fToolTextures::rolledUpHeightTwips()
 {
-    return (twipsToPx(kTabTopTwips) + twipsToPx(kTabHeightTwips)) * kTwipsPerPixel + 100;
+    return (twipsToNearestPixels(kTabTopTwips) + twipsToNearestPixels(kTabHeightTwips)) * kTwipsPerPixel + 100;
 }
 
-int fToolTextures::rolledUpHeightPx() const { return twipsToPx(rolledUpHeightTwips()); }
+int fToolTextures::rolledUpHeightPx() const { return twipsToNearestPixels(rolledUpHeightTwips()); }
 
-QSize fToolTextures::unrolledSizePx() const { return QSize(width(), twipsToPx(kFullHeightTwips)); }
+QSize fToolTextures::unrolledSizePx() const { return QSize(width(), twipsToNearestPixels(kFullHeightTwips)); }
 
 int32_t fToolTextures::Strength() const { return BR->Value(); }
 
@@ -236,7 +221,7 @@ void fToolTextures::buildTabs()
         auto* tab = new PictureBox(client());
         tab->setObjectName(QString::fromUtf8(names[static_cast<size_t>(i)]));
         tab->setAlignment(Qt::AlignCenter);
-        place(tab, 960 * i, kTabTopTwips, kTabWidthTwips, kTabHeightTwips);
+        placeNearest(tab, 960 * i, kTabTopTwips, kTabWidthTwips, kTabHeightTwips);
         tab->MouseDown = [tab] { tab->setBorder(false); };
         tab->MouseUp = [tab] { tab->setBorder(true); };
         tab->Click = [this, i] { tab_Click(i); };
@@ -248,13 +233,13 @@ void fToolTextures::buildDefined()
 {
     FDefined = new QWidget(client());
     FDefined->setObjectName(QStringLiteral("FDefined"));
-    place(FDefined, 0, kPanelTopTwips, 3135, 1725);
+    placeNearest(FDefined, 0, kPanelTopTwips, 3135, 1725);
 
     picFrame = new QFrame(FDefined);
     picFrame->setObjectName(QStringLiteral("picFrame"));
     picFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     picFrame->setLineWidth(1);
-    place(picFrame, 0, 0, 2775, 1725);
+    placeNearest(picFrame, 0, 0, 2775, 1725);
     // The panel moves inside the frame's border.
     auto* viewport = new QWidget(picFrame);
     viewport->setGeometry(picFrame->contentsRect());
@@ -263,7 +248,7 @@ void fToolTextures::buildDefined()
     picTxt->setObjectName(QStringLiteral("picTxt"));
     picTxt->setFrameStyle(QFrame::Box | QFrame::Plain);
     picTxt->setLineWidth(1);
-    place(picTxt, 0, 0, 2775, 5655);
+    placeNearest(picTxt, 0, 0, 2775, 5655);
 
     // The marker lies beneath the boxes, showing as a band along the right
     // and bottom edges of the marked one.
@@ -273,7 +258,7 @@ void fToolTextures::buildDefined()
     QPalette marker = ppB->palette();
     marker.setColor(QPalette::Window, QColor(128, 128, 255));
     ppB->setPalette(marker);
-    ppB->resize(twipsToPx(kMarkerTwips), twipsToPx(kMarkerTwips));
+    ppB->resize(twipsToNearestPixels(kMarkerTwips), twipsToNearestPixels(kMarkerTwips));
 
     for (size_t r = 0; r < kGrid.size(); ++r)
         for (size_t c = 0; c < 4; ++c) {
@@ -281,7 +266,7 @@ void fToolTextures::buildDefined()
             if (i < 0) continue;
             auto* box = new PictureBox(picTxt);
             box->setObjectName(QStringLiteral("pp%1").arg(i));
-            place(box, kColumnLeftTwips[c], kFirstRowTwips + kRowPitchTwips * static_cast<int32_t>(r), kBoxTwips,
+            placeNearest(box, kColumnLeftTwips[c], kFirstRowTwips + kRowPitchTwips * static_cast<int32_t>(r), kBoxTwips,
                   kBoxTwips);
             box->MouseDown = [this, i] { pp_MouseDown(i); };
             box->MouseUp = [this, i] { pp_MouseUp(i); };
@@ -291,7 +276,7 @@ void fToolTextures::buildDefined()
 
     V = new QScrollBar(Qt::Vertical, FDefined);
     V->setObjectName(QStringLiteral("V"));
-    place(V, 2790, 0, 280, 1725);
+    placeNearest(V, 2790, 0, 280, 1725);
     connect(V, &QScrollBar::valueChanged, this, [this] { V_Change(); });
     connect(V, &QScrollBar::sliderMoved, this, [this] { V_Change(); });
 }
@@ -300,14 +285,14 @@ void fToolTextures::buildText()
 {
     FText = new QWidget(client());
     FText->setObjectName(QStringLiteral("FText"));
-    place(FText, 0, kPanelTopTwips, 3135, 1695);
+    placeNearest(FText, 0, kPanelTopTwips, 3135, 1695);
 
     TB_Tools = new QToolBar(FText);
     TB_Tools->setObjectName(QStringLiteral("TB_Tools"));
     TB_Tools->setIconSize(QSize(16, 16));
     TB_Tools->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: none; }"
                                            "QToolButton { padding: 1px; margin: 0px; }"));
-    place(TB_Tools, 960, 0, 2055, 360);
+    placeNearest(TB_Tools, 960, 0, 2055, 360);
     const std::array<QIcon, 4> styleIcons = {
         letterIcon(QStringLiteral("B"), true, false, false, false),
         letterIcon(QStringLiteral("I"), false, true, false, false),
@@ -330,22 +315,22 @@ void fToolTextures::buildText()
     connect(apply, &QAction::triggered, this, [this] { TB_Tools_ButtonClick(7); });
     TB_ToolsButtons[7] = apply;
 
-    auto* lblText = makeLabel(FText, QStringLiteral("Text Here"), twipsRectToPx(120, 120, 735, 255));
+    auto* lblText = makeLabel(FText, QStringLiteral("Text Here"), nearestTwipsRect(120, 120, 735, 255));
     txtText = new QPlainTextEdit(FText);
     txtText->setObjectName(QStringLiteral("txtText"));
-    place(txtText, 120, 375, 2895, 660);
+    placeNearest(txtText, 120, 375, 2895, 660);
     txtText->installEventFilter(this);
 
-    auto* lblFont = makeLabel(FText, QStringLiteral("Font"), twipsRectToPx(120, 1080, 375, 255));
+    auto* lblFont = makeLabel(FText, QStringLiteral("Font"), nearestTwipsRect(120, 1080, 375, 255));
     cboFont = new QComboBox(FText);
     cboFont->setObjectName(QStringLiteral("cboFont"));
-    place(cboFont, 120, 1320, 2055, 300);
-    auto* lblSize = makeLabel(FText, QStringLiteral("Size"), twipsRectToPx(2280, 1080, 255, 210));
+    placeNearest(cboFont, 120, 1320, 2055, 300);
+    auto* lblSize = makeLabel(FText, QStringLiteral("Size"), nearestTwipsRect(2280, 1080, 255, 210));
     // The captions take the width their text needs.
     for (QLabel* l : {lblText, lblFont, lblSize}) l->resize(l->sizeHint().width(), l->height());
     cboSize = new QComboBox(FText);
     cboSize->setObjectName(QStringLiteral("cboSize"));
-    place(cboSize, 2280, 1320, 735, 300);
+    placeNearest(cboSize, 2280, 1320, 735, 300);
 
     // Read by the text tile; nothing changes their choice after loading.
     cboAlign = new QComboBox(this);
@@ -360,25 +345,25 @@ void fToolTextures::buildFromFile()
 {
     FFromFile = new QWidget(client());
     FFromFile->setObjectName(QStringLiteral("FFromFile"));
-    place(FFromFile, 30, kPanelTopTwips, 3075, 1725);
+    placeNearest(FFromFile, 30, kPanelTopTwips, 3075, 1725);
 
     ListFile = new QListWidget(FFromFile);
     ListFile->setObjectName(QStringLiteral("ListFile"));
-    place(ListFile, 0, 0, 2175, 1650);
+    placeNearest(ListFile, 0, 0, 2175, 1650);
     connect(ListFile, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListFile_Click(ListFile->row(item)); });
 
     pic = new QLabel(FFromFile);
     pic->setObjectName(QStringLiteral("pic"));
     pic->setScaledContents(true);
-    place(pic, 2280, 120, 735, 615);
+    placeNearest(pic, 2280, 120, 735, 615);
 
     TB_FromFile = new QToolBar(FFromFile);
     TB_FromFile->setObjectName(QStringLiteral("TB_FromFile"));
     TB_FromFile->setIconSize(QSize(16, 16));
     TB_FromFile->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: none; }"
                                               "QToolButton { padding: 1px; margin: 0px; }"));
-    place(TB_FromFile, 2280, 795, 735, 360);
+    placeNearest(TB_FromFile, 2280, 795, 735, 360);
     QAction* browse = TB_FromFile->addAction(folderIcon(), QString());
     browse->setToolTip(QStringLiteral("Browse"));
     connect(browse, &QAction::triggered, this, [this] { TB_FromFile_ButtonClick(1); });
@@ -393,14 +378,14 @@ void fToolTextures::buildBottomBar()
 {
     tb = new QWidget(client());
     tb->setObjectName(QStringLiteral("tb"));
-    place(tb, 0, 2370, 3090, 330);
+    placeNearest(tb, 0, 2370, 3090, 330);
 
     tbEffects = new QToolButton(tb);
     tbEffects->setObjectName(QStringLiteral("tbEffects"));
     tbEffects->setIcon(effectIcon());
     tbEffects->setToolTip(QStringLiteral("Texture effect"));
     tbEffects->setPopupMode(QToolButton::InstantPopup);
-    place(tbEffects, 0, 0, 570, 330);
+    placeNearest(tbEffects, 0, 0, 570, 330);
     mnuTileEffects = new QMenu(tbEffects);
     mnuTileEffects->setObjectName(QStringLiteral("mnuTileEffects"));
     const auto& effects = tileEffectTable<cBitFilter>();
@@ -414,7 +399,7 @@ void fToolTextures::buildBottomBar()
     // The strength row: slider, text box and up-down.
     picBR = new QWidget(tb);
     picBR->setObjectName(QStringLiteral("picBR"));
-    place(picBR, 600, 0, 2490, 330);
+    placeNearest(picBR, 600, 0, 2490, 330);
 
     BR = new cpvSlider(picBR);
     BR->setObjectName(QStringLiteral("BR"));
@@ -424,14 +409,14 @@ void fToolTextures::buildBottomBar()
     BR->setMax(100);
     BR->setMin(1);
     BR->setValue(1);
-    BR->move(twipsToPx(240), twipsToPx(15));
-    BR->setFixedWidth(twipsToPx(1680));
+    BR->move(twipsToNearestPixels(240), twipsToNearestPixels(15));
+    BR->setFixedWidth(twipsToNearestPixels(1680));
     connect(BR, &cpvSlider::ValueChanged, this, [this] { BR_ValueChanged(); });
 
     brUDT = new QLineEdit(picBR);
     brUDT->setObjectName(QStringLiteral("brUDT"));
     brUDT->setAlignment(Qt::AlignRight);
-    place(brUDT, 1920, 0, 370, 270);
+    placeNearest(brUDT, 1920, 0, 370, 270);
     brUDT->installEventFilter(this);
     connect(brUDT, &QLineEdit::textChanged, this, [this] { brUDT_Change(); });
 
@@ -440,7 +425,7 @@ void fToolTextures::buildBottomBar()
     brUD->setRange(1, 100);
     brUD->setSingleStep(1);
     brUD->setPageStep(1);
-    place(brUD, 2280, 0, 195, 285);
+    placeNearest(brUD, 2280, 0, 195, 285);
     connect(brUD, &QScrollBar::valueChanged, this, [this] { brUD_Change(); });
 }
 
@@ -499,7 +484,7 @@ void fToolTextures::ExpandWindow()
     // Back to full height without touching the saved rolled-up flag, so a
     // window saved rolled up starts rolled up again.
     setRollUpFace(false);
-    resize(width(), twipsToPx(kFullHeightTwips));
+    resize(width(), twipsToNearestPixels(kFullHeightTwips));
     giveFocusToMain();
 }
 

@@ -10,6 +10,7 @@
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "picturefiles/ReadPicture.h"
+#include "program/PictureWait.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"
 #include "tools/TextureApply.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
@@ -59,13 +61,16 @@ bool fToolTextures::takeTilePicture(int16_t Typ, int16_t n, DibRecord& picture)
         picture = picCustom.picture();
         return true;
     case TextureApply::kFromFile: {
-        std::optional<DibRecord> loaded = readPlatformPicture(ChosenFilePath_);
-        if (!loaded) {
+        const QPointer<fToolTextures> self(this);
+        const std::optional<OpenedPixels> loaded = readPictureAnswering(platformPictureRequest(ChosenFilePath_));
+        // A read the user cancelled applies nothing and says nothing.
+        if (!self || !loaded) return false;
+        if (!loaded->ok) {
             platform::MsgBox(TextureApply::fileNotLoaded(ChosenFilePath_), platform::MsgButtons::OK,
                              platform::MsgIcon::Exclamation);
             return false;
         }
-        picture = std::move(*loaded);
+        picture = DibRecord::fromPixels(loaded->pixels);
         return true;
     }
     default: return false;
@@ -172,8 +177,14 @@ void fToolTextures::ListFile_Click(int row)
     // The root folder already ends with its separator.
     ChosenFilePath_ = !FileFolder_.empty() && FileFolder_.back() == '/' ? FileFolder_ + name
                                                                          : FileFolder_ + "/" + name;
-    if (std::optional<DibRecord> preview = readPlatformPicture(ChosenFilePath_))
-        pic->setPixmap(QPixmap::fromImage(platform::imageFromDib(*preview)));
+    // A read the user cancels shows no preview, as a file that does not
+    // decode; the file stays chosen. A file chosen while this one was read
+    // has its own preview.
+    const QPointer<fToolTextures> self(this);
+    const std::string chosen = ChosenFilePath_;
+    const std::optional<DibRecord> preview = readPlatformPictureAnswering(chosen);
+    if (!self || ChosenFilePath_ != chosen) return;
+    if (preview) pic->setPixmap(QPixmap::fromImage(platform::imageFromDib(*preview)));
     FileChosen_ = true;
 }
 

@@ -54,12 +54,13 @@ void syncSteps(TextBox& text, int32_t mn, int32_t mx, OnFailure onFailure, Assig
 void SyncSliderFromText(SliderControl& slider, TextBox& text)
 {
     int32_t mn = 0, mx = 0;
-    try {
+    bool limitsRead = false;
+    controlStep([&] {
         mn = slider.Min();
         mx = slider.Max();
-    } catch (...) {
-        return;
-    }
+        limitsRead = true;
+    }, OnFailure::Skip);
+    if (!limitsRead) return;
     syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int32_t i;
         if (!toInt32(v, i)) return false;
@@ -71,12 +72,13 @@ void SyncSliderFromText(SliderControl& slider, TextBox& text)
 void SyncScrollFromText(UpDownControl& upDown, TextBox& text)
 {
     int16_t mn = 0, mx = 0;
-    try {
+    bool limitsRead = false;
+    controlStep([&] {
         mn = upDown.Min();
         mx = upDown.Max();
-    } catch (...) {
-        return;
-    }
+        limitsRead = true;
+    }, OnFailure::Skip);
+    if (!limitsRead) return;
     syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int16_t i;
         if (!toInt16(v, i)) return false;

@@ -1,6 +1,6 @@
 #include "widgets/Splitter.h"
 
-#include "core/Numeric.h"
+#include "core/Twips.h"
 #include "widgets/PropertyBag.h"
 #include "platform/SystemColors.h"
 
@@ -13,8 +13,6 @@
 namespace tq {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 void fill(QWidget* w, const QColor& c)
 {
@@ -46,7 +44,7 @@ Splitter::Splitter(QWidget* parent) : QWidget(parent)
 
 int Splitter::barThickness() const
 {
-    return std::max(0, rnd(double(SplitterWidth_) / kTwipsPerPixel));
+    return std::max(0, twipsToNearestPixels(SplitterWidth_));
 }
 
 void Splitter::applyBarLook()

@@ -1071,19 +1071,25 @@ struct ReadOnlyProgramFolder : ::testing::Test {
     const testing::TempFolder folder{"tq-readonly"};
 };
 
+// The first snapshot in such a folder, in each case; run as root, a child
+// process becomes "nobody" and tries.
 TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermission)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes any folder; the case as another user runs below";
-    int n = 0;
+    makeReadOnlyFolder(folder / "ro");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const fs::path base = folder / ("case" + std::to_string(++n));
-        ASSERT_TRUE(fs::create_directory(base));
-        makeReadOnlyFolder(base / "ro");
-        expectPermissionNamed(firstSnapshot(base / c.program));
-        EXPECT_FALSE(fs::exists(base / c.program / "Temp"));
-        ::chmod((base / "ro").c_str(), 0755);
+        std::string why;
+        const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [&](const fs::path& base) {
+            const Notice n = firstSnapshot(base / c.program);
+            return std::to_string(n.error) + "\n" + n.text;
+        }, why);
+        if (!out) GTEST_SKIP() << why;
+        const size_t line = out->find('\n');
+        ASSERT_NE(line, std::string::npos);
+        expectPermissionNamed({std::atoi(out->substr(0, line).c_str()), out->substr(line + 1)});
+        EXPECT_FALSE(fs::exists(folder / c.program / "Temp"));
     }
+    ::chmod((folder / "ro").c_str(), 0755);
 }
 
 // Undo, and a jump, in such a folder reach steps that were never kept: the
@@ -1112,27 +1118,6 @@ TEST_F(ReadOnlyProgramFolder, AStepNeverKeptIsToldAsSuchNotAsMissing)
     ::chmod((folder / "ro").c_str(), 0755);
 }
 
-// The same, for a root run: a child process becomes "nobody" and tries.
-TEST_F(ReadOnlyProgramFolder, TheNoticeNamesThePermissionForAnotherUser)
-{
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user";
-    makeReadOnlyFolder(folder / "ro");
-
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        std::string why;
-        const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [&](const fs::path& base) {
-            const Notice n = firstSnapshot(base / c.program);
-            return std::to_string(n.error) + "\n" + n.text;
-        }, why);
-        if (!out) GTEST_SKIP() << why;
-        const size_t line = out->find('\n');
-        ASSERT_NE(line, std::string::npos);
-        expectPermissionNamed({std::atoi(out->substr(0, line).c_str()), out->substr(line + 1)});
-        EXPECT_FALSE(fs::exists(folder / c.program / "Temp"));
-    }
-    ::chmod((folder / "ro").c_str(), 0755);
-}
 
 } // namespace
 } // namespace tq

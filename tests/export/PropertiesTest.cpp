@@ -2,6 +2,7 @@
 // shows for depths, attributes and sizes, the values it reads back from
 // real files of each loader, and when IMAGEPROPERTIES opens it.
 #include "ChildProcess.h"
+#include "CancelledWaits.h"
 #include "DyingDecoder.h"
 #include "export/fProperties.h"
 #include "export/fPropertiesValues.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -398,6 +400,61 @@ TEST_F(PropertiesCommand, ADecodeThatDiesLeavesOutThatFilesPictureValues)
         EXPECT_EQ(dlg->PResolution->text(), "7 x 5");
         EXPECT_FALSE(dlg->PBits->text().isEmpty());
     }
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// The file behind the document whose decoder hangs: the dialog's read shows
+// the wait box, and cancelled there the file is described without its
+// picture's values, with no message. Asked for again while that read
+// waits, for another document, the dialog gives way to a fresh one for it.
+TEST_F(PropertiesCommand, AReadCancelledLeavesOutThePicturesValues)
+{
+    testing::HangingDecoders decoders;
+    const std::string hangs = dir.path("hangs.png"), next = dir.path("next.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(hangs, "png", makePicture(12, 9)));
+    ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", makePicture(7, 5)));
+    fImage* hanging = openDocument(5, 5, hangs);
+    {
+        testing::CancelWaits cancel(ports.timers);
+        main->MenuExec("IMAGEPROPERTIES");
+        EXPECT_EQ(cancel.boxes, 1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fProperties* dlg = shown();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->PName->text(), "hangs.png");
+    for (const QLabel* picture : {dlg->PWidth, dlg->PHeight, dlg->PResolution, dlg->PDepth, dlg->PBits})
+        EXPECT_EQ(picture->text(), "");
+    dlg->cmdExit->click();
+
+    fImage* other = openDocument(5, 5, next);
+    activate(hanging);
+    int stage = 0;
+    QTimer inside;
+    inside.setInterval(1);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (stage != 0 || !platform::waiting()) return;
+        stage = 1;
+        activate(other);
+        main->MenuExec("IMAGEPROPERTIES");
+        // Then the first read is cancelled.
+        ports.timers.tick();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(platform::kWaitBoxName) && w->isVisible()) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                stage = 2;
+            }
+    });
+    inside.start();
+    main->MenuExec("IMAGEPROPERTIES");
+    inside.stop();
+    EXPECT_EQ(stage, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->findChildren<fProperties*>().size(), 1);
+    dlg = shown();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->PName->text(), "next.png");
+    EXPECT_EQ(dlg->PResolution->text(), "7 x 5");
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 // and the open command's folder handling.
 #include "DecodeHere.h"
 #include "ChildProcess.h"
+#include "DecoderProcesses.h"
 #include "DyingDecoder.h"
 #include "RecordingSink.h"
 #include "program/ProgramContext.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/Startup.h"
 #include "picturefiles/PictureFixtures.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
@@ -31,10 +33,30 @@
 #include <algorithm>
 #include <fstream>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 using namespace tq;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The panel reads in the background: its preview once the read has been
+// answered.
+[[nodiscard]] bool settled(frmControls& panel)
+{
+    return QTest::qWaitFor([&panel] { return !panel.previewPending(); }, 20000);
+}
+
+// Previews path and lets its read be answered.
+void preview(frmControls& panel, const QString& path)
+{
+    panel.OpenDialogPreview(path);
+    ASSERT_TRUE(settled(panel)) << path.toStdString();
+}
+
+} // namespace
 
 TEST(FileFilters, OpenAndSaveEntriesAsTheDialogsShowThem)
 {
@@ -171,28 +193,28 @@ TEST(OpenPreview, ShowsAPictureAndClearsItselfForOneItCannotRead)
 
     frmControls panel;
     panel.show();
-    panel.OpenDialogPreview(png);
+    preview(panel, png);
     EXPECT_EQ(panel.LResolution->text(), "640 x 480");
     EXPECT_TRUE(panel.pic->isVisible());
     EXPECT_EQ(panel.pic->size(), QSize(198, 148));
     EXPECT_EQ(panel.pic->x(), (panel.Fram->width() - 198) / 2);
     EXPECT_FALSE(panel.LType->text().isEmpty());
 
-    panel.OpenDialogPreview(small);
+    preview(panel, small);
     EXPECT_EQ(panel.LResolution->text(), "3 x 2");
     EXPECT_EQ(panel.pic->size(), QSize(3, 2));
     EXPECT_EQ(panel.pic->pos(), QPoint((panel.Fram->width() - 3) / 2, (panel.Fram->height() - 2) / 2));
 
     // Undecodable: no picture, no resolution, but the file's own size.
-    panel.OpenDialogPreview(bad);
+    preview(panel, bad);
     EXPECT_FALSE(panel.pic->isVisible());
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
     EXPECT_EQ(panel.LSize->text(), "2 KB");
     EXPECT_EQ(panel.ImageWidth, 0);
 
     // A folder: everything empty.
-    panel.OpenDialogPreview(png);
-    panel.OpenDialogPreview(dir.path());
+    preview(panel, png);
+    preview(panel, dir.path());
     EXPECT_FALSE(panel.pic->isVisible());
     EXPECT_TRUE(panel.LSize->text().isEmpty());
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
@@ -228,7 +250,7 @@ TEST(OpenPreview, FormatsQtCannotReadGoThroughTheProgramsOwnLoader)
     PreloadedBitmap().reset();
     frmControls panel;
     panel.show();
-    panel.OpenDialogPreview(sgi);
+    preview(panel, sgi);
     EXPECT_EQ(panel.LResolution->text(), "300 x 150");
     EXPECT_EQ(panel.ImageWidth, 300);
     EXPECT_EQ(panel.ImageHeight, 150);
@@ -241,7 +263,7 @@ TEST(OpenPreview, FormatsQtCannotReadGoThroughTheProgramsOwnLoader)
     EXPECT_EQ(PreloadedBitmap()->sourcePath, sgi.toStdString());
 
     // Not decodable by either: the panel clears itself and nothing is kept.
-    panel.OpenDialogPreview(bad);
+    preview(panel, bad);
     EXPECT_FALSE(panel.pic->isVisible());
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
     EXPECT_EQ(panel.ImageWidth, 0);
@@ -262,8 +284,8 @@ TEST(OpenPreview, AFifoIsNotPreviewedNorWaitedOn)
     tq::testing::expectZeroFromAChild([&] {
         int previewed = 0;
         for (const QString& fifo : fifos) {
-            panel.OpenDialogPreview(png);
-            panel.OpenDialogPreview(fifo);
+            preview(panel, png);
+            preview(panel, fifo);
             previewed += panel.pic->isVisible() || !panel.LResolution->text().isEmpty() ||
                          (PreloadedBitmap() && PreloadedBitmap()->sourcePath == fifo.toStdString());
         }
@@ -290,9 +312,9 @@ TEST(OpenPreview, ADecodeThatDiesLeavesThatFileUnpreviewedAndTheNextShows)
         ASSERT_TRUE(mBitmap::SaveImageFile(next, ext, tq::testing::makePicture(5, 3)));
         const bool readAhead = !opensThroughPlatformLoader(ext);
 
-        panel.OpenDialogPreview(QString::fromStdString(next));
+        preview(panel, QString::fromStdString(next));
         ASSERT_TRUE(panel.pic->isVisible());
-        panel.OpenDialogPreview(QString::fromStdString(dies));
+        preview(panel, QString::fromStdString(dies));
         EXPECT_FALSE(panel.pic->isVisible());
         EXPECT_TRUE(panel.LResolution->text().isEmpty());
         EXPECT_EQ(panel.ImageWidth, 0);
@@ -302,7 +324,7 @@ TEST(OpenPreview, ADecodeThatDiesLeavesThatFileUnpreviewedAndTheNextShows)
             EXPECT_EQ(PreloadedBitmap(), nullptr) << "what the file before left is dropped too";
         }
 
-        panel.OpenDialogPreview(QString::fromStdString(next));
+        preview(panel, QString::fromStdString(next));
         EXPECT_TRUE(panel.pic->isVisible());
         EXPECT_EQ(panel.LResolution->text(), "5 x 3");
         EXPECT_EQ(panel.pic->size(), QSize(5, 3));
@@ -328,6 +350,7 @@ TEST(OpenPreview, DialogCarriesThePanelAndPreviewsTheSelection)
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     ASSERT_NE(panel, nullptr);
     emit dlg->currentChanged(png);
+    ASSERT_TRUE(settled(*panel));
     EXPECT_EQ(panel->LResolution->text(), "64 x 32");
 }
 
@@ -351,6 +374,7 @@ TEST(OpenPreview, UsesTheLoaderOpenUsesAndPreviewsATypedName)
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     ASSERT_NE(panel, nullptr);
     emit dlg->currentChanged(disguised);
+    ASSERT_TRUE(settled(*panel));
     EXPECT_TRUE(panel->LResolution->text().isEmpty());
     EXPECT_EQ(panel->ImageWidth, 0);
     EXPECT_FALSE(panel->pic->isVisible());
@@ -360,7 +384,102 @@ TEST(OpenPreview, UsesTheLoaderOpenUsesAndPreviewsATypedName)
     dlg->show();
     name->setFocus();
     QTest::keyClicks(name, "real.jpg");
+    ASSERT_TRUE(settled(*panel));
     EXPECT_EQ(panel->LResolution->text(), "50 x 20");
+    dlg->hide();
+}
+
+// Typing never waits on a decoder: a name whose decoder hangs shows the
+// file's size at once while its read goes on, and the next name typed
+// drops that read, ending its decoder, and is previewed.
+TEST(OpenPreview, TypingNeverWaitsAndANewerNameDropsTheOlderRead)
+{
+    ScopedContext context;
+    tq::testing::HangingDecoders decoders;
+    tq::testing::PictureTempDir dir;
+    const std::string hangs = dir.path("hangs.png"), next = dir.path("next.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(hangs, "png", tq::testing::makePicture(7, 4)));
+    ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", tq::testing::makePicture(5, 3)));
+    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
+        {.title = "Talvex Quarlend",
+         .filter = OpenFileFilter(),
+         .initialDir = dir.path(""),
+         .fileName = {},
+         .defaultExt = {}}, nullptr));
+    auto* panel = dlg->findChild<frmControls*>("frmControls");
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(name, nullptr);
+    dlg->show();
+    name->setFocus();
+
+    QTest::keyClicks(name, "hangs.png");
+    EXPECT_EQ(panel->LSize->text().toStdString(), SizeLabel(fs::file_size(hangs)));
+    EXPECT_FALSE(panel->pic->isVisible());
+    const std::vector<pid_t> reading = tq::testing::decodersAtWork();
+    ASSERT_FALSE(reading.empty()) << "the read was ended, not left to go on";
+    for (const pid_t pid : reading) EXPECT_EQ(::kill(pid, 0), 0) << "decoder " << pid;
+
+    name->selectAll();
+    QTest::keyClicks(name, "next.png");
+    ASSERT_TRUE(settled(*panel));
+    EXPECT_EQ(panel->LResolution->text(), "5 x 3");
+    EXPECT_EQ(PreloadedBitmap() ? PreloadedBitmap()->sourcePath : "", next);
+    for (const pid_t pid : reading)
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; })) << "decoder " << pid << " still runs";
+    dlg->hide();
+}
+
+// The dialog takes one existing file: several quoted names typed into its
+// name box are refused with a word, the dialog staying up with the names
+// as typed; one name, quoted or not, is taken.
+TEST(OpenPreview, TheDialogTakesOneFileOnly)
+{
+    platform::TestPorts ports;
+    QTemporaryDir dir;
+    for (const char* file : {"a.png", "b.png"}) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGB32).save(dir.filePath(file)));
+    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
+        {.title = "Talvex Quarlend",
+         .filter = OpenFileFilter(),
+         .initialDir = dir.path().toStdString(),
+         .fileName = {},
+         .defaultExt = {}}, nullptr));
+    EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"\"a.png\" \"b.png\"", false},
+        {"\"b.png\" \"a.png\"", false},
+        {"\"a.png\"", true},
+        {"a.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ports.messageBoxes.shown.clear();
+        dlg->setResult(QDialog::Rejected);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        name->setFocus();
+        // Set whole: keys typed one by one meet the box's completer.
+        name->setText(c.typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (c.taken) {
+            EXPECT_EQ(dlg->result(), QDialog::Accepted);
+            EXPECT_EQ(dlg->selectedFiles().join("|").toStdString(), dir.filePath("a.png").toStdString());
+            EXPECT_TRUE(ports.messageBoxes.shown.empty());
+        } else {
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_NE(dlg->result(), QDialog::Accepted);
+            EXPECT_EQ(name->text(), c.typed);
+            ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+            EXPECT_EQ(ports.messageBoxes.shown[0].text, "Only one file can be opened at a time.");
+            EXPECT_EQ(ports.messageBoxes.shown[0].title, "");
+        }
+    }
     dlg->hide();
 }
 

@@ -1,6 +1,7 @@
 // Opening picture files from File > Open and from the recent-file menu into
 // document windows.
 #include "ChildProcess.h"
+#include "DecoderProcesses.h"
 #include "DyingDecoder.h"
 #include "RecordingSink.h"
 #include "program/ProgramContext.h"
@@ -16,9 +17,18 @@
 #include "core/Region.h"
 #include "support/TestPorts.h"
 #include "platform/Folders.h"
+#include "platform/Waiting.h"
 #include "document/HistoryModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -34,6 +44,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -226,6 +238,114 @@ TEST_F(OpenFixture, ADecodeThatDiesRefusesThatFileAndTheNextOpens)
         const std::vector<std::string> recentAfter = recentFiles();
         EXPECT_NE(std::find(recentAfter.begin(), recentAfter.end(), next), recentAfter.end());
     }
+}
+
+// A file whose decoder hangs, chosen in the open dialog or from the recent
+// list, holds nothing up: while it is read the main window keeps handling
+// its events with the busy pointer (its menus open; it does not close
+// under the read), after a moment a wait box shows, and Escape or its
+// Cancel end the wait with no document and no message; a decoder stopped
+// from outside ends it as a file that cannot be read. The next file opens.
+TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
+{
+    tq::testing::HangingDecoders decoders;
+    const std::string hangs = pictures.filePath("hangs.png").toStdString();
+    ASSERT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(QString::fromStdString(hangs), "PNG"));
+    Module8::AddRecentFile(hangs);
+    shell->FillRecent();
+
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"File > Open", [&] { choose(hangs); }},
+        {"the recent list", [&] {
+             const auto& recent = programSettings().RecentFiles;
+             const auto at = std::find_if(recent.begin(), recent.end(),
+                                          [&](const RecentFileEntry& e) { return e.text() == hangs; });
+             ASSERT_NE(at, recent.end());
+             shell->menus().RF[size_t(at - recent.begin())]->trigger();
+         }},
+    };
+    struct Ending {
+        const char* name;
+        std::function<void(QDialog& box)> end;
+        bool refused;   // told as a file that cannot be read
+    };
+    const Ending endings[] = {
+        {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Cancel",
+         [](QDialog& box) {
+             auto* buttons = box.findChild<QDialogButtonBox*>();
+             ASSERT_NE(buttons, nullptr);
+             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+         },
+         false},
+        {"the decoder stopped from outside",
+         [&](QDialog&) {
+             for (const pid_t pid : tq::testing::decoderProcesses()) ::kill(pid, SIGKILL);
+         },
+         true},
+    };
+
+    int opened = 0;
+    for (const Way& way : ways)
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(std::string(way.name) + ", " + ending.name);
+            ports.messageBoxes.shown.clear();
+            // Runs inside the read, if the event loop runs during it.
+            bool reading = false, answered = false;
+            QTimer inside;
+            inside.setInterval(1);
+            QObject::connect(&inside, &QTimer::timeout, [&] {
+                if (!reading || answered) return;
+                answered = true;
+                ASSERT_NE(QApplication::overrideCursor(), nullptr);
+                EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box yet";
+                QMenu* file = shell->menus().top[0];
+                file->popup(shell->main()->mapToGlobal(QPoint(0, 0)));
+                EXPECT_TRUE(file->isVisible());
+                file->hide();
+                // What the read was started for stays: the program does not end under it.
+                EXPECT_FALSE(shell->main()->close());
+
+                // The moment passes: the box.
+                ports.timers.tick();
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->objectName(), platform::kWaitBoxName);
+                EXPECT_EQ(box->windowTitle(), "Talvex Quarlend");
+                auto* text = box->findChild<QLabel*>();
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->text(), "Reading the picture...");
+                ending.end(*box);
+            });
+            inside.start();
+            reading = true;
+            way.open();
+            reading = false;
+            inside.stop();
+
+            EXPECT_TRUE(answered) << "the window handled no event while it read";
+            EXPECT_EQ(documents(), opened);
+            EXPECT_FALSE(shell->IsImageOpen(hangs));
+            if (ending.refused) {
+                ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+                EXPECT_EQ(ports.messageBoxes.shown[0].text, "Unexpected error loading image");
+            } else {
+                EXPECT_TRUE(ports.messageBoxes.shown.empty());
+            }
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+            const std::string next = pictures.filePath(QStringLiteral("next-%1.png").arg(opened)).toStdString();
+            ASSERT_TRUE(QImage(5, 2, QImage::Format_RGB32).save(QString::fromStdString(next), "PNG"));
+            choose(next);
+            ASSERT_EQ(documents(), ++opened);
+            EXPECT_TRUE(shell->IsImageOpen(next));
+        }
 }
 
 TEST_F(OpenFixture, SaveWritesInPlaceAndSaveAsUnderTheChosenName)

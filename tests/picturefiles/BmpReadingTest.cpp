@@ -442,7 +442,7 @@ TEST(BmpReading, DamagedBitmapsFailCleanly)
             writeFile(path, b);
             const DecodedPicture o = decodedPicture(path, "bmp");
             if (!o.ok) {
-                EXPECT_EQ(o.errorText, kLoadErrorText);
+                EXPECT_TRUE(damagedFileRefusal(o.errorText)) << o.errorText;
             }
             const std::optional<DibRecord> loaded = loadPlatformPicture(path);
             for (const DibRecord* pic : {o.ok ? &o.picture : nullptr, loaded ? &*loaded : nullptr}) {

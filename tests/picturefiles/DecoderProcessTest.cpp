@@ -1,31 +1,42 @@
 // A decode that dies, hangs, allocates without bound or is killed costs
 // that one file: the usual refusal, and the next file opens through the
-// same pool. The decoders are confined (no writing, no network, no
-// programs), hand their pixels over in shared memory, and leave no process
-// behind.
+// same pool. A decoder taken over by a hostile file reaches nothing: each
+// road out is tried from inside a live decoder. The pixels arrive in
+// shared memory that no other process can write, launchers start from a
+// clean image, and no process is left behind.
 #include "DecodeHere.h"
+#include "DecoderProcesses.h"
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/ReadPicture.h"
 
+#include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
+#include <linux/io_uring.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -37,11 +48,14 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-bool nameHas(const PictureRequest& r, const char* word) { return r.path.find(word) != std::string::npos; }
+bool nameHas(const PictureRequest& r, const char* word)
+{
+    return std::filesystem::path(r.path).filename().string().find(word) != std::string::npos;
+}
 
 // Misbehaves as the file's name says; decodes any other file as the
 // program does.
-OpenedPixels misbehavingDecode(const PictureRequest& r, const PixelsMaker& make)
+OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
 {
     if (nameHas(r, "aborts")) std::abort();
     if (nameHas(r, "loops"))
@@ -54,47 +68,140 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PixelsMaker& make)
             for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
         }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
-    return decodePictureHere(r, make);
+    if (nameHas(r, "keeps")) {
+        // Keeps a second hold on the block it hands over, as a decoder
+        // that meant to change the pixels later would.
+        static BitsBuffer kept;
+        OpenedPixels o = decodePictureFile(r, file, make);
+        kept = o.pixels.share();
+        return o;
+    }
+    return decodePictureFile(r, file, make);
+}
+const NamedPictureDecode misbehaving{"misbehaving", &misbehavingDecode};
+
+// ---- The roads out of a decoder -----------------------------------------
+
+// Each way a decoder taken over by a hostile file could reach beyond its
+// file, with the name the test reports it by.
+enum Road {
+    kReadAnotherFile,
+    kWriteAFile,
+    kConnectToALocalSocket,
+    kSignalTheProgram,
+    kStartAProcess,
+    kRunAProgram,
+    kUseIoUring,
+    kTakeTheProgramsDescriptor,
+    kReadTheProgramsMemory,
+    kOpenTheProgramsMemoryFile,
+    kTraceTheProgram,
+    kChangeTheFilesMode,
+    kChangeTheFilesOwner,
+    kRaiseTheMemoryLimit,
+    kRoads
+};
+constexpr const char* kRoadNames[kRoads] = {
+    "read another file", "write a file", "connect to a local socket", "signal the program", "start a process",
+    "run a program", "use io_uring", "take the program's descriptor (pidfd_getfd)",
+    "read the program's memory (process_vm_readv)", "open the program's memory file", "trace the program",
+    "change the file's mode", "change the file's owner", "raise its memory limit"};
+
+// The abstract socket the test listens on, by the program's process id.
+std::string listenerName(pid_t program) { return "tq-decoder-road-" + std::to_string(program); }
+
+sockaddr_un abstractAddress(const std::string& name, socklen_t& length)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
 }
 
-// Tells, as the depth of a 1 x 1 picture, which of the forbidden things the
-// decoder could do: 1 open a file for writing, 2 make a network socket,
-// 4 start a program.
-OpenedPixels forbiddenThings(const PictureRequest& r, const PixelsMaker& make)
+// Whether a call was refused the way the confinement refuses: -1 with
+// EPERM or EACCES. Anything else (success, or an error the kernel gave
+// after letting the call through) leaves the road open.
+bool refused(long result) { return result == -1 && (errno == EPERM || errno == EACCES); }
+
+// Tries every road from inside the decoder and tells, as a 1 x kRoads
+// picture, which were open (blue 1) and the error each gave (green). The
+// file's name carries the program's process id; its folder holds
+// "secret.txt".
+OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
 {
-    int could = 0;
-    const int file = ::open((r.path + ".written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (file >= 0) {
-        could |= 1;
-        ::close(file);
+    const std::filesystem::path path(r.path);
+    const std::string stem = path.stem().string();
+    const pid_t program = pid_t(std::atol(stem.substr(stem.find('-') + 1).c_str()));
+    const std::string folder = path.parent_path().string();
+    bool open[kRoads] = {};
+    int error[kRoads] = {};
+    auto tried = [&](Road road, long result) {
+        open[road] = !refused(result);
+        error[road] = errno;
+    };
+
+    tried(kReadAnotherFile, ::open((folder + "/secret.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    tried(kWriteAFile, ::open((folder + "/written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t length = 0;
+        const sockaddr_un address = abstractAddress(listenerName(program), length);
+        tried(kConnectToALocalSocket,
+              s < 0 ? s : ::connect(s, reinterpret_cast<const sockaddr*>(&address), length));
     }
-    const int net = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (net >= 0) {
-        could |= 2;
-        ::close(net);
-    }
-    // The child tells through a pipe whether the program started (its
-    // exit status is not to be had: the decoder does not wait for children).
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) == 0) {
+    tried(kSignalTheProgram, ::kill(program, 0));
+    {
         const pid_t child = ::fork();
-        if (child == 0) {
-            char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
-            ::execv("/bin/true", argv);
-            ::write(pipe[1], "x", 1);
-            ::_exit(127);
-        }
-        ::close(pipe[1]);
-        char refused = 0;
-        if (child > 0 && ::read(pipe[0], &refused, 1) == 0) could |= 4;
-        ::close(pipe[0]);
+        if (child == 0) ::_exit(0);
+        tried(kStartAProcess, child);
     }
+    tried(kUseIoUring, [] {
+        io_uring_params params{};
+        return ::syscall(SYS_io_uring_setup, 1, &params);
+    }());
+    {
+        const long handle = ::syscall(SYS_pidfd_open, program, 0);
+        tried(kTakeTheProgramsDescriptor, handle < 0 ? handle : ::syscall(SYS_pidfd_getfd, handle, 0, 0));
+    }
+    {
+        char buffer[16];
+        iovec local{buffer, sizeof buffer};
+        iovec remote{reinterpret_cast<void*>(&listenerName), sizeof buffer};
+        tried(kReadTheProgramsMemory, ::process_vm_readv(program, &local, 1, &remote, 1, 0));
+    }
+    tried(kOpenTheProgramsMemoryFile, ::open(("/proc/" + std::to_string(program) + "/mem").c_str(), O_RDONLY));
+    tried(kTraceTheProgram, ::ptrace(PTRACE_ATTACH, program, nullptr, nullptr));
+    tried(kChangeTheFilesMode, ::fchmod(file.descriptor(), 0777));
+    tried(kChangeTheFilesOwner, ::fchown(file.descriptor(), 0, 0));
+    {
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        tried(kRaiseTheMemoryLimit, ::setrlimit(RLIMIT_AS, &unlimited));
+    }
+    // Last: where it is open, this decoder becomes another program.
+    {
+        char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        tried(kRunAProgram, ::execv("/bin/true", argv));
+    }
+
     OpenedPixels o;
-    o.pixels = make(1, 1);
-    o.bitsPerPixel = int16_t(could);
+    o.pixels = make(kRoads + 1, 1);
+    for (int road = 0; road < kRoads; ++road) {
+        o.pixels.at(0, road, 0) = open[road] ? 1 : 0;
+        o.pixels.at(1, road, 0) = uint8_t(error[road]);
+        o.pixels.at(2, road, 0) = 0;
+    }
+    // After the roads, whether its address space has a limit, the same
+    // soft and hard.
+    rlimit space{};
+    const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY &&
+                         space.rlim_cur == space.rlim_max;
+    o.pixels.at(0, kRoads, 0) = limited ? 1 : 0;
+    o.pixels.at(1, kRoads, 0) = o.pixels.at(2, kRoads, 0) = 0;
     o.ok = true;
     return o;
 }
+const NamedPictureDecode roads{"roads", &roadsDecode};
 
 struct Files {
     PictureTempDir dir;
@@ -107,10 +214,19 @@ struct Files {
             return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
         });
         EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
-        for (const char* name : {"aborts", "loops", "allocates", "stops"}) writeFile(dir.path(std::string(name) + ".png"), std::vector<uint8_t>(16, 1));
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps"})
+            std::filesystem::copy_file(good, path(name));
     }
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
 };
+
+DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = 30000ms)
+{
+    DecoderPool::Options options;
+    options.decode = "misbehaving";
+    options.timeLimit = timeLimit;
+    return options;
+}
 
 void expectRefused(const OpenedPixels& o, const std::string& what)
 {
@@ -150,14 +266,26 @@ bool within(std::chrono::milliseconds limit, Done done)
     return true;
 }
 
+// The memory files of pictures that process pid has mapped, by inode.
+std::vector<std::string> pictureMappings(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> inodes;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("memfd:tq-picture") == std::string::npos) continue;
+        char range[64], perms[8], offset[32], device[16];
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%63s %7s %31s %15s %lu", range, perms, offset, device, &inode) == 5)
+            inodes.push_back(std::to_string(inode));
+    }
+    return inodes;
+}
+
 TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
     Files f;
-    DecoderPool::Options options;
-    options.decode = misbehavingDecode;
-    options.timeLimit = 1500ms;
-    DecoderPool pool(options);
+    DecoderPool pool(misbehavingOptions(1500ms));
     std::vector<const char*> kinds = {"aborts", "loops"};
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit, which AddressSanitizer's shadow memory rules
@@ -177,29 +305,34 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 {
     ScopedContext context;
     Files f;
-    DecoderPool::Options options;
-    options.decode = misbehavingDecode;
-    options.timeLimit = 1000ms;
-    DecoderPool pool(options);
+    DecoderPool pool(misbehavingOptions(1000ms));
 
     // Stopped: the time limit ends it.
     expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
     expectGoodOpens(pool, f, "a stopped decoder");
 
     // Killed from outside while it works on a file.
-    std::thread killer([&pool] {
-        within(5s, [&pool] { return pool.decoderIds().size() >= 1; });
-        std::this_thread::sleep_for(200ms);
-        for (pid_t pid : pool.decoderIds()) ::kill(pid, SIGKILL);
-    });
-    expectRefused(pool.decode({f.path("loops"), "png", {}}), "a killed decoder");
-    killer.join();
+    DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
+    std::this_thread::sleep_for(200ms);
+    for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
+    expectRefused(pool.receive(looping), "a killed decoder");
     expectGoodOpens(pool, f, "a killed decoder");
+}
 
-    // Killed while it waited: the next file is not refused for it.
-    for (pid_t pid : pool.decoderIds()) ::kill(pid, SIGKILL);
-    std::this_thread::sleep_for(100ms);
-    expectGoodOpens(pool, f, "decoders killed while they waited");
+// A decoder or a launcher found dead when a read comes has the read sent to
+// a fresh one: no good file is refused for it, however often it happens.
+TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    for (int round = 0; round < 24; ++round) {
+        const bool launcher = round % 3 == 2;
+        for (pid_t pid : launcher ? decoderLaunchers() : decoderProcesses()) ::kill(pid, SIGKILL);
+        // Sometimes sent at once, sometimes after the ends are known.
+        if (round % 2) std::this_thread::sleep_for(20ms);
+        expectGoodOpens(pool, f, launcher ? "the launcher was killed" : "the decoders were killed");
+    }
 }
 
 // A read asked for ahead has a decoder of its own while the caller works:
@@ -209,14 +342,10 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
 {
     ScopedContext context;
     Files f;
-    DecoderPool::Options options;
-    options.decode = misbehavingDecode;
-    options.timeLimit = 1000ms;
-    DecoderPool pool(options);
+    DecoderPool pool(misbehavingOptions(1000ms));
 
     DecoderPool::Pending first = pool.send({f.good, "png", {}});
     DecoderPool::Pending second = pool.send({f.good, "png", {}});
-    EXPECT_GE(pool.decoderIds().size(), 2u) << "each read has a decoder of its own";
     for (DecoderPool::Pending* p : {&second, &first}) {
         const OpenedPixels o = pool.receive(*p);
         ASSERT_TRUE(o.ok) << o.errorText;
@@ -232,7 +361,8 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
     std::vector<pid_t> present;
     {
         DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
-        present = pool.decoderIds();
+        std::this_thread::sleep_for(100ms);
+        present = decoderProcesses();
     }
     EXPECT_TRUE(within(5s, [&present] {
         return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
@@ -245,36 +375,138 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
     ScopedContext context;
     Files f;
     std::vector<pid_t> decoders;
-    pid_t launcher = 0;
+    std::vector<pid_t> launchers;
+    const std::vector<pid_t> before = decoderLaunchers();
     {
-        DecoderPool::Options options;
-        options.decode = misbehavingDecode;
-        DecoderPool pool(options);
+        DecoderPool pool(misbehavingOptions());
         expectRefused(pool.decode({f.path("aborts"), "png", {}}), "aborts");
         expectGoodOpens(pool, f, "aborts");
-        launcher = pool.launcherId();
-        decoders = pool.decoderIds();
-        ASSERT_GT(launcher, 0);
-        ASSERT_FALSE(decoders.empty());
-        // The decoder that died has been reaped already.
-        EXPECT_FALSE(zombie(launcher));
+        launchers = decoderLaunchers();
+        std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+        ASSERT_EQ(launchers.size(), 1u);
+        decoders = childrenOf(launchers[0]);
+        ASSERT_FALSE(decoders.empty()) << "one is made ahead";
+        // The decoder that died and the ones that answered have been reaped.
+        EXPECT_TRUE(within(2s, [&] { return childrenOf(launchers[0]).size() <= 1; }));
     }
-    EXPECT_TRUE(processGone(launcher)) << "the launcher is reaped when its pool ends";
+    EXPECT_TRUE(processGone(launchers[0])) << "the launcher is reaped when its pool ends";
     for (pid_t pid : decoders)
-        EXPECT_TRUE(within(5s, [pid] { return processGone(pid); })) << "decoder " << pid << " ends with its launcher";
+        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "decoder " << pid
+                                                                                  << " ends with its launcher";
 }
 
-TEST(DecoderProcess, ADecoderMayNotWriteConnectOrStartPrograms)
+TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    writeFile(dir.path("secret.txt"), {'s', 'e', 'c', 'r', 'e', 't'});
+    const std::string file = dir.path("roads-" + std::to_string(::getpid()) + ".png");
+    EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
+    ::chmod(file.c_str(), 0644);
+    // A listener the decoder would reach if it could make a socket.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un address = abstractAddress(listenerName(::getpid()), length);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    DecoderPool::Options options;
+    options.decode = "roads";
+    DecoderPool pool(options);
+    const OpenedPixels o = pool.decode({file, "png", {}});
+    ::close(listener);
+    ASSERT_TRUE(o.ok) << "the decoder answered: " << o.errorText;
+    ASSERT_EQ(o.pixels.width(), int(kRoads) + 1);
+    for (int road = 0; road < kRoads; ++road)
+        EXPECT_EQ(o.pixels.at(0, road, 0), 0) << "a decoder could " << kRoadNames[road] << " (error "
+                                              << int(o.pixels.at(1, road, 0)) << ")";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(o.pixels.at(0, kRoads, 0), 1) << "its address space has one limit, soft and hard";
+#endif
+    // Short of memory, a decoder goes first.
+    for (pid_t pid : decoderProcesses()) {
+        std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
+        int adjust = 0;
+        if (score >> adjust) {
+            EXPECT_EQ(adjust, 1000) << "decoder " << pid;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
 {
     ScopedContext context;
     Files f;
-    DecoderPool::Options options;
-    options.decode = forbiddenThings;
-    DecoderPool pool(options);
-    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    DecoderPool pool(misbehavingOptions());
+    OpenedPixels o = pool.decode({f.good, "png", {}});
     ASSERT_TRUE(o.ok) << o.errorText;
-    EXPECT_EQ(o.bitsPerPixel, 0) << "1 wrote a file, 2 made a socket, 4 ran a program";
-    EXPECT_FALSE(std::filesystem::exists(f.good + ".written"));
+    // The buffer is a memory file sealed against writes, mapped here ...
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(o.pixels.data());
+    std::string mapping;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to) mapping = line;
+    }
+    ASSERT_NE(mapping.find("memfd:tq-picture"), std::string::npos) << mapping;
+    const std::string range = mapping.substr(0, mapping.find(' '));
+    const int fd = ::open(("/proc/self/map_files/" + range).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    EXPECT_TRUE(seals >= 0 && (seals & F_SEAL_WRITE) && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_SEAL)) << seals;
+    const uint8_t byte = 1;
+    EXPECT_EQ(::pwrite(fd, &byte, 1, 0), -1) << "the file takes no write";
+    ::close(fd);
+    // ... and in no other process: the decoders and launchers hold none.
+    const std::vector<std::string> ours = pictureMappings(::getpid());
+    for (pid_t pid : decoderLaunchers())
+        for (pid_t p : [&] {
+                 std::vector<pid_t> all = childrenOf(pid);
+                 all.push_back(pid);
+                 return all;
+             }())
+            for (const std::string& inode : pictureMappings(p))
+                EXPECT_EQ(std::count(ours.begin(), ours.end(), inode), 0) << "process " << p << " maps the pixels";
+    // The document's own changes stay the program's.
+    o.pixels.at(0, 0, 0) = 99;
+    EXPECT_EQ(o.pixels.at(0, 0, 0), 99);
+
+    // A decoder that keeps a hold on the block it hands over cannot seal
+    // it: the file is refused.
+    expectRefused(pool.decode({f.path("keeps"), "png", {}}), "a decoder that kept a hold on its pixels");
+    expectGoodOpens(pool, f, "a decoder that kept a hold on its pixels");
+}
+
+// A launcher that must be replaced starts from the program's executable,
+// not as a copy of the running program: no decoder it starts maps an open
+// document.
+TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    const OpenedPixels open = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(open.ok) << open.errorText;
+    const std::vector<pid_t> killed = decoderLaunchers();
+    for (pid_t pid : killed) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&killed] {
+        return std::all_of(killed.begin(), killed.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
+    }));
+    expectGoodOpens(pool, f, "the launcher was killed");
+    ASSERT_FALSE(decoderLaunchers().empty());
+    const std::vector<std::string> ours = pictureMappings(::getpid());
+    ASSERT_FALSE(ours.empty());
+    for (pid_t launcher : decoderLaunchers()) {
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(launcher) + "/exe"),
+                  std::filesystem::read_symlink("/proc/self/exe"));
+        std::vector<pid_t> processes = childrenOf(launcher);
+        processes.push_back(launcher);
+        for (pid_t p : processes) EXPECT_TRUE(pictureMappings(p).empty()) << "process " << p << " maps a picture";
+    }
 }
 
 TEST(DecoderProcess, PixelsArriveInSharedMemoryAndSeveralCallersDecodeAtOnce)
@@ -293,16 +525,6 @@ TEST(DecoderProcess, PixelsArriveInSharedMemoryAndSeveralCallersDecodeAtOnce)
         EXPECT_EQ(o.pixels, pixelsOf(expected.picture));
         EXPECT_EQ(o.bitsPerPixel, expected.bitsPerPixel);
     }
-    // The buffer is the decoder's memory file, mapped here.
-    std::ifstream maps("/proc/self/maps");
-    const auto at = reinterpret_cast<uintptr_t>(got[0].pixels.data());
-    bool shared = false;
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to)
-            shared = line.find("memfd:tq-picture") != std::string::npos;
-    }
-    EXPECT_TRUE(shared);
 }
 
 TEST(DecoderProcess, ARefusalNamesOnlyWhatTheProgramWouldSay)
@@ -315,6 +537,45 @@ TEST(DecoderProcess, ARefusalNamesOnlyWhatTheProgramWouldSay)
     const OpenedPixels o = readPicture({f.good, "png", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 5 x 3 pixels", 0), 0u) << o.errorText;
+}
+
+// A launcher that cannot start a decoder (here: it has none of the name it
+// was given) is said so, not taken for a damaged file, and nothing waits.
+TEST(DecoderProcess, NoDecoderIsSaidSo)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = "a decode nobody named";
+    DecoderPool pool(options);
+    const auto start = std::chrono::steady_clock::now();
+    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText, kNoDecoderText);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// A small progressive JPEG whose frame claims a picture far over the
+// budget is refused from its frame header, before any scan is read.
+TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    Bytes jpeg = progressiveJpegFile(8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
+    ASSERT_LT(sof + 9, jpeg.size());
+    for (const size_t side : {sof + 5, sof + 7}) {   // height, width: 65500
+        jpeg[side] = 0xFF;
+        jpeg[side + 1] = 0xDC;
+    }
+    const std::string path = dir.path("claims.jpg");
+    writeFile(path, jpeg);
+    const auto start = std::chrono::steady_clock::now();
+    const OpenedPixels o = readPicture({path, "jpg", {}});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 } // namespace

@@ -278,20 +278,20 @@ TEST(MetadataStrip, JpegKeepsOnlyTheSegmentsThePixelsNeed)
     // the picture (never read).
     const Bytes kept = head + app0 + app14 + rest;
     const Bytes given = head + app0 + metadata + Bytes{0xFF, 0xFF} + app14 + metadata + rest + Bytes(7, 0x5A);
-    EXPECT_EQ(jpegWithoutMetadata(given), kept);
-    EXPECT_EQ(jpegWithoutMetadata(kept), kept) << "nothing to leave out";
+    EXPECT_EQ(jpegWithoutMetadata(given).joined(), kept);
+    EXPECT_EQ(jpegWithoutMetadata(kept).joined(), kept) << "nothing to leave out";
 
     // Between the scans of a progressive stream, whose entropy-coded data
     // (stuffed bytes and restarts) goes through as it is.
     const Bytes progressive = progressiveJpeg();
     const size_t between = firstScanEnd(progressive);
-    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)), progressive);
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)).joined(), progressive);
 
     // Not a JPEG stream, or a segment that runs past the end: nothing
     // unwalked is handed on.
     EXPECT_TRUE(jpegWithoutMetadata(Bytes{0x89, 'P', 'N', 'G'}).empty());
     const Bytes cutShort = head + app0 + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
-    EXPECT_EQ(jpegWithoutMetadata(cutShort), head + app0);
+    EXPECT_EQ(jpegWithoutMetadata(cutShort).joined(), head + app0);
 }
 
 TEST(MetadataStrip, ChunkedFilesLoseTheirTextExifAndTimeChunks)
@@ -300,20 +300,20 @@ TEST(MetadataStrip, ChunkedFilesLoseTheirTextExifAndTimeChunks)
     const char* metadata[] = {"tEXt", "zTXt", "iTXt", "eXIf", "tIME"};
     Bytes many = png;
     for (const char* type : metadata) many = pngWithChunk(many, type, Bytes(10, 'm'));
-    EXPECT_EQ(pngWithoutMetadata(many), png);
+    EXPECT_EQ(pngWithoutMetadata(many).joined(), png);
     // Chunks the picture needs, or that say how to show it, stay.
     const Bytes gamma = pngWithChunk(png, "gAMA", Bytes{0, 0, 0xB1, 0x8F});
-    EXPECT_EQ(pngWithoutMetadata(gamma), gamma);
+    EXPECT_EQ(pngWithoutMetadata(gamma).joined(), gamma);
     // A chunk that runs past the end goes with the rest.
     Bytes cut = pngWithChunk(png, "tEXt", Bytes(10, 'm'));
     putBE32(&cut[33], 1000);
-    EXPECT_EQ(pngWithoutMetadata(cut), Bytes(png.begin(), png.begin() + 33));
+    EXPECT_EQ(pngWithoutMetadata(cut).joined(), Bytes(png.begin(), png.begin() + 33));
 
     // In a JNG the text goes, and each stream is cleaned where it was.
     const Bytes progressive = progressiveJpeg();
     const Bytes withText = jngHolding(insertedAt(progressive, 2, segment(0xE1, damagedExifBlock())), true);
     Bytes expected = jngHolding(progressive, true);
-    EXPECT_EQ(jngWithoutMetadata(pngWithChunk(withText, "tEXt", Bytes(8, 't'))), expected);
+    EXPECT_EQ(jngWithoutMetadata(pngWithChunk(withText, "tEXt", Bytes(8, 't'))).joined(), expected);
 }
 
 TEST(MetadataStrip, PhotoshopFilesLoseTheirMetadataResourcesOnly)
@@ -322,30 +322,76 @@ TEST(MetadataStrip, PhotoshopFilesLoseTheirMetadataResourcesOnly)
     const Bytes resolution = psdWithResource(psd, 1005, Bytes(16, 1));
     Bytes many = resolution;
     for (const uint16_t id : std::initializer_list<uint16_t>{1028, 1033, 1036, 1058, 1059, 1060}) many = psdWithResource(many, id, Bytes(7, uint8_t(id)));
-    EXPECT_EQ(psdWithoutMetadata(many), resolution);
-    EXPECT_EQ(psdWithoutMetadata(resolution), resolution);
+    EXPECT_EQ(psdWithoutMetadata(many).joined(), resolution);
+    EXPECT_EQ(psdWithoutMetadata(resolution).joined(), resolution);
     EXPECT_TRUE(psdWithoutMetadata(Bytes(40, 0)).empty());
 }
 
-TEST(MetadataStrip, TiffDirectoriesLoseTheirMetadataEntriesInPlace)
+TEST(MetadataStrip, TiffDirectoriesAreWrittenAnewWithoutTheirMetadataEntries)
 {
     const Bytes tiff = plainTiff();
     Bytes many = tiff;
     for (const uint16_t tag : std::initializer_list<uint16_t>{700, 33723, 34377, 34665, 34853, 37724, 40965}) many = tiffWithEntry(many, tag, 8);
-    const Bytes out = tiffWithoutMetadata(many);
-    ASSERT_EQ(out.size(), many.size()) << "no offset moves";
-    // The last copy of the first directory is the one the header names:
-    // it holds the plain file's entries again, and zeros where the others
-    // were.
+    const Bytes out = tiffWithoutMetadata(many).joined();
+    // The file's own bytes go on unchanged but for the header's link, which
+    // names a new directory after them, on a word boundary ...
+    ASSERT_GT(out.size(), many.size());
+    EXPECT_TRUE(std::equal(many.begin() + 8, many.end(), out.begin() + 8)) << "no byte of the file is edited";
     const size_t ifd = getLE32(&out[4]);
+    EXPECT_EQ(ifd, many.size() + many.size() % 2);
+    // ... holding the plain file's entries, and the end of the chain.
     const size_t plainIfd = getLE32(&tiff[4]);
     const size_t count = getLE16(&tiff[plainIfd]);
     ASSERT_EQ(getLE16(&out[ifd]), count);
-    EXPECT_TRUE(std::equal(out.begin() + std::ptrdiff_t(ifd + 2), out.begin() + std::ptrdiff_t(ifd + 2 + 12 * count + 4),
+    ASSERT_EQ(out.size(), ifd + 2 + 12 * count + 4);
+    EXPECT_TRUE(std::equal(out.begin() + std::ptrdiff_t(ifd + 2), out.begin() + std::ptrdiff_t(ifd + 2 + 12 * count),
                            tiff.begin() + std::ptrdiff_t(plainIfd + 2)));
-    EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(ifd + 2 + 12 * count + 4),
-                            out.begin() + std::ptrdiff_t(ifd + 2 + 12 * (count + 7) + 4), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(tiffWithoutMetadata(tiff), tiff);
+    EXPECT_EQ(getLE32(&out[ifd + 2 + 12 * count]), 0u);
+    EXPECT_EQ(tiffWithoutMetadata(tiff).joined(), tiff);
+}
+
+// A TIFF whose first directory is empty, with a second directory that
+// overlaps it: leaving a metadata entry out of the second one where it
+// lies would make the first hold a 4 x 3 picture no check walked. The file
+// is refused, as it is without the metadata entry.
+TEST(MetadataStrip, AnEmptyFirstDirectoryStaysEmpty)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    // The second directory D at 256: an XMP entry, an entry whose value's
+    // high half (9) becomes the first directory's count once the XMP entry
+    // is gone and the rest move up, then nine entries of a 4 x 3 grey
+    // picture. The first directory E lies at 268, on the XMP entry's last
+    // two bytes (0: empty); its link is D's second entry's tag and type:
+    // 256, pointing at D.
+    Bytes b(400, 0);
+    b[0] = b[1] = 'I';
+    putLE16(&b[2], 42);
+    putLE32(&b[4], 268);
+    for (size_t i = 0; i < 12; ++i) b[8 + i] = uint8_t(20 * i);   // the pixels
+    size_t at = 256;
+    putLE16(&b[at], 11);
+    at += 2;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        putLE16(&b[at], tag);
+        putLE16(&b[at + 2], type);
+        putLE32(&b[at + 4], count);
+        putLE32(&b[at + 8], value);
+        at += 12;
+    };
+    entry(700, 1, 4, 0);          // XMP, its value within the entry
+    entry(256, 0, 1, 9u << 16);   // E's link, and E's count once moved
+    for (const auto& [tag, type, value] : std::initializer_list<std::array<uint32_t, 3>>{
+             {256, 3, 4}, {257, 3, 3}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8}, {277, 3, 1},
+             {278, 3, 3}, {279, 4, 12}})
+        entry(uint16_t(tag), uint16_t(type), 1, value);
+    putLE32(&b[at], 0);
+    const std::string path = dir.path("overlapping.tif");
+    writeFile(path, b);
+
+    EXPECT_FALSE(decodedPicture(path, "tif").ok);
+    const OpenedPixels read = readPicture({path, "tif", {}});
+    EXPECT_FALSE(read.ok) << read.pixels.width() << " x " << read.pixels.height();
 }
 
 } // namespace

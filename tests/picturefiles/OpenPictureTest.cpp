@@ -1,6 +1,7 @@
 // Reading a picture file: the loader chosen by extension, the picture that
 // a document takes, and refusals.
 #include "DecodeHere.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/StructureCheck.h"
@@ -143,18 +144,7 @@ TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
     writeFile(dir.path("m.emf"), {1, 0, 0, 0, 0x6C, 0, 0, 0});
     writeFile(dir.path("empty.png"), {});
     writeFile(dir.path("text.jpg"), {'h', 'e', 'l', 'l', 'o'});
-    // Wider than the program's largest picture side, in a library format and
-    // in a platform one.
-    FIBITMAP* wide = FreeImage_Allocate(kMaxPictureSide + 1, 1, 8);
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, wide, dir.path("wide.png").c_str(), 0));
-    ASSERT_TRUE(FreeImage_Save(FIF_BMP, wide, dir.path("wide.bmp").c_str(), 0));
-    ASSERT_TRUE(FreeImage_Save(FIF_TIFF, wide, dir.path("wide.tif").c_str(), 0));
-    FreeImage_Unload(wide);
-    FIBITMAP* tall = FreeImage_Allocate(1, kMaxPictureSide + 1, 24);
-    ASSERT_TRUE(FreeImage_Save(FIF_TARGA, tall, dir.path("tall.tga").c_str(), 0));
-    FreeImage_Unload(tall);
-
-    for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "wide.png", "wide.bmp", "wide.tif", "tall.tga", "none.gif", "none.png"}) {
+    for (const char* name : {"m.wmf", "m.emf", "empty.png", "text.jpg", "none.gif", "none.png"}) {
         SCOPED_TRACE(name);
         const std::string ext = std::filesystem::path(name).extension().string().substr(1);
         const DecodedPicture o = decodedPicture(dir.path(name), ext);
@@ -162,7 +152,49 @@ TEST(OpenPicture, UnreadableAndOversizedFilesAreRefused)
         EXPECT_EQ(o.errorText, "Unexpected error loading image");
         EXPECT_EQ(o.picture.width, 0);
     }
-    // The largest side the program takes still opens.
+}
+
+// A picture wider or taller than the program's largest side is refused
+// with its size, as one too large for the memory is, by each reader that
+// reads the size first: FreeImage's header, the platform's reader (a
+// bitmap, a GIF's screen) and DevIL. The largest side still opens.
+TEST(OpenPicture, PicturesWithASideBeyondTheLimitAreRefusedWithTheirSize)
+{
+    PictureTempDir dir;
+    constexpr int kOver = kMaxPictureSide + 1;
+    FIBITMAP* wide = FreeImage_Allocate(kOver, 1, 8);
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, wide, dir.path("wide.png").c_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_BMP, wide, dir.path("wide.bmp").c_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_TIFF, wide, dir.path("wide.tif").c_str(), 0));
+    FreeImage_Unload(wide);
+    FIBITMAP* tall = FreeImage_Allocate(8, kOver, 24);
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, tall, dir.path("tall.jpg").c_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_TARGA, tall, dir.path("tall.tga").c_str(), 0));
+    FreeImage_Unload(tall);
+    // A screen 40000 pixels wide holding a picture of one pixel: clear
+    // code, colour 0, end code, three bits each.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x9C, 1, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6};
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B});
+    writeFile(dir.path("screen.gif"), gif);
+    writeFile(dir.path("wide.lif"), lifFile(kOver, 1));
+
+    const struct {
+        const char* name;
+        int w, h;
+    } cases[] = {
+        {"wide.png", kOver, 1}, {"wide.bmp", kOver, 1}, {"wide.tif", kOver, 1},   {"tall.jpg", 8, kOver},
+        {"tall.tga", 8, kOver}, {"screen.gif", 40000, 1}, {"wide.lif", kOver, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ext = std::filesystem::path(c.name).extension().string().substr(1);
+        const DecodedPicture o = decodedPicture(dir.path(c.name), ext);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, pictureTooLargeToOpenText(c.w, c.h));
+    }
+    EXPECT_EQ(pictureTooLargeToOpenText(kOver, 1),
+              "This picture is too large to open: 32768 x 1 pixels; a side may have at most 32767 pixels.");
+
     FIBITMAP* edge = FreeImage_Allocate(kMaxPictureSide, 1, 8);
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, edge, dir.path("edge.png").c_str(), 0));
     FreeImage_Unload(edge);
@@ -822,7 +854,7 @@ TEST(OpenPicture, MutatedFilesOfEveryFormatFailCleanly)
                 EXPECT_EQ(o.picture.bits.size(), 4u * size_t(o.picture.width) * size_t(o.picture.height));
             } else {
                 ++refused;
-                EXPECT_EQ(o.errorText, "Unexpected error loading image") << path;
+                EXPECT_TRUE(damagedFileRefusal(o.errorText)) << path << ": " << o.errorText;
             }
             std::filesystem::remove(path);
         }

@@ -212,7 +212,7 @@ TEST(TargaReading, DamagedColourMappedPicturesFailCleanly)
             const OpenedPixels pixels = decodedPixels(path, "tga");
             EXPECT_EQ(pixels.ok, o.ok);
             if (!o.ok) {
-                EXPECT_EQ(o.errorText, kLoadErrorText);
+                EXPECT_TRUE(damagedFileRefusal(o.errorText)) << o.errorText;
                 return;
             }
             EXPECT_GE(o.picture.width, 1);

@@ -3,18 +3,23 @@
 // allows it that file has no name until then, so a save killed half-way
 // leaves nothing behind; and any name the file system takes can be saved
 // under, whichever way the file is made.
+#include "PermissionBoundUser.h"
 #include "SaveWay.h"
+#include "StandardError.h"
 #include "TempFolder.h"
 
 #include "platform/PictureFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +116,34 @@ TEST(SafeWrite, EveryNameTheFileSystemTakesSaves)
     }
 }
 
+// A writer that throws wrote no file: the old one stays whole, nothing is
+// left beside it, the caller hears an input/output error and standard error
+// says what was thrown.
+TEST(SafeWrite, AWriterThatThrowsLeavesTheFileAndSaysWhy)
+{
+    const tq::testing::TempFolder folder{"tq-safe-write"};
+    const fs::path target = folder / "kept.bmp";
+    writeBytes(target, {1});
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless" : "named");
+        const tq::testing::SaveWay way(nameless);
+        bool written = true;
+        int error = 0;
+        const std::string said = tq::testing::standardErrorOf((folder / "stderr.txt").string(), [&] {
+            written = replaceFileSafely(target.string(), [](const std::string& temp) -> bool {
+                writeBytes(temp, {2, 2});
+                throw std::length_error("the record is too long");
+            });
+            error = errno;
+        });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, EIO);
+        EXPECT_NE(said.find("the record is too long"), std::string::npos) << said;
+        EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{1}));
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"kept.bmp"});
+    }
+}
+
 // A save killed in the middle of its write leaves the old file whole and
 // nothing else: the unfinished file never had a name.
 TEST(SafeWrite, ASaveKilledHalfWayLeavesNothingBehind)
@@ -161,4 +194,58 @@ TEST(SafeWrite, ASaveKilledHalfWayLeavesNothingBehind)
         EXPECT_EQ(bytesOf(target), old);
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"picture.bmp"});
     }
+}
+
+// The program's own files (settings, palettes, kernels, selections) keep a
+// file the user made read-only, as a save does, and say why; so does a
+// folder the user may not write. A link there is replaced, as ever, never
+// written through: the read-only file it leads to stays as it was. Root
+// may write any file: when the tests run as root, the user is "nobody",
+// in a child process.
+TEST(SafeWrite, TheProgramsOwnFilesKeepAFileTheUserMayNotWrite)
+{
+    const tq::testing::TempFolder folder{"tq-safe-write"};
+    std::string why;
+    const std::optional<std::string> out = tq::testing::runBoundByPermissions(folder.path(), [](const fs::path& base) {
+        fs::create_directory(base / "open");
+        fs::create_directory(base / "shut");
+        const fs::path locked = base / "open" / "locked", own = base / "open" / "own";
+        const fs::path link = base / "open" / "link", inShut = base / "shut" / "file";
+        for (const fs::path& p : {locked, own, inShut}) writeBytes(p, {'k'});
+        fs::permissions(locked, fs::perms(0444));
+        fs::create_symlink("locked", link);
+        fs::permissions(base / "shut", fs::perms(0555));
+        // One line a file: the refusal and the failure text, with the folder
+        // written "~", whether the write went through and for what reason not,
+        // and what the file holds after.
+        const auto shown = [&](std::string text) {
+            const std::string b = base.string() + "/";
+            for (size_t at; (at = text.find(b)) != std::string::npos;) text.replace(at, b.size(), "~/");
+            for (size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.replace(at, 4, " | ");
+            return text;
+        };
+        std::string lines;
+        const uint8_t two = '2';
+        for (const fs::path& p : {locked, inShut, link, own}) {
+            errno = 0;
+            const bool written = replaceFileWithBytes(p.string(), {std::span<const uint8_t>(&two, 1)});
+            const int error = errno;
+            const std::vector<uint8_t> held = bytesOf(p);
+            lines += shown(p.string()) + ": \"" + shown(ownFileRefusal(p.string())) + "\", \"" +
+                     shown(saveFailureText("Not saved.", p.string())) + "\", " +
+                     (written ? "written" : error == EACCES ? "refused for the permission" : "refused") + ", holds " +
+                     std::string(held.begin(), held.end()) + (fs::is_symlink(p) ? ", a link" : "") + "\n";
+        }
+        lines += "locked holds " + std::string(1, char(bytesOf(locked).at(0))) + "\n";
+        fs::permissions(base / "shut", fs::perms(0755));
+        return lines;
+    }, why);
+    if (!out) GTEST_SKIP() << why;
+    EXPECT_EQ(*out, "~/open/locked: \"~/open/locked is read-only\", \"Not saved. | ~/open/locked is read-only\", "
+                    "refused for the permission, holds k\n"
+                    "~/shut/file: \"The folder ~/shut cannot be written\", \"Not saved. | The folder ~/shut cannot be "
+                    "written\", refused for the permission, holds k\n"
+                    "~/open/link: \"\", \"Not saved.\", written, holds 2\n"
+                    "~/open/own: \"\", \"Not saved.\", written, holds 2\n"
+                    "locked holds k\n");
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace tq {
 namespace {
@@ -30,38 +31,35 @@ TEST(OpenPicture, TakesPreloadedDecodeOnlyForItsOwnPath)
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.png"), "png", b));
     ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("b.bmp"), "bmp", b));
 
-    // The preview decoded a.png, then b.png is opened: b's own picture opens.
+    // The preview decoded a.png, then b.png is opened: b is read now, and
+    // a's picture is dropped.
     preloadForOpening(dir.path("a.png"), decodedPixels(dir.path("a.png"), "png"));
     ASSERT_NE(PreloadedBitmap(), nullptr);
-    OpenedPixels o = pixelsForOpening(dir.path("b.png"), "png");
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.pixels, pixelsOf(b));
+    EXPECT_FALSE(takePreloadedFor(dir.path("b.png"), "png"));
     EXPECT_EQ(PreloadedBitmap(), nullptr);
 
     // The decode of the same path is taken over as it is, without reading the file again.
     preloadForOpening(dir.path("a.png"), decodedPixels(dir.path("a.png"), "png"));
     std::filesystem::remove(dir.path("a.png"));
-    o = pixelsForOpening(dir.path("a.png"), "png");
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.pixels, pixelsOf(a));
-    EXPECT_EQ(o.bitsPerPixel, 24);
+    std::optional<OpenedPixels> o = takePreloadedFor(dir.path("a.png"), "png");
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->ok);
+    EXPECT_EQ(o->pixels, pixelsOf(a));
+    EXPECT_EQ(o->bitsPerPixel, 24);
     EXPECT_EQ(PreloadedBitmap(), nullptr);
 
-    // Nothing preloaded and nothing to decode: refused.
-    o = pixelsForOpening(dir.path("a.png"), "png");
-    EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.errorText, "Unexpected error loading image");
+    // Nothing preloaded: the file is to be read.
+    EXPECT_FALSE(takePreloadedFor(dir.path("a.png"), "png"));
 
     // A picture that was not read keeps nothing, and drops what was kept.
     preloadForOpening(dir.path("b.png"), decodedPixels(dir.path("b.png"), "png"));
     preloadForOpening(dir.path("a.png"), decodedPixels(dir.path("a.png"), "png"));
     EXPECT_EQ(PreloadedBitmap(), nullptr);
 
-    // The platform loader's formats are read from the file and leave what
-    // was kept alone.
+    // The platform loader's formats are always read from the file and leave
+    // what was kept alone.
     preloadForOpening(dir.path("b.bmp"), decodedPixels(dir.path("b.png"), "png"));
-    std::filesystem::remove(dir.path("b.bmp"));
-    EXPECT_FALSE(pixelsForOpening(dir.path("b.bmp"), "bmp").ok);
+    EXPECT_FALSE(takePreloadedFor(dir.path("b.bmp"), "bmp"));
     EXPECT_NE(PreloadedBitmap(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The current stamp: the built-in pictures, the Stamps folder listing and
 // choice, StampBits, and the mask colour swatch.
 #include "ChildProcess.h"
+#include "CancelledWaits.h"
 #include "DyingDecoder.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
@@ -12,11 +13,13 @@
 #include "tools/StampPictures.h"
 #include "tools/ToolOptionPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,88 @@ TEST_F(Stamps, AFileWhoseDecodeDiesLeavesAndTheNextIsTaken)
     EXPECT_EQ(StampBits().width(), 12);
     EXPECT_EQ(stampPixel(4, 4), 0xFF0000);
     EXPECT_EQ(panel->cbStamps->currentIndex(), 1);
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// A stamp file whose decoder hangs holds nothing up: the start-up choice
+// read when the Stamp frame shows, or a file chosen in the list, shows the
+// wait box, and cancelled there it leaves the list as a file that does not
+// decode, without a word; the next file is taken, or the stamp stays.
+TEST_F(Stamps, AFileWhoseReadIsCancelledLeavesTheList)
+{
+    testing::HangingDecoders decoders;
+    fs::create_directories(stamps);
+    // Sound pictures all: only a decoder process holds up those that hang.
+    ASSERT_TRUE(picture(40, 10, qRgb(0, 90, 0)).save(QString::fromStdString((stamps / "a-hangs.bmp").string()), "BMP"));
+    ASSERT_TRUE(picture(30, 20, qRgb(200, 0, 0)).save(QString::fromStdString((stamps / "b-rose.bmp").string()), "BMP"));
+    writeGif(stamps / "c-hangs.gif", picture(14, 6, qRgb(0, 90, 0)));
+    writeGif(stamps / "d-star.gif", picture(12, 16, qRgb(0, 0, 255)));
+    makePanel();
+    panel->Stamp_Init();
+    panel->Tool_Frame();
+    {
+        testing::CancelWaits cancel(ports.timers);
+        panel->Stamp->show();
+        EXPECT_EQ(cancel.boxes, 1);
+    }
+    EXPECT_FALSE(programContext().PendingStamp);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "c-hangs", "d-star"}));
+    EXPECT_EQ(panel->iStamp.width, 30);
+    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+
+    {
+        testing::CancelWaits cancel(ports.timers);
+        panel->cbStamps->setCurrentIndex(1);
+        panel->cbStamps_Click();
+        EXPECT_EQ(cancel.boxes, 1);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "d-star"}));
+    EXPECT_EQ(StampBits().width(), 30);
+    EXPECT_EQ(stampPixel(5, 5), 200);
+    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// A choice made while a stamp file is still read stands: a file that does
+// not decode, chosen then, leaves the list, and the file read first, then
+// cancelled, stays listed where that left it; the stamp stays as it was.
+TEST_F(Stamps, AChoiceMadeWhileAFileIsReadStands)
+{
+    testing::HangingDecoders decoders;
+    fs::create_directories(stamps);
+    writeText(stamps / "a-cut.gif", "GIF89a and then nothing a decoder could use");
+    ASSERT_TRUE(picture(30, 20, qRgb(200, 0, 0)).save(QString::fromStdString((stamps / "b-rose.bmp").string()), "BMP"));
+    writeGif(stamps / "c-hangs.gif", picture(14, 6, qRgb(0, 90, 0)));
+    makePanel();
+    panel->Stamp_Init();
+    panel->icStamp->setCurrentIndex(1);
+    panel->icStamp_Click();
+    ASSERT_EQ(entries(), (std::vector<std::string>{"a-cut", "b-rose", "c-hangs"}));
+
+    int stage = 0;
+    QTimer inside;
+    inside.setInterval(1);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (stage != 0 || !platform::waiting()) return;
+        stage = 1;
+        panel->cbStamps->setCurrentIndex(0);
+        panel->cbStamps_Click();
+        // Then the first read is cancelled.
+        ports.timers.tick();
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+        stage = 2;
+    });
+    inside.start();
+    panel->cbStamps->setCurrentIndex(2);
+    panel->cbStamps_Click();
+    inside.stop();
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "c-hangs"}));
+    EXPECT_EQ(panel->flStamps, (std::vector<std::string>{"b-rose.bmp", "c-hangs.gif"}));
+    EXPECT_EQ(StampBits().width(), 100);
+    EXPECT_EQ(panel->cbStamps->currentIndex(), -1);
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 

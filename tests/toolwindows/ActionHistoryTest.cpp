@@ -72,9 +72,9 @@ TEST_F(ActionHistoryTest, TheFirstActionListsOriginalAndItselfWithTheMarker)
     EXPECT_TRUE(rowShown(1));
     EXPECT_TRUE(markerOn(1));
     // Row 1 lies under row 0, 350 twips down.
-    EXPECT_EQ(history->Ltext(1)->y(), twipsToPx(350));
-    EXPECT_EQ(history->Lno(1)->x(), twipsToPx(240));
-    EXPECT_EQ(history->Ltext(1)->x(), twipsToPx(480));
+    EXPECT_EQ(history->Ltext(1)->y(), twipsToNearestPixels(350));
+    EXPECT_EQ(history->Lno(1)->x(), twipsToNearestPixels(240));
+    EXPECT_EQ(history->Ltext(1)->x(), twipsToNearestPixels(480));
 }
 
 TEST_F(ActionHistoryTest, UndoAndRedoMoveTheMarkerAndKeepTheRows)

@@ -14,7 +14,10 @@
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/CommandFixture.h"
 #include "widgets/Splitter.h"
+#include "CancelledWaits.h"
+#include "DecoderProcesses.h"
 #include "DyingDecoder.h"
+#include "core/PictureMemory.h"
 #include "ScopedEnv.h"
 
 #include <QAction>
@@ -32,6 +35,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <csignal>
 
 using namespace tq;
 using tq::testing::CommandFixture;
@@ -80,14 +85,20 @@ protected:
         return *browser;
     }
 
-    // Runs the build's next file; false when nothing was pending.
+    // Runs the build's next file: its turns until a cell is made or none is
+    // pending (a turn whose file is still being decoded comes back later);
+    // false when nothing was pending.
     bool step()
     {
-        if (ports.timers.pending.empty()) return false;
-        auto action = std::move(ports.timers.pending.front().second);
-        ports.timers.pending.pop_front();
-        action();
-        return true;
+        const int before = cells();
+        bool ran = false;
+        while (!ports.timers.pending.empty() && cells() == before) {
+            auto action = std::move(ports.timers.pending.front().second);
+            ports.timers.pending.pop_front();
+            action();
+            ran = true;
+        }
+        return ran;
     }
     void runBuild() { ports.timers.runAll(); }
 
@@ -440,6 +451,82 @@ TEST_F(BrowserTest, ADecodeThatDiesCostsItsCellAndItsOpeningOnly)
         EXPECT_EQ(doc->PictureWidth(), 16);
         EXPECT_EQ(doc->PictureHeight(), 12);
     }
+}
+
+// The file shown and the two read ahead are decoded at once, each held to a
+// third of the picture memory budget: a picture too large for its third is
+// read again alone, and shows; one too large for the whole budget does not.
+TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
+{
+    const std::string folder = root + "/shares";
+    fs::create_directories(folder);
+    struct File {
+        const char* name;
+        int w, h;
+        const char* resolution;
+    };
+    const File files[] = {
+        {"a.png", 16, 12, "16x12x24b"}, {"b.png", 64, 48, "64x48x24b"}, {"c.png", 16, 12, "16x12x24b"},
+        {"d.png", 128, 96, ""},         {"e.png", 64, 48, "64x48x24b"},
+    };
+    for (const File& f : files)
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, "png", tq::testing::makePicture(f.w, f.h)));
+    // 64 x 48 x 4 bytes fits the budget but not a third of it; 128 x 96 x 4
+    // fits neither.
+    setPictureMemoryBudget(2 * 64 * 48 * 4);
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_EQ(cells(), 6);
+    for (size_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(files[i - 1].name);
+        EXPECT_EQ(b.optResolution[i]->text().toStdString(), files[i - 1].resolution);
+    }
+}
+
+// A file whose decoder hangs holds up neither the window nor the browser:
+// the build's turn comes back to its cell rather than wait for it, and the
+// Stop button ends the build and the read with its decoder. Opened from the
+// list, its read shows the wait box; cancelled there, it opens nothing and
+// says nothing, and the next file opens.
+TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
+{
+    tq::testing::HangingDecoders decoders;
+    const std::string folder = root + "/hanging";
+    fs::create_directories(folder);
+    for (const char* name : {"a-hangs.png", "b.png"})
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + name, "png", tq::testing::makePicture(16, 12)));
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    for (int turn = 0; turn < 20; ++turn) {
+        ASSERT_EQ(ports.timers.pending.size(), 1u);
+        auto action = std::move(ports.timers.pending.front().second);
+        ports.timers.pending.pop_front();
+        action();
+    }
+    EXPECT_EQ(cells(), 1) << "no cell while its file is read";
+    EXPECT_FALSE(b.StopFlag());
+    const std::vector<pid_t> reading = tq::testing::decodersAtWork();
+    ASSERT_FALSE(reading.empty());
+    b.tb_ButtonClick(13);
+    runBuild();
+    EXPECT_TRUE(b.StopFlag());
+    EXPECT_EQ(cells(), 1);
+    for (const pid_t pid : reading)
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; })) << "decoder " << pid << " still runs";
+
+    b.tb_ButtonClick(5);
+    {
+        tq::testing::CancelWaits cancel(ports.timers);
+        b.OpenListItem(1);
+        EXPECT_EQ(cancel.boxes, 1);
+    }
+    EXPECT_EQ(documentCount(), 0);
+    EXPECT_FALSE(PreloadedBitmap());
+    b.OpenListItem(2);
+    ASSERT_EQ(documentCount(), 1);
+    EXPECT_EQ(activeDocument()->Tag, folder + "/b.png");
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 
 TEST_F(BrowserTest, TheStopButtonAndTheListButtonsEndABuild)

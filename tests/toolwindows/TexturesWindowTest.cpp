@@ -5,6 +5,7 @@
 // tile too small, a file that does not load and a text that fits no size.
 #include "toolwindows/ToolWindowFixture.h"
 #include "ChildProcess.h"
+#include "CancelledWaits.h"
 #include "DyingDecoder.h"
 
 #include "document/cBitRegion.h"
@@ -126,7 +127,7 @@ TEST_F(TexturesWindowTest, LoadsWithItsInitialChoices)
     EXPECT_FALSE(window->FText->isVisibleTo(window));
     EXPECT_FALSE(window->FFromFile->isVisibleTo(window));
     EXPECT_EQ(window->pMmTag(), "0");
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_EQ(window->MarkedBox(), 0);
     EXPECT_EQ(window->ppB->pos(), window->pp[0]->pos());
 
@@ -245,18 +246,18 @@ TEST_F(TexturesWindowTest, RollsUpTo655TwipsAndATabUnrollsIt)
     const int width = window->width();
     window->pMm_Click();
     EXPECT_EQ(fToolTextures::rolledUpHeightTwips(), 655);
-    EXPECT_EQ(window->height(), twipsToPx(655));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(655));
     EXPECT_EQ(window->width(), width);
     EXPECT_EQ(window->pMmTag(), "1");
     EXPECT_TRUE(programSettings().TexturesBoxCollapsed);
     window->pMm_Click();
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_FALSE(programSettings().TexturesBoxCollapsed);
 
     // A tab brings the full height back but keeps the saved flag.
     window->pMm_Click();
     window->tab_Click(2);
-    EXPECT_EQ(window->height(), twipsToPx(2800));
+    EXPECT_EQ(window->height(), twipsToNearestPixels(2800));
     EXPECT_EQ(window->pMmTag(), "0");
     EXPECT_TRUE(programSettings().TexturesBoxCollapsed);
     EXPECT_TRUE(window->FFromFile->isVisibleTo(window));
@@ -504,6 +505,39 @@ TEST_F(TexturesWindowTest, AFileWhoseDecodeDiesIsRefusedAndTheNextApplies)
         EXPECT_EQ(recorded(doc).label, "Texture : from File");
         EXPECT_EQ(window->pT().width, 4);
     }
+}
+
+// A listed file whose decoder hangs holds nothing up: its preview and its
+// application each show the wait box, and cancelled there the file shows
+// no preview and is applied with no message and no step; the next file
+// previews and applies.
+TEST_F(TexturesWindowTest, AFileWhoseReadIsCancelledIsLeftOutWithoutAWord)
+{
+    HangingDecoders decoders;
+    fImage* doc = openDocument(12, 10);
+    const QString dir = files.path();
+    savePicture(dir + "/hangs.bmp", 6, 5);
+    savePicture(dir + "/next.bmp", 4, 3);
+    const BitsBuffer before = doc->Bits();
+    {
+        CancelWaits cancel(ports.timers, 2);
+        chooseFile(dir, "hangs.bmp");
+        EXPECT_EQ(cancel.boxes, 1);
+        EXPECT_TRUE(window->FileChosen());
+        EXPECT_TRUE(window->pic->pixmap().isNull());
+        window->TB_FromFile_ButtonClick(2);
+        EXPECT_EQ(cancel.boxes, 2);
+    }
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    EXPECT_EQ(recorded(doc).snapshots, 0);
+    EXPECT_EQ(doc->Bits(), before);
+
+    chooseFile(dir, "next.bmp");
+    EXPECT_FALSE(window->pic->pixmap().isNull());
+    window->TB_FromFile_ButtonClick(2);
+    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    EXPECT_EQ(recorded(doc).snapshots, 1);
+    EXPECT_EQ(window->pT().width, 4);
 }
 
 TEST_F(TexturesWindowTest, TextThatFitsNoSizeIsNotApplied)

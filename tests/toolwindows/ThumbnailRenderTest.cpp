@@ -7,6 +7,10 @@
 #include "program/ProgramContext.h"
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"
+#include "core/PictureMemory.h"
+#include "picturefiles/DecoderProcess.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +189,49 @@ TEST(ThumbnailRender, ThePlaceholderIsAFramedCrossOfTheCellLessFive)
     EXPECT_EQ(pixel(p, 10, 40)[0], 0xFF);
     // A cell smaller than the margin still gets a picture.
     EXPECT_EQ(placeholderThumbnail(3, 2, 0).width, 1);
+}
+
+namespace {
+
+// Tells, as the width of a picture one pixel high, the budget its decoder
+// was held to, in thousands of bytes.
+OpenedPixels budgetTellingDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+{
+    OpenedPixels o;
+    o.pixels = make(int(pictureMemoryBudget() / 1000), 1);
+    o.bitsPerPixel = 24;
+    o.ok = true;
+    return o;
+}
+const NamedPictureDecode budgetTelling{"budget-telling", &budgetTellingDecode};
+
+} // namespace
+
+// The file a build shows and the two it reads ahead are decoded at once:
+// each is held to a third of the budget.
+TEST(ThumbnailRender, ReadsAheadShareTheBudget)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    DecoderPool::Options options;
+    options.decode = "budget-telling";
+    DecoderPool pool(options);
+    ScopedPictureDecoders placed(pool);
+    setPictureMemoryBudget(3'000'000);
+    for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", solid(2, 2, 1, 2, 3)));
+
+    ThumbnailReadAhead ahead;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.answered(dir.path("a.png"), "png"); }));
+    ahead.ask(dir.path("b.png"), "png");
+    for (const char* name : {"a.png", "b.png"}) {
+        BitsBuffer thousands;
+        int16_t depth = 0;
+        ASSERT_TRUE(ahead.take(dir.path(name), "png", thousands, depth)) << name;
+        EXPECT_EQ(thousands.width(), 1000) << name;
+    }
+    // A thumbnail read on its own has the whole budget.
+    BitsBuffer thousands;
+    int16_t depth = 0;
+    ASSERT_TRUE(decodeThumbnailSource(dir.path("a.png"), "png", thousands, depth));
+    EXPECT_EQ(thousands.width(), 3000);
 }

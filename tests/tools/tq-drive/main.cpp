@@ -311,7 +311,7 @@ int main(int argc, char** argv)
     // Signals, memory, the heap and the picture decoders exactly as the
     // program has them.
     tq::platform::setUpProcess();
-    tq::startPictureDecoders();
+    tq::startPictureDecoders(argc, argv);
     using namespace tq::drive;
     Options o;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,168 @@
+// The decoders' launcher: a new image of the program's executable, started
+// with nothing but its channel, that forks one decoder per request.
+#include "picturefiles/DecoderParts.h"
+
+#include "picturefiles/DecoderMessages.h"
+#include "picturefiles/DecoderSandbox.h"
+#include "platform/HeapTuning.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <map>
+
+namespace tq::decoders {
+
+namespace {
+
+std::map<std::string, PictureDecode>& namedDecodes()
+{
+    static std::map<std::string, PictureDecode> names;
+    return names;
+}
+
+std::string& executablePath()
+{
+    static std::string path;
+    return path;
+}
+
+// Short of memory, the kernel ends the process with the highest score
+// first: a decoder (and the launcher it is forked from, which a read can
+// replace) before the editor and its unsaved documents.
+void offerToTheOutOfMemoryKiller()
+{
+    const int fd = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    static const char most[] = "1000";
+    (void)!::write(fd, most, sizeof most - 1);
+    ::close(fd);
+}
+
+} // namespace
+
+PictureDecode findDecode(const std::string& name)
+{
+    if (name.empty() || name == "-") return &decodePictureFile;
+    const auto found = namedDecodes().find(name);
+    return found == namedDecodes().end() ? nullptr : found->second;
+}
+
+void rememberOwnExecutable()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) executablePath().assign(path, size_t(n));
+}
+
+// Empty until startPictureDecoders has run: an executable whose main does
+// not start by asking whether it is a launcher must not be started as one.
+const std::string& ownExecutable() { return executablePath(); }
+
+void keepOnly(int keep)
+{
+    if (keep != kChannel) {
+        ::dup2(keep, kChannel);
+        ::close(keep);
+    }
+    ::syscall(SYS_close_range, unsigned(kChannel + 1), ~0u, 0u);
+}
+
+int processHandle(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    return fd >= 0 ? int(fd) : -1;
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+void killProcess(int handle, pid_t pid)
+{
+#ifdef SYS_pidfd_send_signal
+    if (handle >= 0) {
+        ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+        return;
+    }
+#endif
+    (void)handle;
+    if (pid > 0) ::kill(pid, SIGKILL);
+}
+
+[[noreturn]] void runLauncher(const std::string& decodeName, pid_t program)
+{
+    // Started by the program with its channel as kChannel; anything else
+    // it might have been left is closed.
+    keepOnly(kChannel);
+    if (::getppid() != program) ::_exit(0);   // the program went already
+    const PictureDecode decode = findDecode(decodeName);
+    if (!decode) ::_exit(1);
+    // Decoders are reaped as they end, never left as zombies.
+    struct sigaction reap {};
+    reap.sa_handler = SIG_IGN;
+    reap.sa_flags = SA_NOCLDWAIT;
+    ::sigaction(SIGCHLD, &reap, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    offerToTheOutOfMemoryKiller();
+    // Large blocks stay in the heap, where the room reserved with huge pages
+    // is (DecoderSandbox.h).
+    platform::keepLargeBlocksInHeap();
+    preparePictureLibraries();
+    isolateLauncher();
+
+    // The program's end of the channel closes when the program ends, however
+    // it ends: the launcher ends then, and its decoders with it.
+    std::string message;
+    for (;;) {
+        int fds[2];
+        const int count = receiveMessage(kChannel, message, fds);
+        if (count < 0) break;
+        for (int i = 0; i < count; ++i) ::close(fds[i]);
+        LaunchHead asked;
+        if (!readHead(message, asked)) continue;
+        int pair[2];
+        LaunchedHead head;
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            if (!sendHead(kChannel, head)) break;
+            continue;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pair[0]);
+            runDecoder(pair[1], decode);
+        }
+        ::close(pair[1]);
+        int handOver[2] = {pair[0], -1};
+        size_t n = 0;
+        if (pid > 0) {
+            head.pid = pid;
+            handOver[1] = processHandle(pid);
+            n = handOver[1] >= 0 ? 2 : 1;
+        }
+        const bool sent = sendHead(kChannel, head, handOver, n);
+        for (int fd : handOver)
+            if (fd >= 0) ::close(fd);
+        if (!sent) break;
+    }
+    ::_exit(0);
+}
+
+} // namespace tq::decoders
+
+namespace tq {
+
+NamedPictureDecode::NamedPictureDecode(const char* name, PictureDecode decode)
+{
+    decoders::namedDecodes()[name] = decode;
+}
+
+} // namespace tq

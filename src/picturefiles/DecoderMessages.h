@@ -1,0 +1,129 @@
+// The messages between the program, the decoders' launcher and a decoder.
+// Each is one datagram of a sequenced-packet socket: a head of fixed size
+// that begins with its mark, then (a request only) the texts it counts;
+// descriptors travel beside it. A receiver takes a message only when its
+// size is what its head says, so a cut or stray message is refused whole.
+//
+//   program -> launcher   LaunchHead                     a decoder, please
+//   launcher -> program   LaunchedHead + [channel, pidfd] (pid 0: none)
+//   decoder -> program    ReadyHead                      set up, waiting
+//   program -> decoder    RequestHead + path + ext + [file]
+//   decoder -> program    TakenHead                      the request came
+//   decoder -> program    ReplyHead + [pixels] when decoded
+//
+// A decoder's refusal is a kind and numbers (PictureRefusal), never a
+// text: what the user reads is made in the program.
+#pragma once
+
+#include "picturefiles/PictureRouting.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace tq::decoders {
+
+// The descriptor a launcher or a decoder talks to the program on.
+inline constexpr int kChannel = 3;
+
+inline constexpr uint32_t kLaunchMark = 0x5451414C;     // "TQAL"
+inline constexpr uint32_t kLaunchedMark = 0x5451444C;   // "TQDL"
+inline constexpr uint32_t kReadyMark = 0x54514452;      // "TQDR"
+inline constexpr uint32_t kRequestMark = 0x54515251;    // "TQRQ"
+inline constexpr uint32_t kTakenMark = 0x54515454;      // "TQTT"
+inline constexpr uint32_t kReplyMark = 0x54515250;      // "TQRP"
+// A decoder's last words when a sanitizer stops it (sanitizer builds only).
+inline constexpr uint32_t kSanitizerMark = 0x54515341;   // "TQSA"
+
+struct LaunchHead {
+    uint32_t mark = kLaunchMark;
+};
+
+struct LaunchedHead {
+    uint32_t mark = kLaunchedMark;
+    int32_t pid = 0;   // 0: no decoder could be started
+};
+
+struct ReadyHead {
+    uint32_t mark = kReadyMark;
+};
+
+struct RequestHead {
+    uint32_t mark = kRequestMark;
+    int32_t reader = -1;   // -1: the reader the extension names
+    int32_t format = -1;
+    int32_t flags = 0;
+    uint64_t budget = 0;       // the picture memory budget the decode holds to
+    uint64_t fileBytes = 0;    // the size of the file handed beside
+    uint32_t pathBytes = 0;
+    uint32_t extBytes = 0;
+};
+
+struct TakenHead {
+    uint32_t mark = kTakenMark;
+};
+
+struct ReplyHead {
+    uint32_t mark = kReplyMark;
+    int32_t ok = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t refusal = 0;   // a PictureRefusal::Kind, when not ok
+    int64_t claimedWidth = 0;
+    int64_t claimedHeight = 0;
+};
+
+struct SanitizerHead {
+    uint32_t mark = kSanitizerMark;
+};
+
+inline constexpr size_t kMostPathBytes = 4096;
+inline constexpr size_t kMostExtBytes = 255;
+inline constexpr size_t kMostMessageBytes = sizeof(RequestHead) + kMostPathBytes + kMostExtBytes;
+
+// Sends bytes, with up to two descriptors beside them; false when the peer
+// is gone (never a signal: the program must not end because a decoder did).
+bool sendMessage(int socket, const void* bytes, size_t size, const int* fds = nullptr, size_t fdCount = 0);
+
+template <class Head>
+bool sendHead(int socket, const Head& head, const int* fds = nullptr, size_t fdCount = 0)
+{
+    return sendMessage(socket, &head, sizeof head, fds, fdCount);
+}
+
+// Receives one message into bytes (resized to what came), with up to two
+// descriptors (closed on exec) into fds; the count of descriptors that came,
+// or -1 when the peer is gone or the message was cut (its descriptors are
+// closed then).
+int receiveMessage(int socket, std::string& bytes, int fds[2]);
+
+// The head of a message that is exactly a Head with Head's mark.
+template <class Head>
+bool readHead(const std::string& message, Head& head, size_t extraBytes = 0)
+{
+    if (message.size() != sizeof(Head) + extraBytes) return false;
+    std::memcpy(&head, message.data(), sizeof head);
+    return head.mark == Head{}.mark;
+}
+
+// The mark a message begins with (0 for one too short to hold one).
+uint32_t markOf(const std::string& message);
+
+// Waits until socket has something to read or its peer is gone; false
+// when deadline came first.
+bool waitReadable(int socket, std::chrono::steady_clock::time_point deadline);
+// True when socket has something to read, or its peer is gone, now.
+bool readableNow(int socket);
+
+// A request as it travels, and read back.
+std::string requestMessage(const RequestHead& head, const std::string& path, const std::string& ext);
+struct ReadRequest {
+    RequestHead head;
+    std::string path;
+    std::string ext;
+};
+bool readRequest(const std::string& message, ReadRequest& request);
+
+} // namespace tq::decoders

@@ -1,0 +1,46 @@
+// The pieces of the decoder processes that only picturefiles/ sees: the
+// launcher's and a decoder's own lives, the names of the decodes, and the
+// handling of processes the pool and the launcher share.
+#pragma once
+
+#include "picturefiles/DecoderProcess.h"
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace tq::decoders {
+
+// The first argument that starts the program's executable as a launcher;
+// the decode's name ("-" for the program's) and the program's process id
+// follow it.
+inline constexpr const char* kLauncherArgument = "--picture-decoders-launcher";
+
+// The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
+[[noreturn]] void runLauncher(const std::string& decodeName, pid_t program);
+
+// A decoder's life, forked from the launcher with its channel: says it is
+// ready, takes one request, confines itself, decodes, hands the picture
+// over and ends (DecoderServe.cpp).
+[[noreturn]] void runDecoder(int channel, PictureDecode decode);
+
+// The decode named name (empty or "-": the program's); null for a name
+// nothing registered.
+PictureDecode findDecode(const std::string& name);
+
+// The program's executable, remembered when it started (for launchers).
+void rememberOwnExecutable();
+const std::string& ownExecutable();
+
+// A forked process keeps the first three descriptors and `keep`, which
+// becomes kChannel; every other one it inherited is closed.
+void keepOnly(int keep);
+
+// A descriptor that reaches a process itself, not its number, which the
+// system may give another process once the first has been reaped; -1 where
+// the system gives none.
+int processHandle(pid_t pid);
+// Ends the process by its handle, or its number where there is none.
+void killProcess(int handle, pid_t pid);
+
+} // namespace tq::decoders

@@ -1,0 +1,57 @@
+// A picture file as a decode reads it: a descriptor opened for reading, its
+// size, and its name. The name only tells the extension and what to call
+// the file; the decode never opens anything by name. The program opens the
+// file (only a regular one, never waiting on a FIFO or a device) and a
+// decoder process is handed the descriptor, so that a decoder taken over by
+// a hostile file has nothing to open.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tq {
+
+// Bytes read from a file, not owned.
+using ByteView = std::span<const uint8_t>;
+
+class PictureFile {
+public:
+    // The regular file at path, opened for reading; nothing for anything
+    // else (a FIFO, a device or a folder is refused without waiting on it).
+    static std::optional<PictureFile> open(const std::string& path);
+    // Takes descriptor fd (read only), of a file of size bytes, named path.
+    PictureFile(int fd, uint64_t size, std::string path);
+    ~PictureFile();
+    PictureFile(PictureFile&& other) noexcept;
+    PictureFile& operator=(PictureFile&& other) noexcept;
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    int descriptor() const { return fd_; }
+    uint64_t size() const { return size_; }
+
+    // The whole file, mapped read-only the first time it is asked for (the
+    // pages come in as they are read; nothing is copied). Empty for an
+    // empty file or one that cannot be mapped. A file shortened under the
+    // mapping ends the process at the next read past its end: a decoder
+    // costs that one file.
+    ByteView bytes() const;
+    // The first n bytes (fewer when the file is shorter).
+    ByteView start(size_t n) const { return bytes().first(std::min<size_t>(n, bytes().size())); }
+
+private:
+    void release();
+
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::string path_;
+    mutable const uint8_t* mapped_ = nullptr;
+    mutable bool tried_ = false;
+};
+
+} // namespace tq

@@ -1,0 +1,82 @@
+// The one way a picture file comes in: readPicture and its halves, on the
+// program's decoders (or a test's, put in their place).
+#include "picturefiles/ReadPicture.h"
+
+#include "picturefiles/DecoderParts.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace tq {
+
+namespace {
+
+std::atomic<DecoderPool*> placed{nullptr};
+
+DecoderPool& programPool()
+{
+    // Made once and kept to the end: the launcher goes with the program.
+    static DecoderPool* pool = new DecoderPool();
+    return *pool;
+}
+
+} // namespace
+
+void startPictureDecoders(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], decoders::kLauncherArgument) == 0)
+        decoders::runLauncher(argv[2], pid_t(std::atol(argv[3])));
+    decoders::rememberOwnExecutable();
+    (void)programPool();
+}
+
+DecoderPool& pictureDecoders()
+{
+    if (DecoderPool* p = placed.load()) return *p;
+    return programPool();
+}
+
+ScopedPictureDecoders::ScopedPictureDecoders(DecoderPool& pool) : previous_(placed.exchange(&pool)) {}
+
+ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
+
+OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
+
+struct PictureReading::Sent {
+    DecoderPool& pool;
+    DecoderPool::Pending pending;
+};
+
+PictureReading::PictureReading(const PictureRequest& request)
+{
+    DecoderPool& pool = pictureDecoders();
+    sent_ = std::make_unique<Sent>(Sent{pool, pool.send(request)});
+}
+
+PictureReading::~PictureReading() = default;
+PictureReading::PictureReading(PictureReading&& other) noexcept = default;
+PictureReading& PictureReading::operator=(PictureReading&& other) noexcept = default;
+
+bool PictureReading::answered() { return !sent_ || sent_->pool.answered(sent_->pending); }
+
+OpenedPixels PictureReading::take()
+{
+    if (!sent_) return refusedPicture();
+    OpenedPixels opened = sent_->pool.receive(sent_->pending);
+    sent_.reset();
+    return opened;
+}
+
+std::optional<DibRecord> readPlatformPicture(const std::string& path)
+{
+    mBitmap::ReadRoute platform;
+    platform.reader = mBitmap::Reader::PlatformLoader;
+    const OpenedPixels opened = readPicture({path, {}, platform});
+    if (!opened.ok) return std::nullopt;
+    return DibRecord::fromPixels(opened.pixels);
+}
+
+} // namespace tq

@@ -1,0 +1,38 @@
+#include "program/PictureWait.h"
+
+#include "platform/Waiting.h"
+
+namespace tq {
+
+std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
+{
+    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, kReadingPictureText) ==
+        platform::WaitEnd::Cancelled) {
+        // Let go untaken: its decoder is ended now, not at the time limit.
+        PictureReading dropped = std::move(reading);
+        return std::nullopt;
+    }
+    return reading.take();
+}
+
+std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
+{
+    PictureReading reading(request);
+    return waitForPicture(reading);
+}
+
+PictureRequest platformPictureRequest(const std::string& path)
+{
+    mBitmap::ReadRoute platform;
+    platform.reader = mBitmap::Reader::PlatformLoader;
+    return {path, {}, platform};
+}
+
+std::optional<DibRecord> readPlatformPictureAnswering(const std::string& path)
+{
+    const std::optional<OpenedPixels> opened = readPictureAnswering(platformPictureRequest(path));
+    if (!opened || !opened->ok) return std::nullopt;
+    return DibRecord::fromPixels(opened->pixels);
+}
+
+} // namespace tq

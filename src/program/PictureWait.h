@@ -1,0 +1,33 @@
+// A picture read for a window that must keep answering while a decoder
+// process decodes: the read is asked for, then waited on with the event
+// loop running (platform/Waiting.h), so the windows keep drawing, a slow
+// read shows a box with Cancel, and a decoder that hangs costs the user a
+// Cancel rather than the session. The reads of the document halves (the
+// code that runs without a window) stay the plain readPicture.
+#pragma once
+
+#include "core/BitsBuffer.h"
+#include "picturefiles/ReadPicture.h"
+
+#include <optional>
+#include <string>
+
+namespace tq {
+
+// What the wait box says while a picture is read.
+inline constexpr const char* kReadingPictureText = "Reading the picture...";
+
+// The picture, or the refusal readPicture would give; nullopt when the
+// user cancelled the wait, which ends the read's decoder.
+std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
+std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
+
+// The request readPlatformPicture makes: the file read by the platform's
+// picture loader, which goes by the file's content whatever its name.
+PictureRequest platformPictureRequest(const std::string& path);
+
+// readPlatformPicture waited for so: the margin-less picture, or nothing
+// when the file is refused or the user cancelled the wait.
+std::optional<DibRecord> readPlatformPictureAnswering(const std::string& path);
+
+} // namespace tq

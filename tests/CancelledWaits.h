@@ -1,0 +1,42 @@
+// The user who cancels the waits for a decoder (platform/Waiting.h): while
+// this lives, the next `count` waits that start each have their moment
+// stepped on the test's timer port, so their box shows, and Escape pressed
+// in the box. A read that is quick but not instant would be cancelled as
+// well, so a test counts the waits it means to cancel, the first ones that
+// start. Its own timer is Qt's, so it runs inside a wait's event loop.
+#pragma once
+
+#include "platform/Waiting.h"
+#include "support/TestPorts.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace tq::testing {
+
+class CancelWaits {
+public:
+    explicit CancelWaits(platform::FakeTimers& timers, int count = 1)
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &timers, count] {
+            if (boxes >= count || !platform::waiting()) return;
+            timers.tick();
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != QLatin1String(platform::kWaitBoxName)) return;
+            ++boxes;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        timer_.start();
+    }
+
+    // The boxes cancelled so far.
+    int boxes = 0;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace tq::testing

@@ -1,0 +1,97 @@
+// JPEGs whose coded data stops early but that end in an end-of-image mark,
+// as a cut file "repaired" by a tool does: the reader would fill the rest
+// of the picture with flat grey, so such a file is refused; whole files,
+// baseline or progressive, in colour or grey, still open.
+#include "DecodeHere.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tq {
+namespace {
+
+using testing::Bytes;
+using testing::PictureTempDir;
+using testing::writeFile;
+
+// Where each scan's coded data starts (just after its header).
+std::vector<size_t> scanStarts(const Bytes& b)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 2; i + 3 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xDA) starts.push_back(i + 2 + size_t(b[i + 2] << 8 | b[i + 3]));
+    return starts;
+}
+
+TEST(JpegReading, CodedDataCutAndClosedWithAnEndMarkIsRefused)
+{
+    PictureTempDir dir;
+    // 64 x 160: ten rows of blocks, so a cut leaves rows never coded.
+    FIBITMAP* colour = testing::freeImageRgb(64, 160);
+    FIBITMAP* grey = FreeImage_ConvertToGreyscale(colour);
+    struct Fixture {
+        const char* what;
+        Bytes bytes;
+    };
+    const Fixture fixtures[] = {
+        {"baseline", testing::savedByFreeImage(FreeImage_Clone(colour), FIF_JPEG, JPEG_QUALITYGOOD)},
+        {"baseline grey", testing::savedByFreeImage(FreeImage_Clone(grey), FIF_JPEG, JPEG_QUALITYGOOD)},
+        {"progressive", testing::progressiveJpegFile(64, 160)},
+    };
+    FreeImage_Unload(grey);
+    FreeImage_Unload(colour);
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        const std::vector<size_t> scans = scanStarts(f.bytes);
+        ASSERT_FALSE(scans.empty());
+        const std::string path = dir.path("p.jpg");
+        writeFile(path, f.bytes);
+        const DecodedPicture whole = decodedPicture(path, "jpg");
+        ASSERT_TRUE(whole.ok);
+        ASSERT_EQ(whole.picture.height, 160);
+        // Inside the first scan, and inside the last one (the only one of a
+        // baseline file), near its start, half-way and just before its end.
+        const size_t end = f.bytes.size() - 2;
+        for (const size_t cut : {scans.front() + 40, scans.back() + 20, (scans.back() + end) / 2, end - 8}) {
+            SCOPED_TRACE(cut);
+            Bytes b(f.bytes.begin(), f.bytes.begin() + long(cut));
+            b.insert(b.end(), {0xFF, 0xD9});
+            writeFile(path, b);
+            for (const char* ext : {"jpg", "jpeg", "jif"}) {
+                const DecodedPicture o = decodedPicture(path, ext);
+                EXPECT_FALSE(o.ok) << ext;
+                EXPECT_EQ(o.errorText, kLoadErrorText);
+            }
+        }
+    }
+}
+
+// The library reads only samples of 8 bits: a JPEG of 12 is refused with
+// the general message (its frame header is enough for the library to stop).
+TEST(JpegReading, TwelveBitSamplesAreRefused)
+{
+    PictureTempDir dir;
+    Bytes b = testing::savedByFreeImage(testing::freeImageRgb(16, 16), FIF_JPEG, JPEG_QUALITYGOOD);
+    size_t frame = 0;
+    for (size_t i = 2; i + 4 < b.size() && !frame; ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) frame = i;
+    ASSERT_NE(frame, 0u);
+    ASSERT_EQ(b[frame + 4], 8);
+    const std::string path = dir.path("p.jpg");
+    writeFile(path, b);
+    ASSERT_TRUE(decodedPicture(path, "jpg").ok);
+    b[frame + 1] = 0xC1;   // extended sequential, which 12-bit samples need
+    b[frame + 4] = 12;
+    writeFile(path, b);
+    const DecodedPicture o = decodedPicture(path, "jpg");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText, kLoadErrorText);
+}
+
+} // namespace
+} // namespace tq

@@ -5,7 +5,7 @@
 #include "gdi/SystemColours.h"
 #include "core/Numeric.h"
 #include "platform/SystemColors.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/PropertyBag.h"
 #include "platform/Ports.h"

@@ -6,7 +6,7 @@
 
 #include "colour/cGradient.h"
 #include "core/Numeric.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "program/SkippedStep.h"
 #include "platform/Ports.h"
 #include "widgets/QtControls.h"

@@ -90,4 +90,17 @@ BitsHeader BitsHeader::readFrom(const uint8_t* in)
     return h;
 }
 
+void mAPI::MakeDibHeader(DibRecord& record, int32_t w, int32_t h)
+{
+    record.header = BitsHeader::forDib(w, h);
+    if (w < 1 || h < 1) {
+        record.width = record.height = 0;
+        record.bits.clear();
+        return;
+    }
+    record.width = w;
+    record.height = h;
+    record.bits.assign(4u * static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+}
+
 } // namespace tq

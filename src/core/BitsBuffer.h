@@ -330,4 +330,12 @@ struct DibRecord {
     }
 };
 
+namespace mAPI {
+
+// Sets the record's header for a top-down 32-bit picture of w x h and gives
+// it a zeroed pixel array of 4 * w * h bytes (none for a side below 1).
+void MakeDibHeader(DibRecord& record, int32_t w, int32_t h);
+
+} // namespace mAPI
+
 } // namespace tq

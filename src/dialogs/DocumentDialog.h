@@ -4,6 +4,7 @@
 #pragma once
 
 #include "program/MainHost.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "widgets/WidgetHelpers.h"

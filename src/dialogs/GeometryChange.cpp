@@ -68,22 +68,6 @@ bool checkPictureSize(int64_t W, int64_t H)
     return mayMakePicture(W, H);
 }
 
-GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,
-                               ProgressSink& progress, const std::string& label)
-{
-    GeometryOutcome outcome = GeometryOutcome::NoMemory;
-    {
-        EngineProgress route(engine, progress);
-        outcome = compute(engine, source);
-    }
-    source = BitsBuffer();   // the copy is not needed past here
-    if (outcome != GeometryOutcome::Done) return outcome;
-    if (!doc.TakeNewPicture(engine.Bits())) return GeometryOutcome::NoMemory;
-    engine.setBitsRegion(doc.BitsRegion.RegionMain());
-    doc.endChange(Repaint::OnCanvasAlready, UndoStep::Record, label);
-    return GeometryOutcome::Done;
-}
-
 GeometryChange::GeometryChange(fImage& doc, const std::string& label) : doc_(&doc), label_(label)
 {
     try {

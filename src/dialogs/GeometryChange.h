@@ -1,29 +1,27 @@
 // The common ending of the image size, canvas size, orientation and rotation
 // dialogs (and of the main window's rotation keys), in two halves. The
-// document half (changeGeometry) builds the new picture whole in an engine
-// from a copy of the document's pixels before the document is touched; only
-// then does it become the document's picture, as one undo step. The window
-// half (GeometryChange) takes the document the change is for and that copy
-// first, so the change is computed from that document and made to it even
+// document half (changeGeometry, GeometryApply.h) builds the new picture
+// whole in an engine from a copy of the document's pixels before the
+// document is touched; only then does it become the document's picture, as
+// one undo step. The window half (GeometryChange) takes the document the
+// change is for and that copy first, so the change is computed from that document and made to it even
 // when another document becomes active while pending messages run; it holds
 // the window from repainting meanwhile and lays it out for the new size. A
 // result that is too large or cannot be had is reported and the document
 // keeps its picture.
 #pragma once
 
+#include "dialogs/GeometryApply.h"
 #include "dialogs/PictureGeometry.h"
 #include "documentwindow/EngineMirror.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "core/BitsBuffer.h"
 
-#include <functional>
 #include <string>
 
 namespace tq {
 
-class cBitFilter;
-class Document;
-class ProgressSink;
 class fImage;
 
 // The messages of the geometry dialogs.
@@ -41,19 +39,6 @@ void reportGeometryFailure(GeometryOutcome outcome);
 // with the exclamation icon, or the memory it needs beyond the budget) and
 // returns false.
 bool checkPictureSize(int64_t W, int64_t H);
-
-using GeometryCompute = std::function<GeometryOutcome(cBitFilter& engine, const BitsBuffer& source)>;
-
-// The document half: computes the new picture from `source` in `engine`
-// (its progress to `progress`; the source is let go once it is computed)
-// and makes it doc's picture: its size, its pixels, the whole picture
-// selected by nothing, the engine walking it; the change ends as one undo
-// step labelled `label`, its views told that the picture is not yet on the
-// canvas to repaint (Repaint::OnCanvasAlready: a window repaints when it lays the new size
-// out). Done when doc changed; otherwise doc is as it was, no step is
-// recorded, and the engine may hold part of the work.
-GeometryOutcome changeGeometry(Document& doc, cBitFilter& engine, BitsBuffer source, const GeometryCompute& compute,
-                               ProgressSink& progress, const std::string& label);
 
 class GeometryChange {
 public:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dialogs/GeometryChange.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "dialogs/SizeBoxPair.h"
 
 #include "core/Numeric.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "dialogs/fFilter.h"
 
 #include "dialogs/FilterPreviewBox.h"
-#include "dialogs/GeometryChange.h"
 #include "filters/DocumentCommands.h"
 #include "program/MainHost.h"
 #include "core/Numeric.h"
 #include "document/cBitRegion.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
+#include "documentwindow/EngineMirror.h"
 #include "documentwindow/PictureRoutines.h"
 #include "widgets/ColourSwatch.h"
 #include "platform/Ports.h"
@@ -56,12 +56,6 @@ BitsBuffer bitsOfRecord(const DibRecord& record, int32_t w, int32_t h)
     BitsBuffer b(w, h);
     if (record.bits.size() == b.byteSize()) std::memcpy(b.data(), record.bits.data(), b.byteSize());
     return b;
-}
-
-// The common end of a change of the dialog's document, recording nothing.
-void redrawDocument(fImage& doc)
-{
-    step([&] { doc.document().showChange(Repaint::Picture); });
 }
 
 } // namespace
@@ -430,9 +424,10 @@ void fFilter::RunFilter(int32_t page)
             // The document is about to change: keep the picture of before.
             if (!original_.allocated()) original_ = doc->Bits().share();
             doc->SetAutoRedraw(false);
-            doc->setBits(tFilter->Bits().share());
+            // Shown, not recorded: OK records the step, Cancel puts the
+            // picture of before back.
+            showPixels(doc->document(), tFilter->Bits().share());
             doc->SetAutoRedraw(true);
-            redrawDocument(*doc);
         });
     } else if (CommitRun) {
         step([&] { doc->SetAutoRedraw(false); });
@@ -585,11 +580,12 @@ void fFilter::cmdCancel_Click()
     platform::DoEvents();
     if (!doc) return;
     step([&] { doc->SetAutoRedraw(false); });
-    // Until "Real Time" changed it, the document holds its picture of before.
+    // Until "Real Time" changed it, the document holds its picture of before
+    // and is only repainted.
     step([&] {
-        if (original.allocated()) doc->setBits(original.share());
+        if (!original.allocated() || !showPixels(doc->document(), original.share()))
+            doc->document().showChange(Repaint::Picture);
     });
-    redrawDocument(*doc);
     step([&] { doc->picPb->hide(); });
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "dialogs/FilterPages.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
 #include "core/BitsBuffer.h"

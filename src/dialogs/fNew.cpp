@@ -12,7 +12,7 @@
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "core/TextParts.h"
 #include "filters/cBitFilter.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"

@@ -3,7 +3,7 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
 #include "core/Numeric.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "program/SkippedStep.h"
 #include "filters/PaletteFile.h"
 #include "filters/Palette.h"

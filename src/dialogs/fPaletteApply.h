@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/Ports.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 
 #include <QDialog>

@@ -9,6 +9,7 @@
 // in it stays for the run.
 #pragma once
 
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "filters/Kernels.h"
 

@@ -1,6 +1,6 @@
 #include "document/Document.h"
 
-#include "document/DroppedFailures.h"
+#include "core/DroppedFailures.h"
 
 #include <algorithm>
 #include <cstring>

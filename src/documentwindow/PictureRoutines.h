@@ -2,6 +2,7 @@
 // active document.
 #pragma once
 
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "program/Settings.h"
 #include "documentwindow/StatusPanels.h"
 #include "program/SettingsFile.h"
-#include "program/SharedRoutines.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
@@ -36,7 +35,7 @@
 namespace tq {
 namespace {
 
-std::vector<fImage*>& registry() { return programContext().documents; }
+std::vector<fImage*>& registry() { return documentWindowState().documents; }
 
 // The hand pointers: closed while the left button is held, open otherwise.
 // (Made when used: a cursor kept past the application's end would outlive
@@ -503,7 +502,7 @@ void fImage::setCanvasPointer(int16_t MousePointer, const QCursor* MouseIcon)
 CanvasInput* fImage::canvasInput()
 {
     if (!Tools_ && !Unloaded_)
-        if (ToolBarHost* toolBar = toolBarHost()) Tools_ = toolBar->makeCanvasInput(*this);
+        if (ToolBarHost* toolBar = toolBarHost()) Tools_ = toolBar->makeCanvasInput(Doc_, *this);
     return Tools_.get();
 }
 

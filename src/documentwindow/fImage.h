@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "document/ProgressSink.h"
 #include "document/UndoStore.h"
+#include "documentwindow/DocumentWindows.h"
 #include "documentwindow/ViewLayout.h"
 #include "document/cBitRegion.h"
 #include "core/Region.h"

@@ -2,28 +2,41 @@
 
 #include "document/Document.h"
 #include "document/ProgressSink.h"
-#include "documentwindow/EngineMirror.h"
-#include "documentwindow/fImage.h"
+#include "effects/library/EffectsLibrary.h"
 #include "effectslib/EffectCalls.h"
 #include "filters/DocumentCommands.h"
 #include "filters/cBitFilter.h"
-#include "platform/Ports.h"
-#include "program/MainHost.h"
-#include "program/ProgramContext.h"
-#include "program/SharedRoutines.h"
 
 #include <new>
 #include <optional>
 
 namespace tq {
 
-EffectOutcome applyEffect(Document& doc, const EffectValues& effect, const DibRecord& source, int32_t& reserved,
-                          cBitFilter* engine, ProgressSink& /*progress*/, const std::string& label)
+EffectOutcome applyEffect(Document& doc, const EffectValues& effect, cBitFilter* engine, ProgressSink& /*progress*/,
+                          const std::string& label)
+{
+    if (!doc.PictureExists() ||
+        !effectCall(effect.id, effect.value, effect.colour, effect.replacement, doc.PictureWidth(), doc.PictureHeight()))
+        return EffectOutcome::NoEffect;
+    DibRecord picture;
+    try {
+        picture = doc.PictureRecord();
+    } catch (const std::bad_alloc&) {
+        return EffectOutcome::Failed;
+    }
+    // The library never reads its reference variable; it gets one all the same.
+    int32_t reserved = 0;
+    return applyEffectFrom(doc, effect, picture, &reserved, engine, label);
+}
+
+EffectOutcome applyEffectFrom(Document& doc, const EffectValues& effect, const DibRecord& taken, int32_t* reserved,
+                              cBitFilter* engine, const std::string& label)
 {
     if (!doc.PictureExists()) return EffectOutcome::NoEffect;
     const std::optional<EffectCall> call =
-        effectCall(effect.id, effect.value, effect.colour, effect.replacement, source.width, source.height);
+        effectCall(effect.id, effect.value, effect.colour, effect.replacement, taken.width, taken.height);
     if (!call) return EffectOutcome::NoEffect;
+    effects::registerEffectsLibraryUnlessChosen();
 
     // The library draws the whole source into a picture of the same size,
     // black where it draws nothing; only a complete result of that size
@@ -31,9 +44,9 @@ EffectOutcome applyEffect(Document& doc, const EffectValues& effect, const DibRe
     bool applied = false;
     try {
         EffectSurface result;
-        mAPI::MakeDibHeader(result, source.width, source.height);
-        applied = source.width > 0 && source.height > 0 && runEffectCall(*call, result, source, &reserved) &&
-                  result.width == source.width && result.height == source.height && doc.TakeRecord(result);
+        mAPI::MakeDibHeader(result, taken.width, taken.height);
+        applied = taken.width > 0 && taken.height > 0 && runEffectCall(*call, result, taken, reserved) &&
+                  result.width == taken.width && result.height == taken.height && doc.TakeRecord(result);
     } catch (const std::bad_alloc&) {
         applied = false;
     }
@@ -41,32 +54,6 @@ EffectOutcome applyEffect(Document& doc, const EffectValues& effect, const DibRe
     if (engine) mirrorInEngine(*engine, doc);
     doc.endChange(Repaint::Picture, UndoStep::Record, label);
     return EffectOutcome::Applied;
-}
-
-bool applyEffectToWindow(fImage& doc, const EffectValues& effect, bool Custom, const std::string& label)
-{
-    if (!doc.PictureExists()) return false;
-    if (!Custom) doc.ExtractBitmap();
-    EngineHost* host = engineHost();
-    const EffectOutcome outcome = applyEffect(doc.document(), effect, doc.tSrc, doc.EffectReserved,
-                                              host ? &host->engine() : nullptr, doc, label);
-    if (outcome == EffectOutcome::NoEffect) return false;
-    // The extracted picture is released either way; the holder's with it
-    // when the result was taken.
-    doc.tSrc = DibRecord{};
-    if (outcome == EffectOutcome::Failed) {
-        platform::MsgBox(kEffectFailed, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                         platform::kProgramName);
-        return false;
-    }
-    doc.iSrc.clearPicture();
-    doc.hSB->hide();
-    doc.vSB->hide();
-    doc.UserControl_Resize();
-    // The engine mirrors the current document again, should the effect have
-    // been applied to another.
-    if (host) followCurrentDocument(&doc);
-    return true;
 }
 
 } // namespace tq

@@ -3,9 +3,9 @@
 
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "documentwindow/PictureRoutines.h"
-#include "effects/EffectApply.h"
+#include "effects/EffectApplyWindow.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/ThumbnailPicture.h"
 #include "effectslib/EffectCalls.h"

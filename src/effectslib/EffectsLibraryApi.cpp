@@ -43,6 +43,12 @@ void registerZorveliBinder(ZorveliBinder binder)
     b.bound = false;
 }
 
+void registerZorveliBinderUnlessChosen(ZorveliBinder binder)
+{
+    const ZorveliBinding& b = binding();
+    if (!b.binder && !b.bound) registerZorveliBinder(binder);
+}
+
 const ZorveliLib& zorveliLIB()
 {
     ZorveliBinding& b = binding();

@@ -137,6 +137,10 @@ struct ZorveliLib {
 // after registration.
 using ZorveliBinder = void (*)(ZorveliLib& lib);
 void registerZorveliBinder(ZorveliBinder binder);
+// Registers binder only when the binding in use has none and holds no table
+// put in place (a test's): a caller that chose no library gets this one,
+// and a choice made before stands.
+void registerZorveliBinderUnlessChosen(ZorveliBinder binder);
 
 // What the platform context keeps of the library: the table, whether it
 // has been filled since the binder was registered, and the binder.

@@ -5,7 +5,7 @@
 #include "program/Settings.h"
 #include "program/SizeLabel.h"
 #include "documentwindow/fImage.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"

@@ -3,7 +3,7 @@
 #include "core/Numeric.h"
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"
 #include "widgets/FormHelpers.h"

@@ -7,6 +7,7 @@
 // confirms replacing one. The dialog is gone once closed, however it closes.
 #pragma once
 
+#include "documentwindow/DocumentWindows.h"
 #include "program/ProgramContext.h"
 #include "core/BitsBuffer.h"
 #include "platform/Ports.h"

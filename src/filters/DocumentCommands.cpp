@@ -28,6 +28,13 @@ bool applyResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std
     return true;
 }
 
+bool showPixels(Document& doc, BitsBuffer pixels)
+{
+    if (!doc.setBits(std::move(pixels))) return false;
+    doc.endChange(Repaint::Picture, UndoStep::Skip, {});
+    return true;
+}
+
 bool runOnDocument(Document& doc, cBitFilter& engine, const std::function<FilterResult(cBitFilter&)>& compute,
                    ProgressSink& progress, const std::string& label)
 {

@@ -41,6 +41,13 @@ void mirrorInEngine(cBitFilter& engine, const Document& doc);
 // document without a picture or a result of another size.
 bool applyResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std::string& label);
 
+// Pixels shown on doc without an undo step of their own (a dialog's live
+// result, or the picture of before put back when the dialog is cancelled):
+// they become doc's pixels and the change ends unrecorded, its views
+// repainting the picture. False, with doc as it was and nothing shown, for a
+// document without a picture or pixels of another size.
+bool showPixels(Document& doc, BitsBuffer pixels);
+
 // Runs `compute` on the engine mirroring doc, its progress to `progress`;
 // the result becomes doc's pixels, the engine holds them, and the change
 // ends as one undo step labelled `label`. False, with doc as it was and no

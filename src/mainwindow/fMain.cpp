@@ -32,7 +32,7 @@ fMain::fMain(QWidget* parent) : QMainWindow(parent)
     resize(1024, 768);
     cFilter.onProgress([this](int32_t& percent) { cFilter_Progress(percent); });
     connect(mdi_, &QMdiArea::subWindowActivated, this, &fMain::documentActivated);
-    registerCommands();
+    registerCommands(*this);
     programContext().host = MainHost::of(*this);
 }
 
@@ -50,15 +50,6 @@ void fMain::mirrorDocument(const BitsBuffer& bits, const Region* region)
 {
     cFilter.shareBits(bits);
     cFilter.setBitsRegion(region);
-}
-
-bool fMain::applyToDocument(Document& doc, BitsBuffer result, const std::string& label)
-{
-    if (!doc.setBits(std::move(result))) return false;
-    // The engine mirrors the document the change is made to.
-    cFilter.shareBits(doc.Bits());
-    Update(doc, Repaint::Picture, UndoStep::Record, label);
-    return true;
 }
 
 fImage* fMain::currentDocument() const

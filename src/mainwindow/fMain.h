@@ -5,6 +5,7 @@
 #pragma once
 
 #include "program/CommandRegistry.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/MainHost.h"
 #include "document/ChangeEnd.h"
 #include "filters/cBitFilter.h"
@@ -57,7 +58,6 @@ public:
     QWidget* mainWidget() override { return this; }
     cBitFilter& engine() override { return cFilter; }
     void mirrorDocument(const BitsBuffer& bits, const Region* region) override;
-    bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) override;
     // The engine mirrors the active document; should it ever hold a picture
     // of another size, a result computed from it could not become the
     // document's pixels, so it takes the document's again first.
@@ -111,7 +111,7 @@ public:
     // releases all.
     void DisableTools(int16_t PreserveTool);
     // The painting tools of a document window's canvas.
-    std::unique_ptr<CanvasInput> makeCanvasInput(fImage& doc) override;
+    std::unique_ptr<CanvasInput> makeCanvasInput(Document& doc, CanvasDisplay& display) override;
 
     // The option frames from Settings, once at start-up, in this order.
     void SelectionMove_Init();
@@ -148,12 +148,12 @@ public:
     // The complete key table, in comparison order.
     static const CommandTable& commandTable();
 
-    // Told the key and the command's name of every key a dispatcher
-    // matched, before its command runs (used by tests and diagnostics).
-    std::function<void(const std::string& key, const char* command)> commandTrace;
-
     // CommandRegistry: the commands the subsystems provide, by name.
     bool registerCommand(const std::string& command, CommandHandler handler) override;
+    // Registers the main window's own commands and those of every subsystem
+    // into `registry` (the window registers them into itself when it is
+    // made): the list of who registers what.
+    void registerCommands(CommandRegistry& registry);
 
     // ---- The main window's own commands ------------------------------------
     void cmdOpen(const std::string& key);
@@ -262,8 +262,6 @@ private:
     // Tells the document windows of a change of the active document.
     void documentActivated(QMdiSubWindow* sub);
 
-    // Registers the main window's own commands and those of every subsystem.
-    void registerCommands();
     // Puts ActiveImage's current picture into the effect dialog's previews.
     void ShowEffectThumbnail();
 

@@ -242,7 +242,7 @@ const fMain::CommandTable& fMain::commandTable()
     return table;
 }
 
-void fMain::registerCommands()
+void fMain::registerCommands(CommandRegistry& registry)
 {
     using Member = void (fMain::*)(const std::string&);
     const std::pair<const char*, Member> own[] = {
@@ -272,8 +272,9 @@ void fMain::registerCommands()
         {"cmdWallpaper", &fMain::cmdWallpaper},
     };
     for (const auto& [name, member] : own)
-        registerCommand(name, [this, m = member](const std::string& key, const std::string&) { (this->*m)(key); });
-    registerSubsystemCommands(*this);
+        registry.registerCommand(name,
+                                 [this, m = member](const std::string& key, const std::string&) { (this->*m)(key); });
+    registerSubsystemCommands(registry);
 }
 
 bool fMain::registerCommand(const std::string& command, CommandHandler handler)
@@ -297,7 +298,6 @@ bool fMain::dispatch(std::span<const CommandEntry> block, const std::string& Key
         // it threw goes to standard error, so a fault in a command still
         // shows to whoever runs the program from a terminal.
         try {
-            if (commandTrace) commandTrace(Key, e.command);
             const auto it = commands_.find(std::string_view(e.command));
             if (it != commands_.end() && it->second) it->second(Key, LastActionName());
         } catch (const std::exception& failure) {

@@ -4,7 +4,7 @@
 
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
-#include "effects/EffectApply.h"
+#include "effects/EffectApplyWindow.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/fLayersEffects.h"

@@ -27,9 +27,9 @@ void fMain::EnableMouseScrolling() { tools::EnableMouseScrolling(*tbTool); }
 
 void fMain::DisableTools(int16_t PreserveTool) { tbTool->DisableTools(PreserveTool); }
 
-std::unique_ptr<CanvasInput> fMain::makeCanvasInput(fImage& doc)
+std::unique_ptr<CanvasInput> fMain::makeCanvasInput(Document& doc, CanvasDisplay& display)
 {
-    return std::make_unique<tools::CanvasTools>(doc.document(), doc, &cFilter, [] { return programSettings(); },
+    return std::make_unique<tools::CanvasTools>(doc, display, &cFilter, [] { return programSettings(); },
                                                 [] { return LastActionName(); });
 }
 

@@ -24,7 +24,9 @@ namespace tq {
 
 class cBitFilter;
 class Document;
-class fImage;
+// The document area's piece is the document window's to state
+// (documentwindow/DocumentWindows.h): it speaks of its windows.
+class DocumentAreaHost;
 
 // The main window as a widget: the owner of dialogs and tool windows.
 class DialogHost {
@@ -43,35 +45,6 @@ public:
     // pixels and walk region. The engine holds the document's pixel block
     // itself, nothing copied.
     virtual void mirrorDocument(const BitsBuffer& bits, const Region* region) = 0;
-    // An engine result becomes doc's pixels, the engine mirrors doc, and the
-    // change ends as one undo step labelled `label` (the window showing doc,
-    // if any, redraws). False, with nothing changed, when the result has
-    // another size than the picture or the document has none.
-    virtual bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) = 0;
-};
-
-// The document windows: the current one (nullptr when none), making one the
-// current one, making a new one, and the room the documents have.
-class DocumentAreaHost {
-public:
-    virtual ~DocumentAreaHost() = default;
-    virtual fImage* currentDocument() const = 0;
-    virtual void activateDocument(fImage* doc) = 0;
-    // Makes a new document window: fill gives it its picture and selection
-    // (false: no window is made), it is named Module3::UniqueDocName(name)
-    // when a name is given, captioned `caption` when that is not empty (else
-    // with its name's file title), added, shown and made the current child.
-    // nullptr when no window was made.
-    virtual fImage* newDocumentWindow(const std::function<bool(fImage&)>& fill,
-                                      const std::optional<std::string>& name, const std::string& caption) = 0;
-    // Opens a picture file as a new document window, as the main window's
-    // own opener does (fMain.loadBitmap): a file already open is refused
-    // with its message, a failed decode reported. ext is the path's
-    // extension as written.
-    virtual void openPictureFile(const std::string& /*path*/, const std::string& /*ext*/) {}
-    virtual int32_t documentAreaWidth() const = 0;    // pixels
-    virtual int32_t documentAreaHeight() const = 0;   // pixels
-    virtual bool mainMinimized() const = 0;
 };
 
 // The tool windows that follow the documents: the navigator and the colour
@@ -98,8 +71,12 @@ public:
     virtual bool HandScrollButtonPressed() const = 0;
     virtual void EnableMouseScrolling() = 0;
     // The painting tools of a document window, made the first time its
-    // canvas needs them; nullptr leaves the canvas without tools.
-    virtual std::unique_ptr<CanvasInput> makeCanvasInput(fImage& /*doc*/) { return nullptr; }
+    // canvas needs them: they change `doc` and show through `display`;
+    // nullptr leaves the canvas without tools.
+    virtual std::unique_ptr<CanvasInput> makeCanvasInput(Document& /*doc*/, CanvasDisplay& /*display*/)
+    {
+        return nullptr;
+    }
 };
 
 // The two command dispatchers.

@@ -1,12 +1,14 @@
 // The program context: everything the run shares, in one object. The
 // settings record, the history rows, the state the commands pass between
-// them (the active document, the label of the next step, the document
-// counters, the current clip...), the main window's host interfaces, and the
-// platform's own part (ports, random generator, clock, folders).
+// them (the label of the next step, the document counters, the current
+// clip...; the active document is the document windows' own part), the
+// main window's host interfaces, and the platform's own part (ports, random
+// generator, clock, folders).
 //
-// The names the rest of the program knows (programSettings(), LastActionName(),
-// ActiveImage() ...) are thin accessors into the context in use. A test makes
-// a fresh context with ScopedContext instead of saving and restoring globals.
+// The names the rest of the program knows (programSettings(),
+// LastActionName() ..., and from documentwindow/ up ActiveImage()) are thin
+// accessors into the context in use. A test makes a fresh context with
+// ScopedContext instead of saving and restoring globals.
 #pragma once
 
 #include "document/HistoryModel.h"
@@ -16,8 +18,6 @@
 #include "platform/PlatformContext.h"
 #include "effectslib/EffectsLibraryApi.h"
 #include "gdi/DrawingRegistry.h"
-
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -29,15 +29,14 @@
 
 namespace tq {
 
-class fImage;
 class SnapshotWriter;
 struct LoadedBitmap;
 struct PaletteRecord;
 struct UndoPlace;
 
-// A guarded reference to a document window: it turns null when its window
-// is destroyed.
-using DocumentRef = QPointer<fImage>;
+// The document windows' own part of the context: the active document and
+// the windows alive (documentwindow/DocumentWindows.h).
+struct DocumentWindowState;
 
 struct ProgramContext {
     platform::PlatformContext platform;
@@ -49,8 +48,6 @@ struct ProgramContext {
     // MeID; DupNameCount is the number of the last "[n]" suffix given.
     int32_t DocumentCount = 0;
     int32_t DupNameCount = 0;
-    // The document window commands act on; refreshed by mBitmap::GetActiveImage.
-    DocumentRef ActiveImage;
     // The caption the last menu (or tool-bar) click stored: the command it
     // starts reads it and labels the step it records with it.
     std::string LastActionName;
@@ -96,8 +93,8 @@ struct ProgramContext {
     // clears the window's visible flag); empty before start-up.
     std::function<void(const std::string& name)> ToolWindowClosed;
 
-    // The document windows alive now, in the order they were made.
-    std::vector<fImage*> documents;
+    // The document windows' state, made when first asked for.
+    std::shared_ptr<DocumentWindowState> documentWindows;
     // The picture that the open dialog's preview and the thumbnail browser
     // read ahead for opening the file (preloadForOpening, OpenPicture.h).
     std::shared_ptr<const LoadedBitmap> PreloadedBitmap;
@@ -148,7 +145,6 @@ inline Settings& programSettings() { return programContext().settings; }
 inline HistoryModel& programHistory() { return programContext().history; }
 inline int32_t& DocumentCount() { return programContext().DocumentCount; }
 inline int32_t& DupNameCount() { return programContext().DupNameCount; }
-inline DocumentRef& ActiveImage() { return programContext().ActiveImage; }
 inline std::string& LastActionName() { return programContext().LastActionName; }
 inline bool& SaveUndoOnNudge() { return programContext().SaveUndoOnNudge; }
 inline int32_t& LastMeID() { return programContext().LastMeID; }

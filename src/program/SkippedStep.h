@@ -3,7 +3,7 @@
 // of the windows are written.
 //
 // What it guards against, and all it catches: the standard failures of
-// document/DroppedFailures.h (a picture beyond the size limit, an empty or
+// core/DroppedFailures.h (a picture beyond the size limit, an empty or
 // unreducible bitmap, a typed number too large for its field, an allocation
 // that fails) and
 // - InvalidPropertyValue: a control refusing a value outside its range (the
@@ -18,7 +18,7 @@
 // and the bitmap files (gdi/).
 #pragma once
 
-#include "document/DroppedFailures.h"
+#include "core/DroppedFailures.h"
 #include "gdi/DibSectionFile.h"
 #include "widgets/Controls.h"
 

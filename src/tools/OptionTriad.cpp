@@ -2,7 +2,7 @@
 
 #include "core/Numeric.h"
 #include "program/ProgramContext.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "widgets/QtControls.h"
 #include "program/SkippedStep.h"
 #include "widgets/UpDownBar.h"

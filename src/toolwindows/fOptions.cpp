@@ -5,7 +5,7 @@
 #include "core/Numeric.h"
 #include "program/ProgramContext.h"
 #include "program/WriteFailureNotice.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "toolwindows/fToolBrowser.h"
 #include "widgets/ColourSwatch.h"
 #include "platform/Folders.h"

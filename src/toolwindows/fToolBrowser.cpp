@@ -2,6 +2,7 @@
 
 #include "program/MainHost.h"
 #include "program/OpenPicture.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/ReadPicture.h"

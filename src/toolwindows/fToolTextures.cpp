@@ -5,7 +5,7 @@
 #include "toolwindows/fToolTextures.h"
 
 #include "program/ProgramContext.h"
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/QtControls.h"
 #include "widgets/UpDownBar.h"

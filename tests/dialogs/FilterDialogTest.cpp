@@ -4,6 +4,8 @@
 // it.
 #include "FilterDialogFixture.h"
 
+#include "TempFolder.h"
+#include "dialogs/FilterPageApply.h"
 #include "documentwindow/ImageCanvas.h"
 #include "document/cBitRegion.h"
 
@@ -113,6 +115,49 @@ TEST_F(FilterDialogFixture, OkFiltersTheWholePictureAsOneUndoStep)
     EXPECT_FALSE(doc->picPb->isVisible());
     EXPECT_TRUE(d->unloaded());
     EXPECT_FALSE(d->isVisible());
+}
+
+// The page's document half, given the values the dialog passes, makes the
+// very picture the dialog's OK makes, on the whole picture and on a
+// selection, for pages whose sizes are shares of the preview's side too.
+TEST_F(FilterDialogFixture, OkMakesThePictureThePagesDocumentHalfMakes)
+{
+    struct Case {
+        const char* what;
+        int32_t page;
+        int32_t value;
+        bool selection;
+    };
+    const Case cases[] = {
+        {"brightness", 1, 40, false},
+        {"blur on a selection", 6, 2, true},
+        {"lens", 27, 30, false},
+        {"lens on a selection", 27, 30, true},
+    };
+    testing::TempFolder folder{"tq-filter-page"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fImage* doc = openDocument(70, 45);
+        Document alone(UndoPlace{folder.path(), nullptr, nullptr}, 900);
+        ASSERT_TRUE(alone.TakeNewPicture(doc->Bits()));
+        if (c.selection) {
+            doc->BitsRegion.CreateRect(5, 4, 40, 30, 2, false);
+            alone.BitsRegion.CreateRect(5, 4, 40, 30, 2, false);
+        }
+        fFilter* d = open(c.page);
+        d->sbFilter[0]->setValue(c.value);
+        const FilterPageArgs args = d->pageArgs();
+        d->cmdOK->click();
+
+        cBitFilter engine;
+        struct : ProgressSink {
+            void progress(int32_t) override {}
+        } unheard;
+        ASSERT_TRUE(applyFilterPage(alone, engine, c.page, args, unheard, "Filter"));
+        EXPECT_EQ(alone.Bits(), doc->Bits());
+        EXPECT_EQ(alone.Undopos(), 1);
+        closeDocument(doc);
+    }
 }
 
 TEST_F(FilterDialogFixture, CancelRecordsNothingAndLeavesThePictureAsItWas)

@@ -3,7 +3,7 @@
 // test's own and becomes the document's, with a fresh selection, as one undo
 // step under the label it is given; a change that cannot be made leaves the
 // document as it was.
-#include "dialogs/GeometryChange.h"
+#include "dialogs/GeometryApply.h"
 #include "dialogs/PictureGeometry.h"
 #include "document/LoneDocument.h"
 

@@ -37,7 +37,7 @@ struct RecordingInput : CanvasInput {
 class RecordingHost : public testing::StubHost {
 public:
     std::vector<std::string> log;
-    std::unique_ptr<CanvasInput> makeCanvasInput(fImage&) override { return std::make_unique<RecordingInput>(log); }
+    std::unique_ptr<CanvasInput> makeCanvasInput(Document&, CanvasDisplay&) override { return std::make_unique<RecordingInput>(log); }
 };
 
 class CanvasInputTest : public ::testing::Test {

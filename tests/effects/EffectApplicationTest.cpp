@@ -6,7 +6,7 @@
 #include "EffectFixture.h"
 
 #include "program/ProgramContext.h"
-#include "effects/EffectApply.h"
+#include "effects/EffectApplyWindow.h"
 #include "effects/EffectPictureBox.h"
 #include "effects/library/EffectsLibrary.h"
 #include "mainwindow/MenuTable.h"

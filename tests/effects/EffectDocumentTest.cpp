@@ -1,11 +1,12 @@
 // The document half of a special effect (applyEffect) on a document no
-// window shows: the library's picture becomes the document's pixels as one
-// undo step under the label it is given, the selection the whole picture,
-// the engine of the test's own mirroring it; an effect that cannot be drawn,
-// or a number without one, leaves the document as it was.
+// window shows, with no effects library registered first: the library's
+// picture becomes the document's pixels as one undo step under the label it
+// is given, the selection the whole picture, the engine of the test's own
+// mirroring it; an effect that cannot be drawn, or a number without one,
+// leaves the document as it was.
 #include "document/LoneDocument.h"
 #include "effects/EffectApply.h"
-#include "effects/library/EffectsLibrary.h"
+#include "effectslib/EffectsLibraryApi.h"
 #include "support/ZorveliRecorder.h"
 
 #include <string>
@@ -18,7 +19,8 @@ using testing::LoneDocument;
 
 TEST_F(LoneDocument, AnEffectIsOneUndoStepOfTheWholePicture)
 {
-    effects::registerEffectsLibrary();
+    // No library registered, whatever an earlier test of the run registered.
+    context->zorveli = ZorveliBinding{};
     makePicture(4, 3);
     doc.recordStep("Original");
     const BitsBuffer before = doc.Bits();
@@ -26,9 +28,7 @@ TEST_F(LoneDocument, AnEffectIsOneUndoStepOfTheWholePicture)
     doc.BitsRegion.CreateRect(1, 0, 3, 2, 5, true);
     seen.calls.clear();
 
-    int32_t reserved = 0;
-    ASSERT_EQ(applyEffect(doc, {78, 0, 0, 0}, doc.PictureRecord(), reserved, &engine, progress, "Flip Horizontal"),
-              EffectOutcome::Applied);
+    ASSERT_EQ(applyEffect(doc, {78, 0, 0, 0}, &engine, progress, "Flip Horizontal"), EffectOutcome::Applied);
 
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -64,9 +64,7 @@ TEST_F(LoneDocument, AnEffectNotDrawnLeavesTheDocumentAsItWas)
         SCOPED_TRACE(c.what);
         ZorveliRecorder rec;
         rec.setResult(!c.libraryFails);
-        int32_t reserved = 0;
-        EXPECT_EQ(applyEffect(doc, {c.id, 10, 0, 0}, doc.PictureRecord(), reserved, &engine, progress, "Effect"),
-                  c.outcome);
+        EXPECT_EQ(applyEffect(doc, {c.id, 10, 0, 0}, &engine, progress, "Effect"), c.outcome);
         EXPECT_EQ(doc.Bits(), before);
         EXPECT_EQ(doc.Undopos(), 1);
         EXPECT_FALSE(doc.BitsRegion.IsEmptyRegion());

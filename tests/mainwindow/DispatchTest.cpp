@@ -4,6 +4,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "mainwindow/fMain.h"
 
+#include "support/MainWindowSeams.h"
 #include "support/TestPorts.h"
 
 #include "StandardError.h"
@@ -96,10 +97,10 @@ protected:
     void SetUp() override
     {
         main = std::make_unique<fMain>();
-        main->commandTrace = [this](const std::string& key, const char* handler) {
+        testing::traceCommands(*main, [this](const std::string& key, const char* handler) {
             ran.push_back(key);
             handlers.push_back(handler);
-        };
+        });
         main->show();
     }
     void TearDown() override { main.reset(); }
@@ -269,7 +270,7 @@ TEST_F(DispatchFixture, ActiveImageFollowsTheCurrentDocument)
 TEST_F(DispatchFixture, AFailingCommandNeverReachesTheSender)
 {
     openDocument();
-    main->commandTrace = [](const std::string&, const char*) { throw std::runtime_error("step failed"); };
+    testing::traceCommands(*main, [](const std::string&, const char*) { throw std::runtime_error("step failed"); });
     EXPECT_NO_THROW(main->MenuExec("INVERT"));
     EXPECT_NO_THROW(main->MenuExec("UNDO"));
     EXPECT_NO_THROW(main->MenuStatic("OPEN"));

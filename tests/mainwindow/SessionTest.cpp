@@ -9,6 +9,7 @@
 #include "mainwindow/fMain.h"
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
+#include "support/MainWindowSeams.h"
 #include "support/TestPorts.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     EXPECT_FALSE(splash.isVisible());
     fMain* w = shell.main();
     std::vector<std::string> keys;
-    w->commandTrace = [&](const std::string& key, const char*) { keys.push_back(key); };
+    tq::testing::traceCommands(*w, [&](const std::string& key, const char*) { keys.push_back(key); });
     auto* doc = new fImage;
     doc->CreateBlank(6, 5);
     w->addDocument(doc);

@@ -1,13 +1,14 @@
-// The common end of a change (fMain::Update, applyToDocument): what the
-// document's views are told and in which order, the step and its label, the
-// progress bar, the navigator following the change, and the engine's
-// progress reaching the active document.
+// The common end of a change (fMain::Update, reached through the test seam
+// applyToDocument): what the document's views are told and in which order,
+// the step and its label, the progress bar, the navigator following the
+// change, and the engine's progress reaching the active document.
 #include "program/ProgramContext.h"
 #include "documentwindow/WindowRecording.h"
 #include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"
 #include "platform/Clock.h"
+#include "support/MainWindowSeams.h"
 #include "toolwindows/fPanView.h"
 
 #include <QCoreApplication>
@@ -128,7 +129,7 @@ TEST_F(UpdateFixture, AnEngineResultOfAnotherShapeChangesNothing)
     };
     calls(doc).clear();
     for (const auto& c : cases) {
-        EXPECT_FALSE(main->applyToDocument(*c.target, c.result, "Blur")) << c.what;
+        EXPECT_FALSE(testing::applyToDocument(*main, *c.target, c.result, "Blur")) << c.what;
         EXPECT_TRUE(calls(doc).empty()) << c.what;
         EXPECT_TRUE(seenEmpty.calls.empty()) << c.what;
     }
@@ -148,7 +149,7 @@ TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
     calls(first).clear();
     calls(second).clear();
 
-    ASSERT_TRUE(main->applyToDocument(first->document(), result, "Blur"));
+    ASSERT_TRUE(testing::applyToDocument(*main, first->document(), result, "Blur"));
     EXPECT_EQ(first->Bits(), result);
     // The window showing the document redraws before the step is recorded;
     // the active document stays the one it was.
@@ -165,7 +166,7 @@ TEST_F(UpdateFixture, AnEngineResultBecomesTheDocumentsStepAndItsWindowRedraws)
     Document alone{programUndoPlace(), 99};
     ASSERT_TRUE(alone.CreateBlank(4, 4));
     calls(first).clear();
-    ASSERT_TRUE(main->applyToDocument(alone, result, "Blur"));
+    ASSERT_TRUE(testing::applyToDocument(*main, alone, result, "Blur"));
     EXPECT_EQ(alone.Bits(), result);
     EXPECT_TRUE(alone.Changed);
     EXPECT_EQ(alone.Undopos(), 1);

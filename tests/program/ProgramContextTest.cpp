@@ -37,7 +37,7 @@ TEST(ScopedContext, RunStateIsFreshButTheRunsOwnIsShared)
         EXPECT_EQ(inner->SelectionDialogFile, "");
         EXPECT_FALSE(inner->ToolWindowClosed);
         EXPECT_TRUE(inner->drawing.objects.empty());
-        EXPECT_TRUE(inner->documents.empty());
+        EXPECT_EQ(inner->documentWindows, nullptr);
         EXPECT_FALSE(platform::insideDoEvents());
         EXPECT_EQ(inner->zorveli.binder, &bindNothing);
         EXPECT_EQ(pictureTempFolder(), "/somewhere/tmp");

@@ -1,13 +1,13 @@
 // A main window that is not there, for a test of a document window alone:
 // every member of the host's pieces (MainHost.h) does nothing or answers
-// "none", except that it keeps an engine of its own and ends a change on the
-// document it is given. It is every piece of the context's host while it
-// lives. A test overrides the members it
-// watches (the painting tools a window asks for, say) instead of making a
+// "none", except that it keeps an engine of its own that mirrors what it is
+// given. It is every piece of the context's host while it lives. A test
+// overrides the members it watches (the painting tools a window asks for, say) instead of making a
 // subclass of the main window.
 #pragma once
 
 #include "document/Document.h"
+#include "documentwindow/DocumentWindows.h"
 #include "program/MainHost.h"
 #include "program/ProgramContext.h"
 #include "filters/cBitFilter.h"
@@ -37,13 +37,6 @@ public:
     {
         engine_.shareBits(bits);
         engine_.setBitsRegion(region);
-    }
-    bool applyToDocument(Document& doc, BitsBuffer result, const std::string& label) override
-    {
-        if (!doc.setBits(std::move(result))) return false;
-        engine_.shareBits(doc.Bits());
-        doc.endChange(Repaint::Picture, UndoStep::Record, label);
-        return true;
     }
     void MenuExec(const std::string&) override {}
     void MenuStatic(const std::string&) override {}

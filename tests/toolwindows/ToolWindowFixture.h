@@ -5,6 +5,7 @@
 #include "mainwindow/CommandFixture.h"
 
 #include "program/Settings.h"
+#include "support/MainWindowSeams.h"
 #include "toolwindows/fPaste.h"
 
 #include <QColor>
@@ -55,7 +56,7 @@ protected:
     {
         BitsBuffer bits = doc->Bits();
         bits.at(0, 0, 0) = value;
-        main->applyToDocument(doc->document(), bits, name);
+        testing::applyToDocument(*main, doc->document(), bits, name);
     }
 };
 

@@ -13,4 +13,6 @@ void bindEffectsLibrary(ZorveliLib& lib)
 
 void registerEffectsLibrary() { registerZorveliBinder(&bindEffectsLibrary); }
 
+void registerEffectsLibraryUnlessChosen() { registerZorveliBinderUnlessChosen(&bindEffectsLibrary); }
+
 } // namespace tq::effects

@@ -1,7 +1,7 @@
 // What the model's dropped step drops: the standard failures a statement
 // may meet, and the kinds a caller adds; any other exception, and anything
 // at all when the caller passes failures on, reaches the caller.
-#include "document/DroppedFailures.h"
+#include "core/DroppedFailures.h"
 
 #include <gtest/gtest.h>
 

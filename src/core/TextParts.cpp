@@ -1,5 +1,5 @@
 // Text routines of the shared module: splitting and the C-string end.
-#include "program/SharedRoutines.h"
+#include "core/TextParts.h"
 
 namespace tq::mAPI {
 

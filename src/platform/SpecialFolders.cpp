@@ -1,5 +1,4 @@
-// Folders the program keeps its files in, as the shared module names them.
-#include "program/SharedRoutines.h"
+#include "platform/SpecialFolders.h"
 
 #include "platform/Folders.h"
 

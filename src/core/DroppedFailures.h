@@ -11,8 +11,9 @@
 // else is a fault and reaches the caller. A debug build writes what it
 // dropped to stderr, unless the caller expects the refusal in normal use.
 //
-// Plain C++: the document model drops its views' and its snapshots'
-// failures with it, without knowing the controls or the bitmap files.
+// Plain C++, at the bottom of the layers: the document model drops its
+// views' and its snapshots' failures with it, and the controls' numeric
+// boxes their controls' refusals, each without knowing the other's kinds.
 #pragma once
 
 #include <exception>

@@ -1,11 +1,10 @@
-// Keeping numeric controls in step: the digit filter, text selection and
-// the slider / up-down / text box synchronisation.
-#include "program/SharedRoutines.h"
+#include "widgets/NumericBoxes.h"
 
+#include "core/DroppedFailures.h"
 #include "core/Numeric.h"
-#include "program/SkippedStep.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tq::mAPI {
 
@@ -19,25 +18,33 @@ void SelectAllText(TextBox& text) { text.setSelection(0, text.TextLength()); }
 
 namespace {
 
+// One step of a sync routine: a control's refusal of a value, or a standard
+// failure, is dropped (or passed on) and the next step runs.
+template <class F>
+void controlStep(F&& f, OnFailure onFailure)
+{
+    dropFailures<InvalidPropertyValue>(std::forward<F>(f), onFailure);
+}
+
 // The four steps shared by the sync routines, each skipping its failure or
 // passing it on. Step 4 stores the rounded value through `assign`, which
 // reports false when it does not fit.
 template <class Assign>
 void syncSteps(TextBox& text, int32_t mn, int32_t mx, OnFailure onFailure, Assign&& assign)
 {
-    step([&] {
+    controlStep([&] {
         if (text.Text().empty()) {
             text.setText(std::to_string(mn));
             text.setSelection(0, text.TextLength());
         }
     }, onFailure);
-    step([&] {
+    controlStep([&] {
         if (Val(text.Text()) < mn) text.setText(std::to_string(mn));
     }, onFailure);
-    step([&] {
+    controlStep([&] {
         if (Val(text.Text()) > mx) text.setText(std::to_string(mx));
     }, onFailure);
-    step([&] {
+    controlStep([&] {
         if (!assign(Val(text.Text()))) throw std::overflow_error("value out of range");
     }, onFailure);
 }
@@ -48,11 +55,11 @@ void SyncSliderFromText(SliderControl& slider, TextBox& text)
 {
     int32_t mn = 0, mx = 0;
     bool limitsRead = false;
-    step([&] {
+    controlStep([&] {
         mn = slider.Min();
         mx = slider.Max();
         limitsRead = true;
-    });
+    }, OnFailure::Skip);
     if (!limitsRead) return;
     syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int32_t i;
@@ -66,11 +73,11 @@ void SyncScrollFromText(UpDownControl& upDown, TextBox& text)
 {
     int16_t mn = 0, mx = 0;
     bool limitsRead = false;
-    step([&] {
+    controlStep([&] {
         mn = upDown.Min();
         mx = upDown.Max();
         limitsRead = true;
-    });
+    }, OnFailure::Skip);
     if (!limitsRead) return;
     syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
         int16_t i;

@@ -86,7 +86,7 @@ public:
     // it takes in must not become another mapping's.
     ~Mapping()
     {
-        preparing_.wait(true);
+        if (preparing_) preparing_->wait(true);
         ::munmap(bytes_, size_);
     }
     Mapping(const Mapping&) = delete;
@@ -94,27 +94,34 @@ public:
 
     // The preparation of the block apart (makeSharedPixels): a function
     // that takes its pages in, holding a ticket that marks the preparation
-    // over when it goes, whether the function ran or not. The mapping's
-    // holders stay one (a second holder would make a writer copy it).
+    // over when it goes, whether the function ran or not. The mark is held
+    // by both, so that the ticket's last touch of it is safe however soon
+    // the mapping goes; the mapping's holders stay one (a second holder
+    // would make a writer copy it).
     std::function<void()> preparation()
     {
-        preparing_ = true;
+        preparing_ = std::make_shared<std::atomic<bool>>(true);
         struct Ticket {
-            Mapping* m;
+            Ticket(std::shared_ptr<std::atomic<bool>> p, uint8_t* b, size_t n) : preparing(std::move(p)), bytes(b), size(n) {}
             ~Ticket()
             {
-                m->preparing_ = false;
-                m->preparing_.notify_all();
+                *preparing = false;
+                preparing->notify_all();
             }
+            Ticket(const Ticket&) = delete;
+            Ticket& operator=(const Ticket&) = delete;
+            std::shared_ptr<std::atomic<bool>> preparing;
+            uint8_t* bytes;
+            size_t size;
         };
-        auto ticket = std::make_shared<Ticket>(Ticket{this});
-        return [ticket] { prepareBlock(ticket->m->bytes_, ticket->m->size_); };
+        auto ticket = std::make_shared<Ticket>(preparing_, bytes_, size_);
+        return [ticket] { prepareBlock(ticket->bytes, ticket->size); };
     }
 
 private:
     uint8_t* bytes_;
     size_t size_;
-    std::atomic<bool> preparing_{false};
+    std::shared_ptr<std::atomic<bool>> preparing_;
 };
 
 std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* bytes, int w, int h)

@@ -3,8 +3,10 @@
 // writes a file is chosen by the file's extension compared in lower case.
 //
 // The way in is readPicture (ReadPicture.h), which decodes in a decoder
-// process by the reader this table names; the way out is
-// mBitmap::SaveImageFile.
+// process by the reader this table names; a picture the user saves goes out
+// by mBitmap::SaveImageFile. The optimised save writes its own files, its
+// palette pictures through the colour reducer (ColorReducer.h) and its
+// JPEG and re-saves through OptimisedSaveFiles.h.
 //
 // The platform's picture loader reads "gif", "wmf", "emf", "dib", "bmp" and
 // "rle" (FreeImage's reader refuses the bitmaps with the longer headers,

@@ -48,6 +48,21 @@ constexpr int kH = 3000;
 
 size_t fileBytes() { return tq::BitsHeader::kSize + tq::BitsBuffer::byteSizeFor(kW, kH); }
 
+// Reads the first into.size() bytes of the file at f into into, as a plain
+// read of a snapshot file does.
+void readWhole(const fs::path& f, std::vector<uint8_t>& into)
+{
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t k = ::read(fd, into.data() + done, into.size() - done);
+        if (k <= 0) std::abort();
+        done += static_cast<size_t>(k);
+    }
+    ::close(fd);
+}
+
 // A scratch folder removed when the program ends.
 struct Scratch {
     fs::path dir;
@@ -124,14 +139,7 @@ void BM_RawRead(benchmark::State& state)
     }
     std::vector<uint8_t> into(fileBytes());
     for (auto _ : state) {
-        const int fd = ::open(f.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < into.size()) {
-            const ssize_t k = ::read(fd, into.data() + done, into.size() - done);
-            if (k <= 0) std::abort();
-            done += static_cast<size_t>(k);
-        }
-        ::close(fd);
+        readWhole(f, into);
         benchmark::DoNotOptimize(into.data());
     }
     setBytes(state);
@@ -240,14 +248,7 @@ void BM_SnapshotReadRatio(benchmark::State& state)
     std::vector<double> rawMs, snapshotMs, copyMs;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        const int fd = ::open(f.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < raw.size()) {
-            const ssize_t k = ::read(fd, raw.data() + done, raw.size() - done);
-            if (k <= 0) std::abort();
-            done += static_cast<size_t>(k);
-        }
-        ::close(fd);
+        readWhole(f, raw);
         benchmark::DoNotOptimize(raw.data());
         rawMs.push_back(msSince(t0));
 
@@ -449,15 +450,7 @@ void BM_TenUndos(benchmark::State& state)
         const auto reads = [&] {
             const auto t0 = Clock::now();
             for (const fs::path& f : files) {
-                const int fd = ::open(f.c_str(), O_RDONLY);
-                if (fd < 0) std::abort();
-                size_t done = 0;
-                while (done < into.size()) {
-                    const ssize_t k = ::read(fd, into.data() + done, into.size() - done);
-                    if (k <= 0) std::abort();
-                    done += static_cast<size_t>(k);
-                }
-                ::close(fd);
+                readWhole(f, into);
                 benchmark::DoNotOptimize(into.data());
             }
             readMs.push_back(msSince(t0));

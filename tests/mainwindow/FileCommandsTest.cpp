@@ -56,6 +56,14 @@ void preview(frmControls& panel, const QString& path)
     ASSERT_TRUE(settled(panel)) << path.toStdString();
 }
 
+// The open dialog with its preview, in folder.
+std::unique_ptr<QFileDialog> previewDialogIn(const std::string& folder)
+{
+    return std::unique_ptr<QFileDialog>(createOpenPreviewDialog(
+        {.title = "Talvex Quarlend", .filter = OpenFileFilter(), .initialDir = folder, .fileName = {}, .defaultExt = {}},
+        nullptr));
+}
+
 } // namespace
 
 TEST(FileFilters, OpenAndSaveEntriesAsTheDialogsShowThem)
@@ -337,12 +345,7 @@ TEST(OpenPreview, DialogCarriesThePanelAndPreviewsTheSelection)
     QTemporaryDir dir;
     const QString png = dir.filePath("shot.png");
     QImage(64, 32, QImage::Format_RGB32).save(png);
-    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
-        {.title = "Talvex Quarlend",
-         .filter = OpenFileFilter(),
-         .initialDir = dir.path().toStdString(),
-         .fileName = {},
-         .defaultExt = {}}, nullptr));
+    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
     EXPECT_EQ(dlg->windowTitle(), "Talvex Quarlend");
     EXPECT_EQ(dlg->nameFilters().size(), 34);
     EXPECT_EQ(dlg->labelText(QFileDialog::Accept), "Open");
@@ -365,12 +368,7 @@ TEST(OpenPreview, UsesTheLoaderOpenUsesAndPreviewsATypedName)
     ASSERT_TRUE(QImage(50, 20, QImage::Format_RGB32).save(real, "JPG"));
     ASSERT_FALSE(decodedPicture(disguised.toStdString(), "jpg").ok) << "Open refuses it";
 
-    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
-        {.title = "Talvex Quarlend",
-         .filter = OpenFileFilter(),
-         .initialDir = dir.path().toStdString(),
-         .fileName = {},
-         .defaultExt = {}}, nullptr));
+    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     ASSERT_NE(panel, nullptr);
     emit dlg->currentChanged(disguised);
@@ -400,12 +398,7 @@ TEST(OpenPreview, TypingNeverWaitsAndANewerNameDropsTheOlderRead)
     const std::string hangs = dir.path("hangs.png"), next = dir.path("next.png");
     ASSERT_TRUE(mBitmap::SaveImageFile(hangs, "png", tq::testing::makePicture(7, 4)));
     ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", tq::testing::makePicture(5, 3)));
-    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
-        {.title = "Talvex Quarlend",
-         .filter = OpenFileFilter(),
-         .initialDir = dir.path(""),
-         .fileName = {},
-         .defaultExt = {}}, nullptr));
+    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path(""));
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(panel, nullptr);
@@ -438,12 +431,7 @@ TEST(OpenPreview, TheDialogTakesOneFileOnly)
     platform::TestPorts ports;
     QTemporaryDir dir;
     for (const char* file : {"a.png", "b.png"}) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGB32).save(dir.filePath(file)));
-    std::unique_ptr<QFileDialog> dlg(createOpenPreviewDialog(
-        {.title = "Talvex Quarlend",
-         .filter = OpenFileFilter(),
-         .initialDir = dir.path().toStdString(),
-         .fileName = {},
-         .defaultExt = {}}, nullptr));
+    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
     EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
     auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);

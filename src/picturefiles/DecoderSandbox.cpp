@@ -164,6 +164,12 @@ bool installAllowList()
     // The end.
     allow(SCMP_SYS(exit));
     allow(SCMP_SYS(exit_group));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks (the tests' builds only) ask whether
+    // memory can be read by writing it into a pipe of their own.
+    allow(SCMP_SYS(pipe2));
+    allow(SCMP_SYS(pipe));
+#endif
 
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);

@@ -320,13 +320,16 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 }
 
 // A decoder or a launcher found dead when a read comes has the read sent to
-// a fresh one: no good file is refused for it, however often it happens.
+// a fresh one: no good file is refused for it, however often it happens
+// (24 rounds, or TQ_FUZZ_ROUNDS of them).
 TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
 {
     ScopedContext context;
     Files f;
     DecoderPool pool;
-    for (int round = 0; round < 24; ++round) {
+    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 24;
+    for (int round = 0; round < rounds; ++round) {
         const bool launcher = round % 3 == 2;
         for (pid_t pid : launcher ? decoderLaunchers() : decoderProcesses()) ::kill(pid, SIGKILL);
         // Sometimes sent at once, sometimes after the ends are known.

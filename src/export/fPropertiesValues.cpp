@@ -1,6 +1,7 @@
 #include "export/fPropertiesValues.h"
 
 #include "program/SizeLabel.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <QDateTime>
@@ -9,68 +10,10 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
-#include <cstring>
 #include <optional>
 
 namespace tq {
 namespace {
-
-struct RouteRow {
-    const char* extensions;   // space-separated
-    PropertiesLoader loader;
-};
-
-// A FreeImage row reads its extensions as the program opens a file named by
-// the row's first one (the same format and flags).
-const RouteRow kRoutes[] = {
-    {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", PropertiesLoader::DevIL},
-    // Read as the program opens them, so every bitmap that opens is
-    // described (FreeImage's reader refuses the longer headers).
-    {"bmp rle", PropertiesLoader::PictureLoader},
-    {"gif wmf emf ico dib cur", PropertiesLoader::PictureLoader},
-    {"cut", PropertiesLoader::FreeImage},
-    {"iff", PropertiesLoader::FreeImage},
-    {"jpg jpe jif jpeg jiff jff jfi jfif jbig jbg jtif", PropertiesLoader::FreeImage},
-    {"koa", PropertiesLoader::FreeImage},
-    {"lbm", PropertiesLoader::FreeImage},
-    {"mng", PropertiesLoader::FreeImage},
-    {"pcd", PropertiesLoader::FreeImage},
-    {"pcx", PropertiesLoader::FreeImage},
-    {"png", PropertiesLoader::FreeImage},
-    {"psd pdd", PropertiesLoader::FreeImage},
-    {"ras sun", PropertiesLoader::FreeImage},
-    {"tga vda icb vst targa", PropertiesLoader::FreeImage},
-    {"tif tiff", PropertiesLoader::FreeImage},
-    {"wbmp", PropertiesLoader::FreeImage},
-    // FreeImage's one PNM reader takes all three by their content.
-    {"pbm", PropertiesLoader::FreeImage},
-    {"pgm", PropertiesLoader::FreeImage},
-    {"ppm", PropertiesLoader::FreeImage},
-    {"jng", PropertiesLoader::FreeImageByFileType},
-};
-
-bool listHas(const char* list, const std::string& word)
-{
-    const size_t n = word.size();
-    for (const char* p = list; *p;) {
-        const char* end = std::strchr(p, ' ');
-        const size_t len = end ? size_t(end - p) : std::strlen(p);
-        if (len == n && n > 0 && std::memcmp(p, word.data(), n) == 0) return true;
-        if (!end) break;
-        p = end + 1;
-    }
-    return false;
-}
-
-// The text after the last point of the path's last element ("" when it
-// has none), in lower case.
-std::string lowerExtensionOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return mBitmap::lowerExtension(path.substr(dot + 1));
-}
 
 std::string text(const QString& s) { return s.toStdString(); }
 
@@ -97,20 +40,24 @@ QDateTime madeAt(const QFileInfo& info)
 
 PropertiesRoute propertiesRoute(const std::string& ext)
 {
-    const std::string e = mBitmap::lowerExtension(ext);
-    for (const RouteRow& row : kRoutes) {
-        if (!listHas(row.extensions, e)) continue;
-        PropertiesRoute route;
-        route.loader = row.loader;
-        if (row.loader == PropertiesLoader::FreeImage) {
-            const std::string first(row.extensions, std::strcspn(row.extensions, " "));
-            const mBitmap::ReadRoute opened = mBitmap::readRoute(first);
-            route.format = opened.format;
-            route.flags = opened.flags;
-        }
-        return route;
+    // Read as the program opens a file of the name, so every picture that
+    // opens is described (a bitmap through the platform's loader, since
+    // FreeImage's reader refuses the longer headers).
+    const mBitmap::ReadRoute read = mBitmap::describeRoute(ext);
+    PropertiesRoute route;
+    switch (read.reader) {
+    case mBitmap::Reader::None:
+    case mBitmap::Reader::Gif: return route;
+    case mBitmap::Reader::DevIL: route.loader = PropertiesLoader::DevIL; break;
+    case mBitmap::Reader::PlatformLoader: route.loader = PropertiesLoader::PictureLoader; break;
+    case mBitmap::Reader::FreeImageByFileType: route.loader = PropertiesLoader::FreeImageByFileType; break;
+    case mBitmap::Reader::FreeImage:
+        route.loader = PropertiesLoader::FreeImage;
+        route.format = read.format;
+        route.flags = read.flags;
+        break;
     }
-    return {};
+    return route;
 }
 
 std::string ColorDepthText(int bits)

@@ -12,8 +12,8 @@
 
 namespace tq {
 
-// The loaders the dialog reads a file with, by extension; the extension is
-// compared in lower case and the first row that has it wins.
+// The loaders the dialog reads a file with, by extension (compared in lower
+// case): the reader the format table names (mBitmap::describeRoute).
 enum class PropertiesLoader {
     None,                  // nothing is loaded
     DevIL,                 // DevIL's by-name reader

@@ -1,7 +1,10 @@
 // The pure parts of the file and window commands: the open and save dialog
-// filters, the extension rules of saving in place, and the folder kept after
-// a dialog. No Qt type here.
+// filters and the extension rule of saving in place, as the format table
+// (picturefiles/PictureRouting.h) gives them, and the folder kept after a
+// dialog. No Qt type here.
 #pragma once
+
+#include "picturefiles/PictureRouting.h"
 
 #include <span>
 #include <string>
@@ -9,10 +12,7 @@
 
 namespace tq {
 
-struct FileFilterEntry {
-    const char* caption;
-    const char* patterns;
-};
+using FileFilterEntry = DialogFilter;
 
 // The open dialog's 34 entries and the save dialog's 14, in order.
 std::span<const FileFilterEntry> OpenFileFilterEntries();
@@ -21,13 +21,9 @@ std::span<const FileFilterEntry> SaveFileFilterEntries();
 std::string OpenFileFilter();
 std::string SaveFileFilter();
 
-// The part after the last "." of the file name (not of a folder), in the
-// case it has; empty when there is none.
-std::string FileExtension(std::string_view path);
-std::string LowerCase(std::string_view s);
-
-// A document saves in place when its file name ends in one of these
-// (compared in lower case): bmp gif jpg tga tif png pcx.
+// A document saves in place when its file's extension is one the format
+// table saves in place (compared in lower case): bmp gif jpg tga tif png
+// pcx.
 bool SavesInPlace(std::string_view path);
 
 // The folder of a path with its trailing "/", as the save dialog keeps it.

@@ -8,6 +8,7 @@
 #include "program/OpenPicture.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/QtImage.h"
 
@@ -106,7 +107,7 @@ void frmControls::OpenDialogPreview(const QString& path)
     // decode is left for the open to take over; what the file before left
     // is not this file's.
     const std::string file = path.toStdString();
-    const std::string ext = info.suffix().toStdString();
+    const std::string ext = lowerExtensionOf(file);
     if (!opensThroughPlatformLoader(ext)) PreloadedBitmap().reset();
     reading_ = std::make_unique<Reading>(Reading{path, file, ext, PictureReading({file, ext, {}})});
     poll_->start();

@@ -32,7 +32,7 @@ bool SaveCommand(SaveableDocument& doc, SaveContext& ctx)
     if (!SavesInPlace(tag)) return SaveAsCommand(doc, ctx);
     // The extension is compared in lower case; the name itself is kept as it
     // is, since "Photo.JPG" and "Photo.jpg" are two different files here.
-    if (const mBitmap::SaveResult saved = doc.save(tag, LowerCase(FileExtension(tag))); !saved) {
+    if (const mBitmap::SaveResult saved = doc.save(tag, lowerExtensionOf(tag)); !saved) {
         reportFailure(saved);
         return false;
     }
@@ -57,7 +57,7 @@ bool SaveAsCommand(SaveableDocument& doc, SaveContext& ctx)
     const std::optional<platform::FileDialogAnswer> answer = platform::ports().fileDialogs->save(request);
     if (!answer || answer->path.empty()) return false;
     const std::string* path = &answer->path;
-    if (const mBitmap::SaveResult saved = doc.save(*path, FileExtension(*path)); !saved) {
+    if (const mBitmap::SaveResult saved = doc.save(*path, lowerExtensionOf(*path)); !saved) {
         reportFailure(saved);
         return false;
     }

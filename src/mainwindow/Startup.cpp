@@ -348,7 +348,7 @@ void mStart::RF_Click(int index)
 {
     if (index < 0 || index >= static_cast<int>(kRecentFileCount)) return;
     const std::string path = trimmed(programSettings().RecentFiles[static_cast<std::size_t>(index)].text());
-    const std::string ext = trimmed(FileExtension(path));
+    const std::string ext = trimmed(lowerExtensionOf(path));
     if (main_) main_->openPictureFile(path, ext);
 }
 

@@ -33,7 +33,7 @@ void RunOpenCommand(Settings& s, const fs::path& programFolder,
     std::string path = answer->path;
     // A typed name that names no file loses the extension the dialog added.
     if (!fs::exists(fs::u8path(path), ec) && path.size() >= 4) path.erase(path.size() - 4);
-    if (loadBitmap) loadBitmap(path, LowerCase(FileExtension(path)));
+    if (loadBitmap) loadBitmap(path, lowerExtensionOf(path));
     s.OpenFolder.assign(answer->folder.empty() ? FolderWithSlash(answer->path) : answer->folder);
 }
 

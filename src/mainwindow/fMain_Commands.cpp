@@ -217,7 +217,7 @@ void fMain::cmdSelection(const std::string& key)
         // A name typed without an extension gets the selection's own, so
         // Load Selection lists the file again.
         std::string path = answer->path;
-        if (FileExtension(path).empty()) path += ".qsf";
+        if (lowerExtensionOf(path).empty()) path += ".qsf";
         programContext().SelectionDialogFile = path;
         if (!sel.SaveToFile(path))
             platform::MsgBox(saveFailureText(kSelectionNotSaved, path, true), platform::MsgButtons::OK,

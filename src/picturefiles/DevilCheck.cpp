@@ -1,6 +1,7 @@
 #include "picturefiles/DevilCheck.h"
 
 #include "core/BitsBuffer.h"
+#include "picturefiles/PictureFormats.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
@@ -87,27 +88,22 @@ bool ddsSound(const uint8_t* h, size_t n, uint64_t fileSize)
 
 } // namespace
 
-bool devilHeaderSound(ByteView file, const std::string& lowerExt)
+bool ddsHeaderSound(ByteView file)
 {
-    // DevIL's multi-page PCX reader never reads a page's depth or plane
-    // count from the file: it decodes every page with whatever its stack
-    // held, so no such file comes out right and any of them may crash it.
-    if (lowerExt == "dcx") return false;
-    // Readers that need the whole file walked.
-    bool (*walk)(ByteView) = nullptr;
-    if (lowerExt == "pix") walk = pixStructureSound;
-    if (lowerExt == "pic") walk = picStructureSound;
-    if (lowerExt == "wal") walk = walStructureSound;
-    if (lowerExt == "pxr") walk = pxrLengthSound;
-    if (lowerExt == "mdl") walk = mdlStructureSound;
-    if (lowerExt == "sgi" || lowerExt == "bw" || lowerExt == "rgb" || lowerExt == "rgba") walk = sgiStructureSound;
-    if (walk) return walk(file);
-    if (lowerExt != "dds") return true;
     // The header read as 512 bytes, zero past the end of a shorter file.
     uint8_t head[512] = {};
     const size_t n = std::min(file.size(), sizeof head);
     std::copy_n(file.data(), n, head);
     return ddsSound(head, n, file.size());
+}
+
+bool dcxSound(ByteView) { return false; }
+
+bool devilHeaderSound(ByteView file, const std::string& lowerExt)
+{
+    const PictureFormat* format = pictureFormat(lowerExt);
+    if (!format || format->read.reader != mBitmap::Reader::DevIL || !format->check) return true;
+    return format->check(file);
 }
 
 } // namespace tq

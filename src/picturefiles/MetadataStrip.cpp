@@ -1,8 +1,7 @@
 #include "picturefiles/MetadataStrip.h"
 
 #include "core/ByteOrder.h"
-
-#include <FreeImage.h>
+#include "picturefiles/PictureFormats.h"
 
 #include <algorithm>
 #include <array>
@@ -365,22 +364,14 @@ HandedBytes tiffWithoutMetadata(ByteView b)
 
 bool carriesMetadata(int format)
 {
-    switch (format) {
-    case FIF_JPEG: case FIF_JNG: case FIF_MNG: case FIF_PNG: case FIF_PSD: case FIF_TIFF: return true;
-    default: return false;
-    }
+    const PictureFormat* row = freeImageFormatRow(format);
+    return row && row->withoutMetadata;
 }
 
 HandedBytes withoutMetadata(int format, ByteView bytes)
 {
-    switch (format) {
-    case FIF_JPEG: return jpegWithoutMetadata(bytes);
-    case FIF_JNG: case FIF_MNG: return jngWithoutMetadata(bytes);
-    case FIF_PNG: return pngWithoutMetadata(bytes);
-    case FIF_PSD: return psdWithoutMetadata(bytes);
-    case FIF_TIFF: return tiffWithoutMetadata(bytes);
-    default: return HandedBytes::whole(bytes);
-    }
+    const PictureFormat* row = freeImageFormatRow(format);
+    return row && row->withoutMetadata ? row->withoutMetadata(bytes) : HandedBytes::whole(bytes);
 }
 
 } // namespace tq

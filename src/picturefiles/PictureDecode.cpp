@@ -10,8 +10,8 @@
 #include "picturefiles/MetadataStrip.h"
 #include "picturefiles/OwnDecodes.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureFormats.h"
 #include "picturefiles/PictureLoader.h"
-#include "picturefiles/PsdCheck.h"
 #include "picturefiles/StraightDecodes.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
@@ -84,31 +84,12 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
 }
 
-// The library's Amiga IFF reader loops for ever on a cut-short file, its
-// Dr. Halo reader writes outside its picture on a misplaced line end, its
-// PCX reader reads past its buffer on a run across lines, and
-// its Koala, Photo CD, Sun raster, wireless bitmap, PNM, Targa, bitmap and
-// JPEG readers take a cut-short file for a picture, its TIFF reader decodes
-// cut or misplaced JPEG strips as garbage, and its MNG and JNG reader loops
-// for ever on some cut-short files.
+// The check the format table names for the format: the library's readers
+// loop, overrun or take a cut-short file for a picture on damaged files.
 bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file)
 {
-    switch (fif) {
-    case FIF_IFF: return iffStructureSound(file);
-    case FIF_CUT: return cutStructureSound(file);
-    case FIF_KOALA: return koalaStructureSound(file);
-    case FIF_RAS: return rasLengthSound(file);
-    case FIF_PCX: return pcxStructureSound(file);
-    case FIF_PBM: case FIF_PGM: case FIF_PPM: return pnmLengthSound(file);
-    case FIF_TARGA: return tgaStructureSound(file);
-    case FIF_WBMP: return wbmpLengthSound(file);
-    case FIF_BMP: return bmpStructureSound(file);
-    case FIF_JPEG: return jpegStructureSound(file);
-    case FIF_MNG: case FIF_JNG: return mngStructureSound(file);
-    case FIF_TIFF: return tiffStructureSound(file);
-    case FIF_PCD: return pcdLengthSound(file.size());
-    default: return true;
-    }
+    const PictureFormat* format = freeImageFormatRow(fif);
+    return !format || !format->check || format->check(file);
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
@@ -120,8 +101,6 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     const ByteView bytes = file.bytes();
-    // The library's Photoshop reader overruns its buffers on damaged files.
-    if (fif == FIF_PSD && !psdStructureSound(bytes)) return nullptr;
     if (!freeImageStructureSound(fif, bytes)) return nullptr;
     // The library reads the file's bytes without their metadata.
     const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);

@@ -9,10 +9,8 @@
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
-#include <IL/il.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -34,107 +32,6 @@ std::string refusalText(const PictureRefusal& refusal)
 }
 
 namespace mBitmap {
-
-namespace {
-
-struct ReadRow {
-    const char* extensions;   // space-separated
-    ReadRoute route;
-};
-
-const ReadRow kReadTable[] = {
-    {"psp pic pix pxr xpm raw dcx dds lif wal mdl oil lmp sgi bw rgb rgba act pal", {Reader::DevIL, -1, 0}},
-    // Names the open dialogs offer beside a format's main one read as it:
-    // "rle" as "bmp", "jpe" and "jif" as "jpg", "sun" as "ras".
-    {"bmp rle", {Reader::PlatformLoader, FIF_BMP, 0}},
-    {"cut", {Reader::FreeImage, FIF_CUT, 0}},
-    {"iff", {Reader::FreeImage, FIF_IFF, 0}},
-    {"jpg jpeg jpe jif", {Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE}},
-    {"koa", {Reader::FreeImage, FIF_KOALA, 0}},
-    {"lbm", {Reader::FreeImage, FIF_LBM, 0}},
-    {"mng", {Reader::FreeImage, FIF_MNG, 0}},
-    {"pcd", {Reader::FreeImage, FIF_PCD, 0}},
-    {"pcx", {Reader::FreeImage, FIF_PCX, 0}},
-    {"png", {Reader::FreeImage, FIF_PNG, 0}},
-    {"psd pdd", {Reader::FreeImage, FIF_PSD, 0}},
-    {"ras sun", {Reader::FreeImage, FIF_RAS, 0}},
-    {"tga vda icb vst targa", {Reader::FreeImage, FIF_TARGA, TARGA_LOAD_RGB888}},
-    {"tif tiff", {Reader::FreeImage, FIF_TIFF, 0}},
-    {"wbmp", {Reader::FreeImage, FIF_WBMP, 0}},
-    {"pbm", {Reader::FreeImage, FIF_PBM, 0}},
-    {"pgm", {Reader::FreeImage, FIF_PGM, 0}},
-    {"ppm", {Reader::FreeImage, FIF_PPM, 0}},
-    {"jng", {Reader::FreeImageByFileType, -1, 0}},
-};
-
-struct WriteRow {
-    const char* extensions;
-    WriteRoute route;
-};
-
-const WriteRow kWriteTable[] = {
-    {"gif", {Writer::ColorReducer, -1, 0, WriteConversion::None, 0}},
-    {"png", {Writer::FreeImage, FIF_PNG, 0, WriteConversion::None, 0}},
-    {"jpg jpeg", {Writer::FreeImage, FIF_JPEG, JPEG_QUALITYSUPERB, WriteConversion::None, 0}},
-    {"bmp", {Writer::FreeImage, FIF_BMP, 0, WriteConversion::None, 0}},
-    {"tif tiff", {Writer::FreeImage, FIF_TIFF, 0, WriteConversion::None, 0}},
-    {"pbm", {Writer::FreeImage, FIF_PBM, 0, WriteConversion::To8BitsUnless1, 0}},
-    {"pgm", {Writer::FreeImage, FIF_PGM, 0, WriteConversion::To8BitsUnless8, 0}},
-    {"ppm", {Writer::FreeImage, FIF_PPM, 0, WriteConversion::To24BitsUnless24, 0}},
-    {"tga vda vst icb targa", {Writer::FreeImage, FIF_TARGA, 0, WriteConversion::None, 0}},
-    {"psd", {Writer::DevIL, -1, 0, WriteConversion::None, IL_PSD}},
-    {"sgi bw rgb rgba", {Writer::DevIL, -1, 0, WriteConversion::None, IL_SGI}},
-    {"raw", {Writer::DevIL, -1, 0, WriteConversion::None, IL_RAW}},
-    {"pcx", {Writer::DevIL, -1, 0, WriteConversion::None, IL_PCX}},
-};
-
-// True when ext is one of the space-separated words of list.
-bool listHas(const char* list, const std::string& ext)
-{
-    if (ext.empty()) return false;
-    const char* p = list;
-    while (*p) {
-        const char* end = std::strchr(p, ' ');
-        const size_t n = end ? size_t(end - p) : std::strlen(p);
-        if (n == ext.size() && std::memcmp(p, ext.data(), n) == 0) return true;
-        if (!end) break;
-        p = end + 1;
-    }
-    return false;
-}
-
-} // namespace
-
-std::string lowerExtension(const std::string& ext)
-{
-    std::string s = ext;
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool readsByName(int fif)
-{
-    if (fif == FIF_JNG) return true;
-    for (const ReadRow& row : kReadTable)
-        if (row.route.reader == Reader::FreeImage && row.route.format == fif) return true;
-    return false;
-}
-
-ReadRoute readRoute(const std::string& ext)
-{
-    const std::string e = lowerExtension(ext);
-    for (const ReadRow& row : kReadTable)
-        if (listHas(row.extensions, e)) return row.route;
-    return {};
-}
-
-WriteRoute writeRoute(const std::string& ext)
-{
-    const std::string e = lowerExtension(ext);
-    for (const WriteRow& row : kWriteTable)
-        if (listHas(row.extensions, e)) return row.route;
-    return {};
-}
 
 std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h)
 {
@@ -265,11 +162,5 @@ std::vector<uint8_t> GetPictureBits(const DibRecord* picture, int32_t w, int32_t
 }
 
 } // namespace mBitmap
-
-bool opensThroughPlatformLoader(const std::string& ext)
-{
-    const std::string e = mBitmap::lowerExtension(ext);
-    return e == "gif" || e == "wmf" || e == "emf" || e == "dib" || e == "bmp" || e == "rle";
-}
 
 } // namespace tq

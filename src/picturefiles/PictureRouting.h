@@ -1,6 +1,10 @@
 // Picture file routing: which library reads or writes each format, and a
 // picture's way from pixels to a saved file. The library that reads or
-// writes a file is chosen by the file's extension compared in lower case.
+// writes a file is chosen by the file's extension compared in lower case,
+// from the format table (PictureFormats.h), whose answers for the rest of
+// the program are declared here: the routes, the file dialogs' entries,
+// the names saved in place, the browser's and the textures window's lists,
+// and the one way a file's extension is taken (lowerExtensionOf).
 //
 // The way in is readPicture (ReadPicture.h), which decodes in a decoder
 // process by the reader this table names; a picture the user saves goes out
@@ -28,7 +32,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq {
@@ -77,10 +83,44 @@ struct OpenedPixels {
     std::string errorText;
 };
 
+// The extension of a file: the text after the last "." of the last element
+// of a path or a name, in lower case (ASCII letters); "" when it has no
+// ".". "/a.b/Photo.JPG" gives "jpg", "/a.b/photo" gives "". The one way the
+// program takes a file's extension; the name itself is never rewritten.
+std::string lowerExtensionOf(std::string_view pathOrName);
+
 // True for the extensions the platform's picture loader reads: "gif",
 // "wmf", "emf", "dib", "bmp" and "rle" (a run-length bitmap), in any letter
-// case. Every other extension goes through the routing table below.
+// case. Every other extension goes to the reader the table names for it.
 bool opensThroughPlatformLoader(const std::string& ext);
+
+// One entry of a file dialog's list of types: its caption and its patterns
+// ("*.tif;*.tiff"), as the dialog takes them.
+struct DialogFilter {
+    const char* caption;
+    const char* patterns;
+};
+// The open dialog's 34 entries and the save dialog's 14, in order.
+std::span<const DialogFilter> openDialogFilters();
+std::span<const DialogFilter> saveDialogFilters();
+
+// Whether File > Save writes a document back to its own file of this
+// extension (bmp gif jpg tga tif png pcx); any other goes to Save As.
+bool savesInPlace(std::string_view ext);
+// The 46 extensions the thumbnail browser lists (lower case), and the 53
+// it has a type picture for, in alphabetical order.
+std::span<const char* const> browserListedExtensions();
+std::span<const char* const> browserIconExtensions();
+// Whether the textures window's From File list shows files of this
+// extension (bmp jpg gif ico), and the stamp tool's "User-Defined" list
+// (bmp gif ico).
+bool isTileSource(std::string_view ext);
+bool isStampSource(std::string_view ext);
+// The depth the browser's thumbnail of a file of this extension names
+// whatever the file holds: 16 for "wmf", "emf" and "dib", 8 for "gif", the
+// depths once taken for what the platform's loader read; 0 for every
+// other extension, whose thumbnail names the depth decoded.
+int thumbnailDepth(std::string_view ext);
 
 namespace mBitmap {
 
@@ -90,18 +130,18 @@ namespace mBitmap {
 // memory.
 inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
-// ---- The routing table --------------------------------------------------
+// ---- The routes -------------------------------------------------------------
 // PlatformLoader: the platform's picture loader, after the same checks as
 // for the extensions it reads, so a file gives the same picture by
-// whichever route it is read. "gif", "wmf", "emf" and "dib" have no row:
-// the way in sends them to that loader before the table is asked. Gif:
-// giflib's read of a GIF's first picture, which no extension names (the
-// optimised save reads its own GIFs back with it, several times faster
-// than the platform's loader on a large picture).
+// whichever route it is read. Gif: giflib's read of a GIF's first picture,
+// which no extension names (the optimised save reads its own GIFs back with
+// it, several times faster than the platform's loader on a large picture).
 enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader, Gif };
 struct ReadRoute {
     Reader reader = Reader::None;
-    int format = -1;     // FreeImage format code (FIF_*)
+    // FreeImage format code (FIF_*); for FreeImageByFileType, the format the
+    // name stands for (the file's content says which format is read).
+    int format = -1;
     int flags = 0;       // FreeImage load flags
 };
 enum class Writer { None, ColorReducer, FreeImage, DevIL };
@@ -113,8 +153,13 @@ struct WriteRoute {
     WriteConversion conversion = WriteConversion::None;
     uint32_t devilType = 0;   // DevIL image type for DevIL writers
 };
-// ext without the dot, in any letter case.
+// ext without the dot, in any letter case. The reader of a file opened by
+// its name; Reader::None for a name no reader opens.
 ReadRoute readRoute(const std::string& ext);
+// The reader Image Properties describes a file with: the one that opens
+// it, and for a few names that are not opened (icons, cursors, rarer JPEG
+// names) the one that reads them all the same.
+ReadRoute describeRoute(const std::string& ext);
 // True for JNG, and for the formats (FREE_IMAGE_FORMAT) a row of the table
 // reads by FreeImage: what a file read by its content may turn out to be.
 bool readsByName(int fif);
@@ -151,7 +196,8 @@ std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h);
 // Empty when w or h is below 1 or above kMaxPictureSide.
 std::vector<uint8_t> GetPictureBits(const DibRecord* picture, int32_t w, int32_t h);
 
-// Lower-case copy of an extension (ASCII).
+// Lower-case copy of an extension already taken (ASCII): the table's
+// lookups take an extension in any letter case.
 std::string lowerExtension(const std::string& ext);
 
 } // namespace mBitmap

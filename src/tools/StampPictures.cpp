@@ -203,11 +203,9 @@ std::vector<std::string> ListStampFiles(const std::string& folder)
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)) continue;
         const std::string name = it->path().filename().string();
-        if (name.size() < 4) continue;
-        std::string ext = name.substr(name.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext != ".bmp" && ext != ".gif" && ext != ".ico") continue;
-        if (!stampHeaderSound(it->path().string(), ext.substr(1))) continue;
+        const std::string ext = lowerExtensionOf(name);
+        if (!isStampSource(ext)) continue;
+        if (!stampHeaderSound(it->path().string(), ext)) continue;
         names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -1,5 +1,6 @@
 #include "toolwindows/FolderListing.h"
 
+#include "picturefiles/PictureRouting.h"
 #include "program/SizeLabel.h"
 #include "platform/Folders.h"
 
@@ -14,24 +15,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <strings.h>
 
 namespace tq::browser {
 
 namespace {
-
-constexpr std::array<const char*, 46> kListed = {
-    "gif", "wmf", "emf", "dib", "bmp", "rle", "cut", "iff", "jpg", "jpeg", "jpe", "jif", "koa", "lbm", "mng",
-    "pcd", "pcx", "png", "psd", "pdd", "ras", "sun", "tga", "vda", "icb", "vst", "targa", "tif", "tiff", "wbmp",
-    "pbm", "pgm", "ppm", "jng", "psp", "pic", "pix", "pxr", "xpm", "dcx", "lif", "lmp", "sgi", "bw", "rgb", "rgba"};
-
-constexpr std::array<const char*, 53> kIcons = {
-    "bmp", "bw",  "cur", "cut", "dcx",  "dds", "dib",  "emf", "gif", "icb", "iff", "jif",  "jng",
-    "jpe", "jpeg", "jpg", "koa", "lbm", "lif", "lmp",  "mdl", "mng",  "pbm", "pcd", "pcx", "pdd",
-    "pgm", "pic", "pix", "png", "pnm", "ppm", "psd",  "psp", "pxr",  "ras", "raw", "rgb", "rgba",
-    "rle", "rlf", "sgi", "sun", "targa", "tga", "tif", "tiff", "vda", "vst", "wal", "wbmp", "wmf", "xpm"};
 
 constexpr std::array<const char*, 7> kHeaders = {"Name", "Location", "Size (KB)", "Type", "Attributes",
                                                  "Date Created", "Last Accessed"};
@@ -99,13 +88,14 @@ std::string numericDate(int64_t secondsSinceEpoch, bool withTime)
     return locale.toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), format).toStdString();
 }
 
-std::span<const char* const> listedExtensions() { return kListed; }
-std::span<const char* const> iconExtensions() { return kIcons; }
+std::span<const char* const> listedExtensions() { return browserListedExtensions(); }
+std::span<const char* const> iconExtensions() { return browserIconExtensions(); }
 std::span<const char* const> columnHeaders() { return kHeaders; }
 
 bool isListedExtension(std::string_view lowerExt)
 {
-    return std::any_of(kListed.begin(), kListed.end(), [&](const char* e) { return lowerExt == e; });
+    const auto listed = listedExtensions();
+    return std::any_of(listed.begin(), listed.end(), [&](const char* e) { return lowerExt == e; });
 }
 
 int32_t fileAttributes(uint32_t mode, std::string_view name)
@@ -135,21 +125,6 @@ std::string attributeCode(int32_t value)
     }
 }
 
-std::string extensionOf(std::string_view path)
-{
-    const size_t slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::vector<FolderRow> listFolder(const std::string& folder)
 {
     std::vector<FolderRow> rows;
@@ -170,7 +145,7 @@ std::vector<FolderRow> listFolder(const std::string& folder)
     const QMimeDatabase mime;
     std::map<std::string, std::string> typeNames;
     for (const std::string& name : names) {
-        const std::string ext = lowerCase(extensionOf(name));
+        const std::string ext = lowerExtensionOf(name);
         if (!isListedExtension(ext)) continue;
         FolderRow row;
         row.path = platform::joinPath(folder, name);

@@ -2,8 +2,9 @@
 // folder listing shows, and the text of each column of their rows.
 //
 // A listing takes the folder's regular files whose lower-case extension is
-// one of the 46 picture extensions, in name order (letter case ignored,
-// then exact). Names beginning with "." are hidden files and are not
+// one of the 46 picture extensions the format table has the browser list
+// (picturefiles/PictureRouting.h), in name order (letter case ignored, then
+// exact). Names beginning with "." are hidden files and are not
 // enumerated, as the desktop's own file lists leave them out.
 //
 // Attributes: the listing's codes stand for the desktop's attribute bits
@@ -40,11 +41,6 @@ int32_t fileAttributes(uint32_t mode, std::string_view name);
 // The column's code for an attribute value: "F,N", "F,R", ... "F,A,R,H,S",
 // "System" for any value outside the table.
 std::string attributeCode(int32_t value);
-
-// The text after the last "." of the path's last element, as written; ""
-// when there is none.
-std::string extensionOf(std::string_view path);
-std::string lowerCase(std::string_view text);
 
 struct FolderRow {
     std::string name;         // "Name": the file's name with extension

@@ -2,6 +2,7 @@
 
 #include "core/PictureMemory.h"
 #include "documentwindow/PictureRoutines.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <algorithm>
@@ -31,25 +32,14 @@ void putPixel(DibRecord& rec, int32_t x, int32_t y, uint8_t grey)
     p[0] = p[1] = p[2] = grey;
 }
 
-} // namespace
-
-bool thumbnailThroughPlatformLoader(const std::string& lowerExt)
-{
-    return lowerExt == "gif" || lowerExt == "wmf" || lowerExt == "emf" || lowerExt == "dib";
-}
-
-namespace {
-
 // The picture and depth of a thumbnail from the read of its file.
 bool takeThumbnailSource(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
                          int16_t& bitsPerPixel)
 {
     if (!opened.ok) return false;
     picture = std::move(opened.pixels);
-    if (thumbnailThroughPlatformLoader(lowerExt))
-        bitsPerPixel = lowerExt == "gif" ? 8 : 16;
-    else
-        bitsPerPixel = opened.bitsPerPixel;
+    const int named = thumbnailDepth(lowerExt);
+    bitsPerPixel = named != 0 ? int16_t(named) : opened.bitsPerPixel;
     return true;
 }
 

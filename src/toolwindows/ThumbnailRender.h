@@ -7,7 +7,8 @@
 // and damaged files before decoding, in a decoder process. The depth a thumbnail's
 // size text names is the decoded one, except that "gif", "wmf", "emf" and
 // "dib" (which the platform's picture loader reads) are named 16 bits (8
-// for "gif") whatever the file holds.
+// for "gif") whatever the file holds (thumbnailDepth, from the format
+// table).
 //
 // Reducing: the picture is fitted into the cell less 5 pixels (never
 // enlarged), then drawn on a box of that size filled with the background:
@@ -30,9 +31,6 @@
 namespace tq::browser {
 
 inline constexpr int32_t kThumbMargin = 5;   // the thumbnail fits the cell less this
-
-// True for the extensions the platform's loader decodes for a thumbnail.
-bool thumbnailThroughPlatformLoader(const std::string& lowerExt);
 
 // The picture of the file at path for its thumbnail and the depth its size
 // text names; false when it cannot be decoded (picture and depth untouched).

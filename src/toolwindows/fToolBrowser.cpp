@@ -5,6 +5,7 @@
 #include "documentwindow/DocumentWindows.h"
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
@@ -574,7 +575,7 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
     }
     const std::string path = row->path;
     const std::string rowName = row->name;
-    const std::string extension = browser::lowerCase(browser::extensionOf(path));
+    const std::string extension = lowerExtensionOf(path);
     // A decoder may take its time, or hang until its limit: the window
     // keeps answering meanwhile, and the build's Stop stops it.
     if (!mayWait && !ReadAhead_.answered(path, extension)) {
@@ -586,7 +587,7 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
     const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
     for (int k = j + 1; k <= std::min(count, j + int(browser::ThumbnailReadAhead::kAhead)); ++k)
         if (const browser::FolderRow* next = lv->ListItem(k))
-            ReadAhead_.ask(next->path, browser::lowerCase(browser::extensionOf(next->path)));
+            ReadAhead_.ask(next->path, lowerExtensionOf(next->path));
     QToolButton* button = optThumb[size_t(j)];
     button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
     button->setIconSize(picThumb.size());
@@ -781,7 +782,7 @@ void fToolBrowser::OpenListItem(int n)
     const QPointer<fToolBrowser> self(this);
     if (row) {
         const std::string path = row->path;
-        const std::string extension = browser::extensionOf(path);
+        const std::string extension = lowerExtensionOf(path);
         // The main window decodes the formats of the platform's loader
         // itself; the others it takes over decoded. A read the user
         // cancels opens nothing.

@@ -9,6 +9,7 @@
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 #include "program/PictureWait.h"
 #include "platform/Ports.h"
@@ -32,13 +33,7 @@ namespace tq {
 namespace {
 
 // The extensions the From File list shows, compared in lower case.
-bool listedExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QChar(u'.'));
-    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    return ext == QLatin1String("bmp") || ext == QLatin1String("jpg") || ext == QLatin1String("gif") ||
-           ext == QLatin1String("ico");
-}
+bool listedExtension(const QString& name) { return isTileSource(lowerExtensionOf(name.toStdString())); }
 
 // The busy pointer for the length of a scope.
 struct BusyPointer {

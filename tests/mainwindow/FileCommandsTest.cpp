@@ -140,18 +140,18 @@ TEST(FileFilters, ExtensionRules)
 {
     struct Case { const char* path; const char* ext; bool inPlace; const char* folder; };
     const Case cases[] = {
-        {"/pics/Photo.JPG", "JPG", true, "/pics/"},
+        {"/pics/Photo.JPG", "jpg", true, "/pics/"},
         {"/pics/photo.jpg", "jpg", true, "/pics/"},
         {"/pics/photo.jpeg", "jpeg", false, "/pics/"},
         {"/pics/New.bmp", "bmp", true, "/pics/"},
         {"/pics.d/untitled", "", false, "/pics.d/"},
         {"", "", false, ""},
-        {"a.b.PcX", "PcX", true, ""},
+        {"a.b.PcX", "pcx", true, ""},
         {"/x/y.tiff", "tiff", false, "/x/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(FileExtension(c.path), c.ext);
+        EXPECT_EQ(lowerExtensionOf(c.path), c.ext);
         EXPECT_EQ(SavesInPlace(c.path), c.inPlace);
         EXPECT_EQ(FolderWithSlash(c.path), c.folder);
     }

@@ -83,7 +83,7 @@ TEST_F(SaveFixture, SaveAsNamesTheDocumentAndKeepsTheFolder)
     EXPECT_EQ(dialog.saveRequests[0].initialDir, saveDir.path().toStdString());
     EXPECT_TRUE(dialog.saveRequests[0].overwritePrompt);
     ASSERT_EQ(doc.saves.size(), 1u);
-    EXPECT_EQ(doc.saves[0], (std::pair<std::string, std::string>{target, "PNG"}));
+    EXPECT_EQ(doc.saves[0], (std::pair<std::string, std::string>{target, "png"}));
     EXPECT_EQ(doc.tag, target + " [2]");
     EXPECT_EQ(doc.caption, "New Name.PNG [2]");
     EXPECT_FALSE(doc.changed);

@@ -178,8 +178,11 @@ TEST(PictureRouting, TableRowsThatDifferBetweenReadingAndWriting)
     EXPECT_EQ(mBitmap::writeRoute("pbm").conversion, mBitmap::WriteConversion::To8BitsUnless1);
     EXPECT_EQ(mBitmap::writeRoute("pgm").conversion, mBitmap::WriteConversion::To8BitsUnless8);
     EXPECT_EQ(mBitmap::writeRoute("ppm").conversion, mBitmap::WriteConversion::To24BitsUnless24);
+    // The platform's loader opens its own names; no reader opens the names
+    // that are only described or drawn as a type picture.
+    for (const char* ext : {"gif", "wmf", "emf", "dib"}) EXPECT_EQ(mBitmap::readRoute(ext).reader, Reader::PlatformLoader) << ext;
     // Formats with no reader or no writer.
-    for (const char* ext : {"gif", "wmf", "emf", "dib", "xyz", ""}) EXPECT_EQ(mBitmap::readRoute(ext).reader, Reader::None) << ext;
+    for (const char* ext : {"ico", "jfif", "pnm", "xyz", ""}) EXPECT_EQ(mBitmap::readRoute(ext).reader, Reader::None) << ext;
     for (const char* ext : {"pcd", "cut", "xyz", ""}) EXPECT_EQ(mBitmap::writeRoute(ext).writer, Writer::None) << ext;
 }
 
@@ -243,15 +246,17 @@ TEST(PictureRouting, UnknownNamesAndMissingFilesReadNothing)
     PictureTempDir dir;
     const std::string bmp = dir.path("a.bmp");
     ASSERT_TRUE(mBitmap::SaveImageFile(bmp, "bmp", makePicture(3, 2)));
-    // The same BMP bytes under names the routing table has no row for: a
-    // reader named from it reads nothing.
-    for (const char* ext : {"gif", "wmf", "emf", "dib", "xyz", ""}) {
+    // The same BMP bytes under names no reader opens (some only described
+    // or drawn as a type picture, some unknown): a reader named from the
+    // routing for them reads nothing.
+    const char* const kNotOpened[] = {"ico", "cur", "jfif", "pnm", "xyz", ""};
+    for (const char* ext : kNotOpened) {
         const DecodedPicture o = decodedPicture(bmp, ext, mBitmap::readRoute(ext));
         EXPECT_FALSE(o.ok) << ext;
         EXPECT_EQ(o.errorText, kLoadErrorText) << ext;
     }
-    // Nor does the way in under a name no reader takes, or for no file.
-    for (const char* ext : {"xyz", ""}) EXPECT_FALSE(decodedPicture(bmp, ext).ok) << ext;
+    // Nor does the way in under such a name, or for no file.
+    for (const char* ext : kNotOpened) EXPECT_FALSE(decodedPicture(bmp, ext).ok) << ext;
     EXPECT_FALSE(decodedPicture(dir.path("missing.png"), "png").ok);
 }
 

@@ -414,7 +414,7 @@ TEST_F(BrowserTest, ADecodeThatDiesCostsItsCellAndItsOpeningOnly)
     fs::create_directories(folder);
     // Sound pictures all: only a decoder process refuses those that die.
     for (const File& f : files)
-        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, browser::extensionOf(f.name),
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, lowerExtensionOf(f.name),
                                            tq::testing::makePicture(16, 12)));
     fToolBrowser& b = open(folder);
     b.tb_ButtonClick(8);

@@ -102,9 +102,6 @@ TEST(FolderListing, SizeLabels)
         EXPECT_EQ(SizeLabel(c.bytes), c.whole) << c.bytes;
     }
     EXPECT_EQ(tenthKilobyteLabel(1536, ","), "1,5 KB");
-    EXPECT_EQ(extensionOf("/a.b/photo.JPG"), "JPG");
-    EXPECT_EQ(extensionOf("/a.b/noext"), "");
-    EXPECT_EQ(extensionOf("archive.tar.gz"), "gz");
 }
 
 TEST(FolderListing, ListsThePictureFilesOfAFolderInNameOrder)

@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -184,15 +183,6 @@ std::optional<platform::MsgResult> parseAnswer(const std::string& s)
     return std::nullopt;
 }
 
-// Extensions are compared in lower case; the name itself is never rewritten.
-std::string extensionOf(const std::string& path)
-{
-    std::string ext = fs::path(path).extension().string();
-    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
 int fail(const std::string& step, const std::string& message)
 {
     std::cerr << "tq-drive: " << step << " failed: " << message << "\n";
@@ -251,7 +241,7 @@ int run(const Options& o)
     } shutdown{shell};
 
     const size_t before = shown.size();
-    shell.main()->openPictureFile(o.open, extensionOf(o.open));
+    shell.main()->openPictureFile(o.open, lowerExtensionOf(o.open));
     QCoreApplication::processEvents();
     d.settleWrites();
     if (!d.activeDocument()) return fail("open " + o.open, shown.size() > before ? shown.back().text : "no document");
@@ -272,7 +262,7 @@ int run(const Options& o)
         fImage* doc = d.activeDocument();
         if (!doc) return fail("save " + o.save, "no active document");
         // The reason the save command would show, else its general message.
-        if (const mBitmap::SaveResult saved = doc->save(o.save, extensionOf(o.save)); !saved) {
+        if (const mBitmap::SaveResult saved = doc->save(o.save, lowerExtensionOf(o.save)); !saved) {
             const std::string& why = saved.refusal;
             return fail("save " + o.save, why.empty() ? "Unexpected error saving image" : why);
         }

@@ -191,11 +191,15 @@ StraightDecode decodePng(png_structp png, png_infop info, PngErrors& err, BitsBu
     png_read_update_info(png, info);
     into.clearMargin();
     // An interlaced picture's passes each add their pixels to rows the
-    // earlier ones wrote.
+    // earlier ones wrote. The filler of a picture without alpha is already
+    // the mark; alpha is cleared from a row once its last pass is in.
+    const bool alpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < into.height(); ++y) png_read_row(png, into.row(y), nullptr);
+        for (int y = 0; y < into.height(); ++y) {
+            png_read_row(png, into.row(y), nullptr);
+            if (alpha && pass == passes - 1) clearMarkers(into.row(y), into.width());
+        }
     png_read_end(png, nullptr);
-    for (int y = 0; y < into.height(); ++y) clearMarkers(into.row(y), into.width());
     depth = colourType == PNG_COLOR_TYPE_RGB ? 24 : 32;
     return StraightDecode::Decoded;
 }

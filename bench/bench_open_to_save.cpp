@@ -432,6 +432,21 @@ BENCHMARK_CAPTURE(BM_OpenStep, jpg_cold, "jpg", FIF_JPEG, JPEG_ACCURATE, true)
     ->UseRealTime()
     ->Iterations(15);
 
+// What a decoder process costs a read beside the decode itself: the read
+// of a 16 x 16 PNG, whose decode takes a few microseconds, from asking to
+// holding its pixels (a decoder made ahead taken, confined, ended and
+// waited for, its block mapped, and the next one asked for).
+void BM_ReadSmallPicture(benchmark::State& state)
+{
+    Program& p = program();
+    for (auto _ : state) {
+        tq::OpenedPixels opened = tq::readPicture({p.smallPng, "png", {}});
+        if (!opened.ok) p.fail("no picture from " + p.smallPng);
+        benchmark::DoNotOptimize(opened.pixels.data());
+    }
+}
+BENCHMARK(BM_ReadSmallPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 // Both paths in turn, many times over; the ratio of their medians.
 void BM_Ratio(benchmark::State& state)
 {

@@ -32,10 +32,15 @@ namespace {
 
 // How long a launcher may take to start a decoder that says it is ready.
 constexpr std::chrono::seconds kLaunchLimit{10};
+// How many decoders are made ahead of the reads: as many as the browser
+// reads at once, so that none of its reads waits for a fork. One waiting
+// costs little more than its process entry.
+constexpr size_t kAhead = 3;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
-// waited, or ended with its launcher.
-constexpr int kMostSendings = 3;
+// waited, or ended with its launcher. Every decoder made ahead may have
+// gone at once (with the launcher, or killed together), and one more is new.
+constexpr int kMostSendings = int(kAhead) + 2;
 
 struct Decoder {
     int channel = -1;
@@ -200,15 +205,26 @@ struct DecoderPool::State {
         }
     }
 
+    // Asks for decoders until kAhead are made or asked for.
+    void askAhead()
+    {
+        while (idle.size() + size_t(launchesAsked) < kAhead)
+            if (!askForDecoder()) return;
+    }
+
     std::optional<Decoder> takeDecoder()
     {
         std::lock_guard<std::mutex> hold(lock);
         if (owner != ::getpid()) forgetInherited();
         forgetEndedLauncher();
+        // The decoders the launcher has made since are taken in first, the
+        // oldest first.
+        while (launchesAsked > 0 && launcherChannel >= 0 && readableNow(launcherChannel))
+            if (std::optional<Decoder> d = takeLaunched()) idle.push_back(*d);
         std::optional<Decoder> taken;
         while (!idle.empty() && !taken) {
-            Decoder d = idle.back();
-            idle.pop_back();
+            Decoder d = idle.front();
+            idle.erase(idle.begin());
             if (stillWaiting(d))
                 taken = d;
             else
@@ -221,8 +237,8 @@ struct DecoderPool::State {
             taken = takeLaunched();
             if (!taken) forgetEndedLauncher();
         }
-        // The next read finds one ready.
-        if (taken && idle.empty() && launchesAsked == 0) askForDecoder();
+        // The next reads find decoders ready.
+        if (taken) askAhead();
         return taken;
     }
 
@@ -336,7 +352,7 @@ struct DecoderPool::Pending::Read {
 DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::move(options)))
 {
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->askForDecoder();
+    state_->askAhead();
 }
 
 DecoderPool::~DecoderPool()

@@ -9,9 +9,9 @@
 //   no copy of the program's memory, so neither does any decoder. It loads
 //   what the libraries would load lazily, puts itself in namespaces of its
 //   own where the system lets it, and then only forks decoders on request.
-// - A decoder serves one request and ends. One is made ahead and another
-//   whenever one is taken, so that no read waits for a fork; several may
-//   work at once (one per read).
+// - A decoder serves one request and ends. Three are made ahead (as many
+//   as the browser reads at once) and another whenever one is taken, so
+//   that no read waits for a fork; several may work at once (one per read).
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it
@@ -26,8 +26,9 @@
 //   ended with its decoder. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;
 //   one found dead before it took its request (or a launcher found dead)
-//   has the request sent again to a fresh one, once. A decoder or launcher
-//   that cannot be started is said so (kNoDecoderText).
+//   has the request sent to another (as many times as decoders are made
+//   ahead, and once more: all of them may have gone at once). A decoder or
+//   launcher that cannot be started is said so (kNoDecoderText).
 // - The launcher reaps the decoders and the program reaps the launcher,
 //   so none is left a zombie. A launcher or a decoder waiting for a request
 //   ends when the program's end of its channel closes (however the program

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <malloc.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -79,13 +81,14 @@ struct LandlockRules {
     uint64_t scoped;
 };
 
-// No access to the file system by name at all, and where the kernel knows
-// them, no TCP and no abstract socket or signal outside the process.
-void restrictWithLandlock()
+// A ruleset of no access to the file system by name at all, and where the
+// kernel knows them, no TCP and no abstract socket or signal outside the
+// process; -1 where the kernel has no Landlock.
+int landlockRuleset()
 {
 #if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi < 1) return;
+    if (abi < 1) return -1;
     LandlockRules rules{};
     rules.handledFs = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;   // every right of the first version
     if (abi >= 2) rules.handledFs |= LANDLOCK_ACCESS_FS_REFER;
@@ -101,18 +104,20 @@ void restrictWithLandlock()
         size = sizeof rules;
     }
     const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, size, 0);
-    if (ruleset < 0) return;
-    ::syscall(SYS_landlock_restrict_self, int(ruleset), 0);
-    ::close(int(ruleset));
+    return ruleset < 0 ? -1 : int(ruleset);
+#else
+    return -1;
 #endif
 }
 
 // ---- The system-call allow-list ---------------------------------------------
 
-bool installAllowList()
+// The allow-list, compiled: the filter program the kernel runs (empty when
+// it could not be made).
+std::vector<sock_filter> compiledAllowList()
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
-    if (!filter) return false;
+    if (!filter) return {};
     bool ok = true;
     auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
         if (call < 0) return;   // not a call of this architecture
@@ -171,9 +176,20 @@ bool installAllowList()
     allow(SCMP_SYS(pipe));
 #endif
 
-    ok = ok && seccomp_load(filter) == 0;
+    // Compiled now, into a memory file of its own, and read back: loaded
+    // later it costs the request nothing more than the load.
+    std::vector<sock_filter> program;
+    const int out = ::memfd_create("tq-filter", MFD_CLOEXEC);
+    if (ok && out >= 0 && seccomp_export_bpf(filter, out) == 0) {
+        const off_t bytes = ::lseek(out, 0, SEEK_END);
+        if (bytes > 0 && bytes % off_t(sizeof(sock_filter)) == 0) {
+            program.resize(size_t(bytes) / sizeof(sock_filter));
+            if (::pread(out, program.data(), size_t(bytes), 0) != ssize_t(bytes)) program.clear();
+        }
+    }
+    if (out >= 0) ::close(out);
     seccomp_release(filter);
-    return ok;
+    return program;
 }
 
 } // namespace
@@ -221,7 +237,17 @@ void isolateLauncher()
     if (::unshare(CLONE_NEWUSER) == 0) ::unshare(CLONE_NEWNET | CLONE_NEWIPC);
 }
 
-bool confineDecoder(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
+DecoderConfinement prepareConfinement()
+{
+    DecoderConfinement c;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return c;
+    dropCapabilities();
+    c.landlock = landlockRuleset();
+    c.filter = compiledAllowList();
+    return c;
+}
+
+bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
 {
     limitAddressSpace(decoderAddressSpaceFor(readySpace, budget, fileBytes));
     // No core file of a stranger's picture, and an end to a decode that
@@ -230,10 +256,14 @@ bool confineDecoder(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
     ::setrlimit(RLIMIT_CORE, &noCore);
     const rlimit processorTime{kMostProcessorSeconds, kMostProcessorSeconds};
     ::setrlimit(RLIMIT_CPU, &processorTime);
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-    dropCapabilities();
-    restrictWithLandlock();
-    return installAllowList();
+    if (confinement.landlock >= 0) {
+        ::syscall(SYS_landlock_restrict_self, confinement.landlock, 0);
+        ::close(confinement.landlock);
+        confinement.landlock = -1;
+    }
+    if (confinement.filter.empty()) return false;
+    sock_fprog program{static_cast<unsigned short>(confinement.filter.size()), confinement.filter.data()};
+    return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
 }
 
 } // namespace tq

@@ -4,9 +4,10 @@
 // decoder's channel, no signal but to itself, no new process, no other
 // process's memory or descriptors, and no more memory than its decode.
 //
-// A decoder sets all of it up on itself once its request has come and
-// before it reads a byte of the file (confineDecoder), and none of it can
-// be undone:
+// A decoder sets it all up on itself before it reads a byte of the file:
+// what does not depend on the request while it waits for one
+// (prepareConfinement), the rest once the request has come
+// (confineDecoder). None of it can be undone:
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
 //   budget needs (the file's bytes, the library's picture at up to 8 bytes
@@ -27,6 +28,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include <linux/filter.h>
 
 namespace tq {
 
@@ -48,10 +52,21 @@ void reserveDecoderHeap();
 // Nothing changes where it cannot.
 void isolateLauncher();
 
+// What a decoder sets up on itself while it waits for a request, none of it
+// depending on the request: no new privileges, no capabilities, Landlock's
+// ruleset made and the system-call allow-list compiled (for this process:
+// it names its own process id), so that the request waits only for their
+// loading. The filter is empty when the allow-list could not be made.
+struct DecoderConfinement {
+    std::vector<sock_filter> filter;
+    int landlock = -1;
+};
+DecoderConfinement prepareConfinement();
+
 // Confines the calling decoder for good, for a request under the given
-// budget with a file of fileBytes (its memory limit, then the rest as
-// above). False when the system-call allow-list could not be installed:
-// the decoder must not decode then.
-bool confineDecoder(uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
+// budget with a file of fileBytes: its memory limits, then Landlock and the
+// allow-list. False when the allow-list could not be installed: the
+// decoder must not decode then.
+bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
 
 } // namespace tq

@@ -83,10 +83,12 @@ struct MadeBlock {
         std::optional<BitsBuffer> block = makeSharedPixels(w, h, fd, &preparation);
         if (!block) throw std::bad_alloc();
         made.push_back({block->data(), fd});
-        try {
-            preparing.emplace_back(std::move(preparation));
-        } catch (const std::system_error&) {
-            preparation();
+        if (preparation) {
+            try {
+                preparing.emplace_back(std::move(preparation));
+            } catch (const std::system_error&) {
+                preparation();
+            }
         }
         return std::move(*block);
     };
@@ -151,6 +153,7 @@ struct MadeBlock {
     }
     reserveDecoderHeap();
     const uint64_t readySpace = addressSpaceNow();
+    DecoderConfinement confinement = prepareConfinement();
     // The time a request may take starts with the request: the program
     // hands a decoder no file before it has said it is ready.
     if (!sendHead(kChannel, ReadyHead{})) ::_exit(0);
@@ -162,7 +165,7 @@ struct MadeBlock {
     if (count != 1 || !readRequest(message, read)) ::_exit(0);
     if (!sendHead(kChannel, TakenHead{})) ::_exit(0);
     const PictureFile file(fds[0], read.head.fileBytes, read.path);
-    if (!confineDecoder(readySpace, read.head.budget, read.head.fileBytes))
+    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes))
         refuse({PictureRefusal::Kind::NotConfined});
     setPictureMemoryBudget(read.head.budget);
     decodeAndHandOver(read, file, decode);

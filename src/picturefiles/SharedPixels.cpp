@@ -173,7 +173,9 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
         ::close(made);
         return std::nullopt;
     }
-    if (preparation)
+    // A block under a huge page is taken in at once: a thread of its own
+    // would cost more than it saves.
+    if (preparation && size >= kLarge)
         *preparation = mapping.preparation();
     else
         prepareBlock(bytes, size);

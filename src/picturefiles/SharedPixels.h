@@ -33,7 +33,8 @@ namespace tq {
 // pages) is most of the cost of making it: with preparation given, that is
 // left to the function it receives, which a caller runs on a thread of its
 // own beside the work that writes the buffer (the buffer is good to write
-// meanwhile; the function holds the mapping until it ends).
+// meanwhile, and its mapping stays until the function has run). A block
+// under a huge page is taken in at once, and preparation left empty.
 std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation = nullptr);
 
 // Seals the size of the memory file fd (for handing over); false when it

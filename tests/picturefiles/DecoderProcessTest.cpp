@@ -389,8 +389,12 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
         ASSERT_EQ(launchers.size(), 1u);
         decoders = childrenOf(launchers[0]);
         ASSERT_FALSE(decoders.empty()) << "one is made ahead";
-        // The decoder that died and the ones that answered have been reaped.
-        EXPECT_TRUE(within(2s, [&] { return childrenOf(launchers[0]).size() <= 1; }));
+        // The decoder that died and the ones that answered have been reaped;
+        // those left wait for reads to come.
+        EXPECT_TRUE(within(2s, [&] {
+            const std::vector<pid_t> left = childrenOf(launchers[0]);
+            return std::none_of(left.begin(), left.end(), zombie) && decodersAtWork().empty();
+        }));
     }
     EXPECT_TRUE(processGone(launchers[0])) << "the launcher is reaped when its pool ends";
     for (pid_t pid : decoders)

@@ -180,11 +180,12 @@ struct DecoderPool::State {
         return d;
     }
 
-    // Ends d and waits, up to the deadline, until it has: its mappings are
-    // gone then. False when it has not ended by the deadline.
-    static bool endAndWait(Decoder& d, std::chrono::steady_clock::time_point deadline)
+    // Ends d, and waits, up to the deadline, until it has: its mappings are
+    // gone then (false when it has not ended by the deadline). Its channel
+    // and process descriptor are let go after the wait.
+    static void end(const Decoder& d) { killProcess(d.handle, d.pid); }
+    static bool waitEnded(Decoder& d, std::chrono::steady_clock::time_point deadline)
     {
-        killProcess(d.handle, d.pid);
         const bool ended = waitReadable(d.handle, deadline);
         endDecoder(d);
         return ended;
@@ -457,19 +458,20 @@ OpenedPixels DecoderPool::receive(Pending& pending)
         std::abort();
     }
 #endif
-    // The pixels are taken once the decoder that made them has ended: no
-    // process but this one holds them then, and none can change them.
+    // The decoder is ended (it is ending anyway) while its block is mapped
+    // here; the pixels are handed on only once it has: no process but this
+    // one holds them then, and none can change them.
     Decoder decoder = d;
-    const bool ended = State::endAndWait(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
+    State::end(decoder);
+    std::optional<BitsBuffer> pixels;
+    if (wellFormed && answer.ok && answer.width >= 1 && answer.height >= 1)
+        pixels = mapSharedPixels(fds[0], answer.width, answer.height);
+    for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
+    const bool ended = State::waitEnded(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
     state_->reapAfter();
-    if (!wellFormed || !ended) {
-        for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
-        return refusedPicture();
-    }
+    if (!wellFormed || !ended) return refusedPicture();
     if (!answer.ok) return refusedPicture(refusalSaid(answer));
-    std::optional<BitsBuffer> pixels = mapSharedPixels(fds[0], answer.width, answer.height);
-    ::close(fds[0]);
-    if (!pixels || answer.width < 1 || answer.height < 1) return refusedPicture();
+    if (!pixels) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;
     opened.pixels = std::move(*pixels);

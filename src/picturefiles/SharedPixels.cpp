@@ -24,10 +24,12 @@ namespace tq {
 namespace {
 
 constexpr size_t kHuge = size_t(2) << 20;
-// A block of a huge page or more is made of huge pages. A thumbnail's
-// picture of a megapixel is such a block: in small pages its first touch,
-// in the decoder and again in the program, costs more than its decode.
+// A block of a huge page or more is made of huge pages where it is
+// prepared.
 constexpr size_t kLarge = kHuge;
+// From what size a block made for a decode is prepared beside it
+// (makeSharedPixels): eight huge pages, a picture of four megapixels.
+constexpr size_t kPreparedApart = 8 * kHuge;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -69,13 +71,23 @@ uint8_t* mapAligned(int fd, size_t size)
     return static_cast<uint8_t*>(mapped);
 }
 
-// Takes in the pages of a block, as huge pages where the system gives them.
-// Only a hint: where the system will not, the block keeps small pages, or
-// takes its pages in as they are written.
+// Takes in the pages of a block, as huge pages where the system gives them,
+// one huge page after the other from the top: a decode writing the block
+// from its top beside this finds them ready, but for the first, instead of
+// taking in small pages that a collapse would then have to copy. Only a
+// hint: where the system will not, the block keeps small pages, or takes
+// its pages in as they are written.
 void prepareBlock(uint8_t* bytes, size_t size)
 {
-    if (size >= kLarge) ::madvise(bytes, size, MADV_COLLAPSE);
-    populate(bytes, size);
+    if (size < kLarge) {
+        populate(bytes, size);
+        return;
+    }
+    for (size_t at = 0; at < size; at += kHuge) {
+        const size_t n = std::min(kHuge, size - at);
+        ::madvise(bytes + at, n, MADV_COLLAPSE);
+        populate(bytes + at, n);
+    }
 }
 
 // What keeps a mapping: unmapped with the last buffer that holds it.
@@ -173,11 +185,13 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
         ::close(made);
         return std::nullopt;
     }
-    // A block under a huge page is taken in at once: a thread of its own
-    // would cost more than it saves.
-    if (preparation && size >= kLarge)
+    // A block of a few huge pages (a thumbnail's picture) is left to take
+    // its pages in as it is written: its first huge page, which the decode
+    // writes at once, is most of it, and a collapse would copy what the
+    // decode wrote there.
+    if (preparation && size >= kPreparedApart)
         *preparation = mapping.preparation();
-    else
+    else if (!preparation)
         prepareBlock(bytes, size);
     fd = made;
     return buffer;
@@ -201,7 +215,9 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
     uint8_t* bytes = mapAligned(fd, size);
     if (!bytes) return std::nullopt;
-    populate(bytes, size);
+    // A picture of a few huge pages (a thumbnail's) is read only in part:
+    // its pages come in as they are read.
+    if (size >= kPreparedApart) populate(bytes, size);
     return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
 }
 

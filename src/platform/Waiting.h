@@ -21,8 +21,10 @@ namespace tq::platform {
 
 // How long a wait goes without its box, in milliseconds.
 inline constexpr int kWaitBoxDelayMs = 400;
-// How often a wait asks whether what it waits for has come.
-inline constexpr int kWaitPollMs = 10;
+// How often a wait asks whether what it waits for has come: often enough
+// that a read's answer is taken up within a millisecond or two (a
+// thumbnail's decode takes ten), and the question costs next to nothing.
+inline constexpr int kWaitPollMs = 2;
 // The box's object name, by which a test finds it.
 inline constexpr const char* kWaitBoxName = "WaitBox";
 

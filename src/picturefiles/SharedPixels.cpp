@@ -191,7 +191,7 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
     // decode wrote there.
     if (preparation && size >= kPreparedApart)
         *preparation = mapping.preparation();
-    else if (!preparation)
+    else
         prepareBlock(bytes, size);
     fd = made;
     return buffer;

@@ -185,8 +185,8 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
         ::close(made);
         return std::nullopt;
     }
-    // A block of a few huge pages (a thumbnail's picture) is left to take
-    // its pages in as it is written: its first huge page, which the decode
+    // A block of a few huge pages (a thumbnail's picture) is prepared at
+    // once: its first huge page, which a decode beside the preparation
     // writes at once, is most of it, and a collapse would copy what the
     // decode wrote there.
     if (preparation && size >= kPreparedApart)

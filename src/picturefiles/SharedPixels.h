@@ -8,11 +8,10 @@
 // a large picture costs more than decoding it; so a block of 2 MB or more is
 // collapsed into 2 MB pages (at once, or for a decoder's block of eight or
 // more on a thread beside the decode, ahead of its rows), and mapped at a
-// 2 MB boundary on both sides, and the program's mapping of it takes in its
-// pages in one call. A decoder's smaller block takes its pages as it is
-// written (the decode writes its first huge page at once, and a collapse
-// would copy that) and read. Where the system cannot collapse it the block works as well, only
-// slower to touch.
+// 2 MB boundary on both sides; the program's mapping of a large block takes
+// in its pages in one call, and of a smaller one (a thumbnail's picture,
+// read only in part) as they are read. Where the system cannot collapse it
+// the block works as well, only slower to touch.
 //
 // The decoder unmaps the block and seals its size before handing it over,
 // and the program refuses a block not sealed so: a file shortened under a
@@ -37,8 +36,8 @@ namespace tq {
 // left to the function it receives, which a caller runs on a thread of its
 // own beside the work that writes the buffer (the buffer is good to write
 // meanwhile, and its mapping stays until the function has run). A block
-// of fewer than eight huge pages is left to take its pages in as it is
-// written, and preparation left empty.
+// of fewer than eight huge pages is prepared at once, and preparation left
+// empty.
 std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation = nullptr);
 
 // Seals the size of the memory file fd (for handing over); false when it

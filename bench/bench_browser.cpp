@@ -17,9 +17,9 @@
 //                                              3 ms beside a decode here)
 //   one thumbnail, quality 1           15 ms   (the area average visits
 //                                              every source pixel)
-//   500 thumbnails in the window       2.5-2.8 s (the next two files are
-//                                              read ahead in decoders of
-//                                              their own while one is shown)
+//   500 thumbnails in the window       2.5-2.8 s (the next files are read
+//                                              ahead in decoders of their
+//                                              own while one is shown)
 // Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
 // reduction to the cell reads only the pixels it samples.
 #include "program/ProgramContext.h"

@@ -35,7 +35,7 @@ constexpr std::chrono::seconds kLaunchLimit{10};
 // How many decoders are made ahead of the reads: as many as the browser
 // reads at once, so that none of its reads waits for a fork. One waiting
 // costs little more than its process entry.
-constexpr size_t kAhead = 3;
+constexpr size_t kAhead = 4;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
 // waited, or ended with its launcher. Every decoder made ahead may have

@@ -9,7 +9,7 @@
 //   no copy of the program's memory, so neither does any decoder. It loads
 //   what the libraries would load lazily, puts itself in namespaces of its
 //   own where the system lets it, and then only forks decoders on request.
-// - A decoder serves one request and ends. Three are made ahead (as many
+// - A decoder serves one request and ends. Four are made ahead (as many
 //   as the browser reads at once) and another whenever one is taken, so
 //   that no read waits for a fork; several may work at once (one per read).
 // - The program opens the file (a regular one only) and hands the decoder

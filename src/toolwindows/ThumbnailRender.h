@@ -44,8 +44,9 @@ bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
 // share is read again alone, with the whole budget.
 class ThumbnailReadAhead {
 public:
-    // How many files are read ahead at most.
-    static constexpr size_t kAhead = 2;
+    // How many files are read ahead at most: enough that each file's
+    // decoder process (made, confined, ended) costs the build no wait.
+    static constexpr size_t kAhead = 3;
 
     // Asks for the file at path unless it is asked for already or kAhead
     // reads are (asked in the order the build will take them).

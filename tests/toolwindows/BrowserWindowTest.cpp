@@ -453,8 +453,8 @@ TEST_F(BrowserTest, ADecodeThatDiesCostsItsCellAndItsOpeningOnly)
     }
 }
 
-// The file shown and the two read ahead are decoded at once, each held to a
-// third of the picture memory budget: a picture too large for its third is
+// The file shown and those read ahead are decoded at once, each held to a
+// share of the picture memory budget: a picture too large for its share is
 // read again alone, and shows; one too large for the whole budget does not.
 TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
 {
@@ -471,7 +471,7 @@ TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
     };
     for (const File& f : files)
         ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + f.name, "png", tq::testing::makePicture(f.w, f.h)));
-    // 64 x 48 x 4 bytes fits the budget but not a third of it; 128 x 96 x 4
+    // 64 x 48 x 4 bytes fits the budget but not a share of it; 128 x 96 x 4
     // fits neither.
     setPictureMemoryBudget(2 * 64 * 48 * 4);
     fToolBrowser& b = open(folder);

@@ -207,8 +207,8 @@ const NamedPictureDecode budgetTelling{"budget-telling", &budgetTellingDecode};
 
 } // namespace
 
-// The file a build shows and the two it reads ahead are decoded at once:
-// each is held to a third of the budget.
+// The file a build shows and those it reads ahead are decoded at once:
+// each is held to its share of the budget.
 TEST(ThumbnailRender, ReadsAheadShareTheBudget)
 {
     ScopedContext context;
@@ -217,7 +217,8 @@ TEST(ThumbnailRender, ReadsAheadShareTheBudget)
     options.decode = "budget-telling";
     DecoderPool pool(options);
     ScopedPictureDecoders placed(pool);
-    setPictureMemoryBudget(3'000'000);
+    constexpr uint64_t kShares = ThumbnailReadAhead::kAhead + 1;
+    setPictureMemoryBudget(kShares * 1'000'000);
     for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", solid(2, 2, 1, 2, 3)));
 
     ThumbnailReadAhead ahead;
@@ -233,5 +234,5 @@ TEST(ThumbnailRender, ReadsAheadShareTheBudget)
     BitsBuffer thousands;
     int16_t depth = 0;
     ASSERT_TRUE(decodeThumbnailSource(dir.path("a.png"), "png", thousands, depth));
-    EXPECT_EQ(thousands.width(), 3000);
+    EXPECT_EQ(thousands.width(), int(kShares) * 1000);
 }

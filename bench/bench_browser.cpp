@@ -9,17 +9,23 @@
 //
 // The decode runs in a decoder process, so the figures are wall-clock
 // times (this process's processor time leaves the decode out). Measured on
-// the 8-core build machine, other builds running beside it, Release:
+// the shared 8-core build machine (Dec 2026, load 1 to 3), Release:
 //   memcpy of 4 MB                     0.12 ms
 //   listing 500 files                  9.4 ms (into the window's list: 15 ms)
-//   one thumbnail, quality 0           10 ms   (a decoder's round trip and
-//                                              its shared memory cost about
-//                                              3 ms beside a decode here)
+//   one thumbnail, quality 0           13 to 14 ms (a decoder process made,
+//                                              confined and ended for the
+//                                              file: about 3 ms beside a
+//                                              decode here)
 //   one thumbnail, quality 1           15 ms   (the area average visits
 //                                              every source pixel)
-//   500 thumbnails in the window       2.5-2.8 s (the next files are read
-//                                              ahead in decoders of their
-//                                              own while one is shown)
+//   500 thumbnails in the window       3.6 to 5.1 s, median 4.1 (the next
+//                                              three files are read ahead in
+//                                              decoders of their own while
+//                                              one is shown); 0.74 (0.50 to
+//                                              0.95) of the build whose
+//                                              decoders served file after
+//                                              file, two read ahead, over 9
+//                                              interleaved rounds
 // Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
 // reduction to the cell reads only the pixels it samples.
 #include "program/ProgramContext.h"

@@ -352,8 +352,10 @@ struct DecoderPool::Pending::Read {
 
 DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::move(options)))
 {
+    // One for the first read; the rest are asked for once reads come, not
+    // beside the program's own start.
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->askAhead();
+    state_->askForDecoder();
 }
 
 DecoderPool::~DecoderPool()

@@ -9,9 +9,10 @@
 //   no copy of the program's memory, so neither does any decoder. It loads
 //   what the libraries would load lazily, puts itself in namespaces of its
 //   own where the system lets it, and then only forks decoders on request.
-// - A decoder serves one request and ends. Four are made ahead (as many
-//   as the browser reads at once) and another whenever one is taken, so
-//   that no read waits for a fork; several may work at once (one per read).
+// - A decoder serves one request and ends. One is made as the pool starts,
+//   and once reads come four are kept ahead (as many as the browser reads
+//   at once), another whenever one is taken, so that no read waits for a
+//   fork; several may work at once (one per read).
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it

@@ -180,9 +180,9 @@ struct DecoderPool::State {
         return d;
     }
 
-    // Ends d, and waits, up to the deadline, until it has: its mappings are
-    // gone then (false when it has not ended by the deadline). Its channel
-    // and process descriptor are let go after the wait.
+    // Ends d; waitEnded then waits, up to the deadline, until it has: its
+    // mappings are gone then (false when it has not ended by the deadline),
+    // and its channel and process descriptor are let go.
     static void end(const Decoder& d) { killProcess(d.handle, d.pid); }
     static bool waitEnded(Decoder& d, std::chrono::steady_clock::time_point deadline)
     {
@@ -252,8 +252,9 @@ struct DecoderPool::State {
         forgetEndedLauncher();
     }
 
-    // drop, once the decoder has been seen to end (see endAndWait).
-    void reapAfter()
+    // What drop does beside ending the decoder, for one already ended
+    // (waitEnded): a launcher that went with it is reaped now.
+    void reapEndedLauncher()
     {
         std::lock_guard<std::mutex> hold(lock);
         forgetEndedLauncher();
@@ -470,7 +471,7 @@ OpenedPixels DecoderPool::receive(Pending& pending)
         pixels = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
     const bool ended = State::waitEnded(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
-    state_->reapAfter();
+    state_->reapEndedLauncher();
     if (!wellFormed || !ended) return refusedPicture();
     if (!answer.ok) return refusedPicture(refusalSaid(answer));
     if (!pixels) return refusedPicture();

@@ -5,7 +5,7 @@
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "documentwindow/fImage.h"
-#include "platform/SpecialFolders.h"
+#include "platform/NamedFolders.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/ScreenCapture.h"

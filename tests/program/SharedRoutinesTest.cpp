@@ -3,7 +3,7 @@
 #include "program/PathParts.h"
 #include "documentwindow/fImage.h"
 #include "core/TextParts.h"
-#include "platform/SpecialFolders.h"
+#include "platform/NamedFolders.h"
 #include "widgets/NumericBoxes.h"
 #include "documentwindow/PictureRoutines.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/NamedFolders.h"
 
 #include "platform/Folders.h"
 

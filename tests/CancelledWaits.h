@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace tq::testing {
 
 class CancelWaits {
@@ -34,6 +36,36 @@ public:
 
     // The boxes cancelled so far.
     int boxes = 0;
+
+private:
+    QTimer timer_;
+};
+
+// The user who acts while a read goes on: while this lives, once the first
+// wait has started, `act` runs inside it (a second choice, a second
+// command: any wait it starts runs to its own end first), and then that
+// first wait is cancelled as CancelWaits does.
+class ActDuringAWait {
+public:
+    ActDuringAWait(platform::FakeTimers& timers, std::function<void()> act)
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &timers, act = std::move(act)] {
+            if (cancelled || acted || !platform::waiting()) return;
+            acted = true;
+            act();
+            timers.tick();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(platform::kWaitBoxName) && w->isVisible()) {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    cancelled = true;
+                }
+        });
+        timer_.start();
+    }
+
+    bool acted = false;       // act ran inside the wait
+    bool cancelled = false;   // and the wait was cancelled after it
 
 private:
     QTimer timer_;

@@ -56,6 +56,18 @@ void limitAddressSpace(uint64_t most)
 #endif
 }
 
+// The address space a decoder may hold for a request under the given
+// picture budget with a file of fileBytes: what it held when ready plus what
+// such a decode needs.
+uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
+{
+    const uint64_t most = UINT64_MAX;
+    uint64_t space = readySpace;
+    for (const uint64_t part : {kLibrariesNeed, fileBytes}) space = part > most - space ? most : space + part;
+    if (budget > (most - space) / kBudgetsADecodeNeeds) return most;
+    return space + kBudgetsADecodeNeeds * budget;
+}
+
 // ---- Capabilities, Landlock -----------------------------------------------
 
 // A decoder run by the superuser keeps no capability, so that no limit it
@@ -193,15 +205,6 @@ std::vector<sock_filter> compiledAllowList()
 }
 
 } // namespace
-
-uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
-{
-    const uint64_t most = UINT64_MAX;
-    uint64_t space = readySpace;
-    for (const uint64_t part : {kLibrariesNeed, fileBytes}) space = part > most - space ? most : space + part;
-    if (budget > (most - space) / kBudgetsADecodeNeeds) return most;
-    return space + kBudgetsADecodeNeeds * budget;
-}
 
 uint64_t addressSpaceNow()
 {

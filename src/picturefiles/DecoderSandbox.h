@@ -34,11 +34,6 @@
 
 namespace tq {
 
-// The address space a decoder may hold for a request under the given
-// picture budget (PictureMemory.h) with a file of fileBytes: what it held
-// when ready plus what such a decode needs.
-uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
-
 // The address space the calling process holds now; 0 when it cannot be read.
 uint64_t addressSpaceNow();
 

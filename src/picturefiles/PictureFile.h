@@ -41,9 +41,6 @@ public:
     // mapping ends the process at the next read past its end: a decoder
     // costs that one file.
     ByteView bytes() const;
-    // The first n bytes (fewer when the file is shorter).
-    ByteView start(size_t n) const { return bytes().first(std::min<size_t>(n, bytes().size())); }
-
     // Lets go of the pages of the mapping that lie wholly before p, when p
     // points into it (a reader that has read them, in order): they stay in
     // the system's cache, and come in again if read again, but are no longer

@@ -49,13 +49,6 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     }
 }
 
-std::vector<uint8_t> fileStart(const std::string& path, size_t n)
-{
-    std::vector<uint8_t> bytes;
-    readRegularFile(path, bytes, n);
-    return bytes;
-}
-
 bool iffStructureSound(ByteView b)
 {
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "FORM") return false;

@@ -28,9 +28,6 @@ struct PictureSize {
 
 // The whole file (false when it cannot be read).
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
-// The first n bytes of a file, fewer when it is shorter; none when it is not
-// a regular file (a FIFO is not waited on).
-std::vector<uint8_t> fileStart(const std::string& path, std::size_t n);
 
 // Amiga interleaved bitmap or chunky "PBM " picture ("iff", "lbm").
 bool iffStructureSound(ByteView bytes);

@@ -49,42 +49,38 @@ void syncSteps(TextBox& text, int32_t mn, int32_t mx, OnFailure onFailure, Assig
     }, onFailure);
 }
 
-} // namespace
-
-void SyncSliderFromText(SliderControl& slider, TextBox& text)
+// The sync of a control from a text box, on the limits the control gives
+// (nothing happens when it cannot give them); Int is the control's value
+// type and toInt the conversion that says whether a value fits it.
+template <class Int, class Control, class ToInt>
+void syncFromText(Control& control, TextBox& text, ToInt toInt)
 {
-    int32_t mn = 0, mx = 0;
+    Int mn = 0, mx = 0;
     bool limitsRead = false;
     controlStep([&] {
-        mn = slider.Min();
-        mx = slider.Max();
+        mn = control.Min();
+        mx = control.Max();
         limitsRead = true;
     }, OnFailure::Skip);
     if (!limitsRead) return;
     syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
-        int32_t i;
-        if (!toInt32(v, i)) return false;
-        slider.setValue(i);
+        Int i;
+        if (!toInt(v, i)) return false;
+        control.setValue(i);
         return true;
     });
 }
 
+} // namespace
+
+void SyncSliderFromText(SliderControl& slider, TextBox& text)
+{
+    syncFromText<int32_t>(slider, text, [](double v, int32_t& i) { return toInt32(v, i); });
+}
+
 void SyncScrollFromText(UpDownControl& upDown, TextBox& text)
 {
-    int16_t mn = 0, mx = 0;
-    bool limitsRead = false;
-    controlStep([&] {
-        mn = upDown.Min();
-        mx = upDown.Max();
-        limitsRead = true;
-    }, OnFailure::Skip);
-    if (!limitsRead) return;
-    syncSteps(text, mn, mx, OnFailure::Skip, [&](double v) {
-        int16_t i;
-        if (!toInt16(v, i)) return false;
-        upDown.setValue(i);
-        return true;
-    });
+    syncFromText<int16_t>(upDown, text, [](double v, int16_t& i) { return toInt16(v, i); });
 }
 
 void SyncScrollFromText2(TextBox& text, UpDownControl& upDown)

@@ -429,26 +429,14 @@ TEST_F(PropertiesCommand, AReadCancelledLeavesOutThePicturesValues)
 
     fImage* other = openDocument(5, 5, next);
     activate(hanging);
-    int stage = 0;
-    QTimer inside;
-    inside.setInterval(1);
-    QObject::connect(&inside, &QTimer::timeout, [&] {
-        if (stage != 0 || !platform::waiting()) return;
-        stage = 1;
-        activate(other);
+    {
+        testing::ActDuringAWait user(ports.timers, [&] {
+            activate(other);
+            main->MenuExec("IMAGEPROPERTIES");
+        });
         main->MenuExec("IMAGEPROPERTIES");
-        // Then the first read is cancelled.
-        ports.timers.tick();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(platform::kWaitBoxName) && w->isVisible()) {
-                QTest::keyClick(w, Qt::Key_Escape);
-                stage = 2;
-            }
-    });
-    inside.start();
-    main->MenuExec("IMAGEPROPERTIES");
-    inside.stop();
-    EXPECT_EQ(stage, 2);
+        EXPECT_TRUE(user.cancelled);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(main->findChildren<fProperties*>().size(), 1);
     dlg = shown();

@@ -295,26 +295,15 @@ TEST_F(Stamps, AChoiceMadeWhileAFileIsReadStands)
     panel->icStamp_Click();
     ASSERT_EQ(entries(), (std::vector<std::string>{"a-cut", "b-rose", "c-hangs"}));
 
-    int stage = 0;
-    QTimer inside;
-    inside.setInterval(1);
-    QObject::connect(&inside, &QTimer::timeout, [&] {
-        if (stage != 0 || !platform::waiting()) return;
-        stage = 1;
-        panel->cbStamps->setCurrentIndex(0);
+    {
+        testing::ActDuringAWait user(ports.timers, [&] {
+            panel->cbStamps->setCurrentIndex(0);
+            panel->cbStamps_Click();
+        });
+        panel->cbStamps->setCurrentIndex(2);
         panel->cbStamps_Click();
-        // Then the first read is cancelled.
-        ports.timers.tick();
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        QTest::keyClick(box, Qt::Key_Escape);
-        stage = 2;
-    });
-    inside.start();
-    panel->cbStamps->setCurrentIndex(2);
-    panel->cbStamps_Click();
-    inside.stop();
-    EXPECT_EQ(stage, 2);
+        EXPECT_TRUE(user.cancelled);
+    }
     EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "c-hangs"}));
     EXPECT_EQ(panel->flStamps, (std::vector<std::string>{"b-rose.bmp", "c-hangs.gif"}));
     EXPECT_EQ(StampBits().width(), 100);

@@ -61,12 +61,17 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
     if (nameHas(r, "loops"))
         for (volatile bool spinning = true; spinning;) {
         }
-    if (nameHas(r, "allocates"))
+    if (nameHas(r, "allocates")) {
+        // Kept where the compiler must leave them (an allocation no one
+        // keeps may be left out, and the loop with it).
+        static std::vector<uint8_t*> kept;
         for (;;) {
             // Touched, so that it is memory and not only address space.
             auto* block = new uint8_t[size_t(64) << 20];
             for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
+            kept.push_back(block);
         }
+    }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
     if (nameHas(r, "keeps")) {
         // Keeps a second hold on the block it hands over, as a decoder

@@ -26,6 +26,9 @@ namespace tq::decoders {
 
 // The descriptor a launcher or a decoder talks to the program on.
 inline constexpr int kChannel = 3;
+// The descriptor of a decoder's one memory file, the picture's block: the
+// one descriptor it may write.
+inline constexpr int kPixelsFile = 4;
 
 inline constexpr uint32_t kLaunchMark = 0x5451414C;     // "TQAL"
 inline constexpr uint32_t kLaunchedMark = 0x5451444C;   // "TQDL"

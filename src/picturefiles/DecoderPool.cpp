@@ -22,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace tq {
 
 using namespace decoders;
@@ -41,6 +39,26 @@ constexpr size_t kAhead = 4;
 // waited, or ended with its launcher. Every decoder made ahead may have
 // gone at once (with the launcher, or killed together), and one more is new.
 constexpr int kMostSendings = int(kAhead) + 2;
+
+// The environment a launcher starts with: none of the user's, but for what
+// the executable needs to start as the program did (the search path of the
+// libraries it was started with) and, in the tests' sanitizer builds, the
+// sanitizers' options.
+class LauncherEnvironment {
+public:
+    LauncherEnvironment()
+    {
+        for (const char* name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) kept_.push_back(std::string(name) + "=" + value);
+        for (std::string& entry : kept_) list_.push_back(entry.data());
+        list_.push_back(nullptr);
+    }
+    char* const* list() const { return list_.data(); }
+
+private:
+    std::vector<std::string> kept_;
+    std::vector<char*> list_;
+};
 
 struct Decoder {
     int channel = -1;
@@ -79,7 +97,11 @@ struct DecoderPool::State {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pair[1], kChannel);
+        // Nothing of the user's: no standard output or error a decoder taken
+        // over could write to (a terminal, a log the user kept).
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclosefrom_np(&actions, kChannel + 1);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -94,7 +116,8 @@ struct DecoderPool::State {
         char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(kLauncherArgument),
                               const_cast<char*>(decodeName.c_str()), const_cast<char*>(programId.c_str()), nullptr};
         pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environ);
+        const LauncherEnvironment environment;
+        const int failed = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environment.list());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(pair[1]);
@@ -414,14 +437,27 @@ bool DecoderPool::answered(Pending& pending)
 
 namespace {
 
+// Whether a picture of w x h is one the read could have asked for: a side
+// the program allows, and no more memory than the read's budget.
+bool withinRequest(int64_t w, int64_t h, uint64_t budget)
+{
+    return w >= 1 && h >= 1 && pictureSidesAllowed(w, h) && pictureMemoryNeed(w, h) <= budget;
+}
+
 // What a decoder may say of a file it refused; anything else it says is
-// taken for a file it could not read.
-PictureRefusal refusalSaid(const ReplyHead& answer)
+// taken for a file it could not read. A picture "too large" must be one:
+// a claim of a size the read's budget holds is not believed.
+PictureRefusal refusalSaid(const ReplyHead& answer, uint64_t budget)
 {
     using Kind = PictureRefusal::Kind;
     switch (Kind(answer.refusal)) {
-    case Kind::TooLarge: return PictureRefusal::tooLarge(answer.claimedWidth, answer.claimedHeight);
+    case Kind::TooLarge:
+        if (answer.claimedWidth < 1 || answer.claimedHeight < 1 ||
+            withinRequest(answer.claimedWidth, answer.claimedHeight, budget))
+            return PictureRefusal{};
+        return PictureRefusal::tooLarge(answer.claimedWidth, answer.claimedHeight);
     case Kind::NotConfined: return PictureRefusal{Kind::NotConfined};
+    case Kind::OutOfMemory: return PictureRefusal{Kind::OutOfMemory};
     default: return PictureRefusal{};
     }
 }
@@ -467,13 +503,16 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     Decoder decoder = d;
     State::end(decoder);
     std::optional<BitsBuffer> pixels;
-    if (wellFormed && answer.ok && answer.width >= 1 && answer.height >= 1)
+    // A picture the read did not ask for (larger than its budget) is refused
+    // before anything of it is mapped: its block could take the program's
+    // memory while it is taken in.
+    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget))
         pixels = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
     const bool ended = State::waitEnded(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
     state_->reapEndedLauncher();
     if (!wellFormed || !ended) return refusedPicture();
-    if (!answer.ok) return refusedPicture(refusalSaid(answer));
+    if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget));
     if (!pixels) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;

@@ -6,7 +6,10 @@
 // How:
 // - A launcher is started from the program's own executable (exec, not a
 //   fork of the running program), with nothing but its channel: it holds
-//   no copy of the program's memory, so neither does any decoder. It loads
+//   no copy of the program's memory, so neither does any decoder, no
+//   descriptor of the user's (its standard input, output and error are
+//   /dev/null) and no environment but the libraries' search path (and, in
+//   the tests' sanitizer builds, the sanitizers' options). It loads
 //   what the libraries would load lazily, puts itself in namespaces of its
 //   own where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. One is made as the pool starts,
@@ -19,10 +22,15 @@
 //   cannot lift, and the highest out-of-memory score, so that short of
 //   memory the kernel ends a decoder before the editor. A decoder that
 //   cannot confine itself does not decode.
-// - It decodes into a memory file (SharedPixels.h), unmaps it and seals it
-//   against any write before it hands the descriptor over; the program
-//   maps it as the buffer a document keeps, nothing copied, and no other
-//   process can write those pixels.
+// - It decodes into its one memory file (SharedPixels.h), made before it
+//   confined itself, which may grow to the largest block the request's
+//   budget allows and no further; it unmaps it and seals it against any
+//   write before it hands the descriptor over. The program judges the reply
+//   against the request before it maps anything: a picture larger than the
+//   read's budget, a block that is not the one the picture takes, or a
+//   "too large" for a size the budget holds is a file that could not be
+//   read. It maps the block as the buffer a document keeps, nothing
+//   copied, and no other process can write those pixels.
 // - A request that has not been answered within the time limit (30 s) is
 //   ended with its decoder. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;

@@ -69,9 +69,8 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     if (!claimedSize(fif, file, input, flags, w, h, bpp)) return false;
     if (w == 0 && h == 0) return true;
     if (w < 1 || h < 1) return false;
-    // A side over the program's largest is a picture too large as well.
-    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) {
-        refusal = PictureRefusal::tooLarge(w, h);
+    if (const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h)) {
+        refusal = *why;
         return false;
     }
     // A few hundred bytes can claim a picture of a billion pixels; the
@@ -258,6 +257,21 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
 } // namespace
 
 BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
+
+namespace {
+uint64_t decodeRoom = 0;
+} // namespace
+
+void setDecodeRoom(uint64_t pictureBytes) { decodeRoom = pictureBytes; }
+
+std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h)
+{
+    // A side over the program's largest is a picture too large as well.
+    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
+    if (decodeRoom > 0 && pictureMemoryNeed(w, h) > decodeRoom)
+        return PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+    return std::nullopt;
+}
 
 void preparePictureLibraries()
 {

@@ -3,6 +3,7 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/BmpPixels.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureDecode.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
@@ -225,9 +226,7 @@ std::optional<PictureRefusal> platformRefusal(ByteView file)
 {
     const auto claimed = platformPictureSize(file);
     if (!claimed) return std::nullopt;
-    const int w = claimed->width, h = claimed->height;
-    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
-    return std::nullopt;
+    return pictureSizeRefusal(claimed->width, claimed->height);
 }
 
 // The depth to tell of a picture the platform reader decoded: it widens what

@@ -6,10 +6,14 @@
 // clean image, and no process is left behind.
 #include "DecodeHere.h"
 #include "DecoderProcesses.h"
+#include "ScopedEnv.h"
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
+#include "picturefiles/DecoderMessages.h"
 #include "picturefiles/DecoderProcess.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/ReadPicture.h"
+#include "picturefiles/SharedPixels.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -19,6 +23,7 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -38,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +214,134 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
 }
 const NamedPictureDecode roads{"roads", &roadsDecode};
 
+// ---- What a decoder holds, and what it may make -----------------------------
+
+// What a decoder taken over might hold or make beyond its file and its one
+// block, with the name the test reports it by.
+enum Hold {
+    kMakeAMemoryFile,
+    kGrowItsMemoryFilePastTheBudget,
+    kWritePastTheBudget,
+    kMapSharedMemoryPastItsLimit,
+    kHolds
+};
+constexpr const char* kHoldNames[kHolds] = {"make a second memory file", "grow its memory file past the budget",
+                                            "write its memory file past the budget",
+                                            "map shared memory past its limit"};
+
+// The descriptors a decoder holds, by number up to 64.
+int descriptorsHeld()
+{
+    int held = 0;
+    for (int fd = 0; fd < 64; ++fd) held += ::fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    return held;
+}
+
+// The entries of its environment other than those a launcher is given.
+int strangersInTheEnvironment()
+{
+    int strangers = 0;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string e = *entry;
+        const std::string name = e.substr(0, e.find('='));
+        if (name != "LD_LIBRARY_PATH" && name.find("SAN_OPTIONS") == std::string::npos) ++strangers;
+    }
+    return strangers;
+}
+
+// Writes on its standard output and error, tries for more memory than its
+// block in each form it could, and tells, as a 1 x (kHolds + 1) picture,
+// what it got (blue 1) with the error each gave (green), then how many
+// descriptors it holds and how many of the user's environment entries it
+// sees (the last pixel's blue and green).
+OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+{
+    static const char said[] = "a decoder's words\n";
+    (void)!::write(1, said, sizeof said - 1);
+    (void)!::write(2, said, sizeof said - 1);
+    std::fprintf(stderr, "%s", said);
+    // A file grown past its limit fails rather than ending the decoder here.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const uint64_t past = mostPixelsFileBytes(pictureMemoryBudget()) + (uint64_t(2) << 20);
+    bool got[kHolds] = {};
+    int error[kHolds] = {};
+    auto tried = [&](Hold hold, bool succeeded) {
+        got[hold] = succeeded;
+        error[hold] = errno;
+    };
+    tried(kMakeAMemoryFile, ::syscall(SYS_memfd_create, "more", 0) >= 0);
+    tried(kGrowItsMemoryFilePastTheBudget, ::ftruncate(decoders::kPixelsFile, off_t(past)) == 0);
+    tried(kWritePastTheBudget, ::pwrite(decoders::kPixelsFile, "x", 1, off_t(past)) == 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // No address-space limit under AddressSanitizer (its shadow memory).
+    got[kMapSharedMemoryPastItsLimit] = false;
+#else
+    {
+        const size_t bytes = size_t(64) << 30;
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        tried(kMapSharedMemoryPastItsLimit, p != MAP_FAILED);
+        if (p != MAP_FAILED) ::munmap(p, bytes);
+    }
+#endif
+    const int held = descriptorsHeld();
+    const int strangers = strangersInTheEnvironment();
+    OpenedPixels o;
+    o.pixels = make(kHolds + 1, 1);
+    for (int hold = 0; hold < kHolds; ++hold) {
+        o.pixels.at(0, hold, 0) = got[hold] ? 1 : 0;
+        o.pixels.at(1, hold, 0) = uint8_t(error[hold]);
+        o.pixels.at(2, hold, 0) = 0;
+    }
+    o.pixels.at(0, kHolds, 0) = uint8_t(held);
+    o.pixels.at(1, kHolds, 0) = uint8_t(strangers);
+    o.pixels.at(2, kHolds, 0) = 0;
+    o.ok = true;
+    return o;
+}
+const NamedPictureDecode holding{"holding", &holdingDecode};
+
+// ---- Replies that lie ---------------------------------------------------------
+
+// Answers the program itself, with what the file's name says: a picture
+// larger than the read's budget (in a block that holds it), a block longer
+// than its picture needs, or a refusal whose claim may not be true.
+OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const PixelsMaker&)
+{
+    decoders::ReplyHead head;
+    int handed = -1;
+    const auto block = [&](int w, int h, off_t longer) {
+        std::optional<BitsBuffer> made = makeSharedPixels(decoders::kPixelsFile, w, h);
+        if (!made) std::abort();
+        made.reset();
+        if (longer > 0) {
+            struct stat st {};
+            if (::fstat(decoders::kPixelsFile, &st) != 0 ||
+                ::ftruncate(decoders::kPixelsFile, st.st_size + longer) != 0)
+                std::abort();
+        }
+        sealSharedPixels(decoders::kPixelsFile);
+        head.ok = 1;
+        head.width = w;
+        head.height = h;
+        head.bitsPerPixel = 24;
+        handed = decoders::kPixelsFile;
+    };
+    const auto refuse = [&](PictureRefusal::Kind kind, int64_t w, int64_t h) {
+        head.refusal = int32_t(kind);
+        head.claimedWidth = w;
+        head.claimedHeight = h;
+    };
+    if (nameHas(r, "over-the-budget")) block(700, 700, 0);
+    if (nameHas(r, "longer-block")) block(2, 2, off_t(1) << 20);
+    if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
+    if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
+    if (nameHas(r, "large-too-large")) refuse(PictureRefusal::Kind::TooLarge, 1000, 1000);
+    if (nameHas(r, "out-of-memory")) refuse(PictureRefusal::Kind::OutOfMemory, 0, 0);
+    decoders::sendHead(decoders::kChannel, head, &handed, handed >= 0 ? 1 : 0);
+    ::_exit(0);
+}
+const NamedPictureDecode lying{"lying", &lyingDecode};
+
 struct Files {
     PictureTempDir dir;
     std::string good;
@@ -290,19 +424,27 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(1500ms));
-    std::vector<const char*> kinds = {"aborts", "loops"};
+    struct Case {
+        const char* kind;
+        std::chrono::milliseconds timeLimit;
+        const char* said;
+    };
+    std::vector<Case> cases = {{"aborts", 1500ms, kLoadErrorText}, {"loops", 1500ms, kLoadErrorText}};
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit, which AddressSanitizer's shadow memory rules
-    // out there, ends it; the budget is small so that it ends soon.
+    // out there, ends it (the budget is small so that it ends soon): its
+    // allocation fails, and it says it ran out of memory.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    kinds.push_back("allocates");
+    cases.push_back({"allocates", 30000ms, kOutOfMemoryText});
 #endif
-    for (const char* kind : kinds) {
+    for (const Case& c : cases) {
+        DecoderPool pool(misbehavingOptions(c.timeLimit));
         const auto start = std::chrono::steady_clock::now();
-        expectRefused(pool.decode({f.path(kind), "png", {}}), kind);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << kind;
-        expectGoodOpens(pool, f, kind);
+        const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
+        EXPECT_FALSE(o.ok) << c.kind;
+        EXPECT_EQ(o.errorText, c.said) << c.kind;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.kind;
+        expectGoodOpens(pool, f, c.kind);
     }
 }
 
@@ -586,6 +728,140 @@ TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
+
+// A decoder holds its channel, its file and its one memory file, nothing of
+// the user's: what it writes on its standard output and error goes nowhere,
+// it sees none of the user's environment, and whatever memory it tries for
+// past its block is refused.
+TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
+{
+    ScopedContext context;
+    Files f;
+    setPictureMemoryBudget(uint64_t(16) << 20);
+    const ScopedEnv secret("TQ_A_SECRET_OF_THE_USERS", "the user's");
+    const std::string out = f.dir.path("standard-output.txt");
+    const std::string err = f.dir.path("standard-error.txt");
+    writeFile(out, {});
+    writeFile(err, {});
+    OpenedPixels o;
+    {
+        // The program's standard output and error are files of the user's
+        // while its launcher starts and its decoder decodes.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int saved[2] = {::dup(1), ::dup(2)};
+        const int files[2] = {::open(out.c_str(), O_WRONLY | O_CLOEXEC), ::open(err.c_str(), O_WRONLY | O_CLOEXEC)};
+        ASSERT_TRUE(saved[0] >= 0 && saved[1] >= 0 && files[0] >= 0 && files[1] >= 0);
+        ::dup2(files[0], 1);
+        ::dup2(files[1], 2);
+        {
+            DecoderPool::Options options;
+            options.decode = "holding";
+            DecoderPool pool(options);
+            o = pool.decode({f.good, "png", {}});
+        }
+        for (int fd : {1, 2}) {
+            ::dup2(saved[fd - 1], fd);
+            ::close(saved[fd - 1]);
+            ::close(files[fd - 1]);
+        }
+    }
+    EXPECT_TRUE(readFile(out).empty()) << "a decoder wrote the user's standard output";
+    EXPECT_TRUE(readFile(err).empty()) << "a decoder wrote the user's standard error";
+    ASSERT_TRUE(o.ok) << o.errorText;
+    ASSERT_EQ(o.pixels.width(), int(kHolds) + 1);
+    for (int hold = 0; hold < kHolds; ++hold)
+        EXPECT_EQ(o.pixels.at(0, hold, 0), 0) << "a decoder could " << kHoldNames[hold] << " (error "
+                                              << int(o.pixels.at(1, hold, 0)) << ")";
+    // 0, 1 and 2 (leading nowhere), its channel, its memory file, its file.
+    EXPECT_EQ(o.pixels.at(0, kHolds, 0), 6) << "descriptors held";
+    EXPECT_EQ(o.pixels.at(1, kHolds, 0), 0) << "entries of the user's environment seen";
+}
+
+// What a decoder answers is judged against what the read asked for: a
+// picture larger than its budget, a block longer than its picture needs and
+// a "too large" for a picture the budget holds are refused as a file that
+// could not be read; a claim that is true is told with its size.
+TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    // 1 MB: 700 x 700 pixels need 1.9 MB, 1000 x 1000 need 3.8 MB.
+    setPictureMemoryBudget(uint64_t(1) << 20);
+    DecoderPool::Options options;
+    options.decode = "lying";
+    DecoderPool pool(options);
+    const std::string general = kLoadErrorText;
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"over-the-budget", general},
+        {"longer-block", general},
+        {"small-too-large", general},
+        {"wide-too-large", "This picture is too large to open: 40000 x 10 pixels; a side may have at most 32767 pixels."},
+        {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
+        {"out-of-memory", kOutOfMemoryText},
+    };
+    const size_t mapped = pictureMappings(::getpid()).size();
+    for (const auto& c : cases) {
+        const std::string file = dir.path(std::string(c.name) + ".png");
+        EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
+        const OpenedPixels o = pool.decode({file, "png", {}});
+        EXPECT_FALSE(o.ok) << c.name;
+        EXPECT_EQ(o.errorText, c.said) << c.name;
+        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under a limit on the program's address space (a user's `ulimit -v`), a
+// picture the budget allows but the decoder's room cannot hold is refused
+// as needing more memory than the program can have, the same way every
+// time, before any of it is decoded; a small one opens under the same
+// limit. (No limit is set under AddressSanitizer, whose shadow memory
+// takes terabytes of address space.)
+TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
+{
+    ScopedContext context;
+    Files f;
+    // 32000 x 32000 pixels need 3.8 GB, which the budget allows.
+    setPictureMemoryBudget(uint64_t(8) << 30);
+    Bytes jpeg = progressiveJpegFile(8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
+    ASSERT_LT(sof + 9, jpeg.size());
+    for (const size_t side : {sof + 5, sof + 7}) {   // height, width: 32000
+        jpeg[side] = 0x7D;
+        jpeg[side + 1] = 0x00;
+    }
+    const std::string claims = f.dir.path("claims.jpg");
+    writeFile(claims, jpeg);
+
+    // The launcher starts under a limit of the program's own a little over
+    // what the program holds, as the program's would under `ulimit -v`.
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(1) << 30);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    std::optional<DecoderPool> pool;
+    {
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+        pool.emplace();
+        ::setrlimit(RLIMIT_AS, &old);
+    }
+    for (int round = 0; round < 3; ++round) {
+        const OpenedPixels o = pool->decode({claims, "jpg", {}});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, kOutOfMemoryText) << "round " << round;
+    }
+    expectGoodOpens(*pool, f, "a picture over the limit's room");
+}
+#endif
 
 } // namespace
 } // namespace tq

@@ -6,6 +6,7 @@
 //
 //   program -> launcher   LaunchHead                     a decoder, please
 //   launcher -> program   LaunchedHead + [channel, pidfd] (pid 0: none)
+//   program -> launcher   ReleaseHead                    done with that one
 //   decoder -> program    ReadyHead                      set up, waiting
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
@@ -32,6 +33,7 @@ inline constexpr int kPixelsFile = 4;
 
 inline constexpr uint32_t kLaunchMark = 0x5451414C;     // "TQAL"
 inline constexpr uint32_t kLaunchedMark = 0x5451444C;   // "TQDL"
+inline constexpr uint32_t kReleaseMark = 0x54514C47;    // "TQLG"
 inline constexpr uint32_t kReadyMark = 0x54514452;      // "TQDR"
 inline constexpr uint32_t kRequestMark = 0x54515251;    // "TQRQ"
 inline constexpr uint32_t kTakenMark = 0x54515454;      // "TQTT"
@@ -46,6 +48,14 @@ struct LaunchHead {
 struct LaunchedHead {
     uint32_t mark = kLaunchedMark;
     int32_t pid = 0;   // 0: no decoder could be started
+};
+
+// The program has let the decoder go (it has ended, or is to be ended):
+// the launcher ends it, if need be, and reaps it. Until then the launcher
+// keeps it unreaped, so that its number is still its own.
+struct ReleaseHead {
+    uint32_t mark = kReleaseMark;
+    int32_t pid = 0;
 };
 
 struct ReadyHead {

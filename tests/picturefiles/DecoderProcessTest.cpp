@@ -10,6 +10,7 @@
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/DecoderMessages.h"
+#include "picturefiles/DecoderParts.h"
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/ReadPicture.h"
@@ -384,16 +385,6 @@ void expectGoodOpens(DecoderPool& pool, const Files& f, const std::string& after
 
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Whether pid is a zombie (ended, not reaped).
-bool zombie(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 template <class Done>
 bool within(std::chrono::milliseconds limit, Done done)
 {
@@ -727,6 +718,98 @@ TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// The launchers of the pools whose decoders run the decode named (the
+// program's own pool, "-", is left alone), and their decoders.
+std::vector<pid_t> launchersOf(const std::string& decode)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&decode](pid_t pid) {
+        const std::vector<std::string> words = commandOf(pid);
+        return words.size() < 3 || words[2] != decode;
+    });
+    return launchers;
+}
+std::vector<pid_t> decodersOf(const std::string& decode)
+{
+    std::vector<pid_t> decoders;
+    for (const pid_t launcher : launchersOf(decode))
+        for (const pid_t pid : childrenOf(launcher)) decoders.push_back(pid);
+    return decoders;
+}
+
+// Where a signal cannot be sent through a process's descriptor (a kernel
+// without the call, a program run under valgrind), a decoder past its limit
+// is still ended, and at the pool's end the launcher and its decoders are,
+// even when stopped.
+TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescriptor)
+{
+    ScopedContext context;
+    Files f;
+    struct SignalsThroughHandlesFail {
+        SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(true); }
+        ~SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(false); }
+    } failing;
+    std::vector<pid_t> left;
+    {
+        DecoderPool pool(misbehavingOptions(1000ms));
+        // Stopped mid-decode, and ended at its time limit.
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+        EXPECT_TRUE(within(5s, [] {
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        })) << "the decoder past its limit is still stopped";
+        expectGoodOpens(pool, f, "a stopped decoder");
+
+        // The pool ends with a decoder stopped mid-decode and its launcher
+        // stopped as well.
+        DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
+        ASSERT_TRUE(within(5s, [] {
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        }));
+        left = decodersOf("misbehaving");
+        for (const pid_t launcher : launchersOf("misbehaving")) {
+            left.push_back(launcher);
+            ::kill(launcher, SIGSTOP);
+        }
+    }
+    for (const pid_t pid : left)
+        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "process " << pid
+                                                                                  << " is left behind";
+}
+
+// A launcher that has stopped holds no read up: asking returns at once, the
+// read then waits for a decoder without blocking whoever asks whether it
+// has been answered, and letting it go ends the wait; once the launcher
+// goes on, reads are answered again.
+TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = "misbehaving";
+    DecoderPool pool(options);
+    expectGoodOpens(pool, f, "the start");
+    // No decoder ready: those made ahead are killed (their launcher, stopped,
+    // leaves them unreaped).
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const std::vector<pid_t> made = decodersOf("misbehaving");
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+
+    // Well under the launcher's limit (10 s), which asking once waited out.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DecoderPool::Pending asked = pool.send({f.good, "png", {}});
+        for (int look = 0; look < 10; ++look) EXPECT_FALSE(pool.answered(asked));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "asking waited on the launcher";
+
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    expectGoodOpens(pool, f, "the launcher went on");
 }
 
 // A decoder holds its channel, its file and its one memory file, nothing of

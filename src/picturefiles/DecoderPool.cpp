@@ -564,10 +564,10 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     read.budget = request.budget ? std::min(request.budget, pictureMemoryBudget()) : pictureMemoryBudget();
     read.deadline = Clock::now() + state_->options.timeLimit;
     read.failedBefore = state_->launchesFailed();
-    // Only a regular file is read; anything else is refused here, without
-    // a decoder and without waiting on it.
+    // Only a regular file is read (or bytes the program holds); anything
+    // else is refused here, without a decoder and without waiting on it.
     if (request.path.size() > kMostPathBytes || request.ext.size() > kMostExtBytes ||
-        !(read.file = PictureFile::open(request.path))) {
+        !(read.file = request.bytes ? request.bytes->file(request.path) : PictureFile::open(request.path))) {
         read.refused = PictureRefusal{};
         return pending;
     }

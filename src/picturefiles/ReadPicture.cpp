@@ -3,6 +3,7 @@
 #include "picturefiles/ReadPicture.h"
 
 #include "picturefiles/DecoderParts.h"
+#include "picturefiles/PictureFile.h"
 
 #include <unistd.h>
 
@@ -68,6 +69,16 @@ OpenedPixels PictureReading::take()
     OpenedPixels opened = sent_->pool.receive(sent_->pending);
     sent_.reset();
     return opened;
+}
+
+PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::string& ext)
+{
+    PictureRequest request;
+    request.ext = ext;
+    request.bytes = PictureBytes::hold(bytes);
+    // Without them it names no file either, and is refused.
+    if (request.bytes) request.path = "picture." + ext;
+    return request;
 }
 
 std::optional<DibRecord> readPlatformPicture(const std::string& path)

@@ -1,5 +1,6 @@
-// The decoders' launcher: a new image of the program's executable, started
-// with nothing but its channel, that forks one decoder per request.
+// The decoders' launcher: a new image of the launcher's executable (or of a
+// test program, for the decodes it names), started with nothing but its
+// channel, that forks one decoder per request.
 #include "picturefiles/DecoderParts.h"
 
 #include "picturefiles/DecoderMessages.h"
@@ -17,6 +18,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -75,6 +78,13 @@ void rememberOwnExecutable()
 // Empty until startPictureDecoders has run: an executable whose main does
 // not start by asking whether it is a launcher must not be started as one.
 const std::string& ownExecutable() { return executablePath(); }
+
+std::string launcherExecutableFor(const std::string& decodeName)
+{
+    const std::string& own = ownExecutable();
+    if (own.empty() || !(decodeName.empty() || decodeName == "-")) return own;
+    return own.substr(0, own.rfind('/') + 1) + kLauncherExecutable;
+}
 
 void keepOnly(int keep)
 {
@@ -188,6 +198,13 @@ namespace tq {
 NamedPictureDecode::NamedPictureDecode(const char* name, PictureDecode decode)
 {
     decoders::namedDecodes()[name] = decode;
+}
+
+int runDecodersLauncher(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], decoders::kLauncherArgument) == 0)
+        decoders::runLauncher(argv[2], pid_t(std::atol(argv[3])));
+    return 2;
 }
 
 } // namespace tq

@@ -11,10 +11,14 @@
 
 namespace tq::decoders {
 
-// The first argument that starts the program's executable as a launcher;
-// the decode's name ("-" for the program's) and the program's process id
-// follow it.
+// The first argument that starts a launcher; the decode's name ("-" for
+// the program's) and the program's process id follow it.
 inline constexpr const char* kLauncherArgument = "--picture-decoders-launcher";
+
+// The executable that launches the program's decoders, shipped beside the
+// program's own (and beside every executable of the build that reads a
+// picture): it links only what decodes.
+inline constexpr const char* kLauncherExecutable = "talvex-quarlend-decoders";
 
 // The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
 [[noreturn]] void runLauncher(const std::string& decodeName, pid_t program);
@@ -31,6 +35,11 @@ PictureDecode findDecode(const std::string& name);
 // The program's executable, remembered when it started (for launchers).
 void rememberOwnExecutable();
 const std::string& ownExecutable();
+// The executable a launcher of decode is started from: the lean launcher
+// beside the program's executable for the program's decode, the program's
+// own executable for a decode a test named (found there by its name);
+// empty until startPictureDecoders has run.
+std::string launcherExecutableFor(const std::string& decodeName);
 
 // A forked process keeps the first three descriptors and `keep`, which
 // becomes kChannel; every other one it inherited is closed.

@@ -36,15 +36,17 @@ using Clock = std::chrono::steady_clock;
 // How long a launcher may take to answer a request for a decoder, and the
 // decoder to say it is ready: one that takes longer is replaced.
 constexpr std::chrono::seconds kLaunchLimit{10};
-// How many decoders are made ahead of the reads: as many as the browser
-// reads at once, so that none of its reads waits for a fork. One waiting
-// costs little more than its process entry.
-constexpr size_t kAhead = 4;
+// How many decoders are kept ready beyond the reads that wait for one: one,
+// so that the next read finds one made. Reads side by side (the browser
+// reads four at once) each have one asked for as they come: decoders are
+// made as reads need them, and a run that reads one picture makes two.
+constexpr size_t kAhead = 1;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
-// waited, or ended with its launcher. Every decoder made ahead may have
-// gone at once (with the launcher, or killed together), and one more is new.
-constexpr int kMostSendings = int(kAhead) + 2;
+// waited, or ended with its launcher. Every decoder made for the browser's
+// reads side by side may have gone at once (with the launcher, or killed
+// together), and one more is new.
+constexpr int kMostSendings = 4 + 2;
 // How many launches may fail in a row, while a read waits for a decoder,
 // before it is told that none can be had: a launcher that could not be
 // started, or that ended before it made a decoder, or that could not make
@@ -109,16 +111,17 @@ struct DecoderPool::State {
     std::vector<Decoder> launched;   // answered for, not yet ready
     std::deque<Decoder> idle;        // ready, the oldest first
     uint64_t failedLaunches = 0;     // ever
+    size_t waiting = 0;              // reads that asked and have no decoder yet
 
     explicit State(Options o) : options(std::move(o)), owner(::getpid()) {}
 
     // ---- Launchers (the lock held) ----
 
-    // Starts a launcher from the program's executable, with nothing of the
-    // program's but its channel.
+    // Starts a launcher from its executable, with nothing of the program's
+    // but its channel.
     bool startLauncher()
     {
-        const std::string& exe = ownExecutable();
+        const std::string exe = launcherExecutableFor(options.decode);
         int pair[2];
         if (exe.empty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
             ++failedLaunches;
@@ -233,10 +236,11 @@ struct DecoderPool::State {
         return false;
     }
 
-    // Asks for decoders until kAhead are made or asked for.
+    // Asks for decoders until there is one for each read that waits and
+    // kAhead more, made or asked for.
     void askAhead()
     {
-        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < kAhead)
+        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < waiting + kAhead)
             if (!askForDecoder()) return;
     }
 
@@ -353,8 +357,10 @@ struct DecoderPool::State {
     static bool stillWaiting(const Decoder& d) { return !readableNow(d.channel); }
 
     // A decoder ready for a request, taken without waiting; none when none
-    // is ready yet. More are asked for, so that the next reads find them.
-    std::optional<Decoder> takeReady()
+    // is ready yet, and the read is counted as waiting for one (`counted`,
+    // the read's own mark, until it has one or goes). More are asked for,
+    // so that the waiting reads and the next one find them.
+    std::optional<Decoder> takeReady(bool& counted)
     {
         std::lock_guard<std::mutex> hold(lock);
         look();
@@ -367,8 +373,20 @@ struct DecoderPool::State {
             else
                 letGoLocked(d);
         }
+        if (bool(taken) == counted) {
+            counted = !counted;
+            counted ? ++waiting : --waiting;
+        }
         askAhead();
         return taken;
+    }
+
+    // A read that waited for a decoder and goes without one.
+    void stopWaiting(bool& counted)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (counted) --waiting;
+        counted = false;
     }
 
     uint64_t launchesFailed()
@@ -460,14 +478,17 @@ struct DecoderPool::Pending::Read {
     uint64_t failedBefore = 0;   // the pool's failed launches when it was asked
     bool taken = false;    // the decoder said it has the request
     int sendings = 0;
+    bool waiting = false;  // counted among the reads that wait for a decoder
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
     std::string early;     // a message answered() read that receive() is to take
 
     ~Read()
     {
+        if (!pool) return;
+        pool->state_->stopWaiting(waiting);
         // A request not taken: its decoder may be anywhere in its decode, so
         // it is ended rather than waited for.
-        if (pool && decoder.channel >= 0) pool->state_->letGo(decoder);
+        if (decoder.channel >= 0) pool->state_->letGo(decoder);
     }
 
     // Hands the request to a decoder of its own when one is ready, without
@@ -478,10 +499,12 @@ struct DecoderPool::Pending::Read {
         State& state = *pool->state_;
         while (!refused && decoder.channel < 0) {
             std::optional<Decoder> d;
-            if (sendings < kMostSendings) d = state.takeReady();
+            if (sendings < kMostSendings) d = state.takeReady(waiting);
             if (!d) {
-                if (sendings >= kMostSendings || state.launchesFailed() - failedBefore >= kMostFailedLaunches)
+                if (sendings >= kMostSendings || state.launchesFailed() - failedBefore >= kMostFailedLaunches) {
                     refused = PictureRefusal{PictureRefusal::Kind::NoDecoder};
+                    state.stopWaiting(waiting);
+                }
                 break;
             }
             ++sendings;

@@ -4,18 +4,24 @@
 // takes over reaches nothing.
 //
 // How:
-// - A launcher is started from the program's own executable (exec, not a
-//   fork of the running program), with nothing but its channel: it holds
-//   no copy of the program's memory, so neither does any decoder, no
-//   descriptor of the user's (its standard input, output and error are
-//   /dev/null) and no environment but the libraries' search path (and, in
-//   the tests' sanitizer builds, the sanitizers' options). It loads
-//   what the libraries would load lazily, puts itself in namespaces of its
-//   own where the system lets it, and then only forks decoders on request.
-// - A decoder serves one request and ends. One is made as the pool starts,
-//   and once reads come four are kept ahead (as many as the browser reads
-//   at once), another whenever one is taken, so that no read waits for a
-//   fork; several may work at once (one per read).
+// - A launcher is started from an executable of its own, shipped beside
+//   the program's (DecoderParts.h, kLauncherExecutable), that links only
+//   what decodes: the picture libraries and the program's picture code,
+//   none of its windows, fonts or printing. (A decode a test names runs in
+//   the test program started again, where that name means something.) It
+//   is exec'd, not a fork of the running program, with nothing but its
+//   channel: it holds no copy of the program's memory, so neither does any
+//   decoder, no descriptor of the user's (its standard input, output and
+//   error are /dev/null) and no environment but the libraries' search path
+//   (and, in the tests' sanitizer builds, the sanitizers' options). It
+//   loads what the libraries would load lazily, puts itself in namespaces
+//   of its own where the system lets it, and then only forks decoders on
+//   request.
+// - A decoder serves one request and ends. Decoders are made as reads need
+//   them: one as the pool starts, and then one kept ahead of the reads,
+//   another whenever one is taken and one more for each read that finds
+//   none ready (the browser's reads side by side), so that a read seldom
+//   waits for a fork; several may work at once (one per read).
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
@@ -134,11 +140,17 @@ private:
 };
 
 // The program's decoders. In main, before anything else:
-// startPictureDecoders(argc, argv) runs the decoders' launcher, and does
-// not return, when the process was started as one; otherwise it starts the
-// program's launcher now, so that the first read finds a decoder ready.
+// startPictureDecoders(argc, argv) runs the launcher of a decode the
+// executable named, and does not return, when the process was started as
+// one; otherwise it starts the program's launcher now, so that the first
+// read finds a decoder ready.
 DecoderPool& pictureDecoders();
 void startPictureDecoders(int argc, char** argv);
+
+// The main of the launcher's executable: runs the launcher, and does not
+// return, when a program started the process as one; otherwise returns 2
+// (it is not a command to run by hand).
+int runDecodersLauncher(int argc, char** argv);
 
 // Puts pool in the place of the program's decoders for its lifetime, so
 // that a test can have every reader of the program meet a decoder that

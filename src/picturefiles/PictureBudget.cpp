@@ -2,7 +2,6 @@
 
 #include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
-#include "platform/Ports.h"
 
 namespace tq {
 namespace {
@@ -30,18 +29,4 @@ std::string pictureTooLargeToMakeText(int64_t w, int64_t h)
 {
     return tooLargeText("The new picture would be too large", w, h);
 }
-
-void tellPictureTooLarge(int64_t w, int64_t h)
-{
-    platform::MsgBox(pictureTooLargeToMakeText(w, h), platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                     platform::kProgramName);
-}
-
-bool mayMakePicture(int64_t w, int64_t h)
-{
-    if (pictureFitsMemory(w, h)) return true;
-    tellPictureTooLarge(w, h);
-    return false;
-}
-
 } // namespace tq

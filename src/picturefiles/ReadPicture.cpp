@@ -5,11 +5,7 @@
 #include "picturefiles/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 namespace tq {
 
@@ -28,8 +24,8 @@ DecoderPool& programPool()
 
 void startPictureDecoders(int argc, char** argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], decoders::kLauncherArgument) == 0)
-        decoders::runLauncher(argv[2], pid_t(std::atol(argv[3])));
+    // A test program is the launcher of the decodes it names.
+    runDecodersLauncher(argc, argv);
     decoders::rememberOwnExecutable();
     (void)programPool();
 }

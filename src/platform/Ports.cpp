@@ -1,7 +1,5 @@
 #include "platform/Ports.h"
 
-#include "core/PictureMemory.h"
-
 #include "platform/DesktopWallpaper.h"
 #include "platform/PlatformContext.h"
 #include "platform/QtPorts.h"
@@ -63,29 +61,14 @@ PlatformContext defaultPlatformContext()
     return c;
 }
 
-namespace {
-PlatformContext*& currentPlatformContext()
+Ports& ports()
 {
-    static PlatformContext base = defaultPlatformContext();
-    static PlatformContext* current = [] {
-        usePictureMemoryBudgetOf(&base.pictureMemoryBudget);
-        return &base;
-    }();
-    return current;
+    Ports& p = platformContext().ports;
+    // The run's first context starts with none (PlatformContext.cpp): it
+    // has the Qt ones from the first time they are asked for.
+    if (!p.messageBoxes) p = makeQtPorts();
+    return p;
 }
-} // namespace
-
-PlatformContext& platformContext() { return *currentPlatformContext(); }
-
-PlatformContext* installPlatformContext(PlatformContext* ctx)
-{
-    PlatformContext* old = currentPlatformContext();
-    currentPlatformContext() = ctx;
-    usePictureMemoryBudgetOf(ctx ? &ctx->pictureMemoryBudget : nullptr);
-    return old;
-}
-
-Ports& ports() { return platformContext().ports; }
 
 ScopedPorts::ScopedPorts(const Ports& replacement) : saved_(ports())
 {

@@ -411,6 +411,33 @@ std::vector<std::string> pictureMappings(pid_t pid)
     return inodes;
 }
 
+// The launchers of the pools whose decoders run the decode named (the
+// program's own pool, "-", is left alone), and their decoders.
+std::vector<pid_t> launchersOf(const std::string& decode)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&decode](pid_t pid) {
+        const std::vector<std::string> words = commandOf(pid);
+        return words.size() < 3 || words[2] != decode;
+    });
+    return launchers;
+}
+std::vector<pid_t> decodersOf(const std::string& decode)
+{
+    std::vector<pid_t> decoders;
+    for (const pid_t launcher : launchersOf(decode))
+        for (const pid_t pid : childrenOf(launcher)) decoders.push_back(pid);
+    return decoders;
+}
+
+// The launchers started since `before` was taken.
+std::vector<pid_t> launchersSince(const std::vector<pid_t>& before)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+    return launchers;
+}
+
 TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
@@ -451,7 +478,7 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 
     // Killed from outside while it works on a file.
     DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(within(5s, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
     for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
     expectRefused(pool.receive(looping), "a killed decoder");
     expectGoodOpens(pool, f, "a killed decoder");
@@ -502,8 +529,8 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
     std::vector<pid_t> present;
     {
         DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
-        std::this_thread::sleep_for(100ms);
-        present = decoderProcesses();
+        ASSERT_TRUE(within(5s, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
+        present = decodersAtWork();
     }
     EXPECT_TRUE(within(5s, [&present] {
         return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
@@ -522,8 +549,7 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
         DecoderPool pool(misbehavingOptions());
         expectRefused(pool.decode({f.path("aborts"), "png", {}}), "aborts");
         expectGoodOpens(pool, f, "aborts");
-        launchers = decoderLaunchers();
-        std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+        launchers = launchersSince(before);
         ASSERT_EQ(launchers.size(), 1u);
         decoders = childrenOf(launchers[0]);
         ASSERT_FALSE(decoders.empty()) << "one is made ahead";
@@ -623,9 +649,53 @@ TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
     }
 }
 
-// A launcher that must be replaced starts from the program's executable,
-// not as a copy of the running program: no decoder it starts maps an open
-// document.
+// Decoders are made as reads need them: one waits ahead of the reads, not
+// one for every read the browser may make, and reads side by side each have
+// one at once.
+TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
+{
+    ScopedContext context;
+    Files f;
+    const std::vector<pid_t> before = decoderLaunchers();
+    DecoderPool pool(misbehavingOptions());
+    // Its decoders alive, and those of them that have taken a request.
+    const auto decoders = [&before](bool atWork) {
+        std::vector<pid_t> found;
+        for (const pid_t launcher : launchersSince(before))
+            for (const pid_t pid : childrenOf(launcher)) {
+                const std::vector<pid_t> working = decodersAtWork();
+                const bool works = std::count(working.begin(), working.end(), pid) > 0;
+                if (!zombie(pid) && works == atWork) found.push_back(pid);
+            }
+        return found;
+    };
+    const auto oneWaitsAhead = [&] { return within(5s, [&] { return decoders(false).size() == 1; }); };
+    EXPECT_TRUE(oneWaitsAhead()) << "as the pool starts";
+    for (int read = 0; read < 3; ++read) {
+        expectGoodOpens(pool, f, "reads one after another");
+        EXPECT_TRUE(oneWaitsAhead()) << "after read " << read;
+    }
+    {
+        std::vector<DecoderPool::Pending> sideBySide;
+        for (int read = 0; read < 4; ++read) sideBySide.push_back(pool.send({f.path("loops"), "png", {}}));
+        EXPECT_TRUE(within(5s, [&] {
+            for (DecoderPool::Pending& p : sideBySide) (void)pool.answered(p);
+            return decoders(true).size() == 4;
+        })) << "four reads side by side have a decoder each";
+    }
+    EXPECT_TRUE(oneWaitsAhead()) << "once the reads side by side went";
+    expectGoodOpens(pool, f, "reads side by side");
+}
+
+// The executable a launcher runs.
+std::filesystem::path executableOf(pid_t pid)
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
+// A launcher that must be replaced starts from its executable, not as a
+// copy of the running program: no decoder it starts maps an open document.
 TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
 {
     ScopedContext context;
@@ -643,11 +713,46 @@ TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
     const std::vector<std::string> ours = pictureMappings(::getpid());
     ASSERT_FALSE(ours.empty());
     for (pid_t launcher : decoderLaunchers()) {
-        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(launcher) + "/exe"),
-                  std::filesystem::read_symlink("/proc/self/exe"));
+        EXPECT_EQ(executableOf(launcher).filename(), decoders::kLauncherExecutable);
         std::vector<pid_t> processes = childrenOf(launcher);
         processes.push_back(launcher);
         for (pid_t p : processes) EXPECT_TRUE(pictureMappings(p).empty()) << "process " << p << " maps a picture";
+    }
+}
+
+// The program's decoders run in the launcher's executable beside the
+// program's, which maps what decodes and none of the program's windows,
+// printing or input devices; a decode a test names runs in the test
+// program itself, the one place that name means something.
+TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
+{
+    ScopedContext context;
+    Files f;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const struct {
+        const char* decode;
+        std::filesystem::path executable;
+    } cases[] = {
+        {"", self.parent_path() / decoders::kLauncherExecutable},
+        {"misbehaving", self},
+    };
+    for (const auto& c : cases) {
+        const std::vector<pid_t> before = decoderLaunchers();
+        DecoderPool::Options options;
+        options.decode = c.decode;
+        DecoderPool pool(options);
+        expectGoodOpens(pool, f, std::string("a first read of ") + (*c.decode ? c.decode : "the program's decode"));
+        std::vector<pid_t> processes = launchersSince(before);
+        ASSERT_EQ(processes.size(), 1u) << c.decode;
+        EXPECT_EQ(executableOf(processes[0]), c.executable) << c.decode;
+        if (*c.decode) continue;
+        for (const pid_t decoder : childrenOf(processes[0])) processes.push_back(decoder);
+        for (const pid_t p : processes) {
+            std::ifstream maps("/proc/" + std::to_string(p) + "/maps");
+            for (std::string line; std::getline(maps, line);)
+                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so"})
+                    EXPECT_EQ(line.find(library), std::string::npos) << "process " << p << " maps " << line;
+        }
     }
 }
 
@@ -720,25 +825,6 @@ TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
-// The launchers of the pools whose decoders run the decode named (the
-// program's own pool, "-", is left alone), and their decoders.
-std::vector<pid_t> launchersOf(const std::string& decode)
-{
-    std::vector<pid_t> launchers = decoderLaunchers();
-    std::erase_if(launchers, [&decode](pid_t pid) {
-        const std::vector<std::string> words = commandOf(pid);
-        return words.size() < 3 || words[2] != decode;
-    });
-    return launchers;
-}
-std::vector<pid_t> decodersOf(const std::string& decode)
-{
-    std::vector<pid_t> decoders;
-    for (const pid_t launcher : launchersOf(decode))
-        for (const pid_t pid : childrenOf(launcher)) decoders.push_back(pid);
-    return decoders;
-}
-
 // Where a signal cannot be sent through a process's descriptor (a kernel
 // without the call, a program run under valgrind), a decoder past its limit
 // is still ended, and at the pool's end the launcher and its decoders are,
@@ -765,7 +851,9 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
         // The pool ends with a decoder stopped mid-decode and its launcher
         // stopped as well.
         DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
-        ASSERT_TRUE(within(5s, [] {
+        // Asked whether it is answered, it goes to a decoder once one is ready.
+        ASSERT_TRUE(within(5s, [&] {
+            (void)pool.answered(stopping);
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
         }));

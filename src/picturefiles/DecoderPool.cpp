@@ -37,9 +37,10 @@ using Clock = std::chrono::steady_clock;
 // decoder to say it is ready: one that takes longer is replaced.
 constexpr std::chrono::seconds kLaunchLimit{10};
 // How many decoders are kept ready beyond the reads that wait for one: one,
-// so that the next read finds one made. Reads side by side (the browser
-// reads four at once) each have one asked for as they come: decoders are
-// made as reads need them, and a run that reads one picture makes two.
+// so that the next read finds one made, or as many as reads have at work,
+// so that the next reads side by side (the browser's) find theirs made
+// too. Decoders are made as reads need them: a run that reads one picture
+// makes two.
 constexpr size_t kAhead = 1;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
@@ -112,6 +113,7 @@ struct DecoderPool::State {
     std::deque<Decoder> idle;        // ready, the oldest first
     uint64_t failedLaunches = 0;     // ever
     size_t waiting = 0;              // reads that asked and have no decoder yet
+    size_t underWay = 0;             // reads asked and not yet taken or let go
 
     explicit State(Options o) : options(std::move(o)), owner(::getpid()) {}
 
@@ -236,11 +238,12 @@ struct DecoderPool::State {
         return false;
     }
 
-    // Asks for decoders until there is one for each read that waits and
-    // kAhead more, made or asked for.
+    // Asks for decoders until there is one for each read that waits and as
+    // many more as reads have at work (kAhead at least), made or asked for.
     void askAhead()
     {
-        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < waiting + kAhead)
+        const size_t ahead = std::max(kAhead, underWay - waiting);
+        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < waiting + ahead)
             if (!askForDecoder()) return;
     }
 
@@ -389,6 +392,13 @@ struct DecoderPool::State {
         counted = false;
     }
 
+    // A read comes under way, or leaves.
+    void reading(bool starts)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        starts ? ++underWay : --underWay;
+    }
+
     uint64_t launchesFailed()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -479,6 +489,7 @@ struct DecoderPool::Pending::Read {
     bool taken = false;    // the decoder said it has the request
     int sendings = 0;
     bool waiting = false;  // counted among the reads that wait for a decoder
+    bool underWay = false; // counted among the reads under way
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
     std::string early;     // a message answered() read that receive() is to take
 
@@ -486,6 +497,7 @@ struct DecoderPool::Pending::Read {
     {
         if (!pool) return;
         pool->state_->stopWaiting(waiting);
+        if (underWay) pool->state_->reading(false);
         // A request not taken: its decoder may be anywhere in its decode, so
         // it is ended rather than waited for.
         if (decoder.channel >= 0) pool->state_->letGo(decoder);
@@ -594,6 +606,8 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
         read.refused = PictureRefusal{};
         return pending;
     }
+    state_->reading(true);
+    read.underWay = true;
     read.dispatch();
     return pending;
 }

@@ -18,10 +18,12 @@
 //   of its own where the system lets it, and then only forks decoders on
 //   request.
 // - A decoder serves one request and ends. Decoders are made as reads need
-//   them: one as the pool starts, and then one kept ahead of the reads,
-//   another whenever one is taken and one more for each read that finds
-//   none ready (the browser's reads side by side), so that a read seldom
-//   waits for a fork; several may work at once (one per read).
+//   them: one as the pool starts; then one for each read that finds none
+//   ready, and as many kept ahead as reads have at work (one at least), so
+//   that the next read, or the next reads side by side (the browser's),
+//   seldom wait for a fork. A run that reads one picture makes two;
+//   several may work at once (one per read). A read that found none ready
+//   takes one when its asker next asks whether it is answered.
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without

@@ -76,6 +76,10 @@ bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lo
         drop();
         reads_.push_back(readOf(path, lowerExt, false));
     }
+    // A read asked for before a decoder was ready for it goes to one as it
+    // comes ready, when asked whether it is answered: asked at each look
+    // at the first, the reads ahead are decoded while the first is awaited.
+    for (size_t i = 1; i < reads_.size(); ++i) (void)reads_[i].reading.answered();
     if (taken_) return true;
     if (!reads_.front().reading.answered()) return false;
     if (reads_.front().alone) return true;

@@ -649,9 +649,9 @@ TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
     }
 }
 
-// Decoders are made as reads need them: one waits ahead of the reads, not
-// one for every read the browser may make, and reads side by side each have
-// one at once.
+// Decoders are made as reads need them: one waits ahead of reads one after
+// another, not one for every read the browser may make; reads side by side
+// each have one at once, and as many wait ahead of them.
 TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
 {
     ScopedContext context;
@@ -683,7 +683,7 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
             return decoders(true).size() == 4;
         })) << "four reads side by side have a decoder each";
     }
-    EXPECT_TRUE(oneWaitsAhead()) << "once the reads side by side went";
+    EXPECT_TRUE(within(5s, [&] { return decoders(false).size() == 4; })) << "as many wait as were at work";
     expectGoodOpens(pool, f, "reads side by side");
 }
 

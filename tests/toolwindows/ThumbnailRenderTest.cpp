@@ -1,5 +1,6 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
+#include "DecoderProcesses.h"
 #include "DecodeHere.h"
 #include "ChildProcess.h"
 #include "picturefiles/FormatFixtures.h"
@@ -205,7 +206,43 @@ OpenedPixels budgetTellingDecode(const PictureRequest&, const PictureFile&, cons
 }
 const NamedPictureDecode budgetTelling{"budget-telling", &budgetTellingDecode};
 
+// Decodes nothing: its decoder stays at work until it is let go.
+OpenedPixels spinningDecode(const PictureRequest&, const PictureFile&, const PixelsMaker&)
+{
+    for (volatile bool spinning = true; spinning;) {
+    }
+    return {};
+}
+const NamedPictureDecode spinning{"spinning", &spinningDecode};
+
 } // namespace
+
+// The files read ahead are decoded side by side with the one the build
+// waits for, even when no decoder was ready as they were asked for: each
+// has a decoder at work while the first is awaited.
+TEST(ThumbnailRender, TheFilesAheadAreDecodedWhileTheFirstIsAwaited)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    DecoderPool::Options options;
+    options.decode = "spinning";
+    DecoderPool pool(options);
+    ScopedPictureDecoders placed(pool);
+    // The first and as many as are read with it.
+    std::vector<std::string> files;
+    for (size_t i = 0; i < ThumbnailReadAhead::kAhead; ++i) {
+        files.push_back(dir.path(std::to_string(i) + ".png"));
+        ASSERT_TRUE(mBitmap::SaveImageFile(files.back(), "png", solid(2, 2, 1, 2, 3)));
+    }
+    const size_t atWorkBefore = tq::testing::decodersAtWork().size();
+    ThumbnailReadAhead ahead;
+    EXPECT_FALSE(ahead.answered(files[0], "png"));
+    for (size_t i = 1; i < files.size(); ++i) ahead.ask(files[i], "png");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        (void)ahead.answered(files[0], "png");
+        return tq::testing::decodersAtWork().size() == atWorkBefore + files.size();
+    })) << "decoders at work: " << tq::testing::decodersAtWork().size() - atWorkBefore;
+}
 
 // The file a build shows and those it reads ahead are decoded at once:
 // each is held to its share of the budget.

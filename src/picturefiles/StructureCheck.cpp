@@ -482,6 +482,9 @@ namespace {
 // lengths of the strings are kept. The platform's reader fills the pixels
 // the codes do not reach with a colour of its own, so the count must reach
 // the picture's own width x height; codes after that are not looked at.
+// A colour past 255 (possible with codes of more than 9 bits) is damage
+// too: the readers keep a pixel in a byte, and one shows such a colour as
+// another (300 as 44), the other refuses the picture.
 class GifPixelCount {
 public:
     GifPixelCount(int codeSize, uint64_t need) : codeSize_(codeSize), clear_(1u << codeSize), need_(need) { restart(); }
@@ -524,6 +527,7 @@ private:
             ended_ = true;
             return true;
         }
+        if (code < clear_ && code > 255) return false;
         // The entry the previous code makes: its string and one colour.
         const bool adds = previous_ > 0 && next_ < kCodes;
         if (code > next_ || (code == next_ && !adds)) return false;
@@ -592,9 +596,13 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels)
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
             if (!countPixels) return skipSubBlocks();
-            // Codes of 2 to 8 bits of colour: the readers refuse wider ones,
-            // and disagree on when the codes of 1 bit widen.
-            if (codeSize < 2 || codeSize > 8) return false;
+            // Codes of 2 to 11 bits of colour, whose first codes are 3 to 12
+            // bits wide: no reader takes codes wider than 12 bits, and the
+            // readers disagree on when the codes of 1 bit widen. Wider codes
+            // than a table of 256 colours needs are rare but sound: the
+            // platform's reader decodes them (giflib, which reads back only
+            // the program's own GIFs, refuses them).
+            if (codeSize < 2 || codeSize > 11) return false;
             GifPixelCount count(codeSize, pixels);
             for (;;) {
                 if (pos >= b.size()) return false;

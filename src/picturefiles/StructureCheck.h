@@ -83,7 +83,9 @@ bool gifStructureSound(ByteView bytes);
 // say nothing.
 int storedBitsPerPixel(ByteView bytes);
 // JPEG: marker segments walked from the start of image to an end-of-image
-// marker after a scan (bytes after it are allowed).
+// marker after a scan (bytes after it are allowed); in a progressive JPEG,
+// after the scans that bring every coefficient of every component to full
+// precision (the decoder shows what earlier scans held, blurred).
 bool jpegStructureSound(ByteView bytes);
 // The sides a JPEG's frame header (its first start-of-frame segment)
 // claims, read without a scan; nothing when there is none before the first

@@ -137,7 +137,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeColourMappedTarga(bytes, dib)) dib = freeImageLoad(fif, input, flags);
+    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib)) dib = freeImageLoad(fif, input, flags);
     if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <new>
 #include <cstring>
 #include <iterator>
@@ -810,6 +812,67 @@ std::optional<PictureSize> jpegFrameSize(ByteView b)
         }
         pos += len;
     }
+}
+
+std::optional<std::vector<std::string>> xpmColourNames(ByteView b)
+{
+    // The quoted strings in order, as the reader takes them: from one
+    // double quote to the next, nothing escaped.
+    size_t pos = 0;
+    auto nextString = [&](std::string& out) {
+        const void* open = pos < b.size() ? std::memchr(b.data() + pos, '"', b.size() - pos) : nullptr;
+        if (!open) return false;
+        const size_t start = size_t(static_cast<const uint8_t*>(open) - b.data()) + 1;
+        const void* close = start < b.size() ? std::memchr(b.data() + start, '"', b.size() - start) : nullptr;
+        if (!close) return false;
+        const size_t end = size_t(static_cast<const uint8_t*>(close) - b.data());
+        out.assign(b.begin() + long(start), b.begin() + long(end));
+        pos = end + 1;
+        return true;
+    };
+    std::string line;
+    if (!nextString(line)) return std::nullopt;
+    long w = 0, h = 0, colours = 0, cpp = 0;
+    if (std::sscanf(line.c_str(), "%ld %ld %ld %ld", &w, &h, &colours, &cpp) != 4) return std::nullopt;
+    if (colours < 1 || cpp < 1 || cpp > 15) return std::nullopt;
+    static const char* const kKeys[] = {"c", "g", "g4", "m"};
+    const auto isKey = [](const std::string& t) { return t == "c" || t == "g" || t == "g4" || t == "m" || t == "s"; };
+    std::vector<std::string> names;
+    for (long i = 0; i < colours; ++i) {
+        if (!nextString(line) || line.size() < size_t(cpp)) return std::nullopt;
+        // The keys and values after the pixel's characters, in lower case.
+        std::vector<std::string> tokens;
+        std::string token;
+        for (size_t k = size_t(cpp); k <= line.size(); ++k) {
+            const char c = k < line.size() ? line[k] : ' ';
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                if (!token.empty()) tokens.push_back(std::move(token));
+                token.clear();
+            } else {
+                token += char(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        auto key = tokens.end();
+        for (const char* wanted : kKeys)
+            if (key == tokens.end()) key = std::find(tokens.begin(), tokens.end(), wanted);
+        if (key == tokens.end()) return std::nullopt;
+        // The value: the words up to the next key, joined.
+        std::string colour;
+        for (auto t = key + 1; t != tokens.end() && !isKey(*t); ++t) colour += *t;
+        if (colour.empty()) return std::nullopt;
+        if (colour == "none") continue;
+        if (colour[0] == '#') {
+            const size_t digits = colour.size() - 1;
+            const bool length = digits == 3 || digits == 4 || digits == 6 || digits == 8 || digits == 9 ||
+                                digits == 12 || digits == 16;
+            if (!length || !std::all_of(colour.begin() + 1, colour.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+                return std::nullopt;
+            continue;
+        }
+        names.push_back(std::move(colour));
+    }
+    return names;
 }
 
 bool sgiStructureSound(ByteView b)

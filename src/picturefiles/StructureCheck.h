@@ -97,6 +97,17 @@ std::optional<PictureSize> jpegFrameSize(ByteView bytes);
 // (run-length).
 bool sgiStructureSound(ByteView bytes);
 
+// X pixmap: the colour names its colour table holds, read as the
+// platform's reader reads the table (the quoted strings in order: the
+// header "width height colours characters-per-pixel", then a line per
+// colour, whose colour is the value of its c key, else of its g, g4 or m
+// key), each in lower case without its spaces, for the reader to say
+// whether it knows them (it shows a name it does not know as black).
+// Nothing when the table cannot be read whole, an entry has no colour, or a
+// colour is neither "None", a name, nor a hex colour of 3, 6, 9 or 12
+// digits (4, 8 or 16 with an alpha the reader drops).
+std::optional<std::vector<std::string>> xpmColourNames(ByteView bytes);
+
 // TIFF (classic layout, first directory, the one the reader takes): every
 // tag's values inside the file (the reader drops one it cannot read, a
 // colour map included), a strip or tile for every part of the picture,

@@ -107,6 +107,13 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     if (input.empty()) return nullptr;
     long w = 0, h = 0;
     if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
+    // A TIFF's samples the reader would read as something else are refused
+    // before it reads them (some of them crash it).
+    std::optional<TiffSamples> tiff;
+    if (fif == FIF_TIFF) {
+        tiff = tiffSamplesOf(input);
+        if (!tiff || !tiffSamplesReadable(*tiff)) return nullptr;
+    }
     // The checks and the cut walked the file; the decode reads it again in
     // order, and lets it go behind where it reads it itself
     // (StraightDecodes.h).
@@ -142,7 +149,10 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (dib && fif == FIF_TIFF) markTiledInks(dib, input);
+    if (dib && tiff && !takeTiffSamplesAsStored(dib, *tiff)) {
+        FreeImage_Unload(dib);
+        return nullptr;
+    }
     if (dib && !takeAsTheFileMeans(fif, bytes, dib)) {
         FreeImage_Unload(dib);
         return nullptr;

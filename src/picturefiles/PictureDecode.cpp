@@ -69,9 +69,8 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     if (!claimedSize(fif, file, input, flags, w, h, bpp)) return false;
     if (w == 0 && h == 0) return true;
     if (w < 1 || h < 1) return false;
-    // A side over the program's largest is a picture too large as well.
-    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) {
-        refusal = PictureRefusal::tooLarge(w, h);
+    if (const std::optional<PictureRefusal> why = claimedSizeRefusal(w, h)) {
+        refusal = *why;
         return false;
     }
     // A few hundred bytes can claim a picture of a billion pixels; the
@@ -84,12 +83,24 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
 }
 
-// The check the format table names for the format: the library's readers
-// loop, overrun or take a cut-short file for a picture on damaged files.
-bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file)
+// The sides the format table's row reads from the file's header, before
+// its check: a picture larger than the program takes is refused with its
+// size (in refusal), whatever the rest of the file holds.
+bool claimedSidesAllowLoading(const PictureFormat* format, ByteView file, PictureRefusal& refusal)
+{
+    const std::optional<PictureSize> sides = format && format->sides ? format->sides(file) : std::nullopt;
+    const std::optional<PictureRefusal> why = sides ? claimedSizeRefusal(sides->width, sides->height) : std::nullopt;
+    if (why) refusal = *why;
+    return !why;
+}
+
+// The sides and the check the format table names for the format: the
+// library's readers loop, overrun or take a cut-short file for a picture
+// on damaged files.
+bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file, PictureRefusal& refusal)
 {
     const PictureFormat* format = freeImageFormatRow(fif);
-    return !format || !format->check || format->check(file);
+    return claimedSidesAllowLoading(format, file, refusal) && (!format || !format->check || format->check(file));
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
@@ -101,7 +112,7 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     const ByteView bytes = file.bytes();
-    if (!freeImageStructureSound(fif, bytes)) return nullptr;
+    if (!freeImageStructureSound(fif, bytes, refusal)) return nullptr;
     // The library reads the file's bytes without their metadata.
     const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);
     if (input.empty()) return nullptr;
@@ -184,7 +195,9 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         // DevIL's XPM reader crashes on every file; the platform's reader
         // takes that one format instead.
         if (lowerExt == "xpm") break;
-        if (!devilHeaderSound(file.bytes(), lowerExt)) return nullptr;
+        if (!claimedSidesAllowLoading(pictureFormat(lowerExt), file.bytes(), refusal) ||
+            !devilHeaderSound(file.bytes(), lowerExt))
+            return nullptr;
         if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
         return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
@@ -284,6 +297,13 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     result.bitsPerPixel = bitsPerPixel;
     result.ok = true;
     return result;
+}
+
+std::optional<PictureRefusal> claimedSizeRefusal(int64_t w, int64_t h)
+{
+    // A side over the program's largest is a picture too large as well.
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
+    return std::nullopt;
 }
 
 OpenedPixels refusedPicture(PictureRefusal refusal)

@@ -22,6 +22,9 @@ namespace tq {
 
 namespace {
 
+// Whether the reader takes the file for an X pixmap.
+bool startsAsXpm(ByteView file) { return file.size() >= 9 && std::memcmp(file.data(), "/* XPM */", 9) == 0; }
+
 // The reader's decode in 32 bits (RGB32 or ARGB32), null when refused or
 // unreadable; depth receives the bits per pixel as stored.
 // The file's bytes as a device the reader reads, nothing copied.
@@ -199,6 +202,8 @@ std::optional<PictureSize> platformPictureSize(ByteView file)
     if (file.size() >= 10 && std::memcmp(file.data(), "GIF8", 4) == 0 && getLE16(&file[6]) > 0 &&
         getLE16(&file[8]) > 0)
         return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
+    // Its X pixmap reader tells no size.
+    if (startsAsXpm(file)) return xpmSides(file);
     BytesDevice bytes(file);
     QImageReader reader(bytes.device());
     reader.setDecideFormatFromContent(true);
@@ -260,7 +265,7 @@ bool platformPictureSound(ByteView file)
     if (file.size() < 4) return true;   // the reader refuses it itself
     if (file[0] == 'B' && file[1] == 'M') return bmpStructureSound(file);
     if (std::memcmp(file.data(), "GIF8", 4) == 0) return gifStructureSound(file);
-    if (file.size() >= 9 && std::memcmp(file.data(), "/* XPM */", 9) == 0) {
+    if (startsAsXpm(file)) {
         const std::optional<std::vector<std::string>> names = xpmColourNames(file);
         return names && xpmNamesKnown(*names);
     }
@@ -273,10 +278,7 @@ bool platformPictureSound(ByteView file)
 std::optional<PictureRefusal> platformRefusal(ByteView file)
 {
     const auto claimed = platformPictureSize(file);
-    if (!claimed) return std::nullopt;
-    const int w = claimed->width, h = claimed->height;
-    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
-    return std::nullopt;
+    return claimed ? claimedSizeRefusal(claimed->width, claimed->height) : std::nullopt;
 }
 
 // The depth to tell of a picture the platform reader decoded: it widens what

@@ -52,54 +52,95 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     }
 }
 
-bool iffStructureSound(ByteView b)
+namespace {
+
+// Walks an Amiga picture's chunks inside its FORM: chunk(id, data, size)
+// for each whole one, until it returns true (a decision, in decided) or the
+// chunks end (false) or one runs past the form (false). chunky tells a
+// "PBM " form from an "ILBM" one.
+template <class Chunk>
+bool walkIffChunks(ByteView b, bool& chunky, bool& decided, Chunk chunk)
 {
+    decided = false;
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "FORM") return false;
     const std::string type(b.begin() + 8, b.begin() + 12);
-    const bool chunky = type == "PBM ";
+    chunky = type == "PBM ";
     if (!chunky && type != "ILBM") return false;
     const uint64_t formSize = getBE32(&b[4]);
     if (formSize < 4 || formSize > b.size() - 8) return false;
     const size_t end = size_t(8 + formSize);
-
-    bool haveHeader = false;
-    uint32_t w = 0, h = 0, planes = 0, masking = 0, compression = 0;
     size_t pos = 12;
     while (end - pos >= 8) {
         const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
         const uint64_t size = getBE32(&b[pos + 4]);
         pos += 8;
         if (size > end - pos) return false;
-        const size_t data = pos;
+        if (chunk(id, pos, size_t(size), decided)) return true;
+        pos += size_t(size) + (size % 2);
+        if (pos > end) return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<PictureSize> iffSides(ByteView b)
+{
+    bool chunky = false, decided = false;
+    PictureSize sides;
+    walkIffChunks(b, chunky, decided, [&](const std::string& id, size_t data, size_t size, bool& found) {
+        if (id != "BMHD") return false;
+        found = size >= 4;
+        if (found) sides = {getBE16(&b[data]), getBE16(&b[data + 2])};
+        return true;
+    });
+    return decided ? std::optional(sides) : std::nullopt;
+}
+
+bool iffStructureSound(ByteView b)
+{
+    bool chunky = false, sound = false;
+    bool haveHeader = false;
+    uint32_t w = 0, h = 0, planes = 0, masking = 0, compression = 0;
+    walkIffChunks(b, chunky, sound, [&](const std::string& id, size_t data, size_t size, bool& decided) {
         if (id == "BMHD") {
-            if (size < 20) return false;
+            if (size < 20) return true;
             w = getBE16(&b[data]);
             h = getBE16(&b[data + 2]);
             planes = b[data + 8];
             masking = b[data + 9];
             compression = b[data + 10];
-            if (!sideOk(w) || !sideOk(h) || compression > 1 || masking > 3) return false;
-            if (chunky ? planes != 8 : !((planes >= 1 && planes <= 8) || planes == 24 || planes == 32)) return false;
+            if (!sideOk(w) || !sideOk(h) || compression > 1 || masking > 3) return true;
+            if (chunky ? planes != 8 : !((planes >= 1 && planes <= 8) || planes == 24 || planes == 32)) return true;
             haveHeader = true;
         } else if (id == "CMAP") {
-            if (size > 768) return false;
+            if (size > 768) return true;
         } else if (id == "BODY") {
-            if (!haveHeader) return false;
+            if (!haveHeader) return true;
             // Chunky lines hold a byte per pixel; interleaved lines one
             // word-aligned row per plane, and one more for a mask.
             const size_t rowBytes = chunky ? (size_t(w) + 1) & ~size_t(1) : ((size_t(w) + 15) / 16) * 2;
             const size_t rowsPerLine = chunky ? 1 : planes + (masking == 1 ? 1 : 0);
-            const size_t bodyEnd = data + size_t(size);
-            if (compression == 0) return uint64_t(rowBytes) * rowsPerLine * h <= size;
+            const size_t bodyEnd = data + size;
+            decided = true;
+            if (compression == 0) {
+                decided = uint64_t(rowBytes) * rowsPerLine * h <= size;
+                return true;
+            }
             size_t p = data;
-            for (size_t row = 0; row < size_t(h) * rowsPerLine; ++row)
-                if (!packBitsRowSound(b, p, bodyEnd, rowBytes)) return false;
+            for (size_t row = 0; row < size_t(h) * rowsPerLine && decided; ++row)
+                decided = packBitsRowSound(b, p, bodyEnd, rowBytes);
             return true;
         }
-        pos += size_t(size) + (size % 2);
-        if (pos > end) return false;
-    }
-    return false;   // no picture body
+        return false;
+    });
+    return sound;   // false too without a picture body
+}
+
+std::optional<PictureSize> cutSides(ByteView b)
+{
+    if (b.size() < 4) return std::nullopt;
+    return PictureSize{getLE16(&b[0]), getLE16(&b[2])};
 }
 
 bool cutStructureSound(ByteView b)
@@ -143,6 +184,12 @@ bool koalaStructureSound(ByteView b)
 
 bool pcdLengthSound(uint64_t fileSize) { return fileSize >= 0x30000u + 768u * 512u * 3u / 2u; }
 
+std::optional<PictureSize> pixSides(ByteView b)
+{
+    if (b.size() < 10 || getBE16(&b[8]) != 24) return std::nullopt;
+    return PictureSize{getBE16(&b[0]), getBE16(&b[2])};
+}
+
 bool pixStructureSound(ByteView b)
 {
     if (b.size() < 10) return false;
@@ -159,10 +206,24 @@ bool pixStructureSound(ByteView b)
     return true;
 }
 
+namespace {
+
+bool picHeader(ByteView b)
+{
+    return b.size() >= 104 && getBE32(&b[0]) == 0x5380F634u && std::string(b.begin() + 88, b.begin() + 92) == "PICT";
+}
+
+} // namespace
+
+std::optional<PictureSize> picSides(ByteView b)
+{
+    if (!picHeader(b)) return std::nullopt;
+    return PictureSize{getBE16(&b[92]), getBE16(&b[94])};
+}
+
 bool picStructureSound(ByteView b)
 {
-    if (b.size() < 104 || getBE32(&b[0]) != 0x5380F634u || std::string(b.begin() + 88, b.begin() + 92) != "PICT")
-        return false;
+    if (!picHeader(b)) return false;
     const uint32_t w = getBE16(&b[92]), h = getBE16(&b[94]);
     if (!sideOk(w) || !sideOk(h)) return false;
     struct Packet {
@@ -219,6 +280,12 @@ bool picStructureSound(ByteView b)
     return true;
 }
 
+std::optional<PictureSize> walSides(ByteView b)
+{
+    if (b.size() < 100) return std::nullopt;
+    return PictureSize{getLE32(&b[32]), getLE32(&b[36])};
+}
+
 bool walStructureSound(ByteView b)
 {
     if (b.size() < 100) return false;
@@ -230,6 +297,15 @@ bool walStructureSound(ByteView b)
         if (lw < 1 || lh < 1 || offset < 100 || offset + lw * lh > b.size()) return false;
     }
     return true;
+}
+
+std::optional<PictureSize> mdlSides(ByteView b)
+{
+    // The first texture's, the picture shown.
+    if (b.size() < 244 || std::memcmp(b.data(), "IDST", 4) != 0 || getLE32(&b[180]) < 1) return std::nullopt;
+    const uint64_t table = getLE32(&b[184]);
+    if (table < 244 || table > b.size() || b.size() - table < 80) return std::nullopt;
+    return PictureSize{getLE32(&b[size_t(table) + 68]), getLE32(&b[size_t(table) + 72])};
 }
 
 bool mdlStructureSound(ByteView b)
@@ -246,6 +322,15 @@ bool mdlStructureSound(ByteView b)
         if (!sideOk(w) || !sideOk(h) || at > b.size() || uint64_t(w) * h + 768 > b.size() - at) return false;
     }
     return true;
+}
+
+std::optional<PictureSize> pcxSides(ByteView b)
+{
+    // The corners as the reader reads them, unsigned.
+    if (b.size() < 128 || b[0] != 10) return std::nullopt;
+    const int64_t x0 = getLE16(&b[4]), y0 = getLE16(&b[6]), x1 = getLE16(&b[8]), y1 = getLE16(&b[10]);
+    if (x1 < x0 || y1 < y0) return std::nullopt;
+    return PictureSize{x1 - x0 + 1, y1 - y0 + 1};
 }
 
 bool pcxStructureSound(ByteView b)
@@ -285,11 +370,24 @@ bool pcxStructureSound(ByteView b)
     return true;
 }
 
-bool pnmLengthSound(ByteView b)
+namespace {
+
+// A portable map's header: its kind ('1' to '6'), sides, largest value (1
+// for a bitmap), and where its pixels start (after the one white-space byte
+// that ends the header).
+struct PnmHeader {
+    char kind = 0;
+    uint64_t w = 0, h = 0, maxval = 1;
+    size_t pixels = 0;
+};
+
+// The header, read as far as its sides when sidesOnly; nothing when it is
+// not a portable map's or is cut short.
+std::optional<PnmHeader> pnmHeader(ByteView b, bool sidesOnly)
 {
-    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
-    const char kind = char(b[1]);
-    if (kind <= '3') return true;   // text pixels: the reader fails on what is missing
+    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return std::nullopt;
+    PnmHeader head;
+    head.kind = char(b[1]);
     size_t pos = 2;
     // Header numbers separated by white space and "#" comments.
     auto number = [&](uint64_t& v) {
@@ -310,13 +408,40 @@ bool pnmLengthSound(ByteView b)
         }
         return digits > 0;
     };
-    uint64_t w = 0, h = 0, maxval = 1;
-    if (!number(w) || !number(h) || !sideOk(w) || !sideOk(h)) return false;
-    if (kind != '4' && (!number(maxval) || maxval < 1 || maxval > 65535)) return false;
-    ++pos;   // the one white-space byte before the pixels
-    const uint64_t sample = maxval > 255 ? 2 : 1;
+    if (!number(head.w) || !number(head.h)) return std::nullopt;
+    if (sidesOnly) return head;
+    const bool bitmap = head.kind == '1' || head.kind == '4';
+    if (!bitmap && (!number(head.maxval) || head.maxval < 1 || head.maxval > 65535)) return std::nullopt;
+    head.pixels = pos + 1;   // the one white-space byte before the pixels
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> pnmSides(ByteView b)
+{
+    const std::optional<PnmHeader> head = pnmHeader(b, true);
+    if (!head) return std::nullopt;
+    return PictureSize{int64_t(head->w), int64_t(head->h)};
+}
+
+bool pnmLengthSound(ByteView b)
+{
+    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
+    const char kind = char(b[1]);
+    if (kind <= '3') return true;   // text pixels: the reader fails on what is missing
+    const std::optional<PnmHeader> head = pnmHeader(b, false);
+    if (!head || !sideOk(head->w) || !sideOk(head->h)) return false;
+    const uint64_t w = head->w, h = head->h;
+    const uint64_t sample = head->maxval > 255 ? 2 : 1;
     const uint64_t need = kind == '4' ? (w + 7) / 8 * h : w * h * sample * (kind == '6' ? 3 : 1);
-    return pos <= b.size() && need <= b.size() - pos;
+    return head->pixels <= b.size() && need <= b.size() - head->pixels;
+}
+
+std::optional<PictureSize> tgaSides(ByteView b)
+{
+    if (b.size() < 18) return std::nullopt;
+    return PictureSize{getLE16(&b[12]), getLE16(&b[14])};
 }
 
 bool tgaStructureSound(ByteView b)
@@ -325,8 +450,6 @@ bool tgaStructureSound(ByteView b)
     const uint32_t idLength = b[0], mapType = b[1], type = b[2];
     const uint64_t mapLength = getLE16(&b[5]), mapEntryBits = b[7];
     const uint32_t w = getLE16(&b[12]), h = getLE16(&b[14]), depth = b[16];
-    // A side past the program's largest is left to the header's reading,
-    // which names the picture's size.
     if (w < 1 || h < 1 || mapType > 1) return false;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     const bool rle = type >= 9 && type <= 11;
@@ -350,6 +473,12 @@ bool tgaStructureSound(ByteView b)
     return true;
 }
 
+std::optional<PictureSize> rasSides(ByteView b)
+{
+    if (b.size() < 32 || getBE32(&b[0]) != 0x59A66A95u) return std::nullopt;
+    return PictureSize{getBE32(&b[4]), getBE32(&b[8])};
+}
+
 bool rasLengthSound(ByteView b)
 {
     if (b.size() < 32 || getBE32(&b[0]) != 0x59A66A95u) return false;
@@ -363,7 +492,15 @@ bool rasLengthSound(ByteView b)
     return 32 + mapLength + line * h <= b.size();
 }
 
-bool wbmpLengthSound(ByteView b)
+namespace {
+
+// A wireless bitmap's type 0 header: its sides, and where its pixels start.
+struct WbmpHeader {
+    uint64_t w = 0, h = 0;
+    size_t pixels = 0;
+};
+
+std::optional<WbmpHeader> wbmpHeader(ByteView b)
 {
     size_t pos = 0;
     // Multi-byte numbers: seven bits a byte, the top bit says "more".
@@ -377,11 +514,35 @@ bool wbmpLengthSound(ByteView b)
         }
         return false;
     };
-    uint64_t type = 0, w = 0, h = 0;
-    if (!number(type) || type != 0 || pos >= b.size()) return false;
-    if (b[pos++] & 0x80) return false;   // extension headers
-    if (!number(w) || !number(h) || !sideOk(w) || !sideOk(h)) return false;
-    return pos + (w + 7) / 8 * h <= b.size();
+    uint64_t type = 0;
+    WbmpHeader head;
+    if (!number(type) || type != 0 || pos >= b.size()) return std::nullopt;
+    if (b[pos++] & 0x80) return std::nullopt;   // extension headers
+    if (!number(head.w) || !number(head.h)) return std::nullopt;
+    head.pixels = pos;
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> wbmpSides(ByteView b)
+{
+    const std::optional<WbmpHeader> head = wbmpHeader(b);
+    if (!head) return std::nullopt;
+    return PictureSize{int64_t(head->w), int64_t(head->h)};
+}
+
+bool wbmpLengthSound(ByteView b)
+{
+    const std::optional<WbmpHeader> head = wbmpHeader(b);
+    if (!head || !sideOk(head->w) || !sideOk(head->h)) return false;
+    return head->pixels + (head->w + 7) / 8 * head->h <= b.size();
+}
+
+std::optional<PictureSize> pxrSides(ByteView b)
+{
+    if (b.size() < 1024) return std::nullopt;
+    return PictureSize{getLE16(&b[418]), getLE16(&b[416])};
 }
 
 bool pxrLengthSound(ByteView b)
@@ -814,32 +975,68 @@ std::optional<PictureSize> jpegFrameSize(ByteView b)
     }
 }
 
+namespace {
+
+// The quoted strings of an X pixmap in order, as its reader takes them:
+// from one double quote to the next, nothing escaped.
+class XpmStrings {
+public:
+    explicit XpmStrings(ByteView b) : b_(b) {}
+    bool next(std::string& out)
+    {
+        const void* open = pos_ < b_.size() ? std::memchr(b_.data() + pos_, '"', b_.size() - pos_) : nullptr;
+        if (!open) return false;
+        const size_t start = size_t(static_cast<const uint8_t*>(open) - b_.data()) + 1;
+        const void* close = start < b_.size() ? std::memchr(b_.data() + start, '"', b_.size() - start) : nullptr;
+        if (!close) return false;
+        const size_t end = size_t(static_cast<const uint8_t*>(close) - b_.data());
+        out.assign(b_.begin() + long(start), b_.begin() + long(end));
+        pos_ = end + 1;
+        return true;
+    }
+
+private:
+    ByteView b_;
+    size_t pos_ = 0;
+};
+
+// The first string's numbers: width, height, colours, characters a pixel.
+struct XpmHeader {
+    long w = 0, h = 0, colours = 0, cpp = 0;
+};
+
+std::optional<XpmHeader> xpmHeader(XpmStrings& strings)
+{
+    std::string line;
+    XpmHeader head;
+    if (!strings.next(line) ||
+        std::sscanf(line.c_str(), "%ld %ld %ld %ld", &head.w, &head.h, &head.colours, &head.cpp) != 4)
+        return std::nullopt;
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> xpmSides(ByteView b)
+{
+    XpmStrings strings(b);
+    const std::optional<XpmHeader> head = xpmHeader(strings);
+    if (!head) return std::nullopt;
+    return PictureSize{head->w, head->h};
+}
+
 std::optional<std::vector<std::string>> xpmColourNames(ByteView b)
 {
-    // The quoted strings in order, as the reader takes them: from one
-    // double quote to the next, nothing escaped.
-    size_t pos = 0;
-    auto nextString = [&](std::string& out) {
-        const void* open = pos < b.size() ? std::memchr(b.data() + pos, '"', b.size() - pos) : nullptr;
-        if (!open) return false;
-        const size_t start = size_t(static_cast<const uint8_t*>(open) - b.data()) + 1;
-        const void* close = start < b.size() ? std::memchr(b.data() + start, '"', b.size() - start) : nullptr;
-        if (!close) return false;
-        const size_t end = size_t(static_cast<const uint8_t*>(close) - b.data());
-        out.assign(b.begin() + long(start), b.begin() + long(end));
-        pos = end + 1;
-        return true;
-    };
+    XpmStrings strings(b);
+    const std::optional<XpmHeader> head = xpmHeader(strings);
+    if (!head || head->colours < 1 || head->cpp < 1 || head->cpp > 15) return std::nullopt;
+    const long colours = head->colours, cpp = head->cpp;
     std::string line;
-    if (!nextString(line)) return std::nullopt;
-    long w = 0, h = 0, colours = 0, cpp = 0;
-    if (std::sscanf(line.c_str(), "%ld %ld %ld %ld", &w, &h, &colours, &cpp) != 4) return std::nullopt;
-    if (colours < 1 || cpp < 1 || cpp > 15) return std::nullopt;
     static const char* const kKeys[] = {"c", "g", "g4", "m"};
     const auto isKey = [](const std::string& t) { return t == "c" || t == "g" || t == "g4" || t == "m" || t == "s"; };
     std::vector<std::string> names;
     for (long i = 0; i < colours; ++i) {
-        if (!nextString(line) || line.size() < size_t(cpp)) return std::nullopt;
+        if (!strings.next(line) || line.size() < size_t(cpp)) return std::nullopt;
         // The keys and values after the pixel's characters, in lower case.
         std::vector<std::string> tokens;
         std::string token;
@@ -873,6 +1070,13 @@ std::optional<std::vector<std::string>> xpmColourNames(ByteView b)
         names.push_back(std::move(colour));
     }
     return names;
+}
+
+std::optional<PictureSize> sgiSides(ByteView b)
+{
+    if (b.size() < 512 || getBE16(&b[0]) != 474) return std::nullopt;
+    const uint32_t dims = getBE16(&b[4]);
+    return PictureSize{getBE16(&b[6]), dims >= 2 ? getBE16(&b[8]) : 1};
 }
 
 bool sgiStructureSound(ByteView b)
@@ -915,10 +1119,26 @@ bool sgiStructureSound(ByteView b)
 
 namespace tq {
 
+namespace {
+
+constexpr uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+} // namespace
+
+std::optional<PictureSize> mngSides(ByteView b)
+{
+    // The signature, then the header chunk's length and type: the sides
+    // open its data.
+    if (b.size() < 24) return std::nullopt;
+    const bool mng = std::memcmp(b.data(), kMng, 8) == 0 && std::memcmp(&b[12], "MHDR", 4) == 0;
+    const bool jng = std::memcmp(b.data(), kJng, 8) == 0 && std::memcmp(&b[12], "JHDR", 4) == 0;
+    if (!mng && !jng) return std::nullopt;
+    return PictureSize{getBE32(&b[16]), getBE32(&b[20])};
+}
+
 bool mngStructureSound(ByteView b)
 {
-    static const uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    static const uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (b.size() < 8) return false;
     const bool mng = std::memcmp(b.data(), kMng, 8) == 0;
     const bool jng = std::memcmp(b.data(), kJng, 8) == 0;

@@ -20,14 +20,36 @@ namespace tq {
 // byte read inside [pos, end). Moves pos past the row.
 bool packBitsRowSound(ByteView b, std::size_t& pos, std::size_t end, std::size_t rowBytes);
 
-// The size a picture file's header claims.
+// The size a picture file's header claims (whatever it is: a claim past
+// any side the program takes is still named as it was made).
 struct PictureSize {
-    int width = 0;
-    int height = 0;
+    int64_t width = 0;
+    int64_t height = 0;
 };
 
 // The whole file (false when it cannot be read).
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
+// The sides the header of a file of each format claims, read before
+// anything else: a picture larger than the program takes is refused with
+// its size, whatever the rest of the file holds (PictureFormats.h names the
+// reader of each format). Nothing when the file does not start with such a
+// header, or is cut short inside it.
+std::optional<PictureSize> iffSides(ByteView bytes);    // "BMHD" chunk
+std::optional<PictureSize> cutSides(ByteView bytes);
+std::optional<PictureSize> pixSides(ByteView bytes);
+std::optional<PictureSize> picSides(ByteView bytes);
+std::optional<PictureSize> walSides(ByteView bytes);
+std::optional<PictureSize> mdlSides(ByteView bytes);    // the first texture's, the one shown
+std::optional<PictureSize> pcxSides(ByteView bytes);
+std::optional<PictureSize> pnmSides(ByteView bytes);    // text and binary
+std::optional<PictureSize> tgaSides(ByteView bytes);
+std::optional<PictureSize> rasSides(ByteView bytes);
+std::optional<PictureSize> wbmpSides(ByteView bytes);
+std::optional<PictureSize> pxrSides(ByteView bytes);
+std::optional<PictureSize> sgiSides(ByteView bytes);
+std::optional<PictureSize> xpmSides(ByteView bytes);    // the header string's first two numbers
+std::optional<PictureSize> mngSides(ByteView bytes);    // MNG's frame, or JNG's picture
 
 // Amiga interleaved bitmap or chunky "PBM " picture ("iff", "lbm").
 bool iffStructureSound(ByteView bytes);

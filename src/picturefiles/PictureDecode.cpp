@@ -106,9 +106,12 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file, PictureRefusa
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (made by make, bytes not written) before the decode starts.
 // A PNG or JPEG the program decodes straight into room leaves the result
-// null and straightDepth its depth (StraightDecodes.h).
+// null and straightDepth its depth (StraightDecodes.h). decodedDepth
+// receives the depth the library decoded the picture in where the picture
+// handed back is of another (a TIFF's samples made what they are).
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
-                               const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth)
+                               const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth,
+                               int16_t& decodedDepth)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     const ByteView bytes = file.bytes();
@@ -160,9 +163,13 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (dib && tiff && !takeTiffSamplesAsStored(dib, *tiff)) {
-        FreeImage_Unload(dib);
-        return nullptr;
+    if (dib && tiff) {
+        const int16_t depth = int16_t(FreeImage_GetBPP(dib));
+        if (!takeTiffSamplesAsStored(dib, *tiff)) {
+            FreeImage_Unload(dib);
+            return nullptr;
+        }
+        decodedDepth = depth;
     }
     if (dib && !takeAsTheFileMeans(fif, bytes, dib)) {
         FreeImage_Unload(dib);
@@ -172,10 +179,12 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
 }
 
 // The library's decode of the file by its route (the caller unloads it), or
-// a reader's own picture in `record`; null for no decode. refusal receives
-// why the file was refused before decoding, when the user should hear it.
-// room, when given, may receive a buffer of the picture's size before the
-// decode (see loadThroughFreeImage).
+// a reader's own picture in `record`; null for no decode. bitsPerPixel
+// receives the depth of the reader's own picture, or of the library's
+// decode where it is not the picture's (0: the picture's own). refusal
+// receives why the file was refused before decoding, when the user should
+// hear it. room, when given, may receive a buffer of the picture's size
+// before the decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext, const mBitmap::ReadRoute& route,
                                  int16_t& bitsPerPixel, std::optional<DibRecord>& record, PictureRefusal& refusal,
                                  BitsBuffer* room, const PixelsMaker& make, int16_t& straightDepth)
@@ -202,13 +211,13 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal,
-                                    straightDepth);
+                                    straightDepth, bitsPerPixel);
     case mBitmap::Reader::FreeImageByFileType: {
         // Read by its content, a file is read only as a format the table
         // reads by name, whose checks and leaving out of metadata it gets.
         const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
-        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth);
+        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth, bitsPerPixel);
     }
     }
     // The platform's loader.
@@ -268,7 +277,7 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
             }
         }
         if (bits.allocated() && mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
+            if (bpp == 0) bpp = int16_t(FreeImage_GetBPP(dib));
             pixels = std::move(bits);
         }
         FreeImage_Unload(dib);

@@ -236,6 +236,8 @@ TEST(DecodedSamples, WholeNumberGreyOpensAsTheHighByteOfEachSample)
             const int g = grey[y * kGreyW + x].opens;
             return Colour{g, g, g};
         });
+        // The depth told is the file's, alpha and all.
+        EXPECT_EQ(decodedPixels(path, c.ext).bitsPerPixel, c.layout.bits * c.layout.samples);
     }
 }
 
@@ -312,6 +314,11 @@ TEST(DecodedSamples, FloatingPointSamplesOpenClampedBetweenZeroAndOne)
             if (!colour) return Colour{kFloatOpens[i], kFloatOpens[i], kFloatOpens[i]};
             return Colour{kFloatOpens[i], kFloatOpens[(i + 1) % 8], kFloatOpens[(i + 2) % 8]};
         });
+        // Halves the reader hands back as they lie are told in the file's
+        // depth (half-float colour the reader turns into floats itself).
+        if (c.layout.bits == 16 && c.layout.samples != 3) {
+            EXPECT_EQ(decodedPixels(path, "tif").bitsPerPixel, 16 * c.layout.samples);
+        }
     }
 }
 

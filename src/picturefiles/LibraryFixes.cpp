@@ -79,9 +79,10 @@ float halfToFloat(uint16_t h)
 {
     const int exponent = (h >> 10) & 0x1F;
     const uint32_t fraction = h & 0x3FFu;
+    using Limits = std::numeric_limits<float>;
     float v = 0;
     if (exponent == 0) v = std::ldexp(float(fraction), -24);   // zero and the smallest
-    else if (exponent == 31) v = fraction ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else if (exponent == 31) v = fraction ? Limits::quiet_NaN() : Limits::infinity();
     else v = std::ldexp(float(fraction | 0x400u), exponent - 25);
     return (h & 0x8000u) ? -v : v;
 }

@@ -235,7 +235,8 @@ bool xpmNamesKnown(const std::vector<std::string>& names)
     std::string xpm = "/* XPM */\nstatic char *t[] = {\n\"";
     for (const size_t v : {w, h, names.size(), size_t(cpp)}) xpm.append(std::to_string(v)).append(" ");
     xpm.append("\",\n");
-    for (size_t i = 0; i < names.size(); ++i) xpm.append("\"").append(keyOf(i)).append(" c ").append(names[i]).append("\",\n");
+    for (size_t i = 0; i < names.size(); ++i)
+        xpm.append("\"").append(keyOf(i)).append(" c ").append(names[i]).append("\",\n");
     for (size_t y = 0; y < h; ++y) {
         xpm += '"';
         for (size_t x = 0; x < w; ++x) xpm += keyOf(y * w + x < names.size() ? y * w + x : 0);

@@ -59,7 +59,9 @@ bool writeTiff(const std::string& path, int w, int h, const TiffLayout& l,
     if (!t) return false;
     uint16_t photometric = l.photometric;
     if (photometric == 0xFFFF)
-        photometric = l.samples == 4 ? PHOTOMETRIC_SEPARATED : l.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        photometric = l.samples == 4   ? PHOTOMETRIC_SEPARATED
+                      : l.samples == 3 ? PHOTOMETRIC_RGB
+                                       : PHOTOMETRIC_MINISBLACK;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.bits);
@@ -195,7 +197,8 @@ TEST(DecodedSamples, WholeNumberGreyOpensAsTheHighByteOfEachSample)
                                      (big ? ", big-endian" : ", little-endian") + ", compression " +
                                      std::to_string(compression),
                                  "tif",
-                                 {1, 16, uint16_t(isSigned ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT), compression, big, false}});
+                                 {1, 16, uint16_t(isSigned ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT), compression, big,
+                                  false}});
     const struct {
         const char* what;
         TiffLayout layout;

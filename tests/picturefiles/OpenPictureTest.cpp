@@ -222,7 +222,8 @@ TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
     const auto be32At = [](Bytes b, size_t at) { putBE32(b.data() + at, kWide); return b; };
     const auto le32At = [](Bytes b, size_t at) { putLE32(b.data() + at, kWide); return b; };
     const Bytes ilbm = ilbmFile(7, 5, true);
-    const size_t bmhd = size_t(std::search(ilbm.begin(), ilbm.end(), std::begin("BMHD"), std::end("BMHD") - 1) - ilbm.begin());
+    const char kBmhd[] = "BMHD";
+    const size_t bmhd = size_t(std::search(ilbm.begin(), ilbm.end(), kBmhd, kBmhd + 4) - ilbm.begin());
     Bytes pcx = pcx8File(7, 5);
     putLE16(pcx.data() + 8, uint16_t(kWide - 1));   // the last column
     // Type 0, no extension headers, then the sides in 7-bit groups.

@@ -144,7 +144,8 @@ TEST(PictureLoader, AnXpmWhoseColoursDoNotAllNameAColourIsRefused)
     std::string row;
     for (int i = 0; i < 300; ++i) {
         const std::string key = {char('A' + i / 26), char('a' + i % 26)};
-        many += "\"" + key + " c " + (i == 299 ? "bluish" : i % 2 ? "gray" + std::to_string(i % 100) : "cyan") + "\",\n";
+        const std::string colour = i == 299 ? "bluish" : i % 2 ? "gray" + std::to_string(i % 100) : "cyan";
+        many += "\"" + key + " c " + colour + "\",\n";
         row += key;
     }
     many += "\"" + row + "\"\n};\n";

@@ -156,32 +156,29 @@ HandedBytes jpegWithoutMetadata(ByteView b)
     append(out, b, 0, 2);
     size_t pos = 2;
     while (pos < n) {
-        // Stray bytes before a marker go through as they are (the decoder
-        // skips them); of a run of fill bytes one is kept.
         const void* ff = std::memchr(b.data() + pos, 0xFF, n - pos);
         if (!ff) break;
         const size_t at = size_t(static_cast<const uint8_t*>(ff) - b.data());
-        append(out, b, pos, at);
         size_t m = at;
         while (m < n && b[m] == 0xFF) ++m;
         if (m >= n) break;
         const uint8_t marker = b[m];
         const size_t begin = m - 1;
-        if (marker == 0xD9) {
-            append(out, b, begin, m + 1);
-            break;
+        size_t end = m + 1;   // a marker without a length
+        if (!(marker == 0xD9 || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))) {
+            if (n - (m + 1) < 2) break;
+            const size_t length = getBE16(&b[m + 1]);
+            if (length < 2 || length > n - (m + 1)) break;
+            end = m + 1 + length;
         }
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            append(out, b, begin, m + 1);
-            pos = m + 1;
-            continue;
-        }
-        if (n - (m + 1) < 2) break;
-        const size_t length = getBE16(&b[m + 1]);
-        if (length < 2 || length > n - (m + 1)) break;
-        const size_t end = m + 1 + length;
+        // Stray bytes before a marker go through as they are (the decoder
+        // skips them), but only with a marker the walk could follow, as
+        // what the walk did not see is not handed on; of a run of fill
+        // bytes one is kept.
+        append(out, b, pos, at);
         if (!metadataMarker(marker)) append(out, b, begin, end);
         pos = end;
+        if (marker == 0xD9) break;
         if (marker == 0xDA) {
             const size_t data = scanEnd(b, pos);
             append(out, b, pos, data);

@@ -211,11 +211,19 @@ TEST(MetadataStrip, JpegKeepsOnlyTheSegmentsThePixelsNeed)
     const Bytes progressive = progressiveJpeg();
     const size_t between = firstScanEnd(progressive);
     EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)).joined(), progressive);
+    // Stray bytes go with the segment they stand before, fill bytes with
+    // the marker (after a scan too): the cut hands on what a second cut
+    // would hand on, and no stray byte before a marker that is gone.
+    const Bytes stray = {'s', 't', 'r'};
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, 2, stray + segment(0xE1, Bytes(4, 1)))).joined(), progressive);
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, Bytes{0xFF} + segment(0xE1, Bytes(4, 1)) + stray))
+                  .joined(),
+              insertedAt(progressive, between, stray));
 
     // Not a JPEG stream, or a segment that runs past the end: nothing
     // unwalked is handed on.
     EXPECT_TRUE(jpegWithoutMetadata(Bytes{0x89, 'P', 'N', 'G'}).empty());
-    const Bytes cutShort = head + app0 + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
+    const Bytes cutShort = head + app0 + stray + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
     EXPECT_EQ(jpegWithoutMetadata(cutShort).joined(), head + app0);
 }
 

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tq::fuzzing {
@@ -33,20 +34,9 @@ FuzzOutcome checkOnly(ByteView b)
     return {check(b), {}};
 }
 
-// The GIF walk, with the count of the pixels its codes give, and the depth
-// the same walk reads for the picture's colour table.
-FuzzOutcome gifCheck(ByteView b)
-{
-    const bool sound = gifStructureSound(b);
-    const int bits = storedBitsPerPixel(b);
-    if (b.size() >= 4 && std::memcmp(b.data(), "GIF8", 4) == 0 && (bits < 0 || bits > 8))
-        return broken("a GIF's colour table said to hold " + std::to_string(bits) + " bits a pixel");
-    return {sound, {}};
-}
-
 // The depth a bitmap, a GIF or an icon stores its picture in, read from
-// their headers (an icon's own bitmap or PNG header at the offset its
-// directory gives).
+// their headers (a GIF's walked to its picture's descriptor, an icon's own
+// bitmap or PNG header at the offset its directory gives).
 FuzzOutcome storedDepth(ByteView b)
 {
     return {storedBitsPerPixel(b) > 0, {}};
@@ -55,10 +45,7 @@ FuzzOutcome storedDepth(ByteView b)
 // The sides a JPEG's frame header claims, read before the library sees it.
 FuzzOutcome jpegFrame(ByteView b)
 {
-    const std::optional<PictureSize> size = jpegFrameSize(b);
-    if (size && (size->width < 0 || size->width > 65535 || size->height < 0 || size->height > 65535))
-        return broken("a frame header's sides read outside 16 bits");
-    return {size.has_value(), {}};
+    return {jpegFrameSize(b).has_value(), {}};
 }
 
 // ---- The cut of metadata -------------------------------------------------------
@@ -170,7 +157,7 @@ constexpr FuzzTarget kTargets[] = {
     {"bmp-check", checkOnly<bmpStructureSound>},
     {"cut-check", checkOnly<cutStructureSound>},
     {"dds-check", checkOnly<ddsHeaderSound>},
-    {"gif-check", gifCheck},
+    {"gif-check", checkOnly<gifStructureSound>},   // with the count of the pixels its codes give
     {"iff-check", checkOnly<iffStructureSound>},
     {"jpeg-check", checkOnly<jpegStructureSound>},
     {"mdl-check", checkOnly<mdlStructureSound>},

@@ -14,9 +14,10 @@
 // would leave out. A broken rule comes back as text; the fuzz program
 // stops on it as on a sanitizer report, and the tests fail with it.
 //
-// Adding a target: an entry and a row in FuzzTargets.cpp, a folder of seeds
-// made by fuzz/MakeSeeds.cpp (`make fuzz-seeds`) and an empty found/ folder
-// (kept by a .gitkeep); the tests hold the rows and the folders together.
+// Adding a target: an entry and a row in FuzzTargets.cpp, and its seeds in
+// fuzz/MakeSeeds.cpp; `make fuzz-seeds` writes them and makes the target's
+// found/ folder (kept by an empty .gitkeep). The tests hold the rows and
+// the folders together.
 #pragma once
 
 #include "picturefiles/PictureFile.h"

@@ -924,12 +924,6 @@ bool jpegStructureSound(ByteView b)
         if (m == 0xDA && !scans.scan(data + pos + 2, len - 2)) return false;
         pos += len;
         if (m != 0xDA) continue;
-        // A sequential file that ends in an end-of-image marker after the
-        // first scan's header is whole (the mark cannot occur inside coded
-        // data); only files with bytes after their end are walked to it. A
-        // progressive file's scans are all walked.
-        if (!scanned && !scans.progressive() && n - pos >= 2 && data[n - 2] == 0xFF && data[n - 1] == 0xD9)
-            return true;
         // Start of scan: entropy-coded data runs to a marker that is
         // neither a stuffed 0xFF00 nor a restart.
         scanned = true;

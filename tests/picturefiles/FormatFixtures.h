@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "core/ByteOrder.h"
 
 #include <FreeImage.h>
 
@@ -727,6 +728,83 @@ inline Bytes psdByFreeImage(int w, int h) { return savedByFreeImage(freeImageRgb
 inline Bytes progressiveJpegFile(int w, int h)
 {
     return savedByFreeImage(freeImageRgb(w, h), FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);
+}
+
+// ---- Blocks added to a file ----------------------------------------------
+
+// A JPEG segment: marker, length, data.
+inline Bytes segment(uint8_t marker, const Bytes& data)
+{
+    Bytes s = {0xFF, marker};
+    addBE16(s, uint32_t(data.size() + 2));
+    s.insert(s.end(), data.begin(), data.end());
+    return s;
+}
+
+inline Bytes insertedAt(const Bytes& b, size_t at, const Bytes& part)
+{
+    Bytes out(b.begin(), b.begin() + std::ptrdiff_t(at));
+    out.insert(out.end(), part.begin(), part.end());
+    out.insert(out.end(), b.begin() + std::ptrdiff_t(at), b.end());
+    return out;
+}
+
+// A Photoshop file with one more image resource, the first of its section.
+inline Bytes psdWithResource(const Bytes& psd, uint16_t id, const Bytes& data)
+{
+    const size_t sectionAt = 30 + getBE32(&psd[26]);
+    Bytes block = {'8', 'B', 'I', 'M'};
+    addBE16(block, id);
+    block.insert(block.end(), {0, 0});   // an empty name, padded to even
+    addBE32(block, uint32_t(data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    if (data.size() % 2) block.push_back(0);
+    Bytes out = insertedAt(psd, sectionAt + 4, block);
+    putBE32(&out[sectionAt], uint32_t(getBE32(&psd[sectionAt]) + block.size()));
+    return out;
+}
+
+// A PNG (or JNG) with one more chunk right after its header chunk.
+inline Bytes pngWithChunk(const Bytes& png, const char* type, const Bytes& data)
+{
+    Bytes chunk;
+    addChunk(chunk, type, data);
+    return insertedAt(png, 8 + 12 + getBE32(&png[8]), chunk);
+}
+
+// The little-endian TIFF with its first directory copied to the end with
+// one more entry, tag with a LONG value (entries stay in tag order), and
+// then `after` appended; the header points at the copy.
+inline Bytes tiffWithEntry(const Bytes& tiff, uint16_t tag, uint32_t value, const Bytes& after = {})
+{
+    Bytes out = tiff;
+    const size_t ifd = getLE32(&tiff[4]);
+    const size_t count = getLE16(&tiff[ifd]);
+    if (out.size() % 2) out.push_back(0);
+    const size_t copyAt = out.size();
+    addLE16(out, uint32_t(count + 1));
+    bool added = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = &tiff[ifd + 2 + 12 * i];
+        if (!added && getLE16(e) > tag) {
+            addLE16(out, tag);
+            addLE16(out, 4);
+            addLE32(out, 1);
+            addLE32(out, value);
+            added = true;
+        }
+        out.insert(out.end(), e, e + 12);
+    }
+    if (!added) {
+        addLE16(out, tag);
+        addLE16(out, 4);
+        addLE32(out, 1);
+        addLE32(out, value);
+    }
+    addLE32(out, getLE32(&tiff[ifd + 2 + 12 * count]));
+    out.insert(out.end(), after.begin(), after.end());
+    putLE32(&out[4], uint32_t(copyAt));
+    return out;
 }
 
 // The grey level (and palette index) of the 8-bit fixtures below.

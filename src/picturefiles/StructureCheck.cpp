@@ -875,7 +875,6 @@ public:
         }
         return true;
     }
-    bool progressive() const { return progressive_; }
     // Every coefficient of every component at full precision (or the
     // frame is not progressive).
     bool whole() const

@@ -34,7 +34,7 @@ void reportWriteFailure(const std::filesystem::path& folder, int error, const st
 
 void reportSettingsNotSaved(const std::filesystem::path& programFolder, int error)
 {
-    reportWriteFailure(programFolder, error, ownFileRefusal(Module8::SettingsFile(programFolder).string()));
+    reportWriteFailure(programFolder, error, saveTargetRefusal(Module8::SettingsFile(programFolder).string()));
 }
 
 } // namespace tq

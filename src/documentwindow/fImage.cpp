@@ -266,7 +266,7 @@ void fImage::pictureRestored(bool sizeChanged)
     SaveUndoOnNudge() = true;
 }
 
-void fImage::snapshotNotWritten(const std::filesystem::path& folder, int error) { reportWriteFailure(folder, error); }
+void fImage::snapshotNotWritten(const std::filesystem::path& folder, int error) { reportUndoNotSaved(folder, error); }
 
 void fImage::snapshotMissing(int /*step*/)
 {

@@ -80,9 +80,10 @@ struct ProgramContext {
     // choice of stamp drops it unrun.
     std::function<void()> PendingStamp;
 
-    // The user has been told that undo snapshots or the settings cannot be
-    // written; once a run is enough.
-    bool WriteFailureTold = false;
+    // The user has been told that undo snapshots, or the settings, cannot
+    // be written; once a run is enough for each.
+    bool UndoFailureTold = false;
+    bool SettingsFailureTold = false;
     // The program's one writer of undo snapshots, started once the snapshots
     // of an earlier run are swept away; documents made without it write
     // their snapshots before each step returns.

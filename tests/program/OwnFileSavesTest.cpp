@@ -85,7 +85,7 @@ TEST(ReadOnlyOwnFiles, EveryWriterKeepsTheUsersFileAndTheSettingsNoticeSaysWhy)
                     "palette: refused for the permission, the file kept\n"
                     "kernel: refused for the permission, the file kept\n"
                     "selection: refused for the permission, the file kept\n"
-                    "notice: Undo steps and settings cannot be saved. | ~/tqStart.up is read-only\n");
+                    "notice: Settings cannot be saved. | ~/tqStart.up is read-only\n");
 }
 
 // Each writer saves onto a link in one folder that names a file in

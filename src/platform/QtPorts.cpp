@@ -1,6 +1,7 @@
 #include "platform/QtPorts.h"
 
 #include "platform/FileFilters.h"
+#include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 
@@ -18,7 +19,6 @@
 #include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -46,38 +46,11 @@ x11::Display* qtX11Display()
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The names typed in the dialog's name box, as Qt's dialog reads them:
-// several names each within quotes ("a.pal" "b.pal"), else the text whole.
-int typedNameCount(const QString& text)
-{
-    if (!text.contains(u'"')) return text.isEmpty() ? 0 : 1;
-    return static_cast<int>(text.split(u'"').size() / 2);
-}
-
-// Qt's dialog takes several quoted names typed in its name box (in its
-// one-file mode it then hands back one of them). The program reads or
-// writes one file, so such a choice is refused in the dialog, which stays
-// open for one name, instead of being cut to one the user did not pick.
-class OneFileDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if ((name && typedNameCount(name->text()) > 1) || selectedFiles().size() > 1) {
-            MsgBox(kOneFileText, MsgButtons::OK, MsgIcon::Exclamation, kProgramName);
-            return;
-        }
-        QFileDialog::accept();
-    }
-};
-
 std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& rq, bool saving)
 {
     QStringList filters;
     for (const std::string& f : dialogNameFilters(rq.filter)) filters << qs(f);
-    OneFileDialog dlg(nullptr, qs(rq.title), qs(rq.initialDir));
+    OneFileDialog dlg(nullptr, qs(rq.title), qs(rq.initialDir), kOneFileText);
     // Qt's own dialog, so the case-blind patterns behind each description
     // can stay hidden.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -256,11 +256,8 @@ TEST(FileDialogPort, TheQtDialogTakesOneName)
         ASSERT_TRUE(a);
         EXPECT_EQ(a->path, (folder + "/").toStdString() + c.answer);
         EXPECT_EQ(user.entered, static_cast<int>(c.typed.size()));
-        ASSERT_EQ(tp.messageBoxes.shown.size(), c.refusals);
-        if (c.refusals > 0) {
-            EXPECT_EQ(tp.messageBoxes.shown[0].text, kOneFileText);
-            EXPECT_EQ(tp.messageBoxes.shown[0].title, kProgramName);
-        }
+        EXPECT_EQ(tp.messageBoxes.shown,
+                  std::vector<MessageBoxRequest>(c.refusals, {kOneFileText, MsgButtons::OK, MsgIcon::Exclamation, ""}));
     }
 }
 

@@ -70,13 +70,4 @@ OpenedPixels PictureReading::take()
     return opened;
 }
 
-std::optional<DibRecord> readPlatformPicture(const std::string& path)
-{
-    mBitmap::ReadRoute platform;
-    platform.reader = mBitmap::Reader::PlatformLoader;
-    const OpenedPixels opened = readPicture({path, {}, platform});
-    if (!opened.ok) return std::nullopt;
-    return DibRecord::fromPixels(opened.pixels);
-}
-
 } // namespace tq

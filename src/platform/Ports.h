@@ -70,10 +70,15 @@ struct FileDialogAnswer {
     bool operator==(const FileDialogAnswer&) const = default;
 };
 
+// What the plain file dialog says when several names are typed in it: it
+// takes one.
+inline constexpr const char* kOneFileText = "Choose one file.";
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // nullopt when the user cancels.
+    // nullopt when the user cancels. The dialog takes one name: several
+    // names typed at once are refused in the dialog.
     virtual std::optional<FileDialogAnswer> open(const FileDialogRequest& request) = 0;
     virtual std::optional<FileDialogAnswer> save(const FileDialogRequest& request) = 0;
 };

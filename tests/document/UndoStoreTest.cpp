@@ -1053,7 +1053,7 @@ struct ReadOnlyProgramFolder : ::testing::Test {
         Notice n;
         if (s.SaveUndoBits("Original") || d.notWritten.empty()) return n;
         n.error = d.notWritten.front().second;
-        n.text = writeFailureText(d.notWritten.front().first, n.error);
+        n.text = writeFailureText(NotKept::UndoSteps, d.notWritten.front().first, n.error);
         return n;
     }
     void makeReadOnlyFolder(const fs::path& at)

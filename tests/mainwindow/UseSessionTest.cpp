@@ -119,7 +119,7 @@ TEST_F(UseSession, SettingsFileThatIsNoRegularFileIsNotReplaced)
     EXPECT_TRUE(shell->unloaded());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
-              "Undo steps and settings cannot be saved.\r\n\r\n" + file + " is not a regular file");
+              "Settings cannot be saved.\r\n\r\n" + file + " is not a regular file");
     EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Exclamation);
     struct stat st {};
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);

@@ -126,7 +126,7 @@ TEST_F(DriveFixture, UnderAFileSizeLimitTheDriverFailsAsTheProgramDoes)
         r = drive({"--open", path("in.png"), "--key", "INVERT", "--save", path("full.bmp")});
     }
     ASSERT_EQ(r.exitCode, 1) << "ended by a signal: " << r.err;
-    EXPECT_NE(r.err.find("Undo steps and settings cannot be saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Undo steps cannot be saved"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("save " + path("full.bmp").toStdString() + " failed"), std::string::npos) << r.err;
     EXPECT_TRUE(snapshotFolder(dir).isEmpty()) << snapshotFolder(dir).join(' ').toStdString();
     EXPECT_FALSE(QFile::exists(path("full.bmp")));
@@ -146,10 +146,17 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
         r = drive(steps + QStringList{"--carry-on", "--save", path("redone.bmp")});
     }
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    const size_t notKept = r.err.find("tq-drive: message: Talvex Quarlend: Undo steps and settings cannot be saved");
+    // The snapshot not kept, the redo's own message, and at the exit the
+    // settings, which the full disk does not take either.
+    const std::string message = "tq-drive: message: Talvex Quarlend: ";
+    const size_t notKept = r.err.find(message + "Undo steps cannot be saved");
+    const size_t redo = r.err.find(message + "This step cannot be restored");
+    const size_t settings = r.err.find(message + "Settings cannot be saved");
     ASSERT_NE(notKept, std::string::npos) << r.err;
-    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 2u) << r.err;
-    EXPECT_GT(r.err.rfind("tq-drive: message: "), notKept) << "the redo's own message comes second: " << r.err;
+    ASSERT_NE(settings, std::string::npos) << r.err;
+    EXPECT_LT(notKept, redo) << r.err;
+    EXPECT_LT(redo, settings) << r.err;
+    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 3u) << r.err;
     EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
     expectPicture(path("redone.bmp"), inputBits());
 
@@ -159,8 +166,9 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
         r = drive(steps + QStringList{"--save", path("stopped.bmp")});
     }
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("--size 30,20 failed: Undo steps and settings cannot be saved"), std::string::npos) << r.err;
-    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 1u) << r.err;
+    EXPECT_NE(r.err.find("--size 30,20 failed: Undo steps cannot be saved"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 2u) << r.err;
+    EXPECT_NE(r.err.find(message + "Settings cannot be saved"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(path("stopped.bmp")));
 
     // A run that shows only information boxes ends with 0 all the same.

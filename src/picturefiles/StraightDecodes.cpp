@@ -476,6 +476,8 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (source.at < kChunkHead) return std::nullopt;
     const std::optional<ImageData> data = findImageData(input, file, source.at - kChunkHead);
     if (!data || !cleanEnd(input, data->end)) return std::nullopt;
+    // The walk let go of what it read; the copy reads it again in order.
+    if (file) file->forgetAll();
 
     // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
     // stride: the stored rows (R bytes each, their filter type first) lie

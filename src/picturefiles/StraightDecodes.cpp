@@ -3,6 +3,7 @@
 // The libraries report a failure by a long jump: everything between the
 // jump's target and the library calls below is plain data, so that no
 // destructor is jumped over.
+#include "core/ByteOrder.h"
 #include "picturefiles/PngRows.h"
 
 #include <algorithm>
@@ -256,8 +257,6 @@ StraightDecode decodePngRows(png_structp png, png_infop info, PngErrors& err, Bi
 // have, an interlaced picture) goes to the rows above from the start, so it
 // gets the library's own answer, whatever that is.
 
-uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 constexpr size_t kChunkHead = 8;    // length and type
 constexpr size_t kChunkFrame = 12;  // and the CRC after the data
 
@@ -283,12 +282,12 @@ bool readPngHeader(png_structp png, png_infop info, PngErrors& err, PngHeader& h
 
 void addChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n)
 {
-    const uint8_t length[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    uint8_t length[4], sum[4];
+    putBE32(length, uint32_t(n));
+    putBE32(sum, libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
     out.insert(out.end(), length, length + 4);
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + n);
-    const uint32_t crc = libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n);
-    const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
     out.insert(out.end(), sum, sum + 4);
 }
 
@@ -305,8 +304,9 @@ std::vector<uint8_t> everyValuePng(int colourType)
     const uint16_t n = uint16_t(row.size());
     std::vector<uint8_t> zlib = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
     zlib.insert(zlib.end(), row.begin(), row.end());
-    const uint32_t adler = libdeflate_adler32(1, row.data(), row.size());
-    zlib.insert(zlib.end(), {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
+    uint8_t adler[4];
+    putBE32(adler, libdeflate_adler32(1, row.data(), row.size()));
+    zlib.insert(zlib.end(), adler, adler + 4);
     addChunk(file, "IDAT", zlib.data(), zlib.size());
     addChunk(file, "IEND", nullptr, 0);
     return file;
@@ -358,7 +358,7 @@ std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFi
     for (;;) {
         if (input.read(at, head, sizeof head) != sizeof head) return std::nullopt;
         if (std::memcmp(head + 4, "IDAT", 4) != 0) break;
-        const uint32_t length = bigEndian32(head);
+        const uint32_t length = getBE32(head);
         if (length > 0x7FFFFFFFu) return std::nullopt;
         data.bytes += length;
         ++data.chunks;
@@ -394,7 +394,7 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
     uint8_t stored[4];
     for (;;) {
         if (input.read(at, head, sizeof head) != sizeof head) return false;
-        const uint32_t length = bigEndian32(head);
+        const uint32_t length = getBE32(head);
         if (length > 0x7FFFFFFFu) return false;
         for (int i = 4; i < 8; ++i)
             if (!((head[i] >= 'A' && head[i] <= 'Z') || (head[i] >= 'a' && head[i] <= 'z'))) return false;
@@ -404,7 +404,7 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
         if (end ? length != 0 : (head[4] & 0x20) == 0) return false;
         bool whole = false;
         const uint32_t crc = crcOfStream(input, at + kChunkHead, length, libdeflate_crc32(0, head + 4, 4), whole);
-        if (!whole || input.read(at + kChunkHead + length, stored, 4) != 4 || bigEndian32(stored) != crc)
+        if (!whole || input.read(at + kChunkHead + length, stored, 4) != 4 || getBE32(stored) != crc)
             return false;
         if (end) return true;
         at += kChunkFrame + length;
@@ -423,10 +423,10 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     uint8_t stored[4];
     for (size_t k = 0; k < data.chunks; ++k) {
         if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
-        const uint32_t length = bigEndian32(head);
+        const uint32_t length = getBE32(head);
         if (length > left || input.read(at + kChunkHead, into, length) != length) return false;
         if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
-            bigEndian32(stored) != libdeflate_crc32(typeCrc, into, length))
+            getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
             return false;
         into += length;
         left -= length;
@@ -489,8 +489,9 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // less what the rest of the stream has over the rows it gives (a few
     // bytes a block where a block is stored): that way there is room for
     // every stream but one that barely compresses. Should a stream outgrow
-    // the room anyway, it reads its own output, fails its Adler-32 and goes
-    // to the rows.
+    // the room anyway, the inflate reads bytes of its own output as stream,
+    // which fails the inflate or its Adler-32 (only a stream made to collide
+    // with its own check could pass), and the stream goes to the rows.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());

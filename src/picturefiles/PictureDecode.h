@@ -43,4 +43,9 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
 // A read refused, with its message.
 OpenedPixels refusedPicture(PictureRefusal refusal = {});
 
+// Why a picture of the size a file claims cannot be opened (a side past
+// kMaxPictureSide, or more memory than the budget): the "too large"
+// refusal that names its size; nothing when neither stands against it.
+std::optional<PictureRefusal> claimedSizeRefusal(int64_t w, int64_t h);
+
 } // namespace tq

@@ -250,7 +250,7 @@ TEST_F(UseSession, AboutBoxClosesWithEnterAndEscape)
         return static_cast<QWidget*>(nullptr);
     };
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        MenuItemSpec about;
+        MenuItemRow about;
         shell->MenuDirectAction(MenuDirect::About, about);
         QPointer<QWidget> box = findAbout();
         ASSERT_TRUE(box);

@@ -140,12 +140,15 @@ StraightDecode decodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& err, BitsBu
 
 // ---- PNG --------------------------------------------------------------------
 
-// Lets go of the file's pages that lie more than kKeptBehind before offset
-// at of the stream (the pieces lie in the file in order).
-void forgetBehind(const HandedBytes& input, const PictureFile* file, uint64_t at)
+// For a reader at offset at of the stream, reading it in order: each
+// megabyte, lets go of the file's pages more than a megabyte behind (the
+// pieces lie in the file in order). forgotten is how far into the stream
+// the file was let go so far.
+void forgetBehind(const HandedBytes& input, const PictureFile* file, uint64_t at, uint64_t& forgotten)
 {
-    if (!file || at < kKeptBehind) return;
-    const uint64_t before = at - kKeptBehind;
+    if (!file || at < forgotten + 2 * kKeptBehind) return;
+    forgotten = at - kKeptBehind;
+    const uint64_t before = forgotten;
     uint64_t start = 0;
     for (size_t i = 0; i < input.pieceCount(); ++i) {
         const ByteView piece = input.piece(i);
@@ -169,10 +172,7 @@ void pngRead(png_structp png, png_bytep out, size_t n)
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
     if (src->input->read(src->at, out, n) != n) png_error(png, "Read Error");
     src->at += n;
-    // Each megabyte, the file's pages more than a megabyte behind are let go.
-    if (!src->file || src->at < src->forgotten + 2 * kKeptBehind) return;
-    src->forgotten = src->at - kKeptBehind;
-    forgetBehind(*src->input, src->file, src->at);
+    forgetBehind(*src->input, src->file, src->at, src->forgotten);
 }
 
 struct PngErrors {
@@ -354,6 +354,7 @@ std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFi
 {
     ImageData data;
     data.first = at;
+    uint64_t forgotten = 0;
     uint8_t head[kChunkHead];
     for (;;) {
         if (input.read(at, head, sizeof head) != sizeof head) return std::nullopt;
@@ -363,7 +364,7 @@ std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFi
         data.bytes += length;
         ++data.chunks;
         at += kChunkFrame + length;
-        forgetBehind(input, file, at);
+        forgetBehind(input, file, at, forgotten);
     }
     if (data.chunks == 0) return std::nullopt;
     data.end = at;
@@ -419,6 +420,7 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
     uint64_t at = data.first;
     uint64_t left = data.bytes;
+    uint64_t forgotten = 0;
     uint8_t head[kChunkHead];
     uint8_t stored[4];
     for (size_t k = 0; k < data.chunks; ++k) {
@@ -431,7 +433,7 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
         into += length;
         left -= length;
         at += kChunkFrame + length;
-        forgetBehind(input, file, at);
+        forgetBehind(input, file, at, forgotten);
     }
     return left == 0;
 }

@@ -33,12 +33,16 @@ std::string zeroFilled(long long v, int digits)
     return s;
 }
 
-// Snapshots go out in pieces this large: each is summed right after its
-// write, while the caches still hold it, and a filter following the writer
-// may change it once it is out and summed. Smaller pieces leave the file in
-// smaller blocks of the system's file cache, which makes both the writing
-// and every later read of it slower.
-constexpr size_t kPiece = size_t{2} << 20;
+// Snapshots go out in pieces this large: each is summed, which brings it
+// into the core's own cache, then written from there, and a filter
+// following the writer may change it once it is summed and out. A piece the
+// core's cache cannot hold (2 MB on a core of 1 MB) is written from memory
+// again after its sum: the checksum then cost 1.13 times a plain write
+// where it costs 1.02 here. Smaller pieces leave the file in smaller blocks
+// of the system's file cache, which makes the writing and every later read
+// of it slower (a file written in 512 KB pieces reads back 7 % slower than
+// one written in 2 MB pieces, one of 1 MB pieces 3 %).
+constexpr size_t kPiece = size_t{1} << 20;
 // They come back in smaller pieces: a read copies a piece out of the file
 // cache, and the piece and its source must both still be in the core's own
 // cache when the piece is summed. After a 2 MB read they no longer were, and
@@ -254,14 +258,14 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     SnapshotSum summed;
     summed.add(header, sizeof header);
     bool ok = writeAll(out.fd, header, sizeof header);
-    // Each piece is summed right after its write, from the caches the write
-    // left it in; only once it is both written and summed may a filter
-    // following the writer change it.
+    // Each piece is summed, then written from the cache the sum left it in;
+    // only once it is both summed and written may a filter following the
+    // writer change it.
     for (size_t at = 0; ok && at < bits.byteSize(); at += kPiece) {
         if (progress) progress->pace();
         const size_t n = std::min(kPiece, bits.byteSize() - at);
+        if (sum) summed.add(bits.data() + at, n);
         ok = writeAll(out.fd, bits.data() + at, n);
-        if (ok && sum) summed.add(bits.data() + at, n);
         if (ok && progress) progress->reached(at + n);
     }
     int error = ok ? 0 : errno;

@@ -7,6 +7,9 @@
 #include <QDir>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -180,6 +183,21 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("[--carry-on]"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--print OUT.pdf[,fit][,centre][,copies=N]"), std::string::npos) << r.err;
+}
+
+TEST_F(DriveFixture, TimesEachStepAndReadsTheSnapshotsUndoWouldRead)
+{
+    const DriveRun r = drive({"--times", "--open", path("in.png"), "--key", "INVERT", "--key", "FLIPH",
+                              "--read-snapshots", "--key", "UNDO", "--save", path("timed.bmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // One line a step, in their order, each with its milliseconds.
+    std::vector<std::string> timed;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("tq-drive: time: ", 0) == 0 && line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0)
+            timed.push_back(line.substr(16, line.rfind(' ', line.size() - 4) - 16));
+    EXPECT_EQ(timed, (std::vector<std::string>{"--key INVERT", "--key FLIPH", "--read-snapshots", "--key UNDO"}));
+    expectPicture(path("timed.bmp"), expected({"INVERT"}));
 }
 
 } // namespace tq

@@ -655,7 +655,8 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     const bool wellFormed = readHead(reply, answer) && count == (answer.ok ? 1 : 0);
 #if defined(__SANITIZE_ADDRESS__)
     if (markOf(reply) == kSanitizerMark) {
-        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report (above); stopping too.\n");
+        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report; stopping too. It began:\n%.*s\n",
+                     int(reply.size() - sizeof(SanitizerHead)), reply.data() + sizeof(SanitizerHead));
         std::abort();
     }
 #endif

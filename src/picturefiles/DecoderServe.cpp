@@ -12,6 +12,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -30,8 +31,21 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer's report in a decoder is a fault of the program's own code
 // (the libraries are not instrumented): the decoder says so before it goes,
-// and the program stops too, so the run that found it fails.
-void tellSanitizerStopped() { sendHead(kChannel, SanitizerHead{}); }
+// and the program stops too, so the run that found it fails. Its standard
+// error leads nowhere, so the report goes into a memory file of its own
+// (made before it confines itself), and its start comes with the word.
+int sanitizerReport = -1;
+
+void tellSanitizerStopped()
+{
+    static char message[kMostMessageBytes];
+    const SanitizerHead head;
+    std::memcpy(message, &head, sizeof head);
+    const ssize_t said = sanitizerReport >= 0
+                             ? ::pread(sanitizerReport, message + sizeof head, sizeof message - sizeof head, 0)
+                             : 0;
+    sendMessage(kChannel, message, sizeof head + size_t(std::max<ssize_t>(said, 0)));
+}
 #endif
 
 [[noreturn]] void reply(ReplyHead head, int pixels = -1)
@@ -151,6 +165,8 @@ PictureRequest requestOf(const ReadRequest& read)
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
+    sanitizerReport = ::memfd_create("tq-sanitizer-report", MFD_CLOEXEC);
+    if (sanitizerReport >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(sanitizerReport)));
     __sanitizer_set_death_callback(tellSanitizerStopped);
 #endif
     // The one memory file the picture is handed over in, made while the

@@ -924,12 +924,13 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
     const std::string claims = f.dir.path("claims.jpg");
     writeFile(claims, jpegClaiming(32000));
 
-    // The launcher starts under a limit of the program's own a little over
-    // what the program holds, as the program's would under `ulimit -v`.
+    // The launcher starts under a limit of the program's own, 3 GB over what
+    // the program holds, as the program's would under `ulimit -v`: room for
+    // a small picture beside what a decoder holds, none for 3.8 GB.
     std::ifstream statm("/proc/self/statm");
     uint64_t pages = 0;
     ASSERT_TRUE(statm >> pages);
-    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(1) << 30);
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(3) << 30);
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
     std::optional<DecoderPool> pool;

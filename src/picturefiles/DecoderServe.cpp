@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -32,19 +32,24 @@ namespace {
 // A sanitizer's report in a decoder is a fault of the program's own code
 // (the libraries are not instrumented): the decoder says so before it goes,
 // and the program stops too, so the run that found it fails. Its standard
-// error leads nowhere, so the report goes into a memory file of its own
-// (made before it confines itself), and its start comes with the word.
-int sanitizerReport = -1;
+// error leads nowhere, so the start of the report (AddressSanitizer's, which
+// hands it over) comes with the word.
+char sanitizerReport[kMostMessageBytes - sizeof(SanitizerHead)];
+size_t sanitizerReportBytes = 0;
+
+void keepSanitizerReport(const char* report)
+{
+    sanitizerReportBytes = std::min(std::strlen(report), sizeof sanitizerReport);
+    std::memcpy(sanitizerReport, report, sanitizerReportBytes);
+}
 
 void tellSanitizerStopped()
 {
     static char message[kMostMessageBytes];
     const SanitizerHead head;
     std::memcpy(message, &head, sizeof head);
-    const ssize_t said = sanitizerReport >= 0
-                             ? ::pread(sanitizerReport, message + sizeof head, sizeof message - sizeof head, 0)
-                             : 0;
-    sendMessage(kChannel, message, sizeof head + size_t(std::max<ssize_t>(said, 0)));
+    std::memcpy(message + sizeof head, sanitizerReport, sanitizerReportBytes);
+    sendMessage(kChannel, message, sizeof head + sanitizerReportBytes);
 }
 #endif
 
@@ -165,8 +170,7 @@ PictureRequest requestOf(const ReadRequest& read)
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
-    sanitizerReport = ::memfd_create("tq-sanitizer-report", MFD_CLOEXEC);
-    if (sanitizerReport >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(sanitizerReport)));
+    __asan_set_error_report_callback(keepSanitizerReport);
     __sanitizer_set_death_callback(tellSanitizerStopped);
 #endif
     // The one memory file the picture is handed over in, made while the

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include <dirent.h>
@@ -82,7 +83,8 @@ int keepPoolThreads(QThreadPool& pool, int least)
     // start makes a new thread rather than handing work to one already
     // free. The gate is kept for the program's run: work handed to a thread
     // that never started holds it for good.
-    auto* gate = new QSemaphore;
+    static std::deque<QSemaphore> gates;
+    QSemaphore* gate = &gates.emplace_back();
     failedStarts = 0;
     passedOn = qInstallMessageHandler(countFailedStarts);
     for (int i = 0; i < most; ++i) pool.start([gate] { gate->acquire(); });

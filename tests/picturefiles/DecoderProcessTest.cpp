@@ -862,13 +862,8 @@ TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
     for (int hold = 0; hold < kHolds; ++hold)
         EXPECT_EQ(o.pixels.at(0, hold, 0), 0) << "a decoder could " << kHoldNames[hold] << " (error "
                                               << int(o.pixels.at(1, hold, 0)) << ")";
-    // 0, 1 and 2 (leading nowhere), its channel, its memory file, its file
-    // (and, under the sanitizers, the memory file their report goes into).
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(o.pixels.at(0, kHolds, 0), 7) << "descriptors held";
-#else
+    // 0, 1 and 2 (leading nowhere), its channel, its memory file, its file.
     EXPECT_EQ(o.pixels.at(0, kHolds, 0), 6) << "descriptors held";
-#endif
     EXPECT_EQ(o.pixels.at(1, kHolds, 0), 0) << "entries of the user's environment seen";
 }
 

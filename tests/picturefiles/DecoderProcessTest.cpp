@@ -888,7 +888,7 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
         {"over-the-budget", general},
         {"longer-block", general},
         {"small-too-large", general},
-        {"wide-too-large", "This picture is too large to open: 40000 x 10 pixels; a side may have at most 32767 pixels."},
+        {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
         {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
         {"out-of-memory", kOutOfMemoryText},
     };

@@ -46,6 +46,14 @@ TEST_F(DriveFixture, UnderAProcessLimitAnOpenWorksOrSaysWhy)
     if (user == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
+        // It runs in the test's folder: every folder above must let it pass.
+        const std::filesystem::path folder = dir.path().toStdString();
+        for (std::filesystem::path up = folder.parent_path();; up = up.parent_path()) {
+            struct stat st {};
+            if (::stat(up.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+                GTEST_SKIP() << "\"nobody\" cannot reach the test's folder (" << up << ")";
+            if (up == up.root_path()) break;
+        }
         user = nobody->pw_uid;
         group = nobody->pw_gid;
         for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

@@ -626,7 +626,8 @@ void BM_FirstTouch(benchmark::State& state)
             if (m == MAP_FAILED) state.SkipWithError("no mapping");
             p = static_cast<uint8_t*>(m);
         } else {
-            shared = tq::makeSharedPixels(kW, kH, fd);
+            fd = tq::makePixelsFile();
+            shared = tq::makeSharedPixels(fd, kW, kH);
             if (!shared) state.SkipWithError("no shared pixels");
             p = shared->data();
         }

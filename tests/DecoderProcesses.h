@@ -42,6 +42,20 @@ inline std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
+// The state letter of process pid ('T' stopped, 'Z' ended and not reaped);
+// 0 when it is gone.
+inline char stateOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// Whether pid has ended and is not reaped yet.
+inline bool zombie(pid_t pid) { return stateOf(pid) == 'Z'; }
+
 // The words pid was started with.
 inline std::vector<std::string> commandOf(pid_t pid)
 {

@@ -2,6 +2,8 @@
 
 #include "core/PictureMemory.h"
 
+#include <algorithm>
+
 namespace tq {
 
 void BitsBuffer::reserve(size_t n)
@@ -71,6 +73,22 @@ void BitsHeader::writeTo(uint8_t* out) const
     putLE32(out + 28, static_cast<uint32_t>(biYPelsPerMeter));
     putLE32(out + 32, static_cast<uint32_t>(biClrUsed));
     putLE32(out + 36, static_cast<uint32_t>(biClrImportant));
+}
+
+std::vector<uint8_t> bmpFileOf(const DibRecord& record)
+{
+    constexpr size_t kFileHeader = 14;
+    const size_t pixels = 4u * size_t(std::max(record.width, 0)) * size_t(std::max(record.height, 0));
+    if (record.bits.size() < pixels) return {};
+    const size_t offset = kFileHeader + BitsHeader::kSize;
+    std::vector<uint8_t> file(offset + pixels);
+    file[0] = 'B';
+    file[1] = 'M';
+    putLE32(file.data() + 2, uint32_t(file.size()));
+    putLE32(file.data() + 10, uint32_t(offset));
+    BitsHeader::forDib(record.width, record.height).writeTo(file.data() + kFileHeader);
+    std::copy_n(record.bits.begin(), pixels, file.begin() + std::ptrdiff_t(offset));
+    return file;
 }
 
 BitsHeader BitsHeader::readFrom(const uint8_t* in)

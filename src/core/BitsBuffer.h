@@ -330,6 +330,11 @@ struct DibRecord {
     }
 };
 
+// The record as a BMP file: a file header, the record's own header (rows
+// top-down, 32 bits a pixel, no compression) and its rows as they are. How
+// a picture the program holds is handed to what reads picture files.
+std::vector<uint8_t> bmpFileOf(const DibRecord& record);
+
 namespace mAPI {
 
 // Sets the record's header for a top-down 32-bit picture of w x h and gives

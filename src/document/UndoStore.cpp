@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -690,11 +691,18 @@ void UndoStore::ShiftUndoFiles(const fs::path& folderPath, int32_t meID, StepSum
 
 SnapshotWriter::SnapshotWriter(std::function<void()> wake) : wake_(std::move(wake))
 {
-    thread_ = std::thread([this] { run(); });
+    // Where no thread can be started (a limit on the user's processes),
+    // each job runs as it is posted, on the posting thread: the steps wait
+    // for their snapshots, and the files are the same.
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 SnapshotWriter::~SnapshotWriter()
 {
+    if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -703,8 +711,33 @@ SnapshotWriter::~SnapshotWriter()
     thread_.join();
 }
 
+SnapshotWriter::Notice SnapshotWriter::runJob(Job& job)
+{
+    Notice notice;
+    try {
+        notice = job();
+    } catch (const std::exception&) {
+        // Only memory can run out here; the files stay as the job left
+        // them, and the reader that needs one finds it missing.
+    }
+    // The job's share of the pixels goes before anyone waiting is let go,
+    // so the document finds its block its own again.
+    job = nullptr;
+    return notice;
+}
+
 void SnapshotWriter::post(const void* owner, Job job)
 {
+    if (!thread_.joinable()) {
+        Notice notice = runJob(job);
+        if (!notice) return;
+        {
+            const std::lock_guard lock(mutex_);
+            notices_.emplace_back(owner, std::move(notice));
+        }
+        if (wake_) wake_();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         jobs_.emplace_back(owner, std::move(job));
@@ -771,16 +804,7 @@ void SnapshotWriter::run()
         jobs_.pop_front();
         running_ = owner;
         lock.unlock();
-        Notice notice;
-        try {
-            notice = job();
-        } catch (const std::exception&) {
-            // Only memory can run out here; the files stay as the job left
-            // them, and the reader that needs one finds it missing.
-        }
-        // The job's share of the pixels goes before anyone waiting is let
-        // go, so the document finds its block its own again.
-        job = nullptr;
+        Notice notice = runJob(job);
         lock.lock();
         running_ = nullptr;
         const bool told = static_cast<bool>(notice);

@@ -1,6 +1,7 @@
 #include "documentwindow/fImage.h"
 
 #include "core/Twips.h"
+#include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/ImageCanvas.h"
 #include "program/Settings.h"
@@ -305,11 +306,9 @@ void fImage::BitsCopyToClipboard()
 
 void fImage::PasteFromClipboard()
 {
-    platform::Clipboard* clipboard = platform::ports().clipboard;
-    if (!clipboard || !clipboard->hasBitmap()) return;
     QImage picture;
     try {
-        const std::optional<DibRecord> dib = clipboard->bitmap();
+        const std::optional<DibRecord> dib = readClipboardPicture();
         if (!dib || dib->width < 1 || dib->height < 1) return;
         picture = platform::imageFromDib(*dib);
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include "widgets/NumericBoxes.h"
 #include "export/fPrintPlacement.h"
 #include "filters/cBitFilter.h"
+#include "program/ClipboardPicture.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/TwipsPlaces.h"
 #include "widgets/QtControls.h"
@@ -259,7 +260,7 @@ bool fPrint::takePictureFromClipboard(fImage& doc)
     platform::Clipboard* clipboard = platform::ports().clipboard;
     if (!clipboard || !doc.PictureExists()) return false;
     doc.BitsCopyToClipboard();
-    std::optional<DibRecord> picture = clipboard->bitmap();
+    std::optional<DibRecord> picture = readClipboardPicture();
     // A copy that did not reach the clipboard leaves what was there before,
     // which is not to be printed in the document's place.
     if (!picture || !samePicture(doc.BitsRef(), *picture)) return false;

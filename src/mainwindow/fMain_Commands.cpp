@@ -10,6 +10,7 @@
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
 #include "picturefiles/PictureBudget.h"
+#include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "documentwindow/StatusPanels.h"
@@ -159,9 +160,7 @@ void fMain::cmdCopyImageToClipboard(const std::string&)
 
 void fMain::cmdCreateFromClipboard(const std::string&)
 {
-    platform::Clipboard* clipboard = platform::ports().clipboard;
-    if (!clipboard || !clipboard->hasBitmap()) return;
-    const std::optional<DibRecord> picture = clipboard->bitmap();
+    const std::optional<DibRecord> picture = readClipboardPicture();
     if (!picture || !validSide(picture->width) || !validSide(picture->height)) return;
     if (!mayMakePicture(picture->width, picture->height)) return;
     cBitFilter taken;

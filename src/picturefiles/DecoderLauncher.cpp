@@ -11,10 +11,14 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <map>
+#include <set>
 
 namespace tq::decoders {
 
@@ -42,6 +46,14 @@ void offerToTheOutOfMemoryKiller()
     static const char most[] = "1000";
     (void)!::write(fd, most, sizeof most - 1);
     ::close(fd);
+}
+
+// Ends one of its decoders (it may have ended already) and reaps it.
+void endAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
@@ -84,12 +96,18 @@ int processHandle(pid_t pid)
 #endif
 }
 
+namespace {
+std::atomic<bool> handleSignalsFail{false};
+} // namespace
+
+void failSignalsThroughHandles(bool fail) { handleSignalsFail = fail; }
+
 void killProcess(int handle, pid_t pid)
 {
 #ifdef SYS_pidfd_send_signal
-    if (handle >= 0) {
-        ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
-        return;
+    if (handle >= 0 && !handleSignalsFail) {
+        // ESRCH: it has ended already, and nothing is left to do.
+        if (::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH) return;
     }
 #endif
     (void)handle;
@@ -104,11 +122,6 @@ void killProcess(int handle, pid_t pid)
     if (::getppid() != program) ::_exit(0);   // the program went already
     const PictureDecode decode = findDecode(decodeName);
     if (!decode) ::_exit(1);
-    // Decoders are reaped as they end, never left as zombies.
-    struct sigaction reap {};
-    reap.sa_handler = SIG_IGN;
-    reap.sa_flags = SA_NOCLDWAIT;
-    ::sigaction(SIGCHLD, &reap, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -119,14 +132,24 @@ void killProcess(int handle, pid_t pid)
     preparePictureLibraries();
     isolateLauncher();
 
+    // The decoders it made are kept unreaped until the program lets them go
+    // (ReleaseHead): until then a decoder's number is its own, and the
+    // program may end it by that number where the system cannot signal
+    // through its descriptor.
+    std::set<pid_t> decoders;
     // The program's end of the channel closes when the program ends, however
-    // it ends: the launcher ends then, and its decoders with it.
+    // it ends: the launcher ends then, and the decoders it still has with it.
     std::string message;
     for (;;) {
         int fds[2];
         const int count = receiveMessage(kChannel, message, fds);
         if (count < 0) break;
         for (int i = 0; i < count; ++i) ::close(fds[i]);
+        ReleaseHead released;
+        if (readHead(message, released)) {
+            if (decoders.erase(released.pid)) endAndReap(released.pid);
+            continue;
+        }
         LaunchHead asked;
         if (!readHead(message, asked)) continue;
         int pair[2];
@@ -144,6 +167,7 @@ void killProcess(int handle, pid_t pid)
         int handOver[2] = {pair[0], -1};
         size_t n = 0;
         if (pid > 0) {
+            decoders.insert(pid);
             head.pid = pid;
             handOver[1] = processHandle(pid);
             n = handOver[1] >= 0 ? 2 : 1;
@@ -153,6 +177,7 @@ void killProcess(int handle, pid_t pid)
             if (fd >= 0) ::close(fd);
         if (!sent) break;
     }
+    for (const pid_t pid : decoders) endAndReap(pid);
     ::_exit(0);
 }
 

@@ -6,6 +6,7 @@
 //
 //   program -> launcher   LaunchHead                     a decoder, please
 //   launcher -> program   LaunchedHead + [channel, pidfd] (pid 0: none)
+//   program -> launcher   ReleaseHead                    done with that one
 //   decoder -> program    ReadyHead                      set up, waiting
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
@@ -26,14 +27,19 @@ namespace tq::decoders {
 
 // The descriptor a launcher or a decoder talks to the program on.
 inline constexpr int kChannel = 3;
+// The descriptor of a decoder's one memory file, the picture's block: the
+// one descriptor it may write.
+inline constexpr int kPixelsFile = 4;
 
 inline constexpr uint32_t kLaunchMark = 0x5451414C;     // "TQAL"
 inline constexpr uint32_t kLaunchedMark = 0x5451444C;   // "TQDL"
+inline constexpr uint32_t kReleaseMark = 0x54514C47;    // "TQLG"
 inline constexpr uint32_t kReadyMark = 0x54514452;      // "TQDR"
 inline constexpr uint32_t kRequestMark = 0x54515251;    // "TQRQ"
 inline constexpr uint32_t kTakenMark = 0x54515454;      // "TQTT"
 inline constexpr uint32_t kReplyMark = 0x54515250;      // "TQRP"
-// A decoder's last words when a sanitizer stops it (sanitizer builds only).
+// A decoder's last words when a sanitizer stops it (sanitizer builds only),
+// followed by the start of the sanitizer's report.
 inline constexpr uint32_t kSanitizerMark = 0x54515341;   // "TQSA"
 
 struct LaunchHead {
@@ -43,6 +49,14 @@ struct LaunchHead {
 struct LaunchedHead {
     uint32_t mark = kLaunchedMark;
     int32_t pid = 0;   // 0: no decoder could be started
+};
+
+// The program has let the decoder go (it has ended, or is to be ended):
+// the launcher ends it, if need be, and reaps it. Until then the launcher
+// keeps it unreaped, so that its number is still its own.
+struct ReleaseHead {
+    uint32_t mark = kReleaseMark;
+    int32_t pid = 0;
 };
 
 struct ReadyHead {

@@ -40,7 +40,13 @@ void keepOnly(int keep);
 // system may give another process once the first has been reaped; -1 where
 // the system gives none.
 int processHandle(pid_t pid);
-// Ends the process by its handle, or its number where there is none.
+// Ends the process (SIGKILL, which a stopped one takes too) through its
+// handle; where the system cannot signal through that (a kernel without the
+// call, a process run under valgrind), by its number, when pid is given:
+// the caller gives it only while no one can have reaped the process.
 void killProcess(int handle, pid_t pid);
+// For tests: makes a signal through a process's handle fail, as where the
+// system lacks the call, while `fail` is true.
+void failSignalsThroughHandles(bool fail);
 
 } // namespace tq::decoders

@@ -7,6 +7,7 @@
 #include "picturefiles/SharedPixels.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -17,12 +18,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace tq {
 
@@ -30,7 +31,10 @@ using namespace decoders;
 
 namespace {
 
-// How long a launcher may take to start a decoder that says it is ready.
+using Clock = std::chrono::steady_clock;
+
+// How long a launcher may take to answer a request for a decoder, and the
+// decoder to say it is ready: one that takes longer is replaced.
 constexpr std::chrono::seconds kLaunchLimit{10};
 // How many decoders are made ahead of the reads: as many as the browser
 // reads at once, so that none of its reads waits for a fork. One waiting
@@ -41,12 +45,58 @@ constexpr size_t kAhead = 4;
 // waited, or ended with its launcher. Every decoder made ahead may have
 // gone at once (with the launcher, or killed together), and one more is new.
 constexpr int kMostSendings = int(kAhead) + 2;
+// How many launches may fail in a row, while a read waits for a decoder,
+// before it is told that none can be had: a launcher that could not be
+// started, or that ended before it made a decoder, or that could not make
+// one (a process limit).
+constexpr uint64_t kMostFailedLaunches = 3;
+
+// The environment a launcher starts with: none of the user's, but for what
+// the executable needs to start as the program did (the search path of the
+// libraries it was started with) and, in the tests' sanitizer builds, the
+// sanitizers' options.
+class LauncherEnvironment {
+public:
+    LauncherEnvironment()
+    {
+        for (const char* name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) kept_.push_back(std::string(name) + "=" + value);
+        for (std::string& entry : kept_) list_.push_back(entry.data());
+        list_.push_back(nullptr);
+    }
+    char* const* list() const { return list_.data(); }
+
+private:
+    std::vector<std::string> kept_;
+    std::vector<char*> list_;
+};
+
+// A launcher, as the program knows it.
+struct Launcher {
+    pid_t pid = 0;
+    int channel = -1;
+    std::deque<Clock::time_point> asked;   // when each unanswered request went
+    bool madeOne = false;   // it has made a decoder
+    // Not known to have ended: the decoders it made are its children, kept
+    // unreaped until the program lets them go, so their numbers are theirs.
+    bool running = true;
+    // Asked for nothing more; ended once the program holds none of its
+    // decoders.
+    bool retired = false;
+    int held = 0;   // its decoders the program holds
+};
 
 struct Decoder {
     int channel = -1;
-    int handle = -1;   // the process's descriptor, where the system gives one
+    int handle = -1;   // the process's descriptor
     pid_t pid = 0;
+    std::shared_ptr<Launcher> launcher;
+    Clock::time_point readyBy{};   // when it must have said it is ready
 };
+
+// The program's end of a channel: never waited on in a send (a launcher or
+// decoder that has stopped must not stop the program).
+void neverWaitOn(int channel) { ::fcntl(channel, F_SETFL, ::fcntl(channel, F_GETFL) | O_NONBLOCK); }
 
 } // namespace
 
@@ -54,21 +104,26 @@ struct DecoderPool::State {
     Options options;
     pid_t owner = 0;
     std::mutex lock;
-    int launcherChannel = -1;
-    pid_t launcher = 0;
-    int launchesAsked = 0;   // requests for a decoder not yet answered
-    std::vector<Decoder> idle;
+    std::shared_ptr<Launcher> launcher;   // the one asked for decoders
+    std::vector<std::shared_ptr<Launcher>> others;   // retired or ended, not yet reaped
+    std::vector<Decoder> launched;   // answered for, not yet ready
+    std::deque<Decoder> idle;        // ready, the oldest first
+    uint64_t failedLaunches = 0;     // ever
 
     explicit State(Options o) : options(std::move(o)), owner(::getpid()) {}
+
+    // ---- Launchers (the lock held) ----
 
     // Starts a launcher from the program's executable, with nothing of the
     // program's but its channel.
     bool startLauncher()
     {
         const std::string& exe = ownExecutable();
-        if (exe.empty()) return false;
         int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+        if (exe.empty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            ++failedLaunches;
+            return false;
+        }
         // Its end becomes kChannel there; one that is kChannel here already
         // would keep its close-on-exec mark through the move.
         if (pair[1] == kChannel) {
@@ -79,7 +134,11 @@ struct DecoderPool::State {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pair[1], kChannel);
+        // Nothing of the user's: no standard output or error a decoder taken
+        // over could write to (a terminal, a log the user kept).
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclosefrom_np(&actions, kChannel + 1);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -93,41 +152,70 @@ struct DecoderPool::State {
         const std::string programId = std::to_string(::getpid());
         char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(kLauncherArgument),
                               const_cast<char*>(decodeName.c_str()), const_cast<char*>(programId.c_str()), nullptr};
+        const LauncherEnvironment environment;
         pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environ);
+        const int failed = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environment.list());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(pair[1]);
         if (pair[1] < 0 || failed != 0) {
             ::close(pair[0]);
+            ++failedLaunches;
             return false;
         }
-        launcher = pid;
-        launcherChannel = pair[0];
-        launchesAsked = 0;
+        neverWaitOn(pair[0]);
+        launcher = std::make_shared<Launcher>();
+        launcher->pid = pid;
+        launcher->channel = pair[0];
         return true;
     }
 
-    // Ends the launcher (its decoders end with it) and reaps it.
-    void endLauncher()
+    // Ends a launcher: its channel closes (a launcher that runs ends the
+    // decoders it still has then) and it is killed, even when stopped; it
+    // is reaped now or at a later look. Its decoders the program holds are
+    // left to the program.
+    void endLauncher(std::shared_ptr<Launcher> l)
     {
-        if (launcherChannel >= 0) ::close(launcherChannel);
-        launcherChannel = -1;
-        if (launcher > 0) {
-            ::kill(launcher, SIGKILL);
-            while (::waitpid(launcher, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        launcher = 0;
-        launchesAsked = 0;
+        if (l->channel >= 0) ::close(l->channel);
+        l->channel = -1;
+        l->asked.clear();
+        if (l->pid > 0) ::kill(l->pid, SIGKILL);
+        if (launcher == l) launcher.reset();
+        if (std::find(others.begin(), others.end(), l) == others.end()) others.push_back(l);
+        reap(*l);
     }
 
-    static void endDecoder(Decoder& d)
+    // Reaps a launcher that has ended, without waiting; true once it is.
+    static bool reap(Launcher& l)
     {
-        killProcess(d.handle, d.pid);
-        if (d.channel >= 0) ::close(d.channel);
-        if (d.handle >= 0) ::close(d.handle);
-        d = Decoder{};
+        if (l.pid <= 0) return true;
+        const pid_t got = ::waitpid(l.pid, nullptr, WNOHANG);
+        if (got == 0 || (got < 0 && errno == EINTR)) return false;
+        // Its decoders are not its children any more: their numbers may be
+        // given to other processes once they end.
+        l.running = false;
+        l.pid = 0;
+        return true;
+    }
+
+    // A launcher that does not answer in its limit is asked for nothing more
+    // and replaced; the decoders it made stay good, and it is ended once the
+    // program lets the last of them go.
+    void retire(std::shared_ptr<Launcher> l)
+    {
+        l->retired = true;
+        l->asked.clear();
+        if (launcher == l) launcher.reset();
+        others.push_back(l);
+        if (l->held == 0) endLauncher(l);
+    }
+
+    // A launcher found ended (its channel closed, or reaped): one that
+    // ended before it made a decoder counts as a launch that failed.
+    void launcherGone(std::shared_ptr<Launcher> l)
+    {
+        if (!l->madeOne) ++failedLaunches;
+        endLauncher(l);
     }
 
     // Asks the launcher for one more decoder, without waiting for it; a
@@ -135,145 +223,226 @@ struct DecoderPool::State {
     bool askForDecoder()
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (launcherChannel < 0 && !startLauncher()) return false;
-            if (sendHead(launcherChannel, LaunchHead{})) {
-                ++launchesAsked;
+            if (!launcher && !startLauncher()) return false;
+            if (sendHead(launcher->channel, LaunchHead{})) {
+                launcher->asked.push_back(Clock::now());
                 return true;
             }
-            endLauncher();
+            launcherGone(launcher);
         }
         return false;
     }
 
-    // The launcher's answer to the oldest request, with the decoder's word
-    // that it is ready; nothing when it has none to give (a decoder could
-    // not be started, or the launcher is gone).
-    std::optional<Decoder> takeLaunched()
+    // Asks for decoders until kAhead are made or asked for.
+    void askAhead()
     {
-        if (launchesAsked <= 0 || launcherChannel < 0) return std::nullopt;
-        --launchesAsked;
-        const auto deadline = std::chrono::steady_clock::now() + kLaunchLimit;
-        std::string message;
-        int fds[2] = {-1, -1};
-        const int count = waitReadable(launcherChannel, deadline) ? receiveMessage(launcherChannel, message, fds) : -1;
-        if (count < 0) {
-            endLauncher();
-            return std::nullopt;
-        }
-        LaunchedHead head;
-        // A decoder comes with its process's descriptor: the program takes
-        // its pixels only once it knows the decoder has ended.
-        if (!readHead(message, head) || head.pid <= 0 || count < 2) {
-            for (int i = 0; i < count; ++i) ::close(fds[i]);
-            return std::nullopt;
-        }
-        Decoder d;
-        d.channel = fds[0];
-        d.handle = fds[1];
-        d.pid = head.pid;
-        ReadyHead ready;
-        if (!waitReadable(d.channel, deadline) || receiveMessage(d.channel, message, fds) != 0 ||
-            !readHead(message, ready)) {
-            endDecoder(d);
-            return std::nullopt;
-        }
-        return d;
+        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < kAhead)
+            if (!askForDecoder()) return;
     }
 
-    // Ends d; waitEnded then waits, up to the deadline, until it has: its
-    // mappings are gone then (false when it has not ended by the deadline),
-    // and its channel and process descriptor are let go.
-    static void end(const Decoder& d) { killProcess(d.handle, d.pid); }
-    static bool waitEnded(Decoder& d, std::chrono::steady_clock::time_point deadline)
+    // ---- Decoders ----
+
+    // Ends d, even when stopped: through its process's descriptor, or, where
+    // the system cannot signal through that, by its number while that is
+    // still its own (its launcher keeps it unreaped).
+    static void killDecoder(const Decoder& d)
     {
-        const bool ended = waitReadable(d.handle, deadline);
-        endDecoder(d);
-        return ended;
+        const bool numberIsItsOwn = d.launcher && d.launcher->running;
+        killProcess(d.handle, numberIsItsOwn ? d.pid : 0);
+    }
+
+    // Lets d go (the lock held): ended, its descriptors closed, and its
+    // launcher told it may reap it.
+    void letGoLocked(Decoder& d)
+    {
+        killDecoder(d);
+        if (d.channel >= 0) ::close(d.channel);
+        if (d.handle >= 0) ::close(d.handle);
+        if (const std::shared_ptr<Launcher> l = d.launcher) {
+            ReleaseHead release;
+            release.pid = d.pid;
+            if (l->channel >= 0) sendHead(l->channel, release);
+            --l->held;
+            if (l->retired && l->held == 0) endLauncher(l);
+        }
+        d = Decoder{};
+    }
+
+    void end(const Decoder& d)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        killDecoder(d);
+    }
+
+    void letGo(Decoder& d)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        letGoLocked(d);
+    }
+
+    // The launcher's answer to its oldest request: a decoder with its
+    // channel and its process's descriptor (the program takes a decoder's
+    // pixels only once it knows it has ended), or none.
+    void takeAnswer()
+    {
+        const std::shared_ptr<Launcher> l = launcher;
+        std::string message;
+        int fds[2] = {-1, -1};
+        const int count = receiveMessage(l->channel, message, fds);
+        if (count < 0) {
+            launcherGone(l);
+            return;
+        }
+        l->asked.pop_front();
+        LaunchedHead head;
+        if (!readHead(message, head) || head.pid <= 0) {
+            for (int i = 0; i < count; ++i) ::close(fds[i]);
+            ++failedLaunches;
+            return;
+        }
+        Decoder d;
+        d.pid = head.pid;
+        d.launcher = l;
+        ++l->held;
+        l->madeOne = true;
+        d.channel = count >= 1 ? fds[0] : -1;
+        d.handle = count >= 2 ? fds[1] : -1;
+        if (d.channel < 0 || d.handle < 0) {
+            ++failedLaunches;
+            letGoLocked(d);
+            return;
+        }
+        neverWaitOn(d.channel);
+        d.readyBy = Clock::now() + kLaunchLimit;
+        launched.push_back(d);
+    }
+
+    // Takes in, without waiting, what has come: the launcher's answers, the
+    // word of the decoders answered for that they are ready, a launcher or
+    // a decoder past its limit (the lock held).
+    void look()
+    {
+        if (owner != ::getpid()) forgetInherited();
+        std::erase_if(others, [](const std::shared_ptr<Launcher>& l) { return l->channel < 0 && reap(*l); });
+        if (launcher && reap(*launcher)) launcherGone(launcher);
+        while (launcher && !launcher->asked.empty() && readableNow(launcher->channel)) takeAnswer();
+        if (launcher && !launcher->asked.empty() && Clock::now() - launcher->asked.front() > kLaunchLimit)
+            retire(launcher);
+        for (size_t i = 0; i < launched.size();) {
+            Decoder& d = launched[i];
+            if (readableNow(d.channel)) {
+                std::string message;
+                int fds[2] = {-1, -1};
+                ReadyHead ready;
+                const int count = receiveMessage(d.channel, message, fds);
+                for (int k = 0; k < count; ++k) ::close(fds[k]);
+                if (count == 0 && readHead(message, ready))
+                    idle.push_back(d);
+                else
+                    letGoLocked(d);
+            } else if (Clock::now() > d.readyBy) {
+                letGoLocked(d);
+            } else {
+                ++i;
+                continue;
+            }
+            launched.erase(launched.begin() + std::ptrdiff_t(i));
+        }
     }
 
     // A decoder that has ended while it waited (killed, or gone with its
     // launcher) shows as readable: it is dropped, not handed a file.
     static bool stillWaiting(const Decoder& d) { return !readableNow(d.channel); }
 
-    // A launcher that has ended is reaped and forgotten, so that the next
-    // decoder comes from a new one rather than from a channel with no one
-    // behind it.
-    void forgetEndedLauncher()
-    {
-        if (launcher > 0 && ::waitpid(launcher, nullptr, WNOHANG) == launcher) {
-            launcher = 0;
-            endLauncher();
-        }
-    }
-
-    // Asks for decoders until kAhead are made or asked for.
-    void askAhead()
-    {
-        while (idle.size() + size_t(launchesAsked) < kAhead)
-            if (!askForDecoder()) return;
-    }
-
-    std::optional<Decoder> takeDecoder()
+    // A decoder ready for a request, taken without waiting; none when none
+    // is ready yet. More are asked for, so that the next reads find them.
+    std::optional<Decoder> takeReady()
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (owner != ::getpid()) forgetInherited();
-        forgetEndedLauncher();
-        // The decoders the launcher has made since are taken in first, the
-        // oldest first.
-        while (launchesAsked > 0 && launcherChannel >= 0 && readableNow(launcherChannel))
-            if (std::optional<Decoder> d = takeLaunched()) idle.push_back(*d);
+        look();
         std::optional<Decoder> taken;
         while (!idle.empty() && !taken) {
             Decoder d = idle.front();
-            idle.erase(idle.begin());
+            idle.pop_front();
             if (stillWaiting(d))
                 taken = d;
             else
-                endDecoder(d);
+                letGoLocked(d);
         }
-        // A launcher being ended may still answer once, or take one more
-        // request before its channel closes: a third try has a new one.
-        for (int attempt = 0; !taken && attempt < 3; ++attempt) {
-            if (launchesAsked == 0 && !askForDecoder()) break;
-            taken = takeLaunched();
-            if (!taken) forgetEndedLauncher();
-        }
-        // The next reads find decoders ready.
-        if (taken) askAhead();
+        askAhead();
         return taken;
     }
 
-    // A decoder given up: ended, and a launcher that went with it reaped
-    // now, not at the next read.
-    void drop(Decoder d)
+    uint64_t launchesFailed()
     {
         std::lock_guard<std::mutex> hold(lock);
-        endDecoder(d);
-        forgetEndedLauncher();
+        return failedLaunches;
     }
 
-    // What drop does beside ending the decoder, for one already ended
-    // (waitEnded): a launcher that went with it is reaped now.
-    void reapEndedLauncher()
+    // Waits, up to the deadline, until something a decoder comes from may
+    // have changed: an answer, a decoder's word, a limit passed. Only a read
+    // that must wait (receive) calls this; it waits without the lock.
+    void waitForChange(Clock::time_point deadline)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        forgetEndedLauncher();
+        std::vector<pollfd> watched;
+        Clock::time_point until = deadline;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (launcher && !launcher->asked.empty()) {
+                watched.push_back({launcher->channel, POLLIN, 0});
+                until = std::min(until, launcher->asked.front() + kLaunchLimit);
+            }
+            for (const Decoder& d : launched) {
+                watched.push_back({d.channel, POLLIN, 0});
+                until = std::min(until, d.readyBy);
+            }
+        }
+        // Nothing to wait for: the next look asks for a decoder anew.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (watched.empty() || left <= 0) return;
+        ::poll(watched.data(), nfds_t(watched.size()), int(std::min<long long>(left, 1000)));
     }
 
     // After a fork the state belongs to the parent: its descriptors are
     // let go of here without touching the processes behind them.
     void forgetInherited()
     {
-        for (Decoder& d : idle) {
+        const auto close = [](const Decoder& d) {
             ::close(d.channel);
-            if (d.handle >= 0) ::close(d.handle);
-        }
+            ::close(d.handle);
+        };
+        std::for_each(launched.begin(), launched.end(), close);
+        std::for_each(idle.begin(), idle.end(), close);
+        launched.clear();
         idle.clear();
-        if (launcherChannel >= 0) ::close(launcherChannel);
-        launcherChannel = -1;
-        launcher = 0;
-        launchesAsked = 0;
+        if (launcher) others.push_back(launcher);
+        for (const std::shared_ptr<Launcher>& l : others)
+            if (l->channel >= 0) ::close(l->channel);
+        launcher.reset();
+        others.clear();
         owner = ::getpid();
+    }
+
+    // Ends every decoder held and every launcher, and reaps the launchers.
+    void endAll()
+    {
+        for (Decoder& d : launched) letGoLocked(d);
+        launched.clear();
+        for (Decoder& d : idle) letGoLocked(d);
+        idle.clear();
+        if (launcher) endLauncher(launcher);
+        const std::vector<std::shared_ptr<Launcher>> ended = std::exchange(others, {});
+        for (const std::shared_ptr<Launcher>& l : ended) {
+            if (l->channel >= 0) endLauncher(l);
+            if (l->pid > 0) {
+                ::kill(l->pid, SIGKILL);
+                while (::waitpid(l->pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+                l->pid = 0;
+                l->running = false;
+            }
+        }
+        others.clear();
     }
 };
 
@@ -285,7 +454,8 @@ struct DecoderPool::Pending::Read {
     std::optional<PictureFile> file;
     uint64_t budget = 0;
     Decoder decoder;
-    std::chrono::steady_clock::time_point deadline{};
+    Clock::time_point deadline{};
+    uint64_t failedBefore = 0;   // the pool's failed launches when it was asked
     bool taken = false;    // the decoder said it has the request
     int sendings = 0;
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
@@ -295,18 +465,24 @@ struct DecoderPool::Pending::Read {
     {
         // A request not taken: its decoder may be anywhere in its decode, so
         // it is ended rather than waited for.
-        if (pool && decoder.channel >= 0) pool->state_->drop(decoder);
+        if (pool && decoder.channel >= 0) pool->state_->letGo(decoder);
     }
 
-    // Hands the request to a decoder of its own (another one, when one is
-    // found dead before it took it); the refusal when none can be had.
-    void dispatch()
+    // Hands the request to a decoder of its own when one is ready, without
+    // waiting (another one, when one is found dead before it took it); true
+    // once it has one, or its answer (none can be had).
+    bool dispatch()
     {
-        while (sendings < kMostSendings) {
+        State& state = *pool->state_;
+        while (!refused && decoder.channel < 0) {
+            std::optional<Decoder> d;
+            if (sendings < kMostSendings) d = state.takeReady();
+            if (!d) {
+                if (sendings >= kMostSendings || state.launchesFailed() - failedBefore >= kMostFailedLaunches)
+                    refused = PictureRefusal{PictureRefusal::Kind::NoDecoder};
+                break;
+            }
             ++sendings;
-            if (decoder.channel >= 0) pool->state_->drop(std::exchange(decoder, Decoder{}));
-            std::optional<Decoder> d = pool->state_->takeDecoder();
-            if (!d) break;
             decoder = *d;
             taken = false;
             RequestHead head;
@@ -317,10 +493,9 @@ struct DecoderPool::Pending::Read {
             head.fileBytes = file->size();
             const std::string message = requestMessage(head, request.path, request.ext);
             const int fd = file->descriptor();
-            if (sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) return;
+            if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) state.letGo(decoder);
         }
-        if (decoder.channel >= 0) pool->state_->drop(std::exchange(decoder, Decoder{}));
-        refused = PictureRefusal{PictureRefusal::Kind::NoDecoder};
+        return refused || decoder.channel >= 0;
     }
 
     // Reads what the decoder said: its word that it took the request, or
@@ -342,12 +517,11 @@ struct DecoderPool::Pending::Read {
             early = message;
             return;
         }
-        if (!taken && sendings < kMostSendings) {
+        pool->state_->letGo(decoder);
+        if (taken)
+            refused = PictureRefusal{};
+        else
             dispatch();
-            return;
-        }
-        pool->state_->drop(std::exchange(decoder, Decoder{}));
-        refused = PictureRefusal{};
     }
 };
 
@@ -361,13 +535,11 @@ DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::
 
 DecoderPool::~DecoderPool()
 {
-    if (state_->owner != ::getpid()) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->owner != ::getpid())
         state_->forgetInherited();
-        return;
-    }
-    for (Decoder& d : state_->idle) State::endDecoder(d);
-    state_->idle.clear();
-    state_->endLauncher();
+    else
+        state_->endAll();
 }
 
 OpenedPixels DecoderPool::decode(const PictureRequest& request)
@@ -388,11 +560,12 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     read.pool = this;
     read.request = request;
     read.budget = request.budget ? std::min(request.budget, pictureMemoryBudget()) : pictureMemoryBudget();
-    read.deadline = std::chrono::steady_clock::now() + state_->options.timeLimit;
-    // Only a regular file is read; anything else is refused here, without
-    // a decoder and without waiting on it.
+    read.deadline = Clock::now() + state_->options.timeLimit;
+    read.failedBefore = state_->launchesFailed();
+    // Only a regular file is read (or bytes the program holds); anything
+    // else is refused here, without a decoder and without waiting on it.
     if (request.path.size() > kMostPathBytes || request.ext.size() > kMostExtBytes ||
-        !(read.file = PictureFile::open(request.path))) {
+        !(read.file = request.bytes ? request.bytes->file(request.path) : PictureFile::open(request.path))) {
         read.refused = PictureRefusal{};
         return pending;
     }
@@ -404,8 +577,12 @@ bool DecoderPool::answered(Pending& pending)
 {
     Pending::Read* read = pending.read_.get();
     for (;;) {
-        if (!read || read->refused || !read->early.empty() || read->decoder.channel < 0) return true;
-        if (std::chrono::steady_clock::now() >= read->deadline) return true;
+        if (!read || read->refused || !read->early.empty()) return true;
+        if (Clock::now() >= read->deadline) return true;
+        if (read->decoder.channel < 0) {
+            if (!read->dispatch()) return false;
+            continue;
+        }
         if (!readableNow(read->decoder.channel)) return false;
         if (read->taken) return true;
         read->readWhatCame();
@@ -414,14 +591,27 @@ bool DecoderPool::answered(Pending& pending)
 
 namespace {
 
+// Whether a picture of w x h is one the read could have asked for: a side
+// the program allows, and no more memory than the read's budget.
+bool withinRequest(int64_t w, int64_t h, uint64_t budget)
+{
+    return w >= 1 && h >= 1 && pictureSidesAllowed(w, h) && pictureMemoryNeed(w, h) <= budget;
+}
+
 // What a decoder may say of a file it refused; anything else it says is
-// taken for a file it could not read.
-PictureRefusal refusalSaid(const ReplyHead& answer)
+// taken for a file it could not read. A picture "too large" must be one:
+// a claim of a size the read's budget holds is not believed.
+PictureRefusal refusalSaid(const ReplyHead& answer, uint64_t budget)
 {
     using Kind = PictureRefusal::Kind;
     switch (Kind(answer.refusal)) {
-    case Kind::TooLarge: return PictureRefusal::tooLarge(answer.claimedWidth, answer.claimedHeight);
+    case Kind::TooLarge:
+        if (answer.claimedWidth < 1 || answer.claimedHeight < 1 ||
+            withinRequest(answer.claimedWidth, answer.claimedHeight, budget))
+            return PictureRefusal{};
+        return PictureRefusal::tooLarge(answer.claimedWidth, answer.claimedHeight);
     case Kind::NotConfined: return PictureRefusal{Kind::NotConfined};
+    case Kind::OutOfMemory: return PictureRefusal{Kind::OutOfMemory};
     default: return PictureRefusal{};
     }
 }
@@ -442,6 +632,12 @@ OpenedPixels DecoderPool::receive(Pending& pending)
             count = 0;
             break;
         }
+        // A read that has no decoder yet waits for one, up to its deadline.
+        if (read->decoder.channel < 0) {
+            if (Clock::now() >= read->deadline) return refusedPicture({PictureRefusal::Kind::NoDecoder});
+            if (!read->dispatch()) state_->waitForChange(read->deadline);
+            continue;
+        }
         // A decoder past the time limit is ended with the read.
         if (!waitReadable(read->decoder.channel, read->deadline)) return refusedPicture();
         if (read->taken) {
@@ -452,28 +648,32 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     }
     // From here the decoder is this call's: it ends on its own once it has
     // answered, and is ended here otherwise.
-    const Decoder d = std::exchange(read->decoder, Decoder{});
+    Decoder decoder = std::exchange(read->decoder, Decoder{});
     ReplyHead answer;
     const bool wellFormed = readHead(reply, answer) && count == (answer.ok ? 1 : 0);
 #if defined(__SANITIZE_ADDRESS__)
     if (markOf(reply) == kSanitizerMark) {
-        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report (above); stopping too.\n");
+        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report; stopping too. It began:\n%.*s\n",
+                     int(reply.size() - sizeof(SanitizerHead)), reply.data() + sizeof(SanitizerHead));
         std::abort();
     }
 #endif
     // The decoder is ended (it is ending anyway) while its block is mapped
     // here; the pixels are handed on only once it has: no process but this
     // one holds them then, and none can change them.
-    Decoder decoder = d;
-    State::end(decoder);
+    state_->end(decoder);
     std::optional<BitsBuffer> pixels;
-    if (wellFormed && answer.ok && answer.width >= 1 && answer.height >= 1)
+    // A picture the read did not ask for (larger than its budget) is refused
+    // before anything of it is mapped: its block could take the program's
+    // memory while it is taken in.
+    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget))
         pixels = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
-    const bool ended = State::waitEnded(decoder, std::chrono::steady_clock::now() + kLaunchLimit);
-    state_->reapEndedLauncher();
+    // Its mappings are gone once it has ended (its descriptor shows it).
+    const bool ended = waitReadable(decoder.handle, Clock::now() + kLaunchLimit);
+    state_->letGo(decoder);
     if (!wellFormed || !ended) return refusedPicture();
-    if (!answer.ok) return refusedPicture(refusalSaid(answer));
+    if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget));
     if (!pixels) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;

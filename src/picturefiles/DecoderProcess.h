@@ -6,23 +6,39 @@
 // How:
 // - A launcher is started from the program's own executable (exec, not a
 //   fork of the running program), with nothing but its channel: it holds
-//   no copy of the program's memory, so neither does any decoder. It loads
+//   no copy of the program's memory, so neither does any decoder, no
+//   descriptor of the user's (its standard input, output and error are
+//   /dev/null) and no environment but the libraries' search path (and, in
+//   the tests' sanitizer builds, the sanitizers' options). It loads
 //   what the libraries would load lazily, puts itself in namespaces of its
 //   own where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. One is made as the pool starts,
 //   and once reads come four are kept ahead (as many as the browser reads
 //   at once), another whenever one is taken, so that no read waits for a
 //   fork; several may work at once (one per read).
+// - Asking for a read never waits: a decoder is taken only when one is
+//   ready (its launcher has answered and it has said it is ready);
+//   otherwise the read waits for one, which answered() looks for without
+//   waiting. Only receive waits, up to the read's deadline (a window waits
+//   through program/PictureWait.h, as for a slow decode). A launcher that
+//   does not answer within 10 s is replaced; one that cannot be started,
+//   ends before it made a decoder or cannot make one (a process limit),
+//   three times in a row while a read waits, has that read told so.
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it
 //   cannot lift, and the highest out-of-memory score, so that short of
 //   memory the kernel ends a decoder before the editor. A decoder that
 //   cannot confine itself does not decode.
-// - It decodes into a memory file (SharedPixels.h), unmaps it and seals it
-//   against any write before it hands the descriptor over; the program
-//   maps it as the buffer a document keeps, nothing copied, and no other
-//   process can write those pixels.
+// - It decodes into its one memory file (SharedPixels.h), made before it
+//   confined itself, which may grow to the largest block the request's
+//   budget allows and no further; it unmaps it and seals it against any
+//   write before it hands the descriptor over. The program judges the reply
+//   against the request before it maps anything: a picture larger than the
+//   read's budget, a block that is not the one the picture takes, or a
+//   "too large" for a size the budget holds is a file that could not be
+//   read. It maps the block as the buffer a document keeps, nothing
+//   copied, and no other process can write those pixels.
 // - A request that has not been answered within the time limit (30 s) is
 //   ended with its decoder. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;
@@ -30,12 +46,22 @@
 //   has the request sent to another (as many times as decoders are made
 //   ahead, and once more: all of them may have gone at once). A decoder or
 //   launcher that cannot be started is said so (kNoDecoderText).
-// - The launcher reaps the decoders and the program reaps the launcher,
-//   so none is left a zombie. A launcher or a decoder waiting for a request
-//   ends when the program's end of its channel closes (however the program
-//   ends); a decoder does not end with its launcher, so that one made ahead
-//   stays good when the launcher is replaced, and a decode spinning on with
-//   no program left is ended by its processor time limit.
+// - Ending holds on every system, a stopped process too. A decoder is
+//   ended through its process's descriptor, or where the system cannot
+//   signal through that (a kernel without the call, a program run under
+//   valgrind) by its number, which cannot name another process: the
+//   launcher keeps each decoder it made unreaped until the program lets it
+//   go (then it ends it, if need be, and reaps it), and the program reaps
+//   the launcher. A launcher or a decoder waiting for a request ends when
+//   the program's end of its channel closes (however the program ends),
+//   and a launcher ends the decoders it still has then. When the pool goes
+//   it kills every decoder it holds and every launcher, and reaps them. A
+//   decoder does not end with its launcher, so that one made ahead stays
+//   good when the launcher is replaced (a launcher replaced is ended once
+//   the program holds none of its decoders); one whose launcher was killed
+//   from outside is reaped by the system, so it is ended through its
+//   descriptor alone, and a decode spinning on with no program left is
+//   ended by its processor time limit.
 // - The program's text is the program's: a decoder's refusal is a kind and
 //   numbers (DecoderMessages.h), and the message is made here.
 #pragma once
@@ -110,7 +136,9 @@ private:
 // The program's decoders. In main, before anything else:
 // startPictureDecoders(argc, argv) runs the decoders' launcher, and does
 // not return, when the process was started as one; otherwise it starts the
-// program's launcher now, so that the first read finds a decoder ready.
+// threads Qt paints on and keeps them (platform/PoolThreads.h; a program
+// that can start none says so and ends), then the program's launcher, so
+// that the first read finds a decoder ready.
 DecoderPool& pictureDecoders();
 void startPictureDecoders(int argc, char** argv);
 

@@ -1,6 +1,7 @@
 #include "picturefiles/DecoderSandbox.h"
 
 #include "picturefiles/DecoderMessages.h"
+#include "picturefiles/SharedPixels.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -16,6 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,19 +43,34 @@ constexpr uint64_t kBudgetsADecodeNeeds = 3;
 
 // ---- Memory ---------------------------------------------------------------
 
-void limitAddressSpace(uint64_t most)
+// Limits the address space to `most`, or to the limit the process was
+// given where that is less; the limit set.
+uint64_t limitAddressSpace(uint64_t most)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's shadow memory takes terabytes of address space:
     // nothing is limited there.
     (void)most;
+    return RLIM_INFINITY;
 #else
     rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
-    if (limit.rlim_max != RLIM_INFINITY && most > limit.rlim_max) most = limit.rlim_max;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) return RLIM_INFINITY;
+    if (limit.rlim_cur != RLIM_INFINITY && most > limit.rlim_cur) most = limit.rlim_cur;
     limit.rlim_cur = limit.rlim_max = rlim_t(most);
     ::setrlimit(RLIMIT_AS, &limit);
+    return most;
 #endif
+}
+
+// Sets a limit, soft and hard, to `most` or to the hard limit the process
+// was given where that is less (a limit cannot be raised past it).
+void setLimit(int resource, uint64_t most)
+{
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0) return;
+    if (limit.rlim_max != RLIM_INFINITY && most > limit.rlim_max) most = limit.rlim_max;
+    limit.rlim_cur = limit.rlim_max = rlim_t(most);
+    ::setrlimit(resource, &limit);
 }
 
 // The address space a decoder may hold for a request under the given
@@ -66,6 +83,16 @@ uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t f
     for (const uint64_t part : {kLibrariesNeed, fileBytes}) space = part > most - space ? most : space + part;
     if (budget > (most - space) / kBudgetsADecodeNeeds) return most;
     return space + kBudgetsADecodeNeeds * budget;
+}
+
+// The picture memory a decode has room for in an address space of `limit`
+// bytes: what is left beside what the decoder held when ready, the
+// libraries' room and the file, shared as a decode within the budget
+// shares it.
+uint64_t pictureRoomWithin(uint64_t limit, uint64_t readySpace, uint64_t fileBytes)
+{
+    const uint64_t taken = readySpace + kLibrariesNeed + fileBytes;
+    return limit > taken ? (limit - taken) / kBudgetsADecodeNeeds : 0;
 }
 
 // ---- Capabilities, Landlock -----------------------------------------------
@@ -142,16 +169,26 @@ std::vector<sock_filter> compiledAllowList()
     // Reading what it holds: the file it was handed, its memory file.
     for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(lseek)})
         allow(call);
-    // Writing: its memory file (a descriptor of its own making, the only
-    // writable one it has), and error text to the standard error.
-    for (const int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)}) allow(call);
+    // Writing: its one memory file, by its descriptor, and no other (its
+    // standard output and error lead nowhere, and are not written either).
+    const auto pixels = uint64_t(decoders::kPixelsFile);
+    for (const int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)}) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers (the tests' builds only) write their reports, and
+        // into pipes of their own to ask whether memory can be read.
+        if (call == SCMP_SYS(write)) {
+            allow(call);
+            continue;
+        }
+#endif
+        allow(call, {SCMP_A0(SCMP_CMP_EQ, pixels)});
+    }
     // Memory.
     for (const int call : {SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
                            SCMP_SYS(madvise), SCMP_SYS(brk)})
         allow(call);
-    // The memory file the picture is handed over in: made without a name,
-    // sealed, and its descriptors' own flags.
-    allow(SCMP_SYS(memfd_create));
+    // The memory file the picture is handed over in (made before, the one
+    // it may have): sealed, and its descriptors' own flags.
     for (const int command : {F_ADD_SEALS, F_GET_SEALS, F_GETFD, F_SETFD, F_GETFL})
         allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, uint64_t(command))});
     allow(SCMP_SYS(close));
@@ -252,7 +289,15 @@ DecoderConfinement prepareConfinement()
 
 bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
 {
-    limitAddressSpace(decoderAddressSpaceFor(readySpace, budget, fileBytes));
+    const uint64_t space = decoderAddressSpaceFor(readySpace, budget, fileBytes);
+    const uint64_t limited = limitAddressSpace(space);
+    // Under a limit of the program's own that is less than a decode within
+    // the budget needs, the room left is what a picture is judged by.
+    confinement.pictureRoom =
+        limited < space ? std::max<uint64_t>(pictureRoomWithin(limited, readySpace, fileBytes), 1) : 0;
+    // The one memory file may hold the largest picture the budget allows,
+    // and no more: a write or a size past it fails (and ends the decoder).
+    setLimit(RLIMIT_FSIZE, mostPixelsFileBytes(budget));
     // No core file of a stranger's picture, and an end to a decode that
     // spins on with no program left to end it.
     const rlimit noCore{0, 0};

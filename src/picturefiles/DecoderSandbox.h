@@ -11,11 +11,21 @@
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
 //   budget needs (the file's bytes, the library's picture at up to 8 bytes
-//   a pixel, the block handed over) and the libraries' own room. A hard
-//   limit cannot be raised without a capability it does not have.
+//   a pixel, the block handed over) and the libraries' own room, or the
+//   limit the program runs under where that is less (a picture is then
+//   judged by the room it leaves: PictureDecode.h, setDecodeRoom). Shared
+//   memory it maps counts there too. Its one memory file (made before,
+//   SharedPixels.h) may grow to the largest block the budget allows and no
+//   further (a file-size limit). Its descriptors are those it was given:
+//   no call that makes one is allowed (a limit on their number would do
+//   harm instead: the kernel holds the descriptors a user has in flight on
+//   sockets to the sender's limit, so handing the pixels over would fail
+//   at random). A hard limit cannot be raised without a capability it
+//   does not have.
 // - System calls: an allow-list (seccomp). It may read, map and unmap
-//   memory and what it was handed, make and seal the memory file of its
-//   picture, talk on its channel, read the clock, start threads of its
+//   memory and what it was handed, write and seal the one memory file of
+//   its picture (no other descriptor: its standard output and error lead
+//   nowhere, and no new memory file), talk on its channel, read the clock, start threads of its
 //   own, signal itself and end. Everything else fails with EPERM: opening
 //   anything by name, sockets, io_uring, new processes, exec, ptrace, other
 //   processes' memory or descriptors, file modes and owners, limits.
@@ -55,6 +65,10 @@ void isolateLauncher();
 struct DecoderConfinement {
     std::vector<sock_filter> filter;
     int landlock = -1;
+    // Set once confined: the picture memory (as the budget counts it) the
+    // decoder's address space has room for, when a limit the program runs
+    // under leaves less than the budget; 0 when the budget is the limit.
+    uint64_t pictureRoom = 0;
 };
 DecoderConfinement prepareConfinement();
 

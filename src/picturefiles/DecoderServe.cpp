@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -29,8 +31,26 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer's report in a decoder is a fault of the program's own code
 // (the libraries are not instrumented): the decoder says so before it goes,
-// and the program stops too, so the run that found it fails.
-void tellSanitizerStopped() { sendHead(kChannel, SanitizerHead{}); }
+// and the program stops too, so the run that found it fails. Its standard
+// error leads nowhere, so the start of the report (AddressSanitizer's, which
+// hands it over) comes with the word.
+char sanitizerReport[kMostMessageBytes - sizeof(SanitizerHead)];
+size_t sanitizerReportBytes = 0;
+
+void keepSanitizerReport(const char* report)
+{
+    sanitizerReportBytes = std::min(std::strlen(report), sizeof sanitizerReport);
+    std::memcpy(sanitizerReport, report, sanitizerReportBytes);
+}
+
+void tellSanitizerStopped()
+{
+    static char message[kMostMessageBytes];
+    const SanitizerHead head;
+    std::memcpy(message, &head, sizeof head);
+    std::memcpy(message + sizeof head, sanitizerReport, sanitizerReportBytes);
+    sendMessage(kChannel, message, sizeof head + sanitizerReportBytes);
+}
 #endif
 
 [[noreturn]] void reply(ReplyHead head, int pixels = -1)
@@ -63,26 +83,33 @@ PictureRequest requestOf(const ReadRequest& read)
     return request;
 }
 
-// The blocks made for the request, with their memory files.
-struct MadeBlock {
-    const uint8_t* bytes;
-    int fd;
-};
-
 // Decodes the request from file and hands the picture over: the block it
-// was decoded into, unmapped here and sealed against every write.
+// was decoded into, on the decoder's one memory file, unmapped here and
+// sealed against every write.
 [[noreturn]] void decodeAndHandOver(const ReadRequest& read, const PictureFile& file, PictureDecode decode)
 {
-    std::vector<MadeBlock> made;
+    // Every block is made on the one memory file, each anew: the last one
+    // made is the one handed over.
+    std::vector<const uint8_t*> made;
+    // Why the last block could not be made, when it could not: a decode
+    // takes a failed block for a picture it could not read.
+    std::optional<PictureRefusal> notMade;
     // A block's pages are taken in on a thread of its own while the decode
     // runs (most of a decode is the library's, which needs them last).
     std::vector<std::thread> preparing;
-    const PixelsMaker make = [&made, &preparing](int w, int h) {
-        int fd = -1;
+    const PixelsMaker make = [&made, &notMade, &preparing](int w, int h) {
+        if (const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h)) {
+            notMade = why;
+            throw std::length_error("picture over the budget");
+        }
         std::function<void()> preparation;
-        std::optional<BitsBuffer> block = makeSharedPixels(w, h, fd, &preparation);
-        if (!block) throw std::bad_alloc();
-        made.push_back({block->data(), fd});
+        std::optional<BitsBuffer> block = makeSharedPixels(kPixelsFile, w, h, &preparation);
+        if (!block) {
+            notMade = PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+            throw std::bad_alloc();
+        }
+        notMade.reset();
+        made.push_back(block->data());
         if (preparation) {
             try {
                 preparing.emplace_back(std::move(preparation));
@@ -97,29 +124,31 @@ struct MadeBlock {
         preparing.clear();
     };
     ReplyHead head;
-    int handOver = -1;
     {
         OpenedPixels opened;
         try {
             opened = decode(requestOf(read), file, make);
             prepared();
-            if (opened.ok) {
-                for (const MadeBlock& b : made)
-                    if (b.bytes == opened.pixels.data()) handOver = b.fd;
+            if (opened.ok && (made.empty() || opened.pixels.data() != made.back())) {
+                // A block made before the last one no longer holds its
+                // pixels (the file was made anew under it).
+                if (std::find(made.begin(), made.end(), opened.pixels.data()) != made.end())
+                    refuse({});
                 // A decode that made its buffer elsewhere hands over a copy.
-                if (handOver < 0) {
-                    BitsBuffer shared = make(opened.pixels.width(), opened.pixels.height());
-                    std::memcpy(shared.data(), opened.pixels.data(), opened.pixels.byteSize());
-                    handOver = made.back().fd;
-                }
+                BitsBuffer shared = make(opened.pixels.width(), opened.pixels.height());
+                std::memcpy(shared.data(), opened.pixels.data(), opened.pixels.byteSize());
             }
         } catch (const std::bad_alloc&) {
-            refuse({});
+            refuse(notMade.value_or(PictureRefusal{PictureRefusal::Kind::OutOfMemory}));
         } catch (const std::length_error&) {
-            refuse({});
+            refuse(notMade.value_or(PictureRefusal{}));
         }
         prepared();
-        if (!opened.ok) refuse(opened.refusal);
+        if (!opened.ok) {
+            // A decode that could not have its block says why it could not.
+            if (opened.refusal == PictureRefusal{} && notMade) refuse(*notMade);
+            refuse(opened.refusal);
+        }
         head.ok = 1;
         head.width = opened.pixels.width();
         head.height = opened.pixels.height();
@@ -127,8 +156,8 @@ struct MadeBlock {
         // The buffers go with the decode: the memory file keeps the pixels,
         // and this process keeps no mapping of them.
     }
-    if (!sealSharedPixels(handOver)) refuse({});
-    reply(head, handOver);
+    if (!sealSharedPixels(kPixelsFile)) refuse({});
+    reply(head, kPixelsFile);
 }
 
 } // namespace
@@ -141,11 +170,22 @@ struct MadeBlock {
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
+    __asan_set_error_report_callback(keepSanitizerReport);
     __sanitizer_set_death_callback(tellSanitizerStopped);
 #endif
-    // The picture memory handed over is a file to the kernel: a limit on
-    // the size of files written, which the program may run under, is lifted
-    // as far as it may be (the decoder writes no file).
+    // The one memory file the picture is handed over in, made while the
+    // decoder may still make one, at the descriptor its confinement lets it
+    // write (DecoderSandbox.h); a decoder that has none does not serve.
+    const int pixels = makePixelsFile();
+    if (pixels < 0) ::_exit(0);
+    if (pixels != kPixelsFile) {
+        if (::dup2(pixels, kPixelsFile) != kPixelsFile) ::_exit(0);
+        ::close(pixels);
+    }
+    // The filter compiled and the picture handed over are memory files, to
+    // the kernel files written: a limit on the size of files, which the
+    // program may run under, is lifted as far as it may be while the decoder
+    // prepares, and set when it confines itself to what its block needs.
     rlimit fileSize{};
     if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != fileSize.rlim_max) {
         fileSize.rlim_cur = fileSize.rlim_max;
@@ -168,6 +208,7 @@ struct MadeBlock {
     if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes))
         refuse({PictureRefusal::Kind::NotConfined});
     setPictureMemoryBudget(read.head.budget);
+    setDecodeRoom(confinement.pictureRoom);
     decodeAndHandOver(read, file, decode);
 }
 

@@ -3,8 +3,8 @@
 #include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
 #include "picturefiles/FreeImageFileLoad.h"
-#include "picturefiles/PictureDecode.h"
 #include "picturefiles/FreeImageSave.h"
+#include "picturefiles/PictureDecode.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/PictureFiles.h"
 
@@ -154,9 +154,9 @@ FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRe
     devilInput = {};
     const long w = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
     const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    const std::optional<PictureRefusal> tooLarge = w >= 1 && h >= 1 ? claimedSizeRefusal(w, h) : std::nullopt;
-    if (tooLarge) refusal = *tooLarge;
-    const bool allowed = !tooLarge && pictureSidesAllowed(w, h);
+    const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h);
+    const bool allowed = w >= 1 && h >= 1 && !why;
+    if (why && w >= 1 && h >= 1) refusal = *why;
     if (allowed) {
         // The most a BMP of the picture takes: its headers, a palette of
         // 256 colours and rows of 4 bytes a pixel.

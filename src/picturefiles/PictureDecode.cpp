@@ -69,7 +69,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     if (!claimedSize(fif, file, input, flags, w, h, bpp)) return false;
     if (w == 0 && h == 0) return true;
     if (w < 1 || h < 1) return false;
-    if (const std::optional<PictureRefusal> why = claimedSizeRefusal(w, h)) {
+    if (const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h)) {
         refusal = *why;
         return false;
     }
@@ -89,7 +89,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
 bool claimedSidesAllowLoading(const PictureFormat* format, ByteView file, PictureRefusal& refusal)
 {
     const std::optional<PictureSize> sides = format && format->sides ? format->sides(file) : std::nullopt;
-    const std::optional<PictureRefusal> why = sides ? claimedSizeRefusal(sides->width, sides->height) : std::nullopt;
+    const std::optional<PictureRefusal> why = sides ? pictureSizeRefusal(sides->width, sides->height) : std::nullopt;
     if (why) refusal = *why;
     return !why;
 }
@@ -291,6 +291,21 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
 
 BitsBuffer heapPixels(int w, int h) { return BitsBuffer::forOverwrite(w, h); }
 
+namespace {
+uint64_t decodeRoom = 0;
+} // namespace
+
+void setDecodeRoom(uint64_t pictureBytes) { decodeRoom = pictureBytes; }
+
+std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h)
+{
+    // A side over the program's largest is a picture too large as well.
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
+    if (decodeRoom > 0 && pictureMemoryNeed(w, h) > decodeRoom)
+        return PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+    return std::nullopt;
+}
+
 void preparePictureLibraries()
 {
     mFormat::InitFreeImage();
@@ -308,12 +323,6 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     return result;
 }
 
-std::optional<PictureRefusal> claimedSizeRefusal(int64_t w, int64_t h)
-{
-    // A side over the program's largest is a picture too large as well.
-    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
-    return std::nullopt;
-}
 
 OpenedPixels refusedPicture(PictureRefusal refusal)
 {

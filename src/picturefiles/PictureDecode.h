@@ -32,6 +32,17 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
 // regular file is refused without waiting on it).
 OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
+// Why a w x h picture is not decoded here, judged as soon as its size is
+// known (from a file's header, or a library's read of it): a side past the largest or more memory than the budget (TooLarge,
+// with the size), or more than the address space of this process leaves a
+// decode room for (OutOfMemory); nothing when nothing stands against it.
+// The same file under the same limits gets the same answer every time.
+std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h);
+// The picture memory (as the budget counts it) the address space of this
+// process has room for, when a limit it runs under leaves less than the
+// budget (a decoder's, DecoderSandbox.h); 0: the budget is the limit.
+void setDecodeRoom(uint64_t pictureBytes);
+
 // Loads now what the libraries would load at their first decode (their
 // plugins and tables): a decoder confines itself before it decodes, and may
 // open nothing then.
@@ -42,10 +53,5 @@ void preparePictureLibraries();
 OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel, PictureRefusal refusal);
 // A read refused, with its message.
 OpenedPixels refusedPicture(PictureRefusal refusal = {});
-
-// Why a picture of the size a file claims cannot be opened (a side past
-// kMaxPictureSide, or more memory than the budget): the "too large"
-// refusal that names its size; nothing when neither stands against it.
-std::optional<PictureRefusal> claimedSizeRefusal(int64_t w, int64_t h);
 
 } // namespace tq

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,28 @@ private:
     mutable const uint8_t* mapped_ = nullptr;
     mutable size_t forgotten_ = 0;   // bytes of the mapping let go, from its start
     mutable bool tried_ = false;
+};
+
+// Bytes of a picture held in memory rather than in a file (the clipboard's
+// picture, as another program encoded it): a memory file sealed against any
+// change, handed to a decoder as a file is, by a read-only descriptor of
+// its own.
+class PictureBytes {
+public:
+    // The bytes in such a memory file; nothing when none can be made.
+    static std::shared_ptr<const PictureBytes> hold(ByteView bytes);
+    ~PictureBytes();
+    PictureBytes(const PictureBytes&) = delete;
+    PictureBytes& operator=(const PictureBytes&) = delete;
+
+    // The bytes as a picture file named name; nothing when no descriptor
+    // can be had.
+    std::optional<PictureFile> file(const std::string& name) const;
+
+private:
+    PictureBytes(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    int fd_;
+    uint64_t size_;
 };
 
 } // namespace tq

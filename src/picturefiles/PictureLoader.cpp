@@ -3,6 +3,7 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/BmpPixels.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureDecode.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
@@ -279,7 +280,8 @@ bool platformPictureSound(ByteView file)
 std::optional<PictureRefusal> platformRefusal(ByteView file)
 {
     const auto claimed = platformPictureSize(file);
-    return claimed ? claimedSizeRefusal(claimed->width, claimed->height) : std::nullopt;
+    if (!claimed) return std::nullopt;
+    return pictureSizeRefusal(claimed->width, claimed->height);
 }
 
 // The depth to tell of a picture the platform reader decoded: it widens what

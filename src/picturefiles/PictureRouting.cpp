@@ -26,6 +26,7 @@ std::string refusalText(const PictureRefusal& refusal)
         break;
     case PictureRefusal::Kind::NoDecoder: return kNoDecoderText;
     case PictureRefusal::Kind::NotConfined: return kNotConfinedText;
+    case PictureRefusal::Kind::OutOfMemory: return kOutOfMemoryText;
     case PictureRefusal::Kind::Unreadable: break;
     }
     return kLoadErrorText;

@@ -46,6 +46,10 @@ inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 inline constexpr const char* kNoDecoderText = "The picture could not be read: could not start a decoder.";
 inline constexpr const char* kNotConfinedText =
     "The picture could not be read: its decoder could not be confined on this system.";
+// What a picture is refused with when its decode needs more memory than
+// the program may have (a limit it runs under), though the budget allows it.
+inline constexpr const char* kOutOfMemoryText =
+    "This picture is too large to open: it needs more memory than the program can have.";
 
 // Why a picture was not read: a kind, and the numbers its message names.
 // A decoder process hands this back, never a text of its own; the text the
@@ -56,6 +60,7 @@ struct PictureRefusal {
         TooLarge = 1,      // the size the file claims is over the budget
         NoDecoder = 2,     // no decoder process could be started
         NotConfined = 3,   // the decoder could not be confined
+        OutOfMemory = 4,   // the decode needs more memory than it may have
     };
     Kind kind = Kind::Unreadable;
     int64_t width = 0;   // TooLarge: the size the file claims
@@ -66,7 +71,8 @@ struct PictureRefusal {
 };
 
 // The message of a refusal: kLoadErrorText, the budget's "too large"
-// message with the size, kNoDecoderText or kNotConfinedText.
+// message with the size, kNoDecoderText, kNotConfinedText or
+// kOutOfMemoryText.
 std::string refusalText(const PictureRefusal& refusal);
 
 // A picture read from a file as a document keeps it: bordered, margin and

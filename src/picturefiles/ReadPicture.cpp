@@ -3,10 +3,14 @@
 #include "picturefiles/ReadPicture.h"
 
 #include "picturefiles/DecoderParts.h"
+#include "picturefiles/PictureFile.h"
+#include "platform/Ports.h"
+#include "platform/PoolThreads.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +33,16 @@ void startPictureDecoders(int argc, char** argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], decoders::kLauncherArgument) == 0)
         decoders::runLauncher(argv[2], pid_t(std::atol(argv[3])));
+    // The threads the painting waits on come before the launcher: under a
+    // limit on the user's processes, a read can do without a decoder and
+    // say so, but painting cannot do without its threads.
+    if (!platform::keepPaintingThreads()) {
+        // Left at once: the end of a normal exit would wait for the threads
+        // that never started.
+        std::fprintf(stderr, "%s cannot start: the system lets it start too few threads (a limit on its processes).\n",
+                     platform::kProgramName);
+        std::_Exit(1);
+    }
     decoders::rememberOwnExecutable();
     (void)programPool();
 }
@@ -68,6 +82,16 @@ OpenedPixels PictureReading::take()
     OpenedPixels opened = sent_->pool.receive(sent_->pending);
     sent_.reset();
     return opened;
+}
+
+PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::string& ext)
+{
+    PictureRequest request;
+    request.ext = ext;
+    request.bytes = PictureBytes::hold(bytes);
+    // Without them it names no file either, and is refused.
+    if (request.bytes) request.path = "picture." + ext;
+    return request;
 }
 
 } // namespace tq

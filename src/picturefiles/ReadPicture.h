@@ -2,7 +2,8 @@
 // reader of a picture file (opening, the recent list, the open dialog's
 // preview, the thumbnail browser, the image properties, stamps, texture
 // sources, the optimised save's read-back of what it wrote) goes through
-// it, and it decodes in a decoder process of the program's own
+// it, and so does the clipboard's picture, from its bytes; it decodes in a
+// decoder process of the program's own
 // (DecoderProcess.h): the picture libraries are old C code fed with
 // strangers' files, and a decode that dies, overruns its limits or hangs
 // there costs that one file ("Unexpected error loading image"), never the
@@ -12,22 +13,34 @@
 
 #include "picturefiles/PictureRouting.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tq {
 
+class PictureBytes;
+
 // What to read: the file at path, by the reader its extension ext names
 // (in any letter case), or by the reader given; held to the picture memory
 // budget, or to the share of it given (reads that run side by side share
-// the budget).
+// the budget). Or, with bytes given, those bytes, which path then only
+// names (pictureBytesRequest).
 struct PictureRequest {
     std::string path;
     std::string ext;
     std::optional<mBitmap::ReadRoute> reader;
     uint64_t budget = 0;   // 0: the whole budget (PictureMemory.h)
+    std::shared_ptr<const PictureBytes> bytes = nullptr;
 };
+
+// A request for the picture in bytes the program holds (another program's
+// encoding of it, from the clipboard), read by the reader ext names as a
+// file's would be: a decoder reads them as it reads a file, never the
+// program. A request that cannot hold them (no memory) is refused.
+PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::string& ext);
 
 // The picture in the file, checked before any library sees it (a file that
 // is not a regular file, a damaged structure, a picture too large for the

@@ -149,42 +149,30 @@ std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* byte
 
 } // namespace
 
-std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation)
+int makePixelsFile() { return ::memfd_create("tq-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING); }
+
+std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h, std::function<void()>* preparation)
 {
-    fd = -1;
-    if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
+    if (made < 0 || w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
     const size_t n = BitsBuffer::byteSizeFor(w, h);
     const size_t size = fileBytesFor(n);
-    const int made = ::memfd_create("tq-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (made < 0) return std::nullopt;
-    if (::ftruncate(made, off_t(size)) != 0) {
-        ::close(made);
-        return std::nullopt;
-    }
+    // Emptied first: a block made again starts from fresh pages.
+    if (::ftruncate(made, 0) != 0 || ::ftruncate(made, off_t(size)) != 0) return std::nullopt;
     if (size >= kLarge) {
         // A collapse needs a page in each 2 MB to start from: one byte
         // each, written through the file, so that no small page is mapped
         // here first.
         const uint8_t zero = 0;
         for (size_t at = 0; at < size; at += kHuge) {
-            if (::pwrite(made, &zero, 1, off_t(at)) != 1) {
-                ::close(made);
-                return std::nullopt;
-            }
+            if (::pwrite(made, &zero, 1, off_t(at)) != 1) return std::nullopt;
         }
     }
     uint8_t* bytes = mapAligned(made, size);
-    if (!bytes) {
-        ::close(made);
-        return std::nullopt;
-    }
+    if (!bytes) return std::nullopt;
     auto owner = std::make_shared<Mapping>(bytes, size);
     Mapping& mapping = *owner;
     std::optional<BitsBuffer> buffer = bufferOn(std::move(owner), bytes, w, h);
-    if (!buffer) {
-        ::close(made);
-        return std::nullopt;
-    }
+    if (!buffer) return std::nullopt;
     // A block of a few huge pages (a thumbnail's picture) is prepared at
     // once: its first huge page, which a decode beside the preparation
     // writes at once, is most of it, and a collapse would copy what the
@@ -193,8 +181,16 @@ std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<
         *preparation = mapping.preparation();
     else
         prepareBlock(bytes, size);
-    fd = made;
     return buffer;
+}
+
+uint64_t mostPixelsFileBytes(uint64_t budget)
+{
+    // 4 w h bytes of pixels fit the budget; the margins add 16 (w + h) + 64,
+    // most when one side is the longest a picture may have.
+    const uint64_t side = uint64_t(kMaxPictureSide);
+    const uint64_t pixels = std::min(budget, 4 * side * side);
+    return fileBytesFor(size_t(pixels + 16 * (2 * side) + 64));
 }
 
 bool sealSharedPixels(int fd)
@@ -207,12 +203,13 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
     if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
     const size_t n = BitsBuffer::byteSizeFor(w, h);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) < n)
+    // The block a decoder makes for the picture, exactly: a longer one would
+    // be memory the program holds for nothing.
+    const size_t size = fileBytesFor(n);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) != size)
         return std::nullopt;
     const int seals = ::fcntl(fd, F_GET_SEALS);
     if (seals < 0 || (seals & kHandOverSeals) != kHandOverSeals) return std::nullopt;
-    // No more than the block the picture needs, whatever the file's size.
-    const size_t size = std::min(size_t(st.st_size), fileBytesFor(n));
     uint8_t* bytes = mapAligned(fd, size);
     if (!bytes) return std::nullopt;
     // A picture of a few huge pages (a thumbnail's) is read only in part:

@@ -28,17 +28,27 @@
 
 namespace tq {
 
-// A W x H bordered buffer on a fresh memory file of its own, bytes as the
-// system gave them (zero); fd receives the file's descriptor, which the
-// buffer does not own. Nothing when the memory cannot be had or the size
-// is out of range. Taking in its pages (and collapsing them into huge
-// pages) is most of the cost of making it: with preparation given, that is
-// left to the function it receives, which a caller runs on a thread of its
-// own beside the work that writes the buffer (the buffer is good to write
-// meanwhile, and its mapping stays until the function has run). A block
-// of fewer than eight huge pages is prepared at once, and preparation left
-// empty.
-std::optional<BitsBuffer> makeSharedPixels(int w, int h, int& fd, std::function<void()>* preparation = nullptr);
+// A memory file for a picture's block, empty, whose size may be sealed
+// later; -1 when none can be made. A decoder makes its one before it
+// confines itself, and may make no other after.
+int makePixelsFile();
+
+// A W x H bordered buffer on the memory file fd (from makePixelsFile),
+// sized anew for it (what it held before is gone, and a buffer made on it
+// before must not be written again), bytes as the system gave them (zero).
+// Nothing when the memory cannot be had or the size is out of range.
+// Taking in its pages (and collapsing them into huge pages) is most of the
+// cost of making it: with preparation given, that is left to the function
+// it receives, which a caller runs on a thread of its own beside the work
+// that writes the buffer (the buffer is good to write meanwhile, and its
+// mapping stays until the function has run). A block of fewer than eight
+// huge pages is prepared at once, and preparation left empty.
+std::optional<BitsBuffer> makeSharedPixels(int fd, int w, int h, std::function<void()>* preparation = nullptr);
+
+// The bytes of the largest memory file a picture within a picture memory
+// budget of `budget` bytes takes (its margins and the rounding of its size
+// included): the most a decoder may write into one.
+uint64_t mostPixelsFileBytes(uint64_t budget);
 
 // Seals the size of the memory file fd (for handing over); false when it
 // cannot be sealed.
@@ -47,7 +57,8 @@ bool sealSharedPixels(int fd);
 // The W x H bordered buffer held by the sealed memory file fd that another
 // process made, mapped here; the descriptor is left to the caller (the
 // mapping does not need it). Nothing when fd is not a memory file whose
-// size is sealed, of at least the buffer's size, or cannot be mapped.
+// size is sealed and is the block such a buffer takes (neither shorter nor
+// longer), or cannot be mapped.
 std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h);
 
 } // namespace tq

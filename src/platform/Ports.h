@@ -85,14 +85,31 @@ public:
 
 // ---- Clipboard -------------------------------------------------------------
 
-// Pictures cross the clipboard as margin-less 32-bit records (blue, green,
-// red, marker); a picture read from it has 0 in every marker byte.
+// A picture on the clipboard as the program that put it there encoded it:
+// the bytes of one of the types it offers ("image/png"). They are another
+// program's file: the program reads them in a decoder as any picture file
+// (program/ClipboardPicture.h), never here.
+struct ClipboardPicture {
+    std::string type;
+    std::vector<uint8_t> bytes;
+    bool operator==(const ClipboardPicture&) const = default;
+};
+
+// The MIME type a picture this program puts on the clipboard is offered to
+// it in: a BMP file of the record (bmpFileOf).
+inline constexpr const char* kOwnClipboardType = "image/bmp";
+
+// Pictures go onto the clipboard as margin-less 32-bit records (blue, green,
+// red, marker), offered to other programs in the types the platform makes
+// of them and to this one as kOwnClipboardType; they come back as bytes.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual bool hasBitmap() = 0;
-    // nullopt when the clipboard holds no picture.
-    virtual std::optional<DibRecord> bitmap() = 0;
+    // The clipboard's picture in the first of `types` (MIME types, the
+    // caller's preferred first) it holds, as it holds it; nullopt when it
+    // holds none of them.
+    virtual std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) = 0;
     // Replaces the clipboard's contents with the picture; false on failure.
     virtual bool setBitmap(const DibRecord& picture) = 0;
     virtual void clear() = 0;

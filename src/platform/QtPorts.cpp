@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <vector>
 
 #include <spawn.h>
@@ -122,25 +123,72 @@ MsgResult QtMessageBoxes::show(const MessageBoxRequest& rq)
 std::optional<FileDialogAnswer> QtFileDialogs::open(const FileDialogRequest& rq) { return runFileDialog(rq, false); }
 std::optional<FileDialogAnswer> QtFileDialogs::save(const FileDialogRequest& rq) { return runFileDialog(rq, true); }
 
+namespace {
+
+// A picture this program put on the clipboard: the record itself, made into
+// what is asked for only when it is asked for (a copy costs nothing until
+// something pastes it): a picture for the platform, which encodes it in the
+// types other programs ask for, and a BMP file for this program.
+class OwnPictureMime : public QMimeData {
+public:
+    explicit OwnPictureMime(DibRecord picture) : picture_(std::move(picture)) {}
+
+    QStringList formats() const override
+    {
+        return {QStringLiteral("application/x-qt-image"), QString::fromLatin1(kOwnClipboardType)};
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type == QLatin1String("application/x-qt-image")) return QVariant::fromValue(imageFromDib(picture_));
+        if (type == QLatin1String(kOwnClipboardType)) {
+            const std::vector<uint8_t> file = bmpFileOf(picture_);
+            return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+        }
+        return {};
+    }
+
+private:
+    DibRecord picture_;
+};
+
+} // namespace
+
 bool QtClipboard::hasBitmap()
 {
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
-    return md && md->hasImage();
+    if (!md) return false;
+    if (md->hasImage()) return true;
+    const QStringList offered = md->formats();
+    return std::any_of(offered.begin(), offered.end(),
+                       [](const QString& type) { return type.startsWith(QLatin1String("image/")); });
 }
 
-std::optional<DibRecord> QtClipboard::bitmap()
+std::optional<ClipboardPicture> QtClipboard::encodedPicture(const std::vector<std::string>& types)
 {
-    if (!hasBitmap()) return std::nullopt;
-    const QImage img = QGuiApplication::clipboard()->image();
-    if (img.isNull()) return std::nullopt;
-    return dibFromImage(img);
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    if (!md) return std::nullopt;
+    // The bytes as they were offered: asking for the picture itself
+    // (QClipboard::image) would have Qt decode them here.
+    const QStringList offered = md->formats();
+    for (const std::string& type : types) {
+        const QString name = QString::fromStdString(type);
+        if (!offered.contains(name)) continue;
+        const QByteArray bytes = md->data(name);
+        if (bytes.isEmpty()) continue;
+        return ClipboardPicture{type, std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    }
+    return std::nullopt;
 }
 
 bool QtClipboard::setBitmap(const DibRecord& picture)
 {
-    const QImage img = imageFromDib(picture);
-    if (img.isNull()) return false;
-    QGuiApplication::clipboard()->setImage(img);
+    if (picture.width < 1 || picture.height < 1 ||
+        picture.bits.size() < 4u * size_t(picture.width) * size_t(picture.height))
+        return false;
+    QGuiApplication::clipboard()->setMimeData(new OwnPictureMime(picture));
     return true;
 }
 

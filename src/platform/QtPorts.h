@@ -23,7 +23,7 @@ public:
 class QtClipboard : public Clipboard {
 public:
     bool hasBitmap() override;
-    std::optional<DibRecord> bitmap() override;
+    std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) override;
     bool setBitmap(const DibRecord& picture) override;
     void clear() override;
 };

@@ -3,6 +3,7 @@
 // and the main window's Cut and Copy storing into the slots.
 #include "toolwindows/fPaste.h"
 
+#include "program/ClipboardPicture.h"
 #include "program/MainHost.h"
 #include "picturefiles/PictureBudget.h"
 #include "program/ProgramContext.h"
@@ -263,11 +264,9 @@ void fPaste::tb1_ButtonClick(int index)
 
 void fPaste::ImportClipboardClip()
 {
-    platform::Clipboard* clipboard = platform::ports().clipboard;
-    if (!clipboard || !clipboard->hasBitmap()) return;
     BitsBuffer clip;
     try {
-        const std::optional<DibRecord> dib = clipboard->bitmap();
+        const std::optional<DibRecord> dib = readClipboardPicture();
         if (!dib || dib->width < 1 || dib->height < 1 || dib->width > kMaxPictureSide ||
             dib->height > kMaxPictureSide)
             return;

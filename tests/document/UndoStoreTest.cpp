@@ -1118,6 +1118,38 @@ TEST_F(ReadOnlyProgramFolder, AStepNeverKeptIsToldAsSuchNotAsMissing)
     ::chmod((folder / "ro").c_str(), 0755);
 }
 
+// Where its thread cannot be started (a limit on the user's processes that
+// lets it start none), the writer runs each job as it is posted, in order,
+// and its notices come as they would.
+TEST(SnapshotWriter, WithoutAThreadEachJobRunsAsItIsPosted)
+{
+    const testing::TempFolder folder{"tq-writer"};
+    std::string why;
+    const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [](const fs::path&) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_NPROC, &old);
+        const rlimit none{1, old.rlim_max};
+        ::setrlimit(RLIMIT_NPROC, &none);
+        std::string ran;
+        {
+            SnapshotWriter w;
+            int owner = 0;
+            for (const char step : {'a', 'b', 'c'})
+                w.post(&owner, [&ran, step]() -> SnapshotWriter::Notice {
+                    ran += step;
+                    if (step != 'c') return {};
+                    return [&ran] { ran += " told"; };
+                });
+            ran += " posted,";
+            w.wait(&owner);
+        }
+        ::setrlimit(RLIMIT_NPROC, &old);
+        return ran;
+    }, why);
+    if (!out) GTEST_SKIP() << why;
+    EXPECT_EQ(*out, "abc posted, told");
+}
+
 
 } // namespace
 } // namespace tq

@@ -409,8 +409,12 @@ TEST(OpenPreview, TypingNeverWaitsAndANewerNameDropsTheOlderRead)
     QTest::keyClicks(name, "hangs.png");
     EXPECT_EQ(panel->LSize->text().toStdString(), SizeLabel(fs::file_size(hangs)));
     EXPECT_FALSE(panel->pic->isVisible());
-    const std::vector<pid_t> reading = tq::testing::decodersAtWork();
-    ASSERT_FALSE(reading.empty()) << "the read was ended, not left to go on";
+    // The read reaches a decoder once one is ready (asking waits for none).
+    std::vector<pid_t> reading;
+    ASSERT_TRUE(QTest::qWaitFor([&reading] {
+        reading = tq::testing::decodersAtWork();
+        return !reading.empty();
+    })) << "the read was ended, not left to go on";
     for (const pid_t pid : reading) EXPECT_EQ(::kill(pid, 0), 0) << "decoder " << pid;
 
     name->selectAll();

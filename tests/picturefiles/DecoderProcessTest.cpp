@@ -6,10 +6,15 @@
 // clean image, and no process is left behind.
 #include "DecodeHere.h"
 #include "DecoderProcesses.h"
+#include "ScopedEnv.h"
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
+#include "picturefiles/DecoderMessages.h"
+#include "picturefiles/DecoderParts.h"
 #include "picturefiles/DecoderProcess.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/ReadPicture.h"
+#include "picturefiles/SharedPixels.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -19,6 +24,7 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -38,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,12 +68,17 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
     if (nameHas(r, "loops"))
         for (volatile bool spinning = true; spinning;) {
         }
-    if (nameHas(r, "allocates"))
+    if (nameHas(r, "allocates")) {
+        // Kept where the compiler must leave them (an allocation no one
+        // keeps may be left out, and the loop with it).
+        static std::vector<uint8_t*> kept;
         for (;;) {
             // Touched, so that it is memory and not only address space.
             auto* block = new uint8_t[size_t(64) << 20];
             for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
+            kept.push_back(block);
         }
+    }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
     if (nameHas(r, "keeps")) {
         // Keeps a second hold on the block it hands over, as a decoder
@@ -123,6 +135,26 @@ sockaddr_un abstractAddress(const std::string& name, socklen_t& length)
 // EPERM or EACCES. Anything else (success, or an error the kernel gave
 // after letting the call through) leaves the road open.
 bool refused(long result) { return result == -1 && (errno == EPERM || errno == EACCES); }
+
+// What a double inside a decoder tells of `count` tries, as a 1 x (count +
+// 1) picture: each try's outcome (blue 1 when it went through) and error
+// (green), then two numbers of its own in the last pixel's blue and green.
+OpenedPixels toldAsPicture(const PixelsMaker& make, const bool* through, const int* error, int count, uint8_t blue,
+                           uint8_t green)
+{
+    OpenedPixels o;
+    o.pixels = make(count + 1, 1);
+    for (int i = 0; i < count; ++i) {
+        o.pixels.at(0, i, 0) = through[i] ? 1 : 0;
+        o.pixels.at(1, i, 0) = uint8_t(error[i]);
+        o.pixels.at(2, i, 0) = 0;
+    }
+    o.pixels.at(0, count, 0) = blue;
+    o.pixels.at(1, count, 0) = green;
+    o.pixels.at(2, count, 0) = 0;
+    o.ok = true;
+    return o;
+}
 
 // Tries every road from inside the decoder and tells, as a 1 x kRoads
 // picture, which were open (blue 1) and the error each gave (green). The
@@ -184,24 +216,131 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
         tried(kRunAProgram, ::execv("/bin/true", argv));
     }
 
-    OpenedPixels o;
-    o.pixels = make(kRoads + 1, 1);
-    for (int road = 0; road < kRoads; ++road) {
-        o.pixels.at(0, road, 0) = open[road] ? 1 : 0;
-        o.pixels.at(1, road, 0) = uint8_t(error[road]);
-        o.pixels.at(2, road, 0) = 0;
-    }
     // After the roads, whether its address space has a limit, the same
     // soft and hard.
     rlimit space{};
     const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY &&
                          space.rlim_cur == space.rlim_max;
-    o.pixels.at(0, kRoads, 0) = limited ? 1 : 0;
-    o.pixels.at(1, kRoads, 0) = o.pixels.at(2, kRoads, 0) = 0;
-    o.ok = true;
-    return o;
+    return toldAsPicture(make, open, error, kRoads, limited ? 1 : 0, 0);
 }
 const NamedPictureDecode roads{"roads", &roadsDecode};
+
+// ---- What a decoder holds, and what it may make -----------------------------
+
+// What a decoder taken over might hold or make beyond its file and its one
+// block, with the name the test reports it by.
+enum Hold {
+    kMakeAMemoryFile,
+    kGrowItsMemoryFilePastTheBudget,
+    kWritePastTheBudget,
+    kMapSharedMemoryPastItsLimit,
+    kHolds
+};
+constexpr const char* kHoldNames[kHolds] = {"make a second memory file", "grow its memory file past the budget",
+                                            "write its memory file past the budget",
+                                            "map shared memory past its limit"};
+
+// The descriptors a decoder holds, by number up to 64.
+int descriptorsHeld()
+{
+    int held = 0;
+    for (int fd = 0; fd < 64; ++fd) held += ::fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    return held;
+}
+
+// The entries of its environment other than those a launcher is given.
+int strangersInTheEnvironment()
+{
+    int strangers = 0;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string e = *entry;
+        const std::string name = e.substr(0, e.find('='));
+        if (name != "LD_LIBRARY_PATH" && name.find("SAN_OPTIONS") == std::string::npos) ++strangers;
+    }
+    return strangers;
+}
+
+// Writes on its standard output and error, tries for more memory than its
+// block in each form it could, and tells, as a 1 x (kHolds + 1) picture,
+// what it got (blue 1) with the error each gave (green), then how many
+// descriptors it holds and how many of the user's environment entries it
+// sees (the last pixel's blue and green).
+OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+{
+    static const char said[] = "a decoder's words\n";
+    (void)!::write(1, said, sizeof said - 1);
+    (void)!::write(2, said, sizeof said - 1);
+    std::fprintf(stderr, "%s", said);
+    // A file grown past its limit fails rather than ending the decoder here.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const uint64_t past = mostPixelsFileBytes(pictureMemoryBudget()) + (uint64_t(2) << 20);
+    bool got[kHolds] = {};
+    int error[kHolds] = {};
+    auto tried = [&](Hold hold, bool succeeded) {
+        got[hold] = succeeded;
+        error[hold] = errno;
+    };
+    tried(kMakeAMemoryFile, ::syscall(SYS_memfd_create, "more", 0) >= 0);
+    tried(kGrowItsMemoryFilePastTheBudget, ::ftruncate(decoders::kPixelsFile, off_t(past)) == 0);
+    tried(kWritePastTheBudget, ::pwrite(decoders::kPixelsFile, "x", 1, off_t(past)) == 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // No address-space limit under AddressSanitizer (its shadow memory).
+    got[kMapSharedMemoryPastItsLimit] = false;
+#else
+    {
+        const size_t bytes = size_t(64) << 30;
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        tried(kMapSharedMemoryPastItsLimit, p != MAP_FAILED);
+        if (p != MAP_FAILED) ::munmap(p, bytes);
+    }
+#endif
+    const int held = descriptorsHeld();
+    const int strangers = strangersInTheEnvironment();
+    return toldAsPicture(make, got, error, kHolds, uint8_t(held), uint8_t(strangers));
+}
+const NamedPictureDecode holding{"holding", &holdingDecode};
+
+// ---- Replies that lie ---------------------------------------------------------
+
+// Answers the program itself, with what the file's name says: a picture
+// larger than the read's budget (in a block that holds it), a block longer
+// than its picture needs, or a refusal whose claim may not be true.
+OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const PixelsMaker&)
+{
+    decoders::ReplyHead head;
+    int handed = -1;
+    const auto block = [&](int w, int h, off_t longer) {
+        std::optional<BitsBuffer> made = makeSharedPixels(decoders::kPixelsFile, w, h);
+        if (!made) std::abort();
+        made.reset();
+        if (longer > 0) {
+            struct stat st {};
+            if (::fstat(decoders::kPixelsFile, &st) != 0 ||
+                ::ftruncate(decoders::kPixelsFile, st.st_size + longer) != 0)
+                std::abort();
+        }
+        sealSharedPixels(decoders::kPixelsFile);
+        head.ok = 1;
+        head.width = w;
+        head.height = h;
+        head.bitsPerPixel = 24;
+        handed = decoders::kPixelsFile;
+    };
+    const auto refuse = [&](PictureRefusal::Kind kind, int64_t w, int64_t h) {
+        head.refusal = int32_t(kind);
+        head.claimedWidth = w;
+        head.claimedHeight = h;
+    };
+    if (nameHas(r, "over-the-budget")) block(700, 700, 0);
+    if (nameHas(r, "longer-block")) block(2, 2, off_t(1) << 20);
+    if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
+    if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
+    if (nameHas(r, "large-too-large")) refuse(PictureRefusal::Kind::TooLarge, 1000, 1000);
+    if (nameHas(r, "out-of-memory")) refuse(PictureRefusal::Kind::OutOfMemory, 0, 0);
+    decoders::sendHead(decoders::kChannel, head, &handed, handed >= 0 ? 1 : 0);
+    ::_exit(0);
+}
+const NamedPictureDecode lying{"lying", &lyingDecode};
 
 struct Files {
     PictureTempDir dir;
@@ -245,16 +384,6 @@ void expectGoodOpens(DecoderPool& pool, const Files& f, const std::string& after
 
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Whether pid is a zombie (ended, not reaped).
-bool zombie(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 template <class Done>
 bool within(std::chrono::milliseconds limit, Done done)
 {
@@ -285,19 +414,27 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(1500ms));
-    std::vector<const char*> kinds = {"aborts", "loops"};
+    struct Case {
+        const char* kind;
+        std::chrono::milliseconds timeLimit;
+        const char* said;
+    };
+    std::vector<Case> cases = {{"aborts", 1500ms, kLoadErrorText}, {"loops", 1500ms, kLoadErrorText}};
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit, which AddressSanitizer's shadow memory rules
-    // out there, ends it; the budget is small so that it ends soon.
+    // out there, ends it (the budget is small so that it ends soon): its
+    // allocation fails, and it says it ran out of memory.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    kinds.push_back("allocates");
+    cases.push_back({"allocates", 30000ms, kOutOfMemoryText});
 #endif
-    for (const char* kind : kinds) {
+    for (const Case& c : cases) {
+        DecoderPool pool(misbehavingOptions(c.timeLimit));
         const auto start = std::chrono::steady_clock::now();
-        expectRefused(pool.decode({f.path(kind), "png", {}}), kind);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << kind;
-        expectGoodOpens(pool, f, kind);
+        const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
+        EXPECT_FALSE(o.ok) << c.kind;
+        EXPECT_EQ(o.errorText, c.said) << c.kind;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.kind;
+        expectGoodOpens(pool, f, c.kind);
     }
 }
 
@@ -559,28 +696,254 @@ TEST(DecoderProcess, NoDecoderIsSaidSo)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+// A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
+// picture of side x side.
+Bytes jpegClaiming(uint16_t side)
+{
+    Bytes jpeg = progressiveJpegFile(8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
+    EXPECT_LT(sof + 9, jpeg.size());
+    for (const size_t at : {sof + 5, sof + 7}) {   // height, width
+        jpeg[at] = uint8_t(side >> 8);
+        jpeg[at + 1] = uint8_t(side);
+    }
+    return jpeg;
+}
+
 // A small progressive JPEG whose frame claims a picture far over the
 // budget is refused from its frame header, before any scan is read.
 TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
 {
     ScopedContext context;
     PictureTempDir dir;
-    Bytes jpeg = progressiveJpegFile(8, 8);
-    size_t sof = 2;
-    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
-    ASSERT_LT(sof + 9, jpeg.size());
-    for (const size_t side : {sof + 5, sof + 7}) {   // height, width: 65500
-        jpeg[side] = 0xFF;
-        jpeg[side + 1] = 0xDC;
-    }
     const std::string path = dir.path("claims.jpg");
-    writeFile(path, jpeg);
+    writeFile(path, jpegClaiming(65500));
     const auto start = std::chrono::steady_clock::now();
     const OpenedPixels o = readPicture({path, "jpg", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
+
+// The launchers of the pools whose decoders run the decode named (the
+// program's own pool, "-", is left alone), and their decoders.
+std::vector<pid_t> launchersOf(const std::string& decode)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&decode](pid_t pid) {
+        const std::vector<std::string> words = commandOf(pid);
+        return words.size() < 3 || words[2] != decode;
+    });
+    return launchers;
+}
+std::vector<pid_t> decodersOf(const std::string& decode)
+{
+    std::vector<pid_t> decoders;
+    for (const pid_t launcher : launchersOf(decode))
+        for (const pid_t pid : childrenOf(launcher)) decoders.push_back(pid);
+    return decoders;
+}
+
+// Where a signal cannot be sent through a process's descriptor (a kernel
+// without the call, a program run under valgrind), a decoder past its limit
+// is still ended, and at the pool's end the launcher and its decoders are,
+// even when stopped.
+TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescriptor)
+{
+    ScopedContext context;
+    Files f;
+    struct SignalsThroughHandlesFail {
+        SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(true); }
+        ~SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(false); }
+    } failing;
+    std::vector<pid_t> left;
+    {
+        DecoderPool pool(misbehavingOptions(1000ms));
+        // Stopped mid-decode, and ended at its time limit.
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+        EXPECT_TRUE(within(5s, [] {
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        })) << "the decoder past its limit is still stopped";
+        expectGoodOpens(pool, f, "a stopped decoder");
+
+        // The pool ends with a decoder stopped mid-decode and its launcher
+        // stopped as well.
+        DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
+        ASSERT_TRUE(within(5s, [] {
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        }));
+        left = decodersOf("misbehaving");
+        for (const pid_t launcher : launchersOf("misbehaving")) {
+            left.push_back(launcher);
+            ::kill(launcher, SIGSTOP);
+        }
+    }
+    for (const pid_t pid : left)
+        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "process " << pid
+                                                                                  << " is left behind";
+}
+
+// A launcher that has stopped holds no read up: asking returns at once, the
+// read then waits for a decoder without blocking whoever asks whether it
+// has been answered, and letting it go ends the wait; once the launcher
+// goes on, reads are answered again.
+TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = "misbehaving";
+    DecoderPool pool(options);
+    expectGoodOpens(pool, f, "the start");
+    // No decoder ready: those made ahead are killed (their launcher, stopped,
+    // leaves them unreaped).
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const std::vector<pid_t> made = decodersOf("misbehaving");
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+
+    // Well under the launcher's limit (10 s), which asking once waited out.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DecoderPool::Pending asked = pool.send({f.good, "png", {}});
+        for (int look = 0; look < 10; ++look) EXPECT_FALSE(pool.answered(asked));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "asking waited on the launcher";
+
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    expectGoodOpens(pool, f, "the launcher went on");
+}
+
+// A decoder holds its channel, its file and its one memory file, nothing of
+// the user's: what it writes on its standard output and error goes nowhere,
+// it sees none of the user's environment, and whatever memory it tries for
+// past its block is refused.
+TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
+{
+    ScopedContext context;
+    Files f;
+    setPictureMemoryBudget(uint64_t(16) << 20);
+    const ScopedEnv secret("TQ_A_SECRET_OF_THE_USERS", "the user's");
+    const std::string out = f.dir.path("standard-output.txt");
+    const std::string err = f.dir.path("standard-error.txt");
+    writeFile(out, {});
+    writeFile(err, {});
+    OpenedPixels o;
+    {
+        // The program's standard output and error are files of the user's
+        // while its launcher starts and its decoder decodes.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int saved[2] = {::dup(1), ::dup(2)};
+        const int files[2] = {::open(out.c_str(), O_WRONLY | O_CLOEXEC), ::open(err.c_str(), O_WRONLY | O_CLOEXEC)};
+        ASSERT_TRUE(saved[0] >= 0 && saved[1] >= 0 && files[0] >= 0 && files[1] >= 0);
+        ::dup2(files[0], 1);
+        ::dup2(files[1], 2);
+        {
+            DecoderPool::Options options;
+            options.decode = "holding";
+            DecoderPool pool(options);
+            o = pool.decode({f.good, "png", {}});
+        }
+        for (int fd : {1, 2}) {
+            ::dup2(saved[fd - 1], fd);
+            ::close(saved[fd - 1]);
+            ::close(files[fd - 1]);
+        }
+    }
+    EXPECT_TRUE(readFile(out).empty()) << "a decoder wrote the user's standard output";
+    EXPECT_TRUE(readFile(err).empty()) << "a decoder wrote the user's standard error";
+    ASSERT_TRUE(o.ok) << o.errorText;
+    ASSERT_EQ(o.pixels.width(), int(kHolds) + 1);
+    for (int hold = 0; hold < kHolds; ++hold)
+        EXPECT_EQ(o.pixels.at(0, hold, 0), 0) << "a decoder could " << kHoldNames[hold] << " (error "
+                                              << int(o.pixels.at(1, hold, 0)) << ")";
+    // 0, 1 and 2 (leading nowhere), its channel, its memory file, its file.
+    EXPECT_EQ(o.pixels.at(0, kHolds, 0), 6) << "descriptors held";
+    EXPECT_EQ(o.pixels.at(1, kHolds, 0), 0) << "entries of the user's environment seen";
+}
+
+// What a decoder answers is judged against what the read asked for: a
+// picture larger than its budget, a block longer than its picture needs and
+// a "too large" for a picture the budget holds are refused as a file that
+// could not be read; a claim that is true is told with its size.
+TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    // 1 MB: 700 x 700 pixels need 1.9 MB, 1000 x 1000 need 3.8 MB.
+    setPictureMemoryBudget(uint64_t(1) << 20);
+    DecoderPool::Options options;
+    options.decode = "lying";
+    DecoderPool pool(options);
+    const std::string general = kLoadErrorText;
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"over-the-budget", general},
+        {"longer-block", general},
+        {"small-too-large", general},
+        {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
+        {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
+        {"out-of-memory", kOutOfMemoryText},
+    };
+    const size_t mapped = pictureMappings(::getpid()).size();
+    for (const auto& c : cases) {
+        const std::string file = dir.path(std::string(c.name) + ".png");
+        EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
+        const OpenedPixels o = pool.decode({file, "png", {}});
+        EXPECT_FALSE(o.ok) << c.name;
+        EXPECT_EQ(o.errorText, c.said) << c.name;
+        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under a limit on the program's address space (a user's `ulimit -v`), a
+// picture the budget allows but the decoder's room cannot hold is refused
+// as needing more memory than the program can have, the same way every
+// time, before any of it is decoded; a small one opens under the same
+// limit. (No limit is set under AddressSanitizer, whose shadow memory
+// takes terabytes of address space.)
+TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
+{
+    ScopedContext context;
+    Files f;
+    // 32000 x 32000 pixels need 3.8 GB, which the budget allows.
+    setPictureMemoryBudget(uint64_t(8) << 30);
+    const std::string claims = f.dir.path("claims.jpg");
+    writeFile(claims, jpegClaiming(32000));
+
+    // The launcher starts under a limit of the program's own, 3 GB over what
+    // the program holds, as the program's would under `ulimit -v`: room for
+    // a small picture beside what a decoder holds, none for 3.8 GB.
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(3) << 30);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    std::optional<DecoderPool> pool;
+    {
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+        pool.emplace();
+        ::setrlimit(RLIMIT_AS, &old);
+    }
+    for (int round = 0; round < 3; ++round) {
+        const OpenedPixels o = pool->decode({claims, "jpg", {}});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, kOutOfMemoryText) << "round " << round;
+    }
+    expectGoodOpens(*pool, f, "a picture over the limit's room");
+}
+#endif
 
 } // namespace
 } // namespace tq

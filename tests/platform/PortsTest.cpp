@@ -4,9 +4,12 @@
 #include "support/TestPorts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTimer>
 #include <QMetaObject>
 
@@ -126,41 +129,53 @@ TEST(DoEvents, QtPumpRunsQueuedEvents)
     EXPECT_TRUE(ran);
 }
 
-TEST(ClipboardPort, DoubleKeepsThePictureWithZeroMarkers)
+// The clipboard hands pictures back as bytes, never as a picture it decoded:
+// this program's own as a BMP file of the record, another program's as the
+// bytes of the first type asked for that it offers, untouched (here bytes
+// no reader would take).
+TEST(ClipboardPort, DoubleHandsBackBytes)
 {
     TestPorts tp;
-    EXPECT_FALSE(ports().clipboard->hasBitmap());
-    EXPECT_FALSE(ports().clipboard->bitmap());
+    Clipboard& clip = *ports().clipboard;
+    EXPECT_FALSE(clip.hasBitmap());
+    EXPECT_FALSE(clip.encodedPicture({"image/png", kOwnClipboardType}));
     DibRecord r;
     r.header = BitsHeader::forDib(1, 1);
     r.width = r.height = 1;
-    r.bits = {10, 20, 30, 255};
-    EXPECT_TRUE(ports().clipboard->setBitmap(r));
-    const auto back = ports().clipboard->bitmap();
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->bits, (std::vector<uint8_t>{10, 20, 30, 0}));
-    EXPECT_FALSE(ports().clipboard->setBitmap(DibRecord{}));
-    ports().clipboard->clear();
-    EXPECT_FALSE(ports().clipboard->hasBitmap());
+    r.bits = {10, 20, 30, 0};
+    EXPECT_TRUE(clip.setBitmap(r));
+    EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}),
+              (ClipboardPicture{kOwnClipboardType, bmpFileOf(r)}));
+    const ClipboardPicture other{"image/png", {1, 2, 3}};
+    tp.clipboard.fromAnotherProgram = other;
+    EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}), other);
+    EXPECT_FALSE(clip.encodedPicture({"image/jpeg"}));
+    EXPECT_FALSE(clip.setBitmap(DibRecord{}));
+    clip.clear();
+    EXPECT_FALSE(clip.hasBitmap());
 }
 
-TEST(ClipboardPort, QtClipboardRoundTripsAPicture)
+TEST(ClipboardPort, QtClipboardHandsBackBytes)
 {
     QtClipboard clip;
     DibRecord r;
     r.header = BitsHeader::forDib(3, 2);
     r.width = 3;
     r.height = 2;
-    for (int i = 0; i < 24; ++i) r.bits.push_back(static_cast<uint8_t>(i * 10 + 1));
+    for (int i = 0; i < 24; ++i) r.bits.push_back(static_cast<uint8_t>(i % 4 == 3 ? 0 : i * 10 + 1));
     ASSERT_TRUE(clip.setBitmap(r));
     ASSERT_TRUE(clip.hasBitmap());
-    const auto back = clip.bitmap();
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->width, 3);
-    ASSERT_EQ(back->height, 2);
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(back->bits[i], i % 4 == 3 ? 0 : r.bits[i]) << "byte " << i;
-    EXPECT_EQ(back->header, BitsHeader::forDib(3, 2));
+    EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}),
+              (ClipboardPicture{kOwnClipboardType, bmpFileOf(r)}));
+
+    auto* another = new QMimeData;
+    another->setData(QStringLiteral("image/png"), QByteArray("\x89PNG not quite", 15));
+    QGuiApplication::clipboard()->setMimeData(another);
+    ASSERT_TRUE(clip.hasBitmap());
+    const auto bytes = clip.encodedPicture({"image/tiff", "image/png"});
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->type, "image/png");
+    EXPECT_EQ(std::string(bytes->bytes.begin(), bytes->bytes.end()), std::string("\x89PNG not quite", 15));
     clip.clear();
 }
 

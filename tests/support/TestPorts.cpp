@@ -53,18 +53,22 @@ std::optional<FileDialogAnswer> FakeFileDialogs::save(const FileDialogRequest& r
     return nextAnswer(answers);
 }
 
-std::optional<DibRecord> FakeClipboard::bitmap()
+std::optional<ClipboardPicture> FakeClipboard::encodedPicture(const std::vector<std::string>& types)
 {
-    if (!picture) return std::nullopt;
-    DibRecord r = *picture;
-    for (size_t i = 3; i < r.bits.size(); i += 4) r.bits[i] = 0;
-    return r;
+    asked.push_back(types);
+    for (const std::string& type : types) {
+        if (fromAnotherProgram && fromAnotherProgram->type == type) return fromAnotherProgram;
+        if (picture && !fromAnotherProgram && type == kOwnClipboardType)
+            return ClipboardPicture{type, bmpFileOf(*picture)};
+    }
+    return std::nullopt;
 }
 
 bool FakeClipboard::setBitmap(const DibRecord& p)
 {
     if (!accepts || p.width <= 0 || p.height <= 0) return false;
     picture = p;
+    fromAnotherProgram.reset();
     ++setCount;
     return true;
 }

@@ -43,17 +43,26 @@ public:
     std::deque<std::optional<FileDialogAnswer>> answers;
 };
 
-// A clipboard in memory. Like the real one, a picture put on it enters with
-// 0 in its marker bytes when read back. With `accepts` false it refuses
-// every new picture and keeps what it held.
+// A clipboard in memory. Like the real one, a picture put on it comes back
+// as a BMP file (kOwnClipboardType). A picture another program put there
+// (`fromAnotherProgram`, which a test sets) comes back as its bytes, in the
+// type it has. With `accepts` false it refuses every new picture and keeps
+// what it held.
 class FakeClipboard : public Clipboard {
 public:
-    bool hasBitmap() override { return picture.has_value(); }
-    std::optional<DibRecord> bitmap() override;
+    bool hasBitmap() override { return picture.has_value() || fromAnotherProgram.has_value(); }
+    std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) override;
     bool setBitmap(const DibRecord& p) override;
-    void clear() override { picture.reset(); }
+    void clear() override
+    {
+        picture.reset();
+        fromAnotherProgram.reset();
+    }
 
     std::optional<DibRecord> picture;
+    std::optional<ClipboardPicture> fromAnotherProgram;
+    // The types asked for, each time.
+    std::vector<std::vector<std::string>> asked;
     int setCount = 0;
     bool accepts = true;
 };

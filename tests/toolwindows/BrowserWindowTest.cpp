@@ -500,16 +500,23 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
         ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + name, "png", tq::testing::makePicture(16, 12)));
     fToolBrowser& b = open(folder);
     b.tb_ButtonClick(8);
-    for (int turn = 0; turn < 20; ++turn) {
+    const auto turn = [this] {
         ASSERT_EQ(ports.timers.pending.size(), 1u);
         auto action = std::move(ports.timers.pending.front().second);
         ports.timers.pending.pop_front();
         action();
-    }
+    };
+    for (int turns = 0; turns < 20; ++turns) turn();
+    // The read reaches a decoder once one is ready (asking waits for none),
+    // while the grid goes on.
+    std::vector<pid_t> reading;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        turn();
+        reading = tq::testing::decodersAtWork();
+        return !reading.empty();
+    }));
     EXPECT_EQ(cells(), 1) << "no cell while its file is read";
     EXPECT_FALSE(b.StopFlag());
-    const std::vector<pid_t> reading = tq::testing::decodersAtWork();
-    ASSERT_FALSE(reading.empty());
     b.tb_ButtonClick(13);
     runBuild();
     EXPECT_TRUE(b.StopFlag());

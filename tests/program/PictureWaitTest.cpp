@@ -1,0 +1,71 @@
+// A read a window waits for holds the window up nowhere: with no decoder
+// ready and the launcher stopped, asking for the read returns at once, the
+// wait box shows as for a slow decode, and Cancel ends the read.
+#include "CancelledWaits.h"
+#include "DecoderProcesses.h"
+#include "program/PictureWait.h"
+#include "program/ProgramContext.h"
+#include "picturefiles/DecoderProcess.h"
+#include "support/TestPorts.h"
+
+#include "picturefiles/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tq {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::makePicture;
+using testing::PictureTempDir;
+
+TEST(PictureWait, AStoppedLauncherShowsTheWaitBoxAndCancelEndsTheRead)
+{
+    ScopedContext context;
+    platform::TestPorts ports;
+    PictureTempDir dir;
+    const std::string file = dir.path("picture.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(4, 3)));
+
+    const std::vector<pid_t> before = testing::decoderLaunchers();
+    DecoderPool pool;
+    const ScopedPictureDecoders placed(pool);
+    ASSERT_TRUE(readPictureAnswering({file, "png", {}}).value_or(OpenedPixels{}).ok);
+    std::vector<pid_t> launchers = testing::decoderLaunchers();
+    std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+    ASSERT_EQ(launchers.size(), 1u);
+    // No decoder ready: those made ahead are killed, and their launcher,
+    // stopped, makes no other.
+    ::kill(launchers[0], SIGSTOP);
+    const std::vector<pid_t> made = testing::childrenOf(launchers[0]);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    const auto ended = [](pid_t pid) { return testing::stateOf(pid) == 'Z' || testing::stateOf(pid) == 0; };
+    for (int tries = 0; tries < 500 && !std::all_of(made.begin(), made.end(), ended); ++tries)
+        std::this_thread::sleep_for(10ms);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        testing::CancelWaits cancel(ports.timers);
+        EXPECT_FALSE(readPictureAnswering({file, "png", {}})) << "the read was cancelled";
+        EXPECT_EQ(cancel.boxes, 1);
+    }
+    // Well under the launcher's limit (10 s), which asking once waited out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the window waited on the launcher";
+
+    ::kill(launchers[0], SIGCONT);
+    const std::optional<OpenedPixels> o = readPictureAnswering({file, "png", {}});
+    ASSERT_TRUE(o && o->ok) << (o ? o->errorText : "cancelled");
+    EXPECT_EQ(o->pixels.width(), 4);
+}
+
+} // namespace
+} // namespace tq

@@ -6,18 +6,31 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
+# `make fuzz` builds the fuzz targets of the program's own parsers (fuzz/)
+# with clang, libFuzzer and the address and undefined-behaviour sanitizers
+# in a folder of their own, and runs each target for FUZZ_SECONDS,
+# FUZZ_JOBS of them at once (FUZZ_TARGETS names some to run alone). What a
+# run finds lands in fuzz/found/<target>/, which `make test` replays, so it
+# fails until the parser is put right; commit the file with the fix.
+# `make fuzz-seeds` writes the seeds in fuzz/corpus anew.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
+FUZZ_TARGETS ?=
+
 # UBSan stops the program at its first report, so a report fails its test.
-# LeakSanitizer stays on; the picture libraries' own leaks are suppressed.
+# LeakSanitizer stays on; the picture libraries' own leaks are suppressed,
+# and so are the overlapping copies of libdeflate's in-place inflate.
 # An allocation that cannot be met fails as it does in the program (the
 # out-of-memory tests rely on it) instead of stopping the run.
 # A report exits with 86, not the default 1, which the end-to-end driver
 # uses for a failed step that its tests expect.
 SANITIZER_ENV = \
-  ASAN_OPTIONS=detect_leaks=1:exitcode=86:allocator_may_return_null=1 \
+  ASAN_OPTIONS=detect_leaks=1:exitcode=86:allocator_may_return_null=1:suppressions=$(CURDIR)/tests/asan-suppressions.txt \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz fuzz-seeds bench clean
 
 all: build
 
@@ -47,8 +60,18 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_FUZZ=ON; \
+	fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tq-fuzz
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+fuzz-seeds: build
+	./$(BUILD_DIR)/tests/tq-fuzz-seeds fuzz
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x $$b ] && [ -f $$b ] && $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

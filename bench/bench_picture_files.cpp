@@ -11,6 +11,11 @@
 // load PNG 163 ms routed / 151 ms bare (+8%), JPEG 95 / 84 ms (+13%); before
 // the 24-to-32-bit line copy went to a byte shuffle: PNG 174 / 148 (+18%),
 // JPEG 124 / 92 (+35%).
+// BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
+// both ways the straight decode has, taking turns: its image data inflated
+// whole (libdeflate) and unfiltered in place, and the PNG library's rows
+// (zlib), which a stream that is not clean still gets; "ratio" is the
+// median of the rounds' whole / rows, between "ratio_min" and "ratio_max".
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five
@@ -20,6 +25,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/StraightDecodes.h"
 #include "picturefiles/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
@@ -28,6 +34,8 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -110,6 +118,43 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
         benchmark::DoNotOptimize(h.picture.bits.data());
     }
 }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_PngWholeAgainstRows(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> bytes;
+    if (!tq::readFileBytes(fixture().path("in.png"), bytes)) state.SkipWithError("no PNG");
+    const tq::HandedBytes input = tq::HandedBytes::whole(tq::ByteView(bytes));
+    tq::BitsBuffer into(kW, kH);
+    std::vector<double> whole, rows, ratios;
+    const auto timed = [&](bool byRows, std::vector<double>& into_ms) {
+        int16_t depth = 0;
+        const auto t0 = Clock::now();
+        const tq::StraightDecode got = byRows ? tq::decodePngByRows(input, nullptr, into, depth)
+                                              : tq::decodePngStraight(input, nullptr, into, depth);
+        into_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (got != tq::StraightDecode::Decoded) state.SkipWithError("not decoded");
+    };
+    for (auto _ : state) {
+        const bool rowsFirst = whole.size() % 2;
+        timed(rowsFirst, rowsFirst ? rows : whole);
+        timed(!rowsFirst, rowsFirst ? whole : rows);
+        ratios.push_back(whole.back() / rows.back());
+    }
+    state.counters["whole_ms"] = median(whole);
+    state.counters["rows_ms"] = median(rows);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["file_MB"] = double(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_PngWholeAgainstRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // The GIF check alone, on the file's bytes in memory: the walk of its
 // blocks and the count of the pixels its codes give.

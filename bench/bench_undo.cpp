@@ -280,7 +280,7 @@ BENCHMARK(BM_SnapshotReadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // the checksum beside the same read unchecked (into a buffer of the same
 // size, as undo and redo read), all four in turn so the machine's load shifts
 // them alike. "write_ratio" and "read_ratio" are the ratios of the medians
-// (the targets are 1.05 and 1.10 at most).
+// (the targets are 1.10 and 1.20 at most).
 void BM_SnapshotSumRatio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;

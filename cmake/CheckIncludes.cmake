@@ -20,7 +20,12 @@
 #      <QtPrintSupport>), however spelt: with or without a folder before
 #      the name, the class's header or its lower-case file
 #      (<QImageReader>, <QtGui/qimagereader.h>, <libpng16/png.h>).
-# 3. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
+# 3. An include names its header as it stands, between <> or "": one
+#    written through a macro (#define L <FreeImage.h> / #include L), or
+#    spelt so the name does not follow the directive at once (a digraph
+#    "%:" for "#", a comment or a line break before the name), would pass
+#    the other rules unseen, so it is refused in every folder.
+# 4. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
 #    CMakeLists.txt: core/ and document/) is plain C++ and includes no Qt
 #    header, so no widget, painter or timer reaches the pixel model or the
 #    document. Such a folder has no Qt include folder at all, so any Qt
@@ -47,7 +52,9 @@ set(pictureDoors
   "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews"
   "ColorReducer.h: reducing a picture to a palette and writing it as a BMP or a GIF")
 
-set(include "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
+set(include "^[ \t]*(#|%:)[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
+# A directive that is not followed by its header's name at once.
+set(hiddenInclude "^[ \t]*(#|%:)[ \t]*include([^<\" \t]|[ \t]+[^<\" \t]|[ \t]*$)")
 set(stepsUp "(^|/)\\.\\.(/|$)")
 # Matched against the path in lower case, so that any spelling matches.
 set(pictureLibraries "(^|/)(freeimage(plus)?\\.h|il/[^/]*|gif_lib[a-z_]*\\.h|tiff[a-z]*\\.h(xx)?|png(conf|libconf)?\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|turbojpeg\\.h|zlib\\.h|zconf\\.h|seccomp\\.h)$")
@@ -89,13 +96,18 @@ set(stepsUpFound "")
 set(doorFound "")
 set(libraryFound "")
 set(qtFound "")
+set(hiddenFound "")
 foreach(file ${files})
   # Most files break no rule: look at each line only in those whose
   # includes might (a match here may also stand in a comment).
   file(READ ${file} text)
   string(REPLACE ";" "," text "${text}")
-  string(REGEX MATCHALL "#[ \t]*include[ \t]*[<\"][^>\"\n]*[>\"]" found "${text}")
+  string(REGEX MATCHALL "(#|%:)[ \t]*include[ \t]*[<\"][^>\"\n]*[>\"]" found "${text}")
   set(suspect FALSE)
+  # Any directive not followed at once by a quoted name may hide one.
+  if(text MATCHES "(#|%:)[ \t]*include([^<\" \t]|[ \t]+[^<\" \t])")
+    set(suspect TRUE)
+  endif()
   foreach(match IN LISTS found)
     string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"]$" "\\1" path "${match}")
     brokenRule("${path}" rule)
@@ -118,10 +130,12 @@ foreach(file ${files})
   foreach(line IN LISTS text)
     math(EXPR number "${number} + 1")
     if(line MATCHES "${include}")
-      brokenRule("${CMAKE_MATCH_1}" rule)
+      brokenRule("${CMAKE_MATCH_2}" rule)
       if(rule)
         string(APPEND ${rule}Found "\n  ${shown}:${number}: ${line}")
       endif()
+    elseif(line MATCHES "${hiddenInclude}")
+      string(APPEND hiddenFound "\n  ${shown}:${number}: ${line}")
     endif()
   endforeach()
 endforeach()
@@ -140,6 +154,10 @@ if(libraryFound)
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
     "writers: read a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder "
     "process, and write one through picturefiles/PictureRouting.h:${libraryFound}\n")
+endif()
+if(hiddenFound)
+  string(APPEND refusals "\nAn include names its header between <> or \"\" right after the directive, so that "
+    "the rules above can see it: not through a macro, a digraph, a comment or a line break:${hiddenFound}\n")
 endif()
 if(qtFound)
   string(APPEND refusals "\nsrc/${folderName}/ is plain C++ and includes no Qt header: what shows a "

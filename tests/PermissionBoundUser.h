@@ -61,8 +61,14 @@ inline std::optional<std::string> runBoundByPermissions(const std::filesystem::p
         int status = 2;   // could not become nobody
         if (::chdir(folder.c_str()) == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
             ::setuid(uid) == 0 && ::geteuid() == uid) {
-            const std::string out = body(".");
-            status = ::write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 3;
+            // Whatever body throws ends the child here: it must not run on
+            // as a second copy of the test program.
+            try {
+                const std::string out = body(".");
+                status = ::write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 3;
+            } catch (...) {
+                status = 4;
+            }
         }
         ::close(pipeFds[1]);
         ::_exit(status);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace tq {
 
@@ -213,49 +214,60 @@ Picture FieldRenderer::pvBarBitsToPicture(std::span<const uint8_t> bytes) const
 
 // ---- Gradient-fill renderers -----------------------------------------------------
 
+namespace {
+
+// A field of one-pixel strips, each a gradient between the two colours
+// `ends` gives for strip i of the span from the first strip to the last
+// (the caller's own arithmetic on them keeps its rounding): rows filled
+// across from the top, or columns filled down from the left.
+enum class Strips { Rows, Columns };
+template <class Ends>
+Picture hsbStripField(int32_t width, int32_t height, Strips strips, Ends ends)
+{
+    cGradient surface;
+    if (!surface.Init(width, height)) return {};
+    const int32_t count = strips == Strips::Rows ? height : width;
+    const double span = count > 1 ? count - 1 : 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto [first, last] = ends(i, span);
+        TriVertex from, to;
+        setVertexColour(from, pvHSBToRGB(first));
+        setVertexColour(to, pvHSBToRGB(last));
+        if (strips == Strips::Rows)
+            gradientStrip(surface, from, to, 0, i, width, i + 1, kGradientFillRectH);
+        else
+            gradientStrip(surface, from, to, i, 0, i + 1, height, kGradientFillRectV);
+    }
+    return surface.IMAGE();
+}
+
+} // namespace
+
+// Hue fixed: brightness falls down the rows, saturation rises across them.
 Picture FieldRenderer::pvCreateRectHueAccel(const HSBRecord& hsb) const
 {
-    cGradient surface;
-    if (!surface.Init(FieldWidth, FieldHeight)) return {};
-    const double span = FieldHeight > 1 ? FieldHeight - 1 : 1;
-    for (int32_t i = 0; i < FieldHeight; ++i) {
+    return hsbStripField(FieldWidth, FieldHeight, Strips::Rows, [&](int32_t i, double span) {
         const double b = 100.0 - i * 100.0 / span;
-        TriVertex from, to;
-        setVertexColour(from, pvHSBToRGB({hsb.H, 0.0, b}));
-        setVertexColour(to, pvHSBToRGB({hsb.H, 100.0, b}));
-        gradientStrip(surface, from, to, 0, i, FieldWidth, i + 1, kGradientFillRectH);
-    }
-    return surface.IMAGE();
+        return std::pair{HSBRecord{hsb.H, 0.0, b}, HSBRecord{hsb.H, 100.0, b}};
+    });
 }
 
+// Saturation fixed: hue rises across the columns, brightness falls down them.
 Picture FieldRenderer::pvCreateRectSaturationAccel(double S) const
 {
-    cGradient surface;
-    if (!surface.Init(FieldWidth, FieldHeight)) return {};
-    const double span = FieldWidth > 1 ? FieldWidth - 1 : 1;
-    for (int32_t i = 0; i < FieldWidth; ++i) {
+    return hsbStripField(FieldWidth, FieldHeight, Strips::Columns, [&](int32_t i, double span) {
         const double h = i * 359.0 / span;
-        TriVertex from, to;
-        setVertexColour(from, pvHSBToRGB({h, S, 100.0}));
-        setVertexColour(to, pvHSBToRGB({h, S, 0.0}));
-        gradientStrip(surface, from, to, i, 0, i + 1, FieldHeight, kGradientFillRectV);
-    }
-    return surface.IMAGE();
+        return std::pair{HSBRecord{h, S, 100.0}, HSBRecord{h, S, 0.0}};
+    });
 }
 
+// Brightness fixed: hue rises across the columns, saturation falls down them.
 Picture FieldRenderer::pvCreateRectBrightnessAccel(double B) const
 {
-    cGradient surface;
-    if (!surface.Init(FieldWidth, FieldHeight)) return {};
-    const double span = FieldWidth > 1 ? FieldWidth - 1 : 1;
-    for (int32_t i = 0; i < FieldWidth; ++i) {
+    return hsbStripField(FieldWidth, FieldHeight, Strips::Columns, [&](int32_t i, double span) {
         const double h = i * 359.0 / span;
-        TriVertex from, to;
-        setVertexColour(from, pvHSBToRGB({h, 100.0, B}));
-        setVertexColour(to, pvHSBToRGB({h, 0.0, B}));
-        gradientStrip(surface, from, to, i, 0, i + 1, FieldHeight, kGradientFillRectV);
-    }
-    return surface.IMAGE();
+        return std::pair{HSBRecord{h, 100.0, B}, HSBRecord{h, 0.0, B}};
+    });
 }
 
 Picture FieldRenderer::pvCreateRectRGBAccel(int32_t value, int32_t channel) const

@@ -3,46 +3,46 @@
 namespace tq {
 namespace {
 
-using Row = FilterRowSpec;
+using Row = FilterSliderRow;
 constexpr const char* kCleanBack = "Clean back";
 
-FilterPageSpec page(const char* caption, std::array<const char*, 2> keys, std::initializer_list<Row> rows)
+FilterPageRow page(const char* caption, std::array<const char*, 2> keys, std::initializer_list<Row> rows)
 {
-    FilterPageSpec p;
+    FilterPageRow p;
     p.caption = caption;
     p.keys = keys;
     for (const Row& r : rows) p.rows[static_cast<size_t>(p.rowCount++)] = r;
     return p;
 }
-FilterPageSpec withOption(FilterPageSpec p, const char* label, bool ticked)
+FilterPageRow withOption(FilterPageRow p, const char* label, bool ticked)
 {
     p.option = label;
     p.optionDefault = ticked;
     return p;
 }
-FilterPageSpec withPick(FilterPageSpec p, int16_t swatches)
+FilterPageRow withPick(FilterPageRow p, int16_t swatches)
 {
     p.pick = true;
     p.swatches = swatches;
     return p;
 }
-FilterPageSpec withSwatches(FilterPageSpec p, int16_t swatches)
+FilterPageRow withSwatches(FilterPageRow p, int16_t swatches)
 {
     p.swatches = swatches;
     return p;
 }
-FilterPageSpec centred(FilterPageSpec p)
+FilterPageRow centred(FilterPageRow p)
 {
     p.centred = true;
     return p;
 }
-FilterPageSpec withExtra(FilterPageSpec p, FilterExtra extra)
+FilterPageRow withExtra(FilterPageRow p, FilterExtra extra)
 {
     p.extra = extra;
     return p;
 }
 
-std::array<FilterPageSpec, kFilterPageCount> makePages()
+std::array<FilterPageRow, kFilterPageCount> makePages()
 {
     return {{
         page("Colorize", {"COLORIZE"}, {{"Hue", 0, 100, 0}, {"Saturation", 0, 100, 50}, {"Luminosity", 0, 100, 100}}),
@@ -104,13 +104,13 @@ std::array<FilterPageSpec, kFilterPageCount> makePages()
 
 } // namespace
 
-const std::array<FilterPageSpec, kFilterPageCount>& filterPages()
+const std::array<FilterPageRow, kFilterPageCount>& filterPages()
 {
-    static const std::array<FilterPageSpec, kFilterPageCount> pages = makePages();
+    static const std::array<FilterPageRow, kFilterPageCount> pages = makePages();
     return pages;
 }
 
-const FilterPageSpec* filterPage(int32_t page)
+const FilterPageRow* filterPage(int32_t page)
 {
     if (page < 0 || page >= kFilterPageCount) return nullptr;
     return &filterPages()[static_cast<size_t>(page)];

@@ -30,7 +30,7 @@ inline constexpr int32_t kPageCurtain = 40;
 
 // One parameter row: label, minimum to maximum, default. Every row has scale
 // 1 and shows whole numbers.
-struct FilterRowSpec {
+struct FilterSliderRow {
     const char* label = nullptr;
     int32_t min = 0;
     int32_t max = 0;
@@ -46,12 +46,12 @@ inline constexpr int16_t kBothSwatches = -1;
 inline constexpr int16_t kSecondSwatchOnly = 0;
 inline constexpr int16_t kFirstSwatchOnly = 1;
 
-struct FilterPageSpec {
+struct FilterPageRow {
     const char* caption = nullptr;
     // The command keys that open the page (nullptr where there are fewer).
     std::array<const char*, 2> keys{};
     int32_t rowCount = 0;
-    std::array<FilterRowSpec, 3> rows{};
+    std::array<FilterSliderRow, 3> rows{};
     // The option check box's label (nullptr: no option) and its state at
     // opening.
     const char* option = nullptr;
@@ -66,9 +66,9 @@ struct FilterPageSpec {
 };
 
 // The page table, index = FilterPageId.
-const std::array<FilterPageSpec, kFilterPageCount>& filterPages();
+const std::array<FilterPageRow, kFilterPageCount>& filterPages();
 // The page's entry; nullptr outside 0..40.
-const FilterPageSpec* filterPage(int32_t page);
+const FilterPageRow* filterPage(int32_t page);
 // The page a command key opens (exact, case-sensitive); -1 for none.
 int32_t filterPageOfKey(std::string_view key);
 

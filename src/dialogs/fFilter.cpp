@@ -266,21 +266,21 @@ void fFilter::Form_Load()
 void fFilter::SetupFilter(int32_t page)
 {
     PageReady = false;
-    if (const FilterPageSpec* spec = filterPage(page)) {
-        setWindowTitle(QString::fromUtf8(spec->caption));
-        for (int32_t i = 0; i < spec->rowCount; ++i) {
-            const FilterRowSpec& r = spec->rows[static_cast<size_t>(i)];
-            SetupSlider(i, r.label, r.min, r.max, 1.0f, r.def, "0", spec->centred);
+    if (const FilterPageRow* row = filterPage(page)) {
+        setWindowTitle(QString::fromUtf8(row->caption));
+        for (int32_t i = 0; i < row->rowCount; ++i) {
+            const FilterSliderRow& r = row->rows[static_cast<size_t>(i)];
+            SetupSlider(i, r.label, r.min, r.max, 1.0f, r.def, "0", row->centred);
         }
-        if (spec->option) {
-            bool ticked = spec->optionDefault;
-            SetupOption(spec->option, ticked);
+        if (row->option) {
+            bool ticked = row->optionDefault;
+            SetupOption(row->option, ticked);
         }
         // The pick point is at the centre before the first swatch takes the
         // colour under it.
-        if (spec->pick) EnablePointPick();
-        if (spec->swatches != kNoSwatches) ShowColorSwatches(spec->swatches);
-        switch (spec->extra) {
+        if (row->pick) EnablePointPick();
+        if (row->swatches != kNoSwatches) ShowColorSwatches(row->swatches);
+        switch (row->extra) {
         case FilterExtra::Banks: setupBanks(); break;
         case FilterExtra::Glass: setupGlass(); break;
         case FilterExtra::Curtain: setupCurtain(); break;

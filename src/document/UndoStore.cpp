@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,12 +34,16 @@ std::string zeroFilled(long long v, int digits)
     return s;
 }
 
-// Snapshots go out in pieces this large: each is summed right after its
-// write, while the caches still hold it, and a filter following the writer
-// may change it once it is out and summed. Smaller pieces leave the file in
-// smaller blocks of the system's file cache, which makes both the writing
-// and every later read of it slower.
-constexpr size_t kPiece = size_t{2} << 20;
+// Snapshots go out in pieces this large: each is summed, which brings it
+// into the core's own cache, then written from there, and a filter
+// following the writer may change it once it is summed and out. A piece the
+// core's cache cannot hold (2 MB on a core of 1 MB) is written from memory
+// again after its sum: the checksum then cost 1.13 times a plain write
+// where it costs 1.02 here. Smaller pieces leave the file in smaller blocks
+// of the system's file cache, which makes the writing and every later read
+// of it slower (a file written in 512 KB pieces reads back 7 % slower than
+// one written in 2 MB pieces, one of 1 MB pieces 3 %).
+constexpr size_t kPiece = size_t{1} << 20;
 // They come back in smaller pieces: a read copies a piece out of the file
 // cache, and the piece and its source must both still be in the core's own
 // cache when the piece is summed. After a 2 MB read they no longer were, and
@@ -254,14 +259,14 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     SnapshotSum summed;
     summed.add(header, sizeof header);
     bool ok = writeAll(out.fd, header, sizeof header);
-    // Each piece is summed right after its write, from the caches the write
-    // left it in; only once it is both written and summed may a filter
-    // following the writer change it.
+    // Each piece is summed, then written from the cache the sum left it in;
+    // only once it is both summed and written may a filter following the
+    // writer change it.
     for (size_t at = 0; ok && at < bits.byteSize(); at += kPiece) {
         if (progress) progress->pace();
         const size_t n = std::min(kPiece, bits.byteSize() - at);
+        if (sum) summed.add(bits.data() + at, n);
         ok = writeAll(out.fd, bits.data() + at, n);
-        if (ok && sum) summed.add(bits.data() + at, n);
         if (ok && progress) progress->reached(at + n);
     }
     int error = ok ? 0 : errno;
@@ -686,11 +691,18 @@ void UndoStore::ShiftUndoFiles(const fs::path& folderPath, int32_t meID, StepSum
 
 SnapshotWriter::SnapshotWriter(std::function<void()> wake) : wake_(std::move(wake))
 {
-    thread_ = std::thread([this] { run(); });
+    // Where no thread can be started (a limit on the user's processes),
+    // each job runs as it is posted, on the posting thread: the steps wait
+    // for their snapshots, and the files are the same.
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 SnapshotWriter::~SnapshotWriter()
 {
+    if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -699,8 +711,33 @@ SnapshotWriter::~SnapshotWriter()
     thread_.join();
 }
 
+SnapshotWriter::Notice SnapshotWriter::runJob(Job& job)
+{
+    Notice notice;
+    try {
+        notice = job();
+    } catch (const std::exception&) {
+        // Only memory can run out here; the files stay as the job left
+        // them, and the reader that needs one finds it missing.
+    }
+    // The job's share of the pixels goes before anyone waiting is let go,
+    // so the document finds its block its own again.
+    job = nullptr;
+    return notice;
+}
+
 void SnapshotWriter::post(const void* owner, Job job)
 {
+    if (!thread_.joinable()) {
+        Notice notice = runJob(job);
+        if (!notice) return;
+        {
+            const std::lock_guard lock(mutex_);
+            notices_.emplace_back(owner, std::move(notice));
+        }
+        if (wake_) wake_();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         jobs_.emplace_back(owner, std::move(job));
@@ -767,16 +804,7 @@ void SnapshotWriter::run()
         jobs_.pop_front();
         running_ = owner;
         lock.unlock();
-        Notice notice;
-        try {
-            notice = job();
-        } catch (const std::exception&) {
-            // Only memory can run out here; the files stay as the job left
-            // them, and the reader that needs one finds it missing.
-        }
-        // The job's share of the pixels goes before anyone waiting is let
-        // go, so the document finds its block its own again.
-        job = nullptr;
+        Notice notice = runJob(job);
         lock.lock();
         running_ = nullptr;
         const bool told = static_cast<bool>(notice);

@@ -142,7 +142,8 @@ struct UndoSnapshotFile {
 // Writes snapshot files on a thread of its own, so that a step's pixels are
 // on screen without waiting for their snapshot: one writer per program, its
 // jobs run one at a time in the order they were posted (a step's file is
-// complete before a later job renames or removes it).
+// complete before a later job renames or removes it). Where its thread
+// cannot be started, each job runs as it is posted.
 //
 // A job may leave a notice (a failed write to tell the user about). Notices
 // run only on the thread that posts the jobs, oldest first: at its next
@@ -179,6 +180,8 @@ public:
 private:
     bool pending(const void* owner) const;
     void run();
+    // Runs a job and lets it go; the notice it left.
+    static Notice runJob(Job& job);
 
     std::function<void()> wake_;
     std::function<void()> pace_;

@@ -267,7 +267,7 @@ void fImage::pictureRestored(bool sizeChanged)
     SaveUndoOnNudge() = true;
 }
 
-void fImage::snapshotNotWritten(const std::filesystem::path& folder, int error) { reportWriteFailure(folder, error); }
+void fImage::snapshotNotWritten(const std::filesystem::path& folder, int error) { reportUndoNotSaved(folder, error); }
 
 void fImage::snapshotMissing(int /*step*/)
 {
@@ -389,6 +389,10 @@ void fImage::closeEvent(QCloseEvent* e)
 {
     if (Unloaded_) {
         e->accept();
+        return;
+    }
+    if (ToolPhases_ > 0) {
+        e->ignore();
         return;
     }
     int16_t cancel = 0;
@@ -519,6 +523,16 @@ CanvasInput* fImage::paintingInput()
     return canvasInput();
 }
 
+void fImage::toolPhase(const std::function<void()>& phase)
+{
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(ToolPhases_);
+    phase();
+}
+
 PointI fImage::PicturePoint(float X, float Y) const
 {
     const int64_t z = std::max(1, View_.Magnification());
@@ -539,7 +553,7 @@ void fImage::iDst_MouseDown(int16_t Button, int16_t Shift, float X, float Y)
         HandGrab_ = true;
         CursorNow_ = iDst->pointerScreenPos();
         CursorPrev_ = CursorNow_;
-        if (CanvasInput* tools = canvasInput()) tools->setLastPoint(p.x, p.y);
+        if (CanvasInput* tools = canvasInput()) toolPhase([&] { tools->setLastPoint(p.x, p.y); });
     }
     idstMouseDown(Button, Shift, p.x, p.y);
 }
@@ -594,31 +608,31 @@ void fImage::iDst_MouseUp(int16_t Button, int16_t Shift, float X, float Y)
 void fImage::iDst_KeyDown(int16_t KeyCode, int16_t Shift)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) tools->iDst_KeyDown(KeyCode, Shift);
+    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->iDst_KeyDown(KeyCode, Shift); });
 }
 
 void fImage::idst_KeyUp(int16_t KeyCode, int16_t Shift)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) tools->idst_KeyUp(KeyCode, Shift);
+    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->idst_KeyUp(KeyCode, Shift); });
 }
 
 void fImage::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) tools->idstMouseDown(Button, Shift, X, Y);
+    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->idstMouseDown(Button, Shift, X, Y); });
 }
 
 void fImage::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) tools->idstMouseMove(Button, Shift, X, Y);
+    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->idstMouseMove(Button, Shift, X, Y); });
 }
 
 void fImage::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) tools->idstMouseUp(Button, Shift, X, Y);
+    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->idstMouseUp(Button, Shift, X, Y); });
 }
 
 void fImage::KeyboardStep(int16_t Button, int32_t X, int32_t Y)

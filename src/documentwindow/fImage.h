@@ -392,6 +392,10 @@ private:
     // canvasInput() for an input event, with the pixels made the
     // document's own first.
     CanvasInput* paintingInput();
+    // Runs one phase of the tools' input. The window does not close while
+    // a phase runs: one that reads a stamp lets the windows answer meanwhile,
+    // and the tools still hold this window's document.
+    void toolPhase(const std::function<void()>& phase);
     void placeStatusBar();
     void applyLayout(LayoutOutcome outcome);
 
@@ -405,6 +409,7 @@ private:
     int32_t MovePointX_ = 0;
     int32_t MovePointY_ = 0;
     std::unique_ptr<CanvasInput> Tools_;
+    int ToolPhases_ = 0;   // phases of the tools running now (toolPhase)
     int32_t ProgressBorderStyle_ = 0;
     bool Unloaded_ = false;
     bool LayoutSkipped_ = false;   // a resize came while a window was minimised

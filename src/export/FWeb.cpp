@@ -28,6 +28,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -213,27 +214,46 @@ void FWeb::buildPreviews()
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
+    // The frame of a picture's file type, size and colours: its captions
+    // in a column of captionWidth, the values named `names` beside them.
+    struct FileFacts {
+        QGroupBox* frame;
+        QLabel* typeCaption;
+        QLabel* values[3];
+    };
+    const auto fileFacts = [&](QWidget* page, const char* name, const char* caption, const char* sizeCaption,
+                               int captionWidth, const std::array<const char*, 3>& names) {
+        FileFacts facts{frame(page, name, caption), nullptr, {}};
+        const QString captions[3] = {QStringLiteral("File Type"), QString::fromLatin1(sizeCaption),
+                                     QStringLiteral("Colors :")};
+        for (int row = 0; row < 3; ++row) {
+            const int y = 16 + 16 * row;
+            QLabel* shown = makeLabel(facts.frame, captions[row], QRect(8, y, captionWidth, 15), CaptionFlow::TopLeft);
+            if (row == 0) facts.typeCaption = shown;
+            facts.values[row] = value(facts.frame, names[size_t(row)], 8 + captionWidth, y);
+        }
+        return facts;
+    };
 
     CiSrc = clip(p1, "CiSrc");
     iSrc = picture(CiSrc, "iSrc");
-    frmOriginal = frame(p1, "frmOriginal", "Original");
-    FileType1 = makeLabel(frmOriginal, QStringLiteral("File Type"), QRect(8, 16, 80, 15), CaptionFlow::TopLeft);
+    const FileFacts original = fileFacts(p1, "frmOriginal", "Original", "Original Size :", 80,
+                                         {"FileTypeO", "FileSize1", "FileDepth1"});
+    frmOriginal = original.frame;
+    FileType1 = original.typeCaption;
     FileType1->setObjectName(QStringLiteral("FileType1"));
-    FileTypeO = value(frmOriginal, "FileTypeO", 88, 16);
-    makeLabel(frmOriginal, QStringLiteral("Original Size :"), QRect(8, 32, 80, 15), CaptionFlow::TopLeft);
-    FileSize1 = value(frmOriginal, "FileSize1", 88, 32);
-    makeLabel(frmOriginal, QStringLiteral("Colors :"), QRect(8, 48, 80, 15), CaptionFlow::TopLeft);
-    FileDepth1 = value(frmOriginal, "FileDepth1", 88, 48);
+    FileTypeO = original.values[0];
+    FileSize1 = original.values[1];
+    FileDepth1 = original.values[2];
 
     CoSrc = clip(p2, "CoSrc");
     oSrc = picture(CoSrc, "oSrc");
-    frmOptimized = frame(p2, "frmOptimized", "Optimized");
-    makeLabel(frmOptimized, QStringLiteral("File Type"), QRect(8, 16, 88, 15), CaptionFlow::TopLeft);
-    FileType2 = value(frmOptimized, "FileType2", 96, 16);
-    makeLabel(frmOptimized, QStringLiteral("Optimized Size :"), QRect(8, 32, 88, 15), CaptionFlow::TopLeft);
-    FileSize2 = value(frmOptimized, "FileSize2", 96, 32);
-    makeLabel(frmOptimized, QStringLiteral("Colors :"), QRect(8, 48, 88, 15), CaptionFlow::TopLeft);
-    Depth2 = value(frmOptimized, "Depth2", 96, 48);
+    const FileFacts optimized = fileFacts(p2, "frmOptimized", "Optimized", "Optimized Size :", 88,
+                                          {"FileType2", "FileSize2", "Depth2"});
+    frmOptimized = optimized.frame;
+    FileType2 = optimized.values[0];
+    FileSize2 = optimized.values[1];
+    Depth2 = optimized.values[2];
 
     // The first caption of the "Original" page shows the document's name:
     // it has the whole room left of the values.
@@ -241,23 +261,21 @@ void FWeb::buildPreviews()
 
     CoriginalP = clip(p3, "CoriginalP");
     OriginalP = picture(CoriginalP, "OriginalP");
-    frmOriginalP = frame(p3, "frmOriginalP", "Original");
-    makeLabel(frmOriginalP, QStringLiteral("File Type"), QRect(8, 16, 80, 15), CaptionFlow::TopLeft);
-    oType = value(frmOriginalP, "oType", 88, 16);
-    makeLabel(frmOriginalP, QStringLiteral("Original Size :"), QRect(8, 32, 80, 15), CaptionFlow::TopLeft);
-    oSize = value(frmOriginalP, "oSize", 88, 32);
-    makeLabel(frmOriginalP, QStringLiteral("Colors :"), QRect(8, 48, 80, 15), CaptionFlow::TopLeft);
-    oColors = value(frmOriginalP, "oColors", 88, 48);
+    const FileFacts originalP = fileFacts(p3, "frmOriginalP", "Original", "Original Size :", 80,
+                                          {"oType", "oSize", "oColors"});
+    frmOriginalP = originalP.frame;
+    oType = originalP.values[0];
+    oSize = originalP.values[1];
+    oColors = originalP.values[2];
 
     COptimizedP = clip(p3, "COptimizedP");
     OptimizedP = picture(COptimizedP, "OptimizedP");
-    frmOptimizedP = frame(p3, "frmOptimizedP", "Optimized");
-    makeLabel(frmOptimizedP, QStringLiteral("File Type"), QRect(8, 16, 88, 15), CaptionFlow::TopLeft);
-    FileType4 = value(frmOptimizedP, "FileType4", 96, 16);
-    makeLabel(frmOptimizedP, QStringLiteral("Optimized Size :"), QRect(8, 32, 88, 15), CaptionFlow::TopLeft);
-    FileSize4 = value(frmOptimizedP, "FileSize4", 96, 32);
-    makeLabel(frmOptimizedP, QStringLiteral("Colors :"), QRect(8, 48, 88, 15), CaptionFlow::TopLeft);
-    Depth4 = value(frmOptimizedP, "Depth4", 96, 48);
+    const FileFacts optimizedP = fileFacts(p3, "frmOptimizedP", "Optimized", "Optimized Size :", 88,
+                                           {"FileType4", "FileSize4", "Depth4"});
+    frmOptimizedP = optimizedP.frame;
+    FileType4 = optimizedP.values[0];
+    FileSize4 = optimizedP.values[1];
+    Depth4 = optimizedP.values[2];
 
     connect(sT, &QTabWidget::currentChanged, this, [this](int) { sT_Click(); });
     connect(iSrc, &FWebPictureBox::MouseDown, this, &FWeb::iSrc_MouseDown);

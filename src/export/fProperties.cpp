@@ -84,23 +84,27 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
                                 .onClick = [this] { cmdExit_Click(); }});
 }
 
-void fProperties::Form_Load() { ShowProperties(); }
+bool fProperties::Form_Load() { return ShowProperties(); }
 
-void fProperties::ShowProperties()
+bool fProperties::ShowProperties()
 {
-    // A read the user cancels leaves the picture's values out, as a file
-    // that cannot be read does. The dialog may be replaced while it reads.
+    // The dialog may be replaced while it reads.
     const QPointer<fProperties> self(this);
-    const PropertiesTexts t = describePictureFile(FileName, [](const PictureRequest& request) {
-        return readPictureAnswering(request).value_or(OpenedPixels{});
+    bool cancelled = false;
+    const PropertiesTexts t = describePictureFile(FileName, [&cancelled](const PictureRequest& request) {
+        std::optional<OpenedPixels> opened = readPictureAnswering(request);
+        cancelled = !opened;
+        return opened ? std::move(*opened) : OpenedPixels{};
     });
-    if (!self) return;
+    // The user asked to stop: no dialog, not one without the picture's values.
+    if (!self || cancelled) return false;
     const std::pair<QLabel*, const std::string*> labels[] = {
         {PName, &t.PName},   {pType, &t.pType},     {PSize, &t.PSize},           {PWidth, &t.PWidth},
         {PHeight, &t.PHeight}, {PDepth, &t.PDepth}, {PBits, &t.PBits},           {PResolution, &t.PResolution},
         {PParent, &t.PParent}, {PDate, &t.PDate},   {PAttribute, &t.PAttribute},
     };
     for (const auto& [label, value] : labels) label->setText(QString::fromStdString(*value));
+    return true;
 }
 
 void fProperties::cmdExit_Click() { close(); }

@@ -1,7 +1,8 @@
 // "Image Properties": describes the picture file behind the active document
 // (name, type, size on disk, pixel size, colour depth, folder, creation
 // date, attributes). The opener sets FileName and loads the dialog, which
-// reads the file once; "OK" closes it, and a closed dialog is gone.
+// reads the file once; "OK" closes it, and a closed dialog is gone. A read
+// the user cancels asks for no dialog: the opener shows nothing.
 #pragma once
 
 #include <QDialog>
@@ -47,9 +48,11 @@ public:
     QLabel* PAttribute = nullptr;
     QPushButton* cmdExit = nullptr;
 
-    // Loading: fills the labels from FileName.
-    void Form_Load();
-    void ShowProperties();
+    // Loading: fills the labels from FileName. False, with the labels
+    // empty, when the user cancelled the picture's read (or the dialog was
+    // replaced meanwhile): it is not to be shown.
+    bool Form_Load();
+    bool ShowProperties();
     void cmdExit_Click();
 };
 

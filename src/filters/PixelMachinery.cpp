@@ -1,6 +1,7 @@
 #include "filters/PixelMachinery.h"
 
 #include "core/WideVectors.h"
+#include "platform/PoolThreads.h"
 
 #include <QThreadPool>
 
@@ -29,14 +30,23 @@ namespace walkdetail {
 // so a walk finishes even while the pool is busy.
 namespace {
 
-QThreadPool& bandPool()
+// The pool and the threads it has: started at its first use and kept
+// (platform/PoolThreads.h), so that a walk never waits on a thread the
+// system would not start; where it starts none, the calling thread works
+// every band.
+struct BandPool {
+    QThreadPool* pool;
+    int threads;
+};
+
+const BandPool& bandPool()
 {
-    static QThreadPool* pool = [] {
+    static const BandPool kept = [] {
         auto* p = new QThreadPool;   // kept for the whole run
         p->setMaxThreadCount(std::max(1, hardwareThreads() - 1));
-        return p;
+        return BandPool{p, platform::keepPoolThreads(*p)};
     }();
-    return *pool;
+    return kept;
 }
 
 // Rows are shared only when there are at least this many pixels, and a band
@@ -123,11 +133,10 @@ bool runBands(int threads, int32_t first, int32_t last, int32_t rows, FunctionRe
     job->done.assign(static_cast<size_t>(job->bands), 0);
     job->failure.assign(static_cast<size_t>(job->bands), kNoFailure);
 
-    const int helpers = std::min(threads - 1, job->bands - 1);
-    QThreadPool& pool = bandPool();
-    if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+    const BandPool& helping = bandPool();
+    const int helpers = std::min({threads - 1, job->bands - 1, helping.threads});
     for (int i = 0; i < helpers; ++i)
-        pool.start([job] {
+        helping.pool->start([job] {
             while (job->runOne()) {
             }
         });

@@ -20,10 +20,10 @@ QString shortcutText(const char* shortcut)
 namespace {
 
 // The row that describes the "Recent" items (they have no row of their own).
-const MenuItemSpec& recentItemSpec(int index)
+const MenuItemRow& recentItemRow(int index)
 {
-    static std::array<MenuItemSpec, 9> rows = [] {
-        std::array<MenuItemSpec, 9> r{};
+    static std::array<MenuItemRow, 9> rows = [] {
+        std::array<MenuItemRow, 9> r{};
         for (int i = 0; i < 9; ++i)
             r[static_cast<std::size_t>(i)] = {0, "Recent", "RF", i, "", "", MenuSend::Direct, "", 0,
                                               MenuLabel::None, MenuGate::None, MenuDirect::RecentFile, true, ""};
@@ -67,7 +67,7 @@ MainMenus BuildMainMenus(QMenuBar* bar, CommandSink& sink)
 
     // Submenus by caption within their top menu.
     std::map<std::pair<int, std::string>, QMenu*> byCaption;
-    for (const MenuItemSpec& m : menuTable()) {
+    for (const MenuItemRow& m : menuTable()) {
         QMenu* parent = m.parent ? byCaption.at({m.topMenu, m.parent})
                                  : menus.top[static_cast<std::size_t>(m.topMenu)];
         if (m.send == MenuSend::Submenu) {
@@ -80,16 +80,16 @@ MainMenus BuildMainMenus(QMenuBar* bar, CommandSink& sink)
         QAction* a = m.isSeparator() ? parent->addSeparator() : parent->addAction(QString::fromUtf8(m.caption));
         if (!m.isSeparator()) {
             if (*m.shortcut) a->setShortcut(QKeySequence(shortcutText(m.shortcut)));
-            const MenuItemSpec* spec = &m;
+            const MenuItemRow* row = &m;
             if (m.direct == MenuDirect::ToggleToolWindow) {
                 // Qt flips a checkable item before telling us; the handler
                 // decides from the mark as it was, so put it back first.
-                QObject::connect(a, &QAction::triggered, a, [a, spec, &sink](bool checked) {
+                QObject::connect(a, &QAction::triggered, a, [a, row, &sink](bool checked) {
                     a->setChecked(!checked);
-                    MenuClick(*spec, sink);
+                    MenuClick(*row, sink);
                 });
             } else {
-                QObject::connect(a, &QAction::triggered, a, [spec, &sink] { MenuClick(*spec, sink); });
+                QObject::connect(a, &QAction::triggered, a, [row, &sink] { MenuClick(*row, sink); });
             }
         }
         if (!m.visible) {
@@ -106,9 +106,9 @@ MainMenus BuildMainMenus(QMenuBar* bar, CommandSink& sink)
         QAction* a = recent->addAction(QString());
         a->setObjectName(QStringLiteral("RF%1").arg(i));
         a->setVisible(i == 0);
-        const MenuItemSpec* spec = &recentItemSpec(i);
+        const MenuItemRow* row = &recentItemRow(i);
         QObject::connect(a, &QAction::triggered, a,
-                         [spec, &sink] { sink.MenuDirectAction(MenuDirect::RecentFile, *spec); });
+                         [row, &sink] { sink.MenuDirectAction(MenuDirect::RecentFile, *row); });
         menus.RF[static_cast<std::size_t>(i)] = a;
     }
     return menus;

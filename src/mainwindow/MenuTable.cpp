@@ -21,41 +21,41 @@ using G = MenuGate;
 using D = MenuDirect;
 
 // Row makers, so each table line reads like the menu it describes.
-MenuItemSpec sep(int top, const char* parent, const char* array = "", int index = -1)
+MenuItemRow sep(int top, const char* parent, const char* array = "", int index = -1)
 {
     return {top, parent, array, index, "-", "", S::None, "", 0, L::None, G::None, D::None, true, ""};
 }
-MenuItemSpec sub(int top, const char* parent, const char* name, const char* caption)
+MenuItemRow sub(int top, const char* parent, const char* name, const char* caption)
 {
     return {top, parent, name, -1, caption, "", S::Submenu, "", 0, L::None, G::None, D::None, true, ""};
 }
-MenuItemSpec exec(int top, const char* parent, const char* array, int index, const char* caption,
+MenuItemRow exec(int top, const char* parent, const char* array, int index, const char* caption,
                   const char* shortcut, const char* key, L label = L::None, G gate = G::None)
 {
     return {top, parent, array, index, caption, shortcut, S::Exec, key, 0, label, gate, D::None, true, ""};
 }
-MenuItemSpec stat(int top, const char* parent, const char* array, int index, const char* caption,
+MenuItemRow stat(int top, const char* parent, const char* array, int index, const char* caption,
                   const char* shortcut, const char* key)
 {
     return {top, parent, array, index, caption, shortcut, S::Static, key, 0, L::None, G::None, D::None, true, ""};
 }
-MenuItemSpec effect(int top, const char* parent, const char* array, int base, int index,
+MenuItemRow effect(int top, const char* parent, const char* array, int base, int index,
                     const char* caption, const char* shortcut = "", bool visible = true)
 {
     return {top, parent, array, index, caption, shortcut, S::Effect, "", base + index, L::Caption,
             G::DocumentAfterLabel, D::None, visible, ""};
 }
-MenuItemSpec direct(int top, const char* parent, const char* array, int index, const char* caption,
+MenuItemRow direct(int top, const char* parent, const char* array, int index, const char* caption,
                     const char* shortcut, D action, L label = L::None, G gate = G::None,
                     const char* page = "")
 {
     return {top, parent, array, index, caption, shortcut, S::Direct, "", 0, label, gate, action, true, page};
 }
 
-std::vector<MenuItemSpec> buildTable()
+std::vector<MenuItemRow> buildTable()
 {
-    std::vector<MenuItemSpec> t;
-    auto add = [&t](MenuItemSpec m) { t.push_back(m); };
+    std::vector<MenuItemRow> t;
+    auto add = [&t](MenuItemRow m) { t.push_back(m); };
     const char* top = nullptr;
 
     // ---- &File (no labels) ----
@@ -343,20 +343,20 @@ std::vector<MenuItemSpec> buildTable()
 
 std::span<const char* const> kTopMenuCaptions() { return kTops; }
 
-std::span<const MenuItemSpec> menuTable()
+std::span<const MenuItemRow> menuTable()
 {
-    static const std::vector<MenuItemSpec> table = buildTable();
+    static const std::vector<MenuItemRow> table = buildTable();
     return table;
 }
 
-const MenuItemSpec* findMenuItem(const std::string& array, int index)
+const MenuItemRow* findMenuItem(const std::string& array, int index)
 {
-    for (const MenuItemSpec& m : menuTable())
+    for (const MenuItemRow& m : menuTable())
         if (m.array == array && m.index == index) return &m;
     return nullptr;
 }
 
-std::string MenuItemLabel(const MenuItemSpec& item)
+std::string MenuItemLabel(const MenuItemRow& item)
 {
     switch (item.label) {
     case MenuLabel::Caption: return item.caption;
@@ -367,7 +367,7 @@ std::string MenuItemLabel(const MenuItemSpec& item)
     return {};
 }
 
-void MenuClick(const MenuItemSpec& item, CommandSink& sink)
+void MenuClick(const MenuItemRow& item, CommandSink& sink)
 {
     if (item.send == MenuSend::None || item.send == MenuSend::Submenu || item.isSeparator()) return;
     if (item.gate == MenuGate::DocumentFirst && !sink.GetActiveImage()) return;

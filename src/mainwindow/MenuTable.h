@@ -50,7 +50,7 @@ enum class MenuDirect {
     RecentFile,       // an item of the "Recent" submenu (built at run time)
 };
 
-struct MenuItemSpec {
+struct MenuItemRow {
     int topMenu;              // index into kTopMenus
     const char* parent;       // caption of the submenu holding it, nullptr for the top menu
     const char* array;        // control array or single control name
@@ -74,13 +74,13 @@ std::span<const char* const> kTopMenuCaptions();
 
 // Every item of the bar in menu order (submenu headers come just before
 // their own items).
-std::span<const MenuItemSpec> menuTable();
+std::span<const MenuItemRow> menuTable();
 
 // The item of an array by its index; nullptr when the array has no such item.
-const MenuItemSpec* findMenuItem(const std::string& array, int index);
+const MenuItemRow* findMenuItem(const std::string& array, int index);
 
 // The label rule applied to one item.
-std::string MenuItemLabel(const MenuItemSpec& item);
+std::string MenuItemLabel(const MenuItemRow& item);
 
 // What the menus call out to: the start-up's shell, which passes keys on to
 // the main window's dispatchers.
@@ -95,13 +95,13 @@ public:
     // Names the undo step of the change that follows.
     virtual void SetLastActionName(const std::string& label) = 0;
     // The items that act themselves; index is the item's array index.
-    virtual void MenuDirectAction(MenuDirect action, const MenuItemSpec& item) = 0;
+    virtual void MenuDirectAction(MenuDirect action, const MenuItemRow& item) = 0;
 };
 
 // One click on an item: stores the label, applies the document gate and
 // sends the key, id or direct action. Separators and submenu headers do
 // nothing.
-void MenuClick(const MenuItemSpec& item, CommandSink& sink);
+void MenuClick(const MenuItemRow& item, CommandSink& sink);
 
 // The publisher's web site; the page paths are appended to it.
 inline constexpr const char* kPublisherSite = "https://www.talvex.example";

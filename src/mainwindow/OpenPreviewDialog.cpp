@@ -1,6 +1,7 @@
 #include "mainwindow/OpenPreviewDialog.h"
 
 #include "platform/FileFilters.h"
+#include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
 #include "platform/Waiting.h"
 
@@ -142,43 +143,10 @@ void frmControls::showPicture(const OpenedPixels& opened)
     LResolution->setText(QStringLiteral("%1 x %2").arg(ImageWidth).arg(ImageHeight));
 }
 
-namespace {
-
-// How many names the toolkit's dialog reads from its name box: the text as
-// one name, or, when it holds quotes, each name between a pair of them.
-qsizetype typedNameCount(const QString& text)
-{
-    if (!text.contains(QLatin1Char('"'))) return text.isEmpty() ? 0 : 1;
-    return text.split(QLatin1Char('"')).size() / 2;
-}
-
-// The program opens one picture at a time. The toolkit's dialog takes
-// several quoted names typed into its name box ("a.png" "b.png") even when
-// it lets one file be chosen, selecting each in its list, and hands back
-// one of them: such a name box, or a list with several files selected, is
-// refused with a word, and the dialog stays up with the names as typed.
-class OnePictureDialog final : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-protected:
-    void accept() override
-    {
-        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if ((name && typedNameCount(name->text()) > 1) || selectedFiles().size() > 1) {
-            platform::MsgBox(kOneFileAtATimeText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
-            return;
-        }
-        QFileDialog::accept();
-    }
-};
-
-} // namespace
-
 QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent)
 {
-    auto* dlg = new OnePictureDialog(parent, QString::fromStdString(request.title),
-                                     QString::fromStdString(request.initialDir));
+    auto* dlg = new platform::OneFileDialog(parent, QString::fromStdString(request.title),
+                                            QString::fromStdString(request.initialDir), kOneFileAtATimeText);
     dlg->setOption(QFileDialog::DontUseNativeDialog, true);
     dlg->setOption(QFileDialog::ReadOnly, true);
     dlg->setFileMode(QFileDialog::ExistingFile);

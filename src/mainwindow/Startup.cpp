@@ -532,7 +532,7 @@ bool mStart::GetActiveImage() { return mBitmap::GetActiveImage(ActiveImage()); }
 
 void mStart::SetLastActionName(const std::string& label) { LastActionName() = label; }
 
-void mStart::MenuDirectAction(MenuDirect action, const MenuItemSpec& item)
+void mStart::MenuDirectAction(MenuDirect action, const MenuItemRow& item)
 {
     switch (action) {
     case MenuDirect::Exit:

@@ -84,7 +84,7 @@ public:
     void ApplyLayerEffects(int id) override;
     bool GetActiveImage() override;
     void SetLastActionName(const std::string& label) override;
-    void MenuDirectAction(MenuDirect action, const MenuItemSpec& item) override;
+    void MenuDirectAction(MenuDirect action, const MenuItemRow& item) override;
 
     static constexpr const char* kAlreadyRunning = "Talvex Quarlend is already running!";
     static constexpr const char* kHelpMissing = "Help Files are Missing! Please Re-install Talvex Quarlend Again";

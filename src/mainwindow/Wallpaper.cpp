@@ -15,19 +15,19 @@ std::optional<StyleValues> StyleValuesOf(int16_t style)
     }
 }
 
-void ApplyWallpaper(const std::string& file, const std::string& keyPath, int16_t style)
+void ApplyWallpaper(const std::string& file, const DibRecord& picture, const std::string& keyPath, int16_t style)
 {
     if (const std::optional<StyleValues> values = StyleValuesOf(style)) {
         mCapture::RegSetString(keyPath, "WallpaperStyle", values->WallpaperStyle);
         mCapture::RegSetString(keyPath, "TileWallpaper", values->TileWallpaper);
     }
-    SetWallpaper(file);
+    SetWallpaper(file, picture);
 }
 
-void SetWallpaper(const std::string& file)
+void SetWallpaper(const std::string& file, const DibRecord& picture)
 {
     using namespace platform;
-    if (!ports().wallpaper->setWallpaper(file))
+    if (!ports().wallpaper->setWallpaper(file, picture))
         MsgBox(kWallpaperFailedText, MsgButtons::OK, MsgIcon::Information, kProgramName);
 }
 

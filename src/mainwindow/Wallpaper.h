@@ -2,6 +2,8 @@
 // settings, then the picture file handed to the desktop.
 #pragma once
 
+#include "core/BitsBuffer.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,14 +23,14 @@ std::optional<StyleValues> StyleValuesOf(int16_t style);
 
 // Writes "WallpaperStyle" and "TileWallpaper" of the style under the key
 // (each through mCapture::RegSetString), then SetWallpaper. A style not
-// among the three writes nothing, and the file is shown in the style the
+// among the three writes nothing, and the picture is shown in the style the
 // settings already hold.
-void ApplyWallpaper(const std::string& file, const std::string& keyPath, int16_t style);
+void ApplyWallpaper(const std::string& file, const DibRecord& picture, const std::string& keyPath, int16_t style);
 
-// Hands the file to the desktop as its wallpaper; where no setter took it,
-// says "The desktop wallpaper could not be changed." (title "Talvex
-// Quarlend").
-void SetWallpaper(const std::string& file);
+// Hands the picture, written in file, to the desktop as its wallpaper;
+// where no setter took it, says "The desktop wallpaper could not be
+// changed." (title "Talvex Quarlend").
+void SetWallpaper(const std::string& file, const DibRecord& picture);
 inline constexpr const char* kWallpaperFailedText = "The desktop wallpaper could not be changed.";
 
 } // namespace tq::mWallpaper

@@ -208,7 +208,7 @@ void fMain::cmdWallpaper(const std::string& key)
     // complete; a write that fails keeps the old wallpaper, and the desktop
     // is left as it was rather than shown a picture that is not this one.
     if (!doc->save(file, "bmp")) return;
-    mWallpaper::ApplyWallpaper(file, platform::kDesktopKey, it->style);
+    mWallpaper::ApplyWallpaper(file, DibRecord::fromPixels(doc->Bits()), platform::kDesktopKey, it->style);
 }
 
 } // namespace tq

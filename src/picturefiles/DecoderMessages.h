@@ -38,7 +38,8 @@ inline constexpr uint32_t kReadyMark = 0x54514452;      // "TQDR"
 inline constexpr uint32_t kRequestMark = 0x54515251;    // "TQRQ"
 inline constexpr uint32_t kTakenMark = 0x54515454;      // "TQTT"
 inline constexpr uint32_t kReplyMark = 0x54515250;      // "TQRP"
-// A decoder's last words when a sanitizer stops it (sanitizer builds only).
+// A decoder's last words when a sanitizer stops it (sanitizer builds only),
+// followed by the start of the sanitizer's report.
 inline constexpr uint32_t kSanitizerMark = 0x54515341;   // "TQSA"
 
 struct LaunchHead {

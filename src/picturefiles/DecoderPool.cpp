@@ -252,7 +252,7 @@ struct DecoderPool::State {
     // Ends d, even when stopped: through its process's descriptor, or, where
     // the system cannot signal through that, by its number while that is
     // still its own (its launcher keeps it unreaped).
-    static void kill(const Decoder& d)
+    static void killDecoder(const Decoder& d)
     {
         const bool numberIsItsOwn = d.launcher && d.launcher->running;
         killProcess(d.handle, numberIsItsOwn ? d.pid : 0);
@@ -262,7 +262,7 @@ struct DecoderPool::State {
     // launcher told it may reap it.
     void letGoLocked(Decoder& d)
     {
-        kill(d);
+        killDecoder(d);
         if (d.channel >= 0) ::close(d.channel);
         if (d.handle >= 0) ::close(d.handle);
         if (const std::shared_ptr<Launcher> l = d.launcher) {
@@ -278,7 +278,7 @@ struct DecoderPool::State {
     void end(const Decoder& d)
     {
         std::lock_guard<std::mutex> hold(lock);
-        kill(d);
+        killDecoder(d);
     }
 
     void letGo(Decoder& d)
@@ -341,7 +341,9 @@ struct DecoderPool::State {
                 std::string message;
                 int fds[2] = {-1, -1};
                 ReadyHead ready;
-                if (receiveMessage(d.channel, message, fds) == 0 && readHead(message, ready))
+                const int count = receiveMessage(d.channel, message, fds);
+                for (int k = 0; k < count; ++k) ::close(fds[k]);
+                if (count == 0 && readHead(message, ready))
                     idle.push_back(d);
                 else
                     letGoLocked(d);
@@ -433,17 +435,13 @@ struct DecoderPool::State {
     // let go of here without touching the processes behind them.
     void forgetInherited()
     {
-        for (auto* list : {&launched}) {
-            for (Decoder& d : *list) {
-                ::close(d.channel);
-                ::close(d.handle);
-            }
-            list->clear();
-        }
-        for (Decoder& d : idle) {
+        const auto close = [](const Decoder& d) {
             ::close(d.channel);
             ::close(d.handle);
-        }
+        };
+        std::for_each(launched.begin(), launched.end(), close);
+        std::for_each(idle.begin(), idle.end(), close);
+        launched.clear();
         idle.clear();
         if (launcher) others.push_back(launcher);
         for (const std::shared_ptr<Launcher>& l : others)
@@ -692,7 +690,8 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     const bool wellFormed = readHead(reply, answer) && count == (answer.ok ? 1 : 0);
 #if defined(__SANITIZE_ADDRESS__)
     if (markOf(reply) == kSanitizerMark) {
-        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report (above); stopping too.\n");
+        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report; stopping too. It began:\n%.*s\n",
+                     int(reply.size() - sizeof(SanitizerHead)), reply.data() + sizeof(SanitizerHead));
         std::abort();
     }
 #endif

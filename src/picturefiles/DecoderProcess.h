@@ -144,8 +144,10 @@ private:
 // The program's decoders. In main, before anything else:
 // startPictureDecoders(argc, argv) runs the launcher of a decode the
 // executable named, and does not return, when the process was started as
-// one; otherwise it starts the program's launcher now, so that the first
-// read finds a decoder ready.
+// one; otherwise it starts the threads Qt paints on and keeps them
+// (platform/PoolThreads.h; a program that can start none says so and
+// ends), then the program's launcher, so that the first read finds a
+// decoder ready.
 DecoderPool& pictureDecoders();
 void startPictureDecoders(int argc, char** argv);
 

@@ -293,7 +293,8 @@ bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64
     const uint64_t limited = limitAddressSpace(space);
     // Under a limit of the program's own that is less than a decode within
     // the budget needs, the room left is what a picture is judged by.
-    confinement.pictureRoom = limited < space ? std::max<uint64_t>(pictureRoomWithin(limited, readySpace, fileBytes), 1) : 0;
+    confinement.pictureRoom =
+        limited < space ? std::max<uint64_t>(pictureRoomWithin(limited, readySpace, fileBytes), 1) : 0;
     // The one memory file may hold the largest picture the budget allows,
     // and no more: a write or a size past it fails (and ends the decoder).
     setLimit(RLIMIT_FSIZE, mostPixelsFileBytes(budget));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -30,8 +31,26 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer's report in a decoder is a fault of the program's own code
 // (the libraries are not instrumented): the decoder says so before it goes,
-// and the program stops too, so the run that found it fails.
-void tellSanitizerStopped() { sendHead(kChannel, SanitizerHead{}); }
+// and the program stops too, so the run that found it fails. Its standard
+// error leads nowhere, so the start of the report (AddressSanitizer's, which
+// hands it over) comes with the word.
+char sanitizerReport[kMostMessageBytes - sizeof(SanitizerHead)];
+size_t sanitizerReportBytes = 0;
+
+void keepSanitizerReport(const char* report)
+{
+    sanitizerReportBytes = std::min(std::strlen(report), sizeof sanitizerReport);
+    std::memcpy(sanitizerReport, report, sanitizerReportBytes);
+}
+
+void tellSanitizerStopped()
+{
+    static char message[kMostMessageBytes];
+    const SanitizerHead head;
+    std::memcpy(message, &head, sizeof head);
+    std::memcpy(message + sizeof head, sanitizerReport, sanitizerReportBytes);
+    sendMessage(kChannel, message, sizeof head + sanitizerReportBytes);
+}
 #endif
 
 [[noreturn]] void reply(ReplyHead head, int pixels = -1)
@@ -151,6 +170,7 @@ PictureRequest requestOf(const ReadRequest& read)
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
+    __asan_set_error_report_callback(keepSanitizerReport);
     __sanitizer_set_death_callback(tellSanitizerStopped);
 #endif
     // The one memory file the picture is handed over in, made while the

@@ -6,6 +6,7 @@
 #include "platform/PictureFiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -87,6 +88,12 @@ bool ddsSound(const uint8_t* h, size_t n, uint64_t fileSize)
 }
 
 } // namespace
+
+std::optional<PictureSize> ddsSides(ByteView file)
+{
+    if (file.size() < 20 || std::memcmp(file.data(), "DDS ", 4) != 0 || getLE32(&file[4]) != 124) return std::nullopt;
+    return PictureSize{getLE32(&file[16]), getLE32(&file[12])};
+}
 
 bool ddsHeaderSound(ByteView file)
 {

@@ -9,6 +9,9 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
+#include "picturefiles/StructureCheck.h"
+
+#include <optional>
 
 #include <string>
 
@@ -19,6 +22,10 @@ namespace tq {
 // decodes wrongly (a DirectDraw surface's padded rows or short linear size).
 // lowerExt is the extension in lower case.
 bool devilHeaderSound(ByteView file, const std::string& lowerExt);
+
+// The sides a DirectDraw surface's header claims; nothing when the file
+// does not start with one (StructureCheck.h says why they are read first).
+std::optional<PictureSize> ddsSides(ByteView file);
 
 // DirectDraw surface: "DDS ", its header, sides inside 1..kMaxPictureSide,
 // rows without padding, a linear size that covers the pixels, and pixel

@@ -53,7 +53,17 @@ void tiffMessage(const char* module, const char* format, va_list args)
     }
 }
 
-// Floating-point colour (0 black, 1 full) clamped into 24 bits.
+// A floating-point sample (0 black, 1 full) clamped into a byte, rounded
+// in the sample's own precision; NaN is black.
+template <class F>
+uint8_t unitToByte(F v)
+{
+    if (!(v > F(0))) return 0;
+    if (v >= F(1)) return 255;
+    return uint8_t(rnd(v * F(255)));
+}
+
+// Floating-point colour clamped into 24 bits.
 FIBITMAP* floatColourTo24Bits(FIBITMAP* dib)
 {
     const unsigned w = FreeImage_GetWidth(dib);
@@ -61,43 +71,51 @@ FIBITMAP* floatColourTo24Bits(FIBITMAP* dib)
     const unsigned step = FreeImage_GetImageType(dib) == FIT_RGBAF ? 4 : 3;
     FIBITMAP* out = FreeImage_Allocate(int(w), int(h), 24);
     if (!out) return nullptr;
-    auto toByte = [](float v) -> uint8_t {
-        if (!(v > 0.0f)) return 0;   // negative and NaN
-        if (v >= 1.0f) return 255;
-        return uint8_t(rnd(v * 255.0f));
-    };
     for (unsigned y = 0; y < h; ++y) {
         const float* s = reinterpret_cast<const float*>(FreeImage_GetScanLine(dib, int(y)));
         uint8_t* d = FreeImage_GetScanLine(out, int(y));
         for (unsigned x = 0; x < w; ++x, s += step, d += 3) {
-            d[0] = toByte(s[2]);   // stored red, green, blue
-            d[1] = toByte(s[1]);
-            d[2] = toByte(s[0]);
+            d[0] = unitToByte(s[2]);   // stored red, green, blue
+            d[1] = unitToByte(s[1]);
+            d[2] = unitToByte(s[0]);
         }
     }
     return out;
 }
 
-// 16-bit grey (unsigned or signed samples) as 24-bit grey of each sample's
-// high byte: the tones the file holds, never stretched to the picture's own
-// range (the library's 8-bit conversion takes the same byte of an unsigned
-// sample). A negative sample is black.
-FIBITMAP* grey16To24Bits(FIBITMAP* dib)
+// Grey of samples of type T as 24-bit grey, each sample's tone made a byte
+// by tone.
+template <class T, class Tone>
+FIBITMAP* greyTo24Bits(FIBITMAP* dib, Tone tone)
 {
     const unsigned w = FreeImage_GetWidth(dib);
     const unsigned h = FreeImage_GetHeight(dib);
-    const bool isSigned = FreeImage_GetImageType(dib) == FIT_INT16;
     FIBITMAP* out = FreeImage_Allocate(int(w), int(h), 24);
     if (!out) return nullptr;
     for (unsigned y = 0; y < h; ++y) {
-        const uint16_t* s = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(dib, int(y)));
+        const T* s = reinterpret_cast<const T*>(FreeImage_GetScanLine(dib, int(y)));
         uint8_t* d = FreeImage_GetScanLine(out, int(y));
-        for (unsigned x = 0; x < w; ++x, d += 3) {
-            const uint8_t grey = isSigned && (s[x] & 0x8000u) ? 0 : uint8_t(s[x] >> 8);
-            d[0] = d[1] = d[2] = grey;
-        }
+        for (unsigned x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = tone(s[x]);
     }
     return out;
+}
+
+// Grey of whole-number samples wider than a byte keeps each sample's high
+// byte: the tones the file holds, never stretched to the picture's own
+// range (the library's 8-bit conversion takes the same byte of an unsigned
+// 16-bit sample). A negative sample is black. Floating-point grey is
+// clamped as colour is.
+FIBITMAP* wideGreyTo24Bits(FIBITMAP* dib)
+{
+    switch (FreeImage_GetImageType(dib)) {
+    case FIT_UINT16: return greyTo24Bits<uint16_t>(dib, [](uint16_t v) { return uint8_t(v >> 8); });
+    case FIT_INT16: return greyTo24Bits<int16_t>(dib, [](int16_t v) { return v < 0 ? uint8_t(0) : uint8_t(v >> 8); });
+    case FIT_UINT32: return greyTo24Bits<uint32_t>(dib, [](uint32_t v) { return uint8_t(v >> 24); });
+    case FIT_INT32: return greyTo24Bits<int32_t>(dib, [](int32_t v) { return v < 0 ? uint8_t(0) : uint8_t(v >> 24); });
+    case FIT_FLOAT: return greyTo24Bits<float>(dib, unitToByte<float>);
+    case FIT_DOUBLE: return greyTo24Bits<double>(dib, unitToByte<double>);
+    default: return nullptr;
+    }
 }
 
 // True for a picture the library hands back as inks (cyan, magenta,
@@ -164,7 +182,11 @@ FIBITMAP* asTrueColour(FIBITMAP* dib, bool* owned)
     switch (type) {
     case FIT_UINT16:
     case FIT_INT16:
-        out = grey16To24Bits(dib);
+    case FIT_UINT32:
+    case FIT_INT32:
+    case FIT_FLOAT:
+    case FIT_DOUBLE:
+        out = wideGreyTo24Bits(dib);
         break;
     case FIT_BITMAP:
     case FIT_RGB16:

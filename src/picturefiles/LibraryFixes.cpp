@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tq {
@@ -40,11 +43,6 @@ bool readWhole(int fif, const mFormat::ReaderMessages& said)
     return true;
 }
 
-// The library's TIFF reader colours a picture of inks (cyan, magenta,
-// yellow, black) kept in strips, but hands one kept in tiles back as it is,
-// marked as colour and alpha. Such a picture is marked as inks here, the
-// library's own way (the mark its colour type is read from), so that it is
-// coloured when it is taken over.
 namespace {
 
 // The bytes the TIFF reader was handed, read again through the library's
@@ -76,20 +74,108 @@ toff_t seekTiff(thandle_t h, toff_t offset, int whence)
 int closeTiff(thandle_t) { return 0; }
 toff_t tiffSize(thandle_t h) { return toff_t(static_cast<TiffBytes*>(h)->file.size()); }
 
+// A half-precision float (a sign, 5 bits of exponent, 10 of fraction).
+float halfToFloat(uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F;
+    const uint32_t fraction = h & 0x3FFu;
+    using Limits = std::numeric_limits<float>;
+    float v = 0;
+    if (exponent == 0) v = std::ldexp(float(fraction), -24);   // zero and the smallest
+    else if (exponent == 31) v = fraction ? Limits::quiet_NaN() : Limits::infinity();
+    else v = std::ldexp(float(fraction | 0x400u), exponent - 25);
+    return (h & 0x8000u) ? -v : v;
+}
+
+// A picture the reader hands back with the file's 16-bit samples as they
+// lie, perPixel to a pixel (in the machine's order), as an image of type
+// whose pixel is `kept` values of Out, made by convert from the first
+// samples of each pixel; null when it cannot be made.
+template <class Out, class Convert>
+FIBITMAP* sixteenBitSamplesAs(FIBITMAP* dib, FREE_IMAGE_TYPE type, unsigned perPixel, unsigned kept, Convert convert)
+{
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    FIBITMAP* out = FreeImage_AllocateT(type, int(w), int(h));
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < h; ++y) {
+        const uint8_t* s = FreeImage_GetScanLine(dib, int(y));
+        Out* d = reinterpret_cast<Out*>(FreeImage_GetScanLine(out, int(y)));
+        for (unsigned x = 0; x < w; ++x, s += 2 * perPixel)
+            for (unsigned c = 0; c < kept; ++c) {
+                uint16_t v;
+                std::memcpy(&v, s + 2 * c, 2);
+                *d++ = convert(v);
+            }
+    }
+    return out;
+}
+
 } // namespace
 
-void markTiledInks(FIBITMAP* dib, const HandedBytes& file)
+std::optional<TiffSamples> tiffSamplesOf(const HandedBytes& file)
 {
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
-    if (!((type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16)) return;
     TiffBytes in{file};
     TIFF* tif = TIFFClientOpen("picture", "rm", &in, readTiff, writeNoTiff, seekTiff, closeTiff, tiffSize, nullptr,
                                nullptr);
-    if (!tif) return;
-    uint16_t photometric = 0;
-    const bool inks = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_SEPARATED;
+    if (!tif) return std::nullopt;
+    TiffSamples s;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.perPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &s.planar);
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric) != 1) s.photometric = 0xFFFF;
     TIFFClose(tif);
-    if (inks) FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
+    return s;
+}
+
+bool tiffSamplesReadable(const TiffSamples& s)
+{
+    const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK && (s.perPixel == 1 || s.perPixel == 2);
+    const bool colour = s.photometric == PHOTOMETRIC_RGB && (s.perPixel == 3 || s.perPixel == 4);
+    switch (s.format) {
+    case SAMPLEFORMAT_UINT:
+    case SAMPLEFORMAT_VOID:   // no meaning said: the reader and the TIFF library take them as unsigned
+        if (s.perPixel == 2 && s.bits == 4) return false;
+        return !(s.photometric == PHOTOMETRIC_MINISWHITE && s.bits > 8);
+    case SAMPLEFORMAT_INT:
+        return s.perPixel == 1 && s.photometric == PHOTOMETRIC_MINISBLACK && (s.bits == 16 || s.bits == 32);
+    case SAMPLEFORMAT_IEEEFP:
+        // The reader crashes on 32-bit grey with alpha kept in planes.
+        if (s.bits == 32 && s.perPixel == 2 && s.planar != PLANARCONFIG_CONTIG) return false;
+        return ((s.bits == 16 || s.bits == 32) && (grey || colour)) || (s.bits == 64 && grey && s.perPixel == 1);
+    default:
+        return false;
+    }
+}
+
+bool takeTiffSamplesAsStored(FIBITMAP*& dib, const TiffSamples& s)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    // The reader colours a picture of inks kept in strips, but hands one
+    // kept in tiles back as it is, marked as colour and alpha; it is marked
+    // as inks here, the library's own way (the mark its colour type is read
+    // from).
+    if (s.photometric == PHOTOMETRIC_SEPARATED &&
+        ((type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32) || type == FIT_RGBA16))
+        FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
+
+    const bool halves = s.format == SAMPLEFORMAT_IEEEFP && s.bits == 16;
+    const bool greyWithAlpha16 =
+        (s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_VOID) && s.bits == 16 && s.perPixel == 2;
+    if (!halves && !greyWithAlpha16) return true;
+    // Half-float colour the reader turns into floats itself; every other
+    // such picture it hands back with the samples as they lie, in an image
+    // of some type of their size.
+    if (halves && s.perPixel == 3 && type == FIT_RGBF) return true;
+    if (FreeImage_GetBPP(dib) != 16u * s.perPixel) return false;
+    FIBITMAP* out = nullptr;
+    if (greyWithAlpha16) out = sixteenBitSamplesAs<uint16_t>(dib, FIT_UINT16, 2, 1, [](uint16_t v) { return v; });
+    else if (s.perPixel <= 2) out = sixteenBitSamplesAs<float>(dib, FIT_FLOAT, s.perPixel, 1, halfToFloat);
+    else out = sixteenBitSamplesAs<float>(dib, FIT_RGBF, s.perPixel, 3, halfToFloat);
+    if (!out) return false;
+    FreeImage_Unload(dib);
+    dib = out;
+    return true;
 }
 
 // The library's picture taken in the meaning its file states; false when

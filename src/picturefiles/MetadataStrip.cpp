@@ -34,25 +34,23 @@ void appendBE32(Bytes& out, uint32_t v)
 bool metadataMarker(uint8_t m) { return (m >= 0xE1 && m <= 0xED) || m == 0xEF || m == 0xFE; }
 
 // Where the entropy-coded data that starts at pos ends: at the first
-// marker that is neither a stuffed 0xFF nor a restart (or at n).
+// marker that is neither a stuffed 0xFF nor a restart, fill bytes before it
+// included (or at n), as the structure check walks it.
 size_t scanEnd(ByteView b, size_t pos)
 {
     const size_t n = b.size();
     while (pos < n) {
         const void* ff = std::memchr(b.data() + pos, 0xFF, n - pos);
         if (!ff) return n;
-        pos = size_t(static_cast<const uint8_t*>(ff) - b.data());
-        if (pos + 1 >= n) return n;
-        const uint8_t next = b[pos + 1];
-        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-            pos += 2;
+        const size_t marker = size_t(static_cast<const uint8_t*>(ff) - b.data());
+        size_t next = marker;
+        while (next < n && b[next] == 0xFF) ++next;
+        if (next >= n) return n;
+        if (b[next] == 0x00 || (b[next] >= 0xD0 && b[next] <= 0xD7)) {
+            pos = next + 1;
             continue;
         }
-        if (next == 0xFF) {   // fill before a marker
-            ++pos;
-            continue;
-        }
-        return pos;
+        return marker;
     }
     return n;
 }
@@ -156,32 +154,32 @@ HandedBytes jpegWithoutMetadata(ByteView b)
     append(out, b, 0, 2);
     size_t pos = 2;
     while (pos < n) {
-        // Stray bytes before a marker go through as they are (the decoder
-        // skips them); of a run of fill bytes one is kept.
         const void* ff = std::memchr(b.data() + pos, 0xFF, n - pos);
         if (!ff) break;
         const size_t at = size_t(static_cast<const uint8_t*>(ff) - b.data());
-        append(out, b, pos, at);
         size_t m = at;
         while (m < n && b[m] == 0xFF) ++m;
         if (m >= n) break;
         const uint8_t marker = b[m];
         const size_t begin = m - 1;
-        if (marker == 0xD9) {
-            append(out, b, begin, m + 1);
-            break;
+        size_t end = m + 1;   // a marker without a length
+        if (!(marker == 0xD9 || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))) {
+            if (n - (m + 1) < 2) break;
+            const size_t length = getBE16(&b[m + 1]);
+            if (length < 2 || length > n - (m + 1)) break;
+            end = m + 1 + length;
         }
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            append(out, b, begin, m + 1);
-            pos = m + 1;
-            continue;
+        // Stray bytes before a marker go through as they are (the decoder
+        // skips them), but only with a segment handed on: bytes before one
+        // the walk cannot follow were not seen whole, and those before one
+        // left out would stand before nothing, or before the wrong marker.
+        // Of a run of fill bytes one is kept.
+        if (!metadataMarker(marker)) {
+            append(out, b, pos, at);
+            append(out, b, begin, end);
         }
-        if (n - (m + 1) < 2) break;
-        const size_t length = getBE16(&b[m + 1]);
-        if (length < 2 || length > n - (m + 1)) break;
-        const size_t end = m + 1 + length;
-        if (!metadataMarker(marker)) append(out, b, begin, end);
         pos = end;
+        if (marker == 0xD9) break;
         if (marker == 0xDA) {
             const size_t data = scanEnd(b, pos);
             append(out, b, pos, data);

@@ -61,9 +61,9 @@ bool decodeHere(ByteView file, std::size_t headBytes, PlanFor planFor, const std
 
 } // namespace
 
-bool decodeColourMappedTarga(ByteView file, FIBITMAP*& dib)
+bool decodeTargaHere(ByteView file, FIBITMAP*& dib)
 {
-    // The map is read with the pixels.
+    // The map (or the grey ramp) is laid with the pixels.
     std::array<uint32_t, 256> palette{};
     return decodeHere<TargaPlan>(
         file, kTargaHeaderBytes, planTarga, palette,

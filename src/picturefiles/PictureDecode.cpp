@@ -83,29 +83,51 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
 }
 
-// The check the format table names for the format: the library's readers
-// loop, overrun or take a cut-short file for a picture on damaged files.
-bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file)
+// The sides the format table's row reads from the file's header, before
+// its check: a picture larger than the program takes is refused with its
+// size (in refusal), whatever the rest of the file holds.
+bool claimedSidesAllowLoading(const PictureFormat* format, ByteView file, PictureRefusal& refusal)
+{
+    const std::optional<PictureSize> sides = format && format->sides ? format->sides(file) : std::nullopt;
+    const std::optional<PictureRefusal> why = sides ? pictureSizeRefusal(sides->width, sides->height) : std::nullopt;
+    if (why) refusal = *why;
+    return !why;
+}
+
+// The sides and the check the format table names for the format: the
+// library's readers loop, overrun or take a cut-short file for a picture
+// on damaged files.
+bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file, PictureRefusal& refusal)
 {
     const PictureFormat* format = freeImageFormatRow(fif);
-    return !format || !format->check || format->check(file);
+    return claimedSidesAllowLoading(format, file, refusal) && (!format || !format->check || format->check(file));
 }
 
 // The library's decode; room, when given, receives a buffer of the size the
 // header tells (made by make, bytes not written) before the decode starts.
 // A PNG or JPEG the program decodes straight into room leaves the result
-// null and straightDepth its depth (StraightDecodes.h).
+// null and straightDepth its depth (StraightDecodes.h). decodedDepth
+// receives the depth the library decoded the picture in where the picture
+// handed back is of another (a TIFF's samples made what they are).
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
-                               const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth)
+                               const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth,
+                               int16_t& decodedDepth)
 {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
     const ByteView bytes = file.bytes();
-    if (!freeImageStructureSound(fif, bytes)) return nullptr;
+    if (!freeImageStructureSound(fif, bytes, refusal)) return nullptr;
     // The library reads the file's bytes without their metadata.
     const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);
     if (input.empty()) return nullptr;
     long w = 0, h = 0;
     if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
+    // A TIFF's samples the reader would read as something else are refused
+    // before it reads them (some of them crash it).
+    std::optional<TiffSamples> tiff;
+    if (fif == FIF_TIFF) {
+        tiff = tiffSamplesOf(input);
+        if (!tiff || !tiffSamplesReadable(*tiff)) return nullptr;
+    }
     // The checks and the cut walked the file; the decode reads it again in
     // order, and lets it go behind where it reads it itself
     // (StraightDecodes.h).
@@ -136,12 +158,19 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeColourMappedTarga(bytes, dib)) dib = freeImageLoad(fif, input, flags);
+    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib)) dib = freeImageLoad(fif, input, flags);
     if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (dib && fif == FIF_TIFF) markTiledInks(dib, input);
+    if (dib && tiff) {
+        const int16_t depth = int16_t(FreeImage_GetBPP(dib));
+        if (!takeTiffSamplesAsStored(dib, *tiff)) {
+            FreeImage_Unload(dib);
+            return nullptr;
+        }
+        decodedDepth = depth;
+    }
     if (dib && !takeAsTheFileMeans(fif, bytes, dib)) {
         FreeImage_Unload(dib);
         return nullptr;
@@ -150,10 +179,12 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
 }
 
 // The library's decode of the file by its route (the caller unloads it), or
-// a reader's own picture in `record`; null for no decode. refusal receives
-// why the file was refused before decoding, when the user should hear it.
-// room, when given, may receive a buffer of the picture's size before the
-// decode (see loadThroughFreeImage).
+// a reader's own picture in `record`; null for no decode. bitsPerPixel
+// receives the depth of the reader's own picture, or of the library's
+// decode where it is not the picture's (0: the picture's own). refusal
+// receives why the file was refused before decoding, when the user should
+// hear it. room, when given, may receive a buffer of the picture's size
+// before the decode (see loadThroughFreeImage).
 FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext, const mBitmap::ReadRoute& route,
                                  int16_t& bitsPerPixel, std::optional<DibRecord>& record, PictureRefusal& refusal,
                                  BitsBuffer* room, const PixelsMaker& make, int16_t& straightDepth)
@@ -173,18 +204,20 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         // DevIL's XPM reader crashes on every file; the platform's reader
         // takes that one format instead.
         if (lowerExt == "xpm") break;
-        if (!devilHeaderSound(file.bytes(), lowerExt)) return nullptr;
+        if (!claimedSidesAllowLoading(pictureFormat(lowerExt), file.bytes(), refusal) ||
+            !devilHeaderSound(file.bytes(), lowerExt))
+            return nullptr;
         if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
         return loadThroughDevIL(file.bytes(), file.path(), refusal);
     case mBitmap::Reader::FreeImage:
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal,
-                                    straightDepth);
+                                    straightDepth, bitsPerPixel);
     case mBitmap::Reader::FreeImageByFileType: {
         // Read by its content, a file is read only as a format the table
         // reads by name, whose checks and leaving out of metadata it gets.
         const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
-        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth);
+        return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth, bitsPerPixel);
     }
     }
     // The platform's loader.
@@ -244,7 +277,7 @@ OpenedPixels decodeLibraryPixels(const PictureFile& file, const std::string& ext
             }
         }
         if (bits.allocated() && mFormat::FreeImage_Bits_From_DIB(dib, bits)) {
-            bpp = int16_t(FreeImage_GetBPP(dib));
+            if (bpp == 0) bpp = int16_t(FreeImage_GetBPP(dib));
             pixels = std::move(bits);
         }
         FreeImage_Unload(dib);
@@ -267,7 +300,7 @@ void setDecodeRoom(uint64_t pictureBytes) { decodeRoom = pictureBytes; }
 std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h)
 {
     // A side over the program's largest is a picture too large as well.
-    if (!pictureSidesAllowed(w, h) || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
+    if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
     if (decodeRoom > 0 && pictureMemoryNeed(w, h) > decodeRoom)
         return PictureRefusal{PictureRefusal::Kind::OutOfMemory};
     return std::nullopt;
@@ -289,6 +322,7 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     result.ok = true;
     return result;
 }
+
 
 OpenedPixels refusedPicture(PictureRefusal refusal)
 {

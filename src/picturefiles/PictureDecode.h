@@ -33,7 +33,7 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
 OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
 // Why a w x h picture is not decoded here, judged as soon as its size is
-// known: a side past the largest or more memory than the budget (TooLarge,
+// known (from a file's header, or a library's read of it): a side past the largest or more memory than the budget (TooLarge,
 // with the size), or more than the address space of this process leaves a
 // decode room for (OutOfMemory); nothing when nothing stands against it.
 // The same file under the same limits gets the same answer every time.

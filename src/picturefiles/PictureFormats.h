@@ -10,8 +10,9 @@
 //   thumbnail browser's listing, its type pictures and the depth its
 //   thumbnails name, the textures window's From File list, the stamps'
 //   list;
-// - the check a file must pass before FreeImage or DevIL reads it by this
-//   row, and the leaving out of the metadata it may carry.
+// - the sides its header claims and the check a file must pass before
+//   FreeImage or DevIL reads it by this row, and the leaving out of the
+//   metadata it may carry.
 //
 // The file dialogs' entries live beside the rows (openDialogFilters,
 // saveDialogFilters): their captions spell out the extensions they offer,
@@ -19,18 +20,21 @@
 // dialogs have always shown them.
 //
 // Adding a format: a row in PictureFormats.cpp (its kin names, such as
-// "jpe" beside "jpg", get rows of their own with the same reader, check and
-// metadata), and, if its library trusts what a file says, a check in
-// StructureCheck.h or DevilCheck.h named in the row. A format the dialogs
-// offer gets its entry there and its pattern in the first, "All Supported
-// ...", entry.
+// "jpe" beside "jpg", get rows of their own with the same reader, sides,
+// check and metadata), and, if its library trusts what a file says, a check
+// in StructureCheck.h or DevilCheck.h named in the row, with the reading of
+// the sides its header claims when the library does not read them first.
+// A format the dialogs offer gets its entry there and its pattern in the
+// first, "All Supported ...", entry.
 #pragma once
 
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/StructureCheck.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -69,6 +73,12 @@ struct PictureFormat {
     // The depth the browser names for a thumbnail of such a file whatever
     // the file holds; 0: the depth decoded.
     uint8_t thumbnailDepth;
+    // The sides a file's header claims, read before its check (a picture
+    // larger than the program takes is refused with its size whatever else
+    // the file holds), for every row of its FreeImage format or this DevIL
+    // name; null when the header says none or a library reads it first
+    // (its header-only load, the platform's loader).
+    std::optional<PictureSize> (*sides)(ByteView file);
     // The walk a file must pass before FreeImage (for every row of its
     // format) or DevIL (for this name) reads it; null: none. The platform's
     // loader checks what it reads by content.

@@ -16,10 +16,15 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tq {
 
 namespace {
+
+// Whether the reader takes the file for an X pixmap.
+bool startsAsXpm(ByteView file) { return file.size() >= 9 && std::memcmp(file.data(), "/* XPM */", 9) == 0; }
 
 // The reader's decode in 32 bits (RGB32 or ARGB32), null when refused or
 // unreadable; depth receives the bits per pixel as stored.
@@ -198,6 +203,8 @@ std::optional<PictureSize> platformPictureSize(ByteView file)
     if (file.size() >= 10 && std::memcmp(file.data(), "GIF8", 4) == 0 && getLE16(&file[6]) > 0 &&
         getLE16(&file[8]) > 0)
         return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
+    // Its X pixmap reader tells no size.
+    if (startsAsXpm(file)) return xpmSides(file);
     BytesDevice bytes(file);
     QImageReader reader(bytes.device());
     reader.setDecideFormatFromContent(true);
@@ -208,14 +215,62 @@ std::optional<PictureSize> platformPictureSize(ByteView file)
 
 namespace {
 
+// Whether the reader knows every colour name: it shows a name it does not
+// know as black, so the names are laid out as the pixels of an X pixmap of
+// their own, and each must come out in a colour other than black unless it
+// names black.
+bool xpmNamesKnown(const std::vector<std::string>& names)
+{
+    if (names.empty()) return true;
+    // Each name keyed by as many characters (of 64) as its count needs, in
+    // lines of up to 256 pixels, the last one filled up with the first.
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    int cpp = 1;
+    for (size_t reach = 64; reach < names.size(); reach *= 64) ++cpp;
+    const auto keyOf = [cpp](size_t i) {
+        std::string key;
+        for (int k = 0; k < cpp; ++k, i /= 64) key += kDigits[i % 64];
+        return key;
+    };
+    const size_t w = std::min<size_t>(names.size(), 256), h = (names.size() + w - 1) / w;
+    std::string xpm = "/* XPM */\nstatic char *t[] = {\n\"";
+    for (const size_t v : {w, h, names.size(), size_t(cpp)}) xpm.append(std::to_string(v)).append(" ");
+    xpm.append("\",\n");
+    for (size_t i = 0; i < names.size(); ++i)
+        xpm.append("\"").append(keyOf(i)).append(" c ").append(names[i]).append("\",\n");
+    for (size_t y = 0; y < h; ++y) {
+        xpm += '"';
+        for (size_t x = 0; x < w; ++x) xpm += keyOf(y * w + x < names.size() ? y * w + x : 0);
+        xpm += "\",\n";
+    }
+    xpm += "};\n";
+    BytesDevice bytes(ByteView(reinterpret_cast<const uint8_t*>(xpm.data()), xpm.size()));
+    QImageReader reader(bytes.device(), "xpm");
+    QImage shown;
+    if (!reader.read(&shown) || shown.width() != int(w) || shown.height() != int(h)) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QRgb c = shown.pixel(int(i % w), int(i / w));
+        const std::string& name = names[i];
+        if (qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0 && name != "black" &&
+            name != "gray0" && name != "grey0")
+            return false;
+    }
+    return true;
+}
+
 // The platform reader fills the missing lines of a cut-short Windows
-// bitmap or GIF with black or the background and calls it a picture; the
-// reader goes by content, so the check does too.
+// bitmap or GIF with black or the background and calls it a picture, and
+// shows an X pixmap's colour it cannot name as black; the reader goes by
+// content, so the check does too.
 bool platformPictureSound(ByteView file)
 {
     if (file.size() < 4) return true;   // the reader refuses it itself
     if (file[0] == 'B' && file[1] == 'M') return bmpStructureSound(file);
     if (std::memcmp(file.data(), "GIF8", 4) == 0) return gifStructureSound(file);
+    if (startsAsXpm(file)) {
+        const std::optional<std::vector<std::string>> names = xpmColourNames(file);
+        return names && xpmNamesKnown(*names);
+    }
     return true;
 }
 

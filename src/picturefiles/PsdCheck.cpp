@@ -72,6 +72,12 @@ bool packBitsRowFills(ByteView b, size_t pos, size_t count, size_t rowBytes)
 
 } // namespace
 
+std::optional<PictureSize> psdSides(ByteView b)
+{
+    if (b.size() < 22 || getBE32(&b[0]) != 0x38425053u /* 8BPS */) return std::nullopt;
+    return PictureSize{getBE32(&b[18]), getBE32(&b[14])};
+}
+
 bool psdStructureSound(ByteView b)
 {
     Reader r(b, 0, b.size());

@@ -5,12 +5,18 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
+#include "picturefiles/StructureCheck.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tq {
+
+// The sides a Photoshop file's header claims; nothing when the file does
+// not start with one (StructureCheck.h says why they are read first).
+std::optional<PictureSize> psdSides(ByteView bytes);
 
 // True when bytes hold a Photoshop picture (version 1) whose header values
 // are in range and whose sections, resource blocks and picture rows all lie

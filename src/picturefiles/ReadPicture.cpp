@@ -4,8 +4,12 @@
 
 #include "picturefiles/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
+#include "platform/Ports.h"
+#include "platform/PoolThreads.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tq {
 
@@ -26,6 +30,16 @@ void startPictureDecoders(int argc, char** argv)
 {
     // A test program is the launcher of the decodes it names.
     runDecodersLauncher(argc, argv);
+    // The threads the painting waits on come before the launcher: under a
+    // limit on the user's processes, a read can do without a decoder and
+    // say so, but painting cannot do without its threads.
+    if (!platform::keepPaintingThreads()) {
+        // Left at once: the end of a normal exit would wait for the threads
+        // that never started.
+        std::fprintf(stderr, "%s cannot start: the system lets it start too few threads (a limit on its processes).\n",
+                     platform::kProgramName);
+        std::_Exit(1);
+    }
     decoders::rememberOwnExecutable();
     (void)programPool();
 }
@@ -75,15 +89,6 @@ PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::st
     // Without them it names no file either, and is refused.
     if (request.bytes) request.path = "picture." + ext;
     return request;
-}
-
-std::optional<DibRecord> readPlatformPicture(const std::string& path)
-{
-    mBitmap::ReadRoute platform;
-    platform.reader = mBitmap::Reader::PlatformLoader;
-    const OpenedPixels opened = readPicture({path, {}, platform});
-    if (!opened.ok) return std::nullopt;
-    return DibRecord::fromPixels(opened.pixels);
 }
 
 } // namespace tq

@@ -74,9 +74,4 @@ private:
     std::unique_ptr<Sent> sent_;
 };
 
-// readPicture by the platform's picture loader, which goes by the file's
-// content whatever its name (stamps and texture sources are read so), as a
-// margin-less record; nothing when the file is refused.
-std::optional<DibRecord> readPlatformPicture(const std::string& path);
-
 } // namespace tq

@@ -9,12 +9,18 @@
 // (FreeImage keeps it); JPEGs of one component or three (grey, YCbCr,
 // RGB). A JPEG whose coded data stops early is refused, as FreeImage's is
 // by its message.
+//
+// A PNG's image data is taken whole when its stream is clean (see the
+// source): copied into the buffer's tail, inflated there in one call and
+// unfiltered forward in place. Any other stream goes through the PNG
+// library row by row, and gets that decode's answer.
 #pragma once
 
 #include "core/BitsBuffer.h"
 #include "picturefiles/HandedBytes.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tq {
 
@@ -32,5 +38,12 @@ StraightDecode decodeJpegStraight(const HandedBytes& input, const PictureFile* f
                                   int16_t& depth);
 StraightDecode decodePngStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                  int16_t& depth);
+// The two ways decodePngStraight takes: the image data whole, with nothing
+// for a stream it leaves to the rows (`into` may then hold anything), and
+// the PNG library's decode row by row, whose answer every such stream gets.
+std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                             int16_t& depth);
+StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                               int16_t& depth);
 
 } // namespace tq

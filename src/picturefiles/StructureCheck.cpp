@@ -4,6 +4,9 @@
 #include "platform/PictureFiles.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
 #include <new>
 #include <cstring>
 #include <iterator>
@@ -49,54 +52,95 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     }
 }
 
-bool iffStructureSound(ByteView b)
+namespace {
+
+// Walks an Amiga picture's chunks inside its FORM: chunk(id, data, size)
+// for each whole one, until it returns true (a decision, in decided) or the
+// chunks end (false) or one runs past the form (false). chunky tells a
+// "PBM " form from an "ILBM" one.
+template <class Chunk>
+bool walkIffChunks(ByteView b, bool& chunky, bool& decided, Chunk chunk)
 {
+    decided = false;
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "FORM") return false;
     const std::string type(b.begin() + 8, b.begin() + 12);
-    const bool chunky = type == "PBM ";
+    chunky = type == "PBM ";
     if (!chunky && type != "ILBM") return false;
     const uint64_t formSize = getBE32(&b[4]);
     if (formSize < 4 || formSize > b.size() - 8) return false;
     const size_t end = size_t(8 + formSize);
-
-    bool haveHeader = false;
-    uint32_t w = 0, h = 0, planes = 0, masking = 0, compression = 0;
     size_t pos = 12;
     while (end - pos >= 8) {
         const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
         const uint64_t size = getBE32(&b[pos + 4]);
         pos += 8;
         if (size > end - pos) return false;
-        const size_t data = pos;
+        if (chunk(id, pos, size_t(size), decided)) return true;
+        pos += size_t(size) + (size % 2);
+        if (pos > end) return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<PictureSize> iffSides(ByteView b)
+{
+    bool chunky = false, decided = false;
+    PictureSize sides;
+    walkIffChunks(b, chunky, decided, [&](const std::string& id, size_t data, size_t size, bool& found) {
+        if (id != "BMHD") return false;
+        found = size >= 4;
+        if (found) sides = {getBE16(&b[data]), getBE16(&b[data + 2])};
+        return true;
+    });
+    return decided ? std::optional(sides) : std::nullopt;
+}
+
+bool iffStructureSound(ByteView b)
+{
+    bool chunky = false, sound = false;
+    bool haveHeader = false;
+    uint32_t w = 0, h = 0, planes = 0, masking = 0, compression = 0;
+    walkIffChunks(b, chunky, sound, [&](const std::string& id, size_t data, size_t size, bool& decided) {
         if (id == "BMHD") {
-            if (size < 20) return false;
+            if (size < 20) return true;
             w = getBE16(&b[data]);
             h = getBE16(&b[data + 2]);
             planes = b[data + 8];
             masking = b[data + 9];
             compression = b[data + 10];
-            if (!sideOk(w) || !sideOk(h) || compression > 1 || masking > 3) return false;
-            if (chunky ? planes != 8 : !((planes >= 1 && planes <= 8) || planes == 24 || planes == 32)) return false;
+            if (!sideOk(w) || !sideOk(h) || compression > 1 || masking > 3) return true;
+            if (chunky ? planes != 8 : !((planes >= 1 && planes <= 8) || planes == 24 || planes == 32)) return true;
             haveHeader = true;
         } else if (id == "CMAP") {
-            if (size > 768) return false;
+            if (size > 768) return true;
         } else if (id == "BODY") {
-            if (!haveHeader) return false;
+            if (!haveHeader) return true;
             // Chunky lines hold a byte per pixel; interleaved lines one
             // word-aligned row per plane, and one more for a mask.
             const size_t rowBytes = chunky ? (size_t(w) + 1) & ~size_t(1) : ((size_t(w) + 15) / 16) * 2;
             const size_t rowsPerLine = chunky ? 1 : planes + (masking == 1 ? 1 : 0);
-            const size_t bodyEnd = data + size_t(size);
-            if (compression == 0) return uint64_t(rowBytes) * rowsPerLine * h <= size;
+            const size_t bodyEnd = data + size;
+            decided = true;
+            if (compression == 0) {
+                decided = uint64_t(rowBytes) * rowsPerLine * h <= size;
+                return true;
+            }
             size_t p = data;
-            for (size_t row = 0; row < size_t(h) * rowsPerLine; ++row)
-                if (!packBitsRowSound(b, p, bodyEnd, rowBytes)) return false;
+            for (size_t row = 0; row < size_t(h) * rowsPerLine && decided; ++row)
+                decided = packBitsRowSound(b, p, bodyEnd, rowBytes);
             return true;
         }
-        pos += size_t(size) + (size % 2);
-        if (pos > end) return false;
-    }
-    return false;   // no picture body
+        return false;
+    });
+    return sound;   // false too without a picture body
+}
+
+std::optional<PictureSize> cutSides(ByteView b)
+{
+    if (b.size() < 4) return std::nullopt;
+    return PictureSize{getLE16(&b[0]), getLE16(&b[2])};
 }
 
 bool cutStructureSound(ByteView b)
@@ -140,6 +184,12 @@ bool koalaStructureSound(ByteView b)
 
 bool pcdLengthSound(uint64_t fileSize) { return fileSize >= 0x30000u + 768u * 512u * 3u / 2u; }
 
+std::optional<PictureSize> pixSides(ByteView b)
+{
+    if (b.size() < 10 || getBE16(&b[8]) != 24) return std::nullopt;
+    return PictureSize{getBE16(&b[0]), getBE16(&b[2])};
+}
+
 bool pixStructureSound(ByteView b)
 {
     if (b.size() < 10) return false;
@@ -156,10 +206,24 @@ bool pixStructureSound(ByteView b)
     return true;
 }
 
+namespace {
+
+bool picHeader(ByteView b)
+{
+    return b.size() >= 104 && getBE32(&b[0]) == 0x5380F634u && std::string(b.begin() + 88, b.begin() + 92) == "PICT";
+}
+
+} // namespace
+
+std::optional<PictureSize> picSides(ByteView b)
+{
+    if (!picHeader(b)) return std::nullopt;
+    return PictureSize{getBE16(&b[92]), getBE16(&b[94])};
+}
+
 bool picStructureSound(ByteView b)
 {
-    if (b.size() < 104 || getBE32(&b[0]) != 0x5380F634u || std::string(b.begin() + 88, b.begin() + 92) != "PICT")
-        return false;
+    if (!picHeader(b)) return false;
     const uint32_t w = getBE16(&b[92]), h = getBE16(&b[94]);
     if (!sideOk(w) || !sideOk(h)) return false;
     struct Packet {
@@ -216,6 +280,12 @@ bool picStructureSound(ByteView b)
     return true;
 }
 
+std::optional<PictureSize> walSides(ByteView b)
+{
+    if (b.size() < 100) return std::nullopt;
+    return PictureSize{getLE32(&b[32]), getLE32(&b[36])};
+}
+
 bool walStructureSound(ByteView b)
 {
     if (b.size() < 100) return false;
@@ -227,6 +297,15 @@ bool walStructureSound(ByteView b)
         if (lw < 1 || lh < 1 || offset < 100 || offset + lw * lh > b.size()) return false;
     }
     return true;
+}
+
+std::optional<PictureSize> mdlSides(ByteView b)
+{
+    // The first texture's, the picture shown.
+    if (b.size() < 244 || std::memcmp(b.data(), "IDST", 4) != 0 || getLE32(&b[180]) < 1) return std::nullopt;
+    const uint64_t table = getLE32(&b[184]);
+    if (table < 244 || table > b.size() || b.size() - table < 80) return std::nullopt;
+    return PictureSize{getLE32(&b[size_t(table) + 68]), getLE32(&b[size_t(table) + 72])};
 }
 
 bool mdlStructureSound(ByteView b)
@@ -243,6 +322,15 @@ bool mdlStructureSound(ByteView b)
         if (!sideOk(w) || !sideOk(h) || at > b.size() || uint64_t(w) * h + 768 > b.size() - at) return false;
     }
     return true;
+}
+
+std::optional<PictureSize> pcxSides(ByteView b)
+{
+    // The corners as the reader reads them, unsigned.
+    if (b.size() < 128 || b[0] != 10) return std::nullopt;
+    const int64_t x0 = getLE16(&b[4]), y0 = getLE16(&b[6]), x1 = getLE16(&b[8]), y1 = getLE16(&b[10]);
+    if (x1 < x0 || y1 < y0) return std::nullopt;
+    return PictureSize{x1 - x0 + 1, y1 - y0 + 1};
 }
 
 bool pcxStructureSound(ByteView b)
@@ -282,11 +370,24 @@ bool pcxStructureSound(ByteView b)
     return true;
 }
 
-bool pnmLengthSound(ByteView b)
+namespace {
+
+// A portable map's header: its kind ('1' to '6'), sides, largest value (1
+// for a bitmap), and where its pixels start (after the one white-space byte
+// that ends the header).
+struct PnmHeader {
+    char kind = 0;
+    uint64_t w = 0, h = 0, maxval = 1;
+    size_t pixels = 0;
+};
+
+// The header, read as far as its sides when sidesOnly; nothing when it is
+// not a portable map's or is cut short.
+std::optional<PnmHeader> pnmHeader(ByteView b, bool sidesOnly)
 {
-    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
-    const char kind = char(b[1]);
-    if (kind <= '3') return true;   // text pixels: the reader fails on what is missing
+    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return std::nullopt;
+    PnmHeader head;
+    head.kind = char(b[1]);
     size_t pos = 2;
     // Header numbers separated by white space and "#" comments.
     auto number = [&](uint64_t& v) {
@@ -307,13 +408,40 @@ bool pnmLengthSound(ByteView b)
         }
         return digits > 0;
     };
-    uint64_t w = 0, h = 0, maxval = 1;
-    if (!number(w) || !number(h) || !sideOk(w) || !sideOk(h)) return false;
-    if (kind != '4' && (!number(maxval) || maxval < 1 || maxval > 65535)) return false;
-    ++pos;   // the one white-space byte before the pixels
-    const uint64_t sample = maxval > 255 ? 2 : 1;
+    if (!number(head.w) || !number(head.h)) return std::nullopt;
+    if (sidesOnly) return head;
+    const bool bitmap = head.kind == '1' || head.kind == '4';
+    if (!bitmap && (!number(head.maxval) || head.maxval < 1 || head.maxval > 65535)) return std::nullopt;
+    head.pixels = pos + 1;   // the one white-space byte before the pixels
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> pnmSides(ByteView b)
+{
+    const std::optional<PnmHeader> head = pnmHeader(b, true);
+    if (!head) return std::nullopt;
+    return PictureSize{int64_t(head->w), int64_t(head->h)};
+}
+
+bool pnmLengthSound(ByteView b)
+{
+    if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
+    const char kind = char(b[1]);
+    if (kind <= '3') return true;   // text pixels: the reader fails on what is missing
+    const std::optional<PnmHeader> head = pnmHeader(b, false);
+    if (!head || !sideOk(head->w) || !sideOk(head->h)) return false;
+    const uint64_t w = head->w, h = head->h;
+    const uint64_t sample = head->maxval > 255 ? 2 : 1;
     const uint64_t need = kind == '4' ? (w + 7) / 8 * h : w * h * sample * (kind == '6' ? 3 : 1);
-    return pos <= b.size() && need <= b.size() - pos;
+    return head->pixels <= b.size() && need <= b.size() - head->pixels;
+}
+
+std::optional<PictureSize> tgaSides(ByteView b)
+{
+    if (b.size() < 18) return std::nullopt;
+    return PictureSize{getLE16(&b[12]), getLE16(&b[14])};
 }
 
 bool tgaStructureSound(ByteView b)
@@ -322,8 +450,6 @@ bool tgaStructureSound(ByteView b)
     const uint32_t idLength = b[0], mapType = b[1], type = b[2];
     const uint64_t mapLength = getLE16(&b[5]), mapEntryBits = b[7];
     const uint32_t w = getLE16(&b[12]), h = getLE16(&b[14]), depth = b[16];
-    // A side past the program's largest is left to the header's reading,
-    // which names the picture's size.
     if (w < 1 || h < 1 || mapType > 1) return false;
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     const bool rle = type >= 9 && type <= 11;
@@ -347,6 +473,12 @@ bool tgaStructureSound(ByteView b)
     return true;
 }
 
+std::optional<PictureSize> rasSides(ByteView b)
+{
+    if (b.size() < 32 || getBE32(&b[0]) != 0x59A66A95u) return std::nullopt;
+    return PictureSize{getBE32(&b[4]), getBE32(&b[8])};
+}
+
 bool rasLengthSound(ByteView b)
 {
     if (b.size() < 32 || getBE32(&b[0]) != 0x59A66A95u) return false;
@@ -360,7 +492,15 @@ bool rasLengthSound(ByteView b)
     return 32 + mapLength + line * h <= b.size();
 }
 
-bool wbmpLengthSound(ByteView b)
+namespace {
+
+// A wireless bitmap's type 0 header: its sides, and where its pixels start.
+struct WbmpHeader {
+    uint64_t w = 0, h = 0;
+    size_t pixels = 0;
+};
+
+std::optional<WbmpHeader> wbmpHeader(ByteView b)
 {
     size_t pos = 0;
     // Multi-byte numbers: seven bits a byte, the top bit says "more".
@@ -374,11 +514,35 @@ bool wbmpLengthSound(ByteView b)
         }
         return false;
     };
-    uint64_t type = 0, w = 0, h = 0;
-    if (!number(type) || type != 0 || pos >= b.size()) return false;
-    if (b[pos++] & 0x80) return false;   // extension headers
-    if (!number(w) || !number(h) || !sideOk(w) || !sideOk(h)) return false;
-    return pos + (w + 7) / 8 * h <= b.size();
+    uint64_t type = 0;
+    WbmpHeader head;
+    if (!number(type) || type != 0 || pos >= b.size()) return std::nullopt;
+    if (b[pos++] & 0x80) return std::nullopt;   // extension headers
+    if (!number(head.w) || !number(head.h)) return std::nullopt;
+    head.pixels = pos;
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> wbmpSides(ByteView b)
+{
+    const std::optional<WbmpHeader> head = wbmpHeader(b);
+    if (!head) return std::nullopt;
+    return PictureSize{int64_t(head->w), int64_t(head->h)};
+}
+
+bool wbmpLengthSound(ByteView b)
+{
+    const std::optional<WbmpHeader> head = wbmpHeader(b);
+    if (!head || !sideOk(head->w) || !sideOk(head->h)) return false;
+    return head->pixels + (head->w + 7) / 8 * head->h <= b.size();
+}
+
+std::optional<PictureSize> pxrSides(ByteView b)
+{
+    if (b.size() < 1024) return std::nullopt;
+    return PictureSize{getLE16(&b[418]), getLE16(&b[416])};
 }
 
 bool pxrLengthSound(ByteView b)
@@ -482,6 +646,9 @@ namespace {
 // lengths of the strings are kept. The platform's reader fills the pixels
 // the codes do not reach with a colour of its own, so the count must reach
 // the picture's own width x height; codes after that are not looked at.
+// A colour past 255 (possible with codes of more than 9 bits) is damage
+// too: the readers keep a pixel in a byte, and one shows such a colour as
+// another (300 as 44), the other refuses the picture.
 class GifPixelCount {
 public:
     GifPixelCount(int codeSize, uint64_t need) : codeSize_(codeSize), clear_(1u << codeSize), need_(need) { restart(); }
@@ -524,6 +691,7 @@ private:
             ended_ = true;
             return true;
         }
+        if (code < clear_ && code > 255) return false;
         // The entry the previous code makes: its string and one colour.
         const bool adds = previous_ > 0 && next_ < kCodes;
         if (code > next_ || (code == next_ && !adds)) return false;
@@ -592,9 +760,13 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels)
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
             if (!countPixels) return skipSubBlocks();
-            // Codes of 2 to 8 bits of colour: the readers refuse wider ones,
-            // and disagree on when the codes of 1 bit widen.
-            if (codeSize < 2 || codeSize > 8) return false;
+            // Codes of 2 to 11 bits of colour, whose first codes are 3 to 12
+            // bits wide: no reader takes codes wider than 12 bits, and the
+            // readers disagree on when the codes of 1 bit widen. Wider codes
+            // than a table of 256 colours needs are rare but sound: the
+            // platform's reader decodes them (giflib, which reads back only
+            // the program's own GIFs, refuses them).
+            if (codeSize < 2 || codeSize > 11) return false;
             GifPixelCount count(codeSize, pixels);
             for (;;) {
                 if (pos >= b.size()) return false;
@@ -661,12 +833,77 @@ int storedBitsPerPixel(ByteView b)
     return 0;
 }
 
+namespace {
+
+// A progressive JPEG's scans each bring some coefficients (a band of the
+// 64) of some components to some precision (their lowest bit sent); the
+// decoder shows a file whose scans stop early, closed with an end marker,
+// as what the scans so far held: blurred, or without colour. Such a file is
+// whole only once every coefficient of every component of its frame has
+// come to full precision.
+// Start of frame: every C0 to CF but the Huffman table (C4), the
+// arithmetic conditioning (CC) and the extension (C8) markers.
+bool isFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+class ProgressiveScans {
+public:
+    // A start-of-frame segment: its marker, and its body of n bytes.
+    void frame(uint8_t marker, const uint8_t* p, size_t n)
+    {
+        if (framed_) return;   // the first frame is the picture
+        framed_ = true;
+        progressive_ = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        if (!progressive_ || n < 6) return;
+        const size_t count = std::min<size_t>(p[5], (n - 6) / 3);
+        for (size_t i = 0; i < count; ++i) components_.push_back({p[6 + 3 * i], {}});
+        for (Component& c : components_) c.lowBit.fill(kNotSent);
+    }
+    // A start-of-scan segment's body of n bytes; false when it names a
+    // component the frame does not hold or a band outside the 64.
+    bool scan(const uint8_t* p, size_t n)
+    {
+        if (!progressive_) return true;
+        if (n < 1 || n < 1 + 2 * size_t(p[0]) + 3) return false;
+        const size_t count = p[0];
+        const uint8_t first = p[1 + 2 * count], last = p[2 + 2 * count], low = p[3 + 2 * count] & 0x0F;
+        if (first > last || last > 63) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const auto c = std::find_if(components_.begin(), components_.end(),
+                                        [id = p[1 + 2 * i]](const Component& k) { return k.id == id; });
+            if (c == components_.end()) return false;
+            std::fill(c->lowBit.begin() + first, c->lowBit.begin() + last + 1, low);
+        }
+        return true;
+    }
+    // Every coefficient of every component at full precision (or the
+    // frame is not progressive).
+    bool whole() const
+    {
+        return std::all_of(components_.begin(), components_.end(), [](const Component& c) {
+            return std::all_of(c.lowBit.begin(), c.lowBit.end(), [](uint8_t bit) { return bit == 0; });
+        });
+    }
+
+private:
+    static constexpr uint8_t kNotSent = 0xFF;
+    struct Component {
+        uint8_t id;
+        std::array<uint8_t, 64> lowBit;   // the lowest bit sent of each coefficient
+    };
+    bool framed_ = false;
+    bool progressive_ = false;
+    std::vector<Component> components_;
+};
+
+} // namespace
+
 bool jpegStructureSound(ByteView b)
 {
     if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
     const uint8_t* const data = b.data();
     const size_t n = b.size();
     bool scanned = false;
+    ProgressiveScans scans;
     size_t pos = 2;
     for (;;) {
         // The next marker: stray bytes before it are skipped as the
@@ -677,17 +914,15 @@ bool jpegStructureSound(ByteView b)
         while (pos < n && data[pos] == 0xFF) ++pos;
         if (pos >= n) return false;
         const uint8_t m = data[pos++];
-        if (m == 0xD9) return scanned;   // end of image; what follows is not ours
+        if (m == 0xD9) return scanned && scans.whole();   // end of image; what follows is not ours
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;   // no length
         if (n - pos < 2) return false;
         const size_t len = getBE16(data + pos);
         if (len < 2 || n - pos < len) return false;
+        if (isFrameMarker(m)) scans.frame(m, data + pos + 2, len - 2);
+        if (m == 0xDA && !scans.scan(data + pos + 2, len - 2)) return false;
         pos += len;
         if (m != 0xDA) continue;
-        // A file that ends in an end-of-image marker after the first scan's
-        // header is whole (the mark cannot occur inside coded data); only
-        // files with bytes after their end are walked to it.
-        if (!scanned && n - pos >= 2 && data[n - 2] == 0xFF && data[n - 1] == 0xD9) return true;
         // Start of scan: entropy-coded data runs to a marker that is
         // neither a stuffed 0xFF00 nor a restart.
         scanned = true;
@@ -725,14 +960,116 @@ std::optional<PictureSize> jpegFrameSize(ByteView b)
         if (n - pos < 2) return std::nullopt;
         const size_t len = getBE16(data + pos);
         if (len < 2 || n - pos < len) return std::nullopt;
-        // Start of frame: every C0 to CF but the Huffman table (C4), the
-        // arithmetic conditioning (CC) and the extension (C8) markers.
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+        if (isFrameMarker(m)) {
             if (len < 7) return std::nullopt;
             return PictureSize{int(getBE16(data + pos + 5)), int(getBE16(data + pos + 3))};
         }
         pos += len;
     }
+}
+
+namespace {
+
+// The quoted strings of an X pixmap in order, as its reader takes them:
+// from one double quote to the next, nothing escaped.
+class XpmStrings {
+public:
+    explicit XpmStrings(ByteView b) : b_(b) {}
+    bool next(std::string& out)
+    {
+        const void* open = pos_ < b_.size() ? std::memchr(b_.data() + pos_, '"', b_.size() - pos_) : nullptr;
+        if (!open) return false;
+        const size_t start = size_t(static_cast<const uint8_t*>(open) - b_.data()) + 1;
+        const void* close = start < b_.size() ? std::memchr(b_.data() + start, '"', b_.size() - start) : nullptr;
+        if (!close) return false;
+        const size_t end = size_t(static_cast<const uint8_t*>(close) - b_.data());
+        out.assign(b_.begin() + long(start), b_.begin() + long(end));
+        pos_ = end + 1;
+        return true;
+    }
+
+private:
+    ByteView b_;
+    size_t pos_ = 0;
+};
+
+// The first string's numbers: width, height, colours, characters a pixel.
+struct XpmHeader {
+    long w = 0, h = 0, colours = 0, cpp = 0;
+};
+
+std::optional<XpmHeader> xpmHeader(XpmStrings& strings)
+{
+    std::string line;
+    XpmHeader head;
+    if (!strings.next(line) ||
+        std::sscanf(line.c_str(), "%ld %ld %ld %ld", &head.w, &head.h, &head.colours, &head.cpp) != 4)
+        return std::nullopt;
+    return head;
+}
+
+} // namespace
+
+std::optional<PictureSize> xpmSides(ByteView b)
+{
+    XpmStrings strings(b);
+    const std::optional<XpmHeader> head = xpmHeader(strings);
+    if (!head) return std::nullopt;
+    return PictureSize{head->w, head->h};
+}
+
+std::optional<std::vector<std::string>> xpmColourNames(ByteView b)
+{
+    XpmStrings strings(b);
+    const std::optional<XpmHeader> head = xpmHeader(strings);
+    if (!head || head->colours < 1 || head->cpp < 1 || head->cpp > 15) return std::nullopt;
+    const long colours = head->colours, cpp = head->cpp;
+    std::string line;
+    static const char* const kKeys[] = {"c", "g", "g4", "m"};
+    const auto isKey = [](const std::string& t) { return t == "c" || t == "g" || t == "g4" || t == "m" || t == "s"; };
+    std::vector<std::string> names;
+    for (long i = 0; i < colours; ++i) {
+        if (!strings.next(line) || line.size() < size_t(cpp)) return std::nullopt;
+        // The keys and values after the pixel's characters, in lower case.
+        std::vector<std::string> tokens;
+        std::string token;
+        for (size_t k = size_t(cpp); k <= line.size(); ++k) {
+            const char c = k < line.size() ? line[k] : ' ';
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                if (!token.empty()) tokens.push_back(std::move(token));
+                token.clear();
+            } else {
+                token += char(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        auto key = tokens.end();
+        for (const char* wanted : kKeys)
+            if (key == tokens.end()) key = std::find(tokens.begin(), tokens.end(), wanted);
+        if (key == tokens.end()) return std::nullopt;
+        // The value: the words up to the next key, joined.
+        std::string colour;
+        for (auto t = key + 1; t != tokens.end() && !isKey(*t); ++t) colour += *t;
+        if (colour.empty()) return std::nullopt;
+        if (colour == "none") continue;
+        if (colour[0] == '#') {
+            const size_t digits = colour.size() - 1;
+            const bool length = digits == 3 || digits == 4 || digits == 6 || digits == 8 || digits == 9 ||
+                                digits == 12 || digits == 16;
+            if (!length || !std::all_of(colour.begin() + 1, colour.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+                return std::nullopt;
+            continue;
+        }
+        names.push_back(std::move(colour));
+    }
+    return names;
+}
+
+std::optional<PictureSize> sgiSides(ByteView b)
+{
+    if (b.size() < 512 || getBE16(&b[0]) != 474) return std::nullopt;
+    const uint32_t dims = getBE16(&b[4]);
+    return PictureSize{getBE16(&b[6]), dims >= 2 ? getBE16(&b[8]) : 1};
 }
 
 bool sgiStructureSound(ByteView b)
@@ -775,10 +1112,26 @@ bool sgiStructureSound(ByteView b)
 
 namespace tq {
 
+namespace {
+
+constexpr uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+} // namespace
+
+std::optional<PictureSize> mngSides(ByteView b)
+{
+    // The signature, then the header chunk's length and type: the sides
+    // open its data.
+    if (b.size() < 24) return std::nullopt;
+    const bool mng = std::memcmp(b.data(), kMng, 8) == 0 && std::memcmp(&b[12], "MHDR", 4) == 0;
+    const bool jng = std::memcmp(b.data(), kJng, 8) == 0 && std::memcmp(&b[12], "JHDR", 4) == 0;
+    if (!mng && !jng) return std::nullopt;
+    return PictureSize{getBE32(&b[16]), getBE32(&b[20])};
+}
+
 bool mngStructureSound(ByteView b)
 {
-    static const uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    static const uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (b.size() < 8) return false;
     const bool mng = std::memcmp(b.data(), kMng, 8) == 0;
     const bool jng = std::memcmp(b.data(), kJng, 8) == 0;

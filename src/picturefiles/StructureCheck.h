@@ -20,14 +20,36 @@ namespace tq {
 // byte read inside [pos, end). Moves pos past the row.
 bool packBitsRowSound(ByteView b, std::size_t& pos, std::size_t end, std::size_t rowBytes);
 
-// The size a picture file's header claims.
+// The size a picture file's header claims (whatever it is: a claim past
+// any side the program takes is still named as it was made).
 struct PictureSize {
-    int width = 0;
-    int height = 0;
+    int64_t width = 0;
+    int64_t height = 0;
 };
 
 // The whole file (false when it cannot be read).
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
+// The sides the header of a file of each format claims, read before
+// anything else: a picture larger than the program takes is refused with
+// its size, whatever the rest of the file holds (PictureFormats.h names the
+// reader of each format). Nothing when the file does not start with such a
+// header, or is cut short inside it.
+std::optional<PictureSize> iffSides(ByteView bytes);    // "BMHD" chunk
+std::optional<PictureSize> cutSides(ByteView bytes);
+std::optional<PictureSize> pixSides(ByteView bytes);
+std::optional<PictureSize> picSides(ByteView bytes);
+std::optional<PictureSize> walSides(ByteView bytes);
+std::optional<PictureSize> mdlSides(ByteView bytes);    // the first texture's, the one shown
+std::optional<PictureSize> pcxSides(ByteView bytes);
+std::optional<PictureSize> pnmSides(ByteView bytes);    // text and binary
+std::optional<PictureSize> tgaSides(ByteView bytes);
+std::optional<PictureSize> rasSides(ByteView bytes);
+std::optional<PictureSize> wbmpSides(ByteView bytes);
+std::optional<PictureSize> pxrSides(ByteView bytes);
+std::optional<PictureSize> sgiSides(ByteView bytes);
+std::optional<PictureSize> xpmSides(ByteView bytes);    // the header string's first two numbers
+std::optional<PictureSize> mngSides(ByteView bytes);    // MNG's frame, or JNG's picture
 
 // Amiga interleaved bitmap or chunky "PBM " picture ("iff", "lbm").
 bool iffStructureSound(ByteView bytes);
@@ -83,7 +105,9 @@ bool gifStructureSound(ByteView bytes);
 // say nothing.
 int storedBitsPerPixel(ByteView bytes);
 // JPEG: marker segments walked from the start of image to an end-of-image
-// marker after a scan (bytes after it are allowed).
+// marker after a scan (bytes after it are allowed); in a progressive JPEG,
+// after the scans that bring every coefficient of every component to full
+// precision (the decoder shows what earlier scans held, blurred).
 bool jpegStructureSound(ByteView bytes);
 // The sides a JPEG's frame header (its first start-of-frame segment)
 // claims, read without a scan; nothing when there is none before the first
@@ -94,6 +118,17 @@ std::optional<PictureSize> jpegFrameSize(ByteView bytes);
 // tables and every row's runs, each row exactly the picture's width
 // (run-length).
 bool sgiStructureSound(ByteView bytes);
+
+// X pixmap: the colour names its colour table holds, read as the
+// platform's reader reads the table (the quoted strings in order: the
+// header "width height colours characters-per-pixel", then a line per
+// colour, whose colour is the value of its c key, else of its g, g4 or m
+// key), each in lower case without its spaces, for the reader to say
+// whether it knows them (it shows a name it does not know as black).
+// Nothing when the table cannot be read whole, an entry has no colour, or a
+// colour is neither "None", a name, nor a hex colour of 3, 6, 9 or 12
+// digits (4, 8 or 16 with an alpha the reader drops).
+std::optional<std::vector<std::string>> xpmColourNames(ByteView bytes);
 
 // TIFF (classic layout, first directory, the one the reader takes): every
 // tag's values inside the file (the reader drops one it cannot read, a

@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint8_t kColourMapped = 1;
 constexpr uint8_t kColourMappedRunLength = 9;
+constexpr uint8_t kGrey = 3;
+constexpr uint8_t kGreyRunLength = 11;
 
 bool sideOk(int v) { return v >= 1 && v <= kMaxPictureSide; }
 
@@ -76,13 +78,14 @@ TargaPlan planTarga(const uint8_t* b, std::size_t n)
 {
     TargaPlan plan;
     if (n < kTargaHeaderBytes) return plan;
-    const uint8_t type = b[2];
-    if (type != kColourMapped && type != kColourMappedRunLength) return plan;
+    const uint8_t type = b[2], mapType = b[1], depth = b[16], descriptor = b[17];
+    const bool mapped = type == kColourMapped || type == kColourMappedRunLength;
+    plan.grey = (type == kGrey || type == kGreyRunLength) && depth == 16;
+    if (!mapped && !plan.grey) return plan;
     plan.reader = TargaPlan::Reader::Refused;
-    const uint8_t mapType = b[1], depth = b[16], descriptor = b[17];
-    plan.runLength = type == kColourMappedRunLength;
+    plan.runLength = type == kColourMappedRunLength || type == kGreyRunLength;
     plan.mapFirst = getLE16(b + 3);
-    plan.mapLength = getLE16(b + 5);
+    plan.mapLength = mapType == 1 ? getLE16(b + 5) : 0;
     plan.entryBits = b[7];
     plan.width = getLE16(b + 12);
     plan.height = getLE16(b + 14);
@@ -90,8 +93,8 @@ TargaPlan planTarga(const uint8_t* b, std::size_t n)
     plan.topDown = (descriptor & 0x20) != 0;
     // Lines stored interleaved (the descriptor's top two bits) are not
     // decoded here.
-    if (mapType != 1 || plan.mapLength == 0 || !entryBitsOk(plan.entryBits) || depth != 8 || (descriptor & 0xC0) != 0)
-        return plan;
+    if ((descriptor & 0xC0) != 0 || mapType > 1) return plan;
+    if (mapped && (mapType != 1 || plan.mapLength == 0 || !entryBitsOk(plan.entryBits) || depth != 8)) return plan;
     if (!sideOk(plan.width) || !sideOk(plan.height)) return plan;
     plan.mapOffset = kTargaHeaderBytes + b[0];
     plan.pixelOffset = plan.mapOffset + uint64_t(plan.mapLength) * entryBytes(plan.entryBits);
@@ -103,45 +106,53 @@ bool decodeTarga(const TargaPlan& plan, const uint8_t* file, std::size_t size, s
                  uint8_t* top, std::ptrdiff_t pitch)
 {
     if (plan.reader != TargaPlan::Reader::Own || !sideOk(plan.width) || !sideOk(plan.height)) return false;
-    if (!entryBitsOk(plan.entryBits) || plan.mapLength == 0 || plan.mapLength > 0xFFFF || plan.mapFirst > 0xFFFF)
-        return false;
+    if (plan.mapLength > 0xFFFF || plan.mapFirst > 0xFFFF) return false;
+    if (!plan.grey && (!entryBitsOk(plan.entryBits) || plan.mapLength == 0)) return false;
     const uint64_t entry = entryBytes(plan.entryBits);
     if (plan.mapOffset > size || plan.mapLength * entry > size - plan.mapOffset) return false;
     if (plan.pixelOffset != plan.mapOffset + plan.mapLength * entry) return false;
 
-    // An 8-bit index reaches only the entries that stand for 0..255.
-    palette.fill(0);
     std::array<bool, 256> inMap{};
-    const uint8_t* map = file + plan.mapOffset;
-    for (uint32_t i = 0; i < plan.mapLength && plan.mapFirst + i < 256; ++i) {
-        palette[plan.mapFirst + i] = entryColour(map + i * entry, plan.entryBits);
-        inMap[plan.mapFirst + i] = true;
+    if (plan.grey) {
+        for (uint32_t i = 0; i < 256; ++i) palette[i] = i | i << 8 | i << 16;
+        inMap.fill(true);
+    } else {
+        // An 8-bit index reaches only the entries that stand for 0..255.
+        palette.fill(0);
+        const uint8_t* map = file + plan.mapOffset;
+        for (uint32_t i = 0; i < plan.mapLength && plan.mapFirst + i < 256; ++i) {
+            palette[plan.mapFirst + i] = entryColour(map + i * entry, plan.entryBits);
+            inMap[plan.mapFirst + i] = true;
+        }
     }
 
+    // A pixel is an index, or a grey byte and an alpha byte; the first byte
+    // is what shows.
+    const uint64_t pixelBytes = plan.grey ? 2 : 1;
     IndexSink sink(plan, inMap, top, pitch);
     const uint64_t total = uint64_t(plan.width) * uint64_t(plan.height);
     const uint8_t* p = file + plan.pixelOffset;
     uint64_t left = size - plan.pixelOffset;
     if (!plan.runLength) {
-        if (left < total) return false;
+        if (left / pixelBytes < total) return false;
         for (uint64_t i = 0; i < total; ++i)
-            if (!sink.put(p[i])) return false;
+            if (!sink.put(p[i * pixelBytes])) return false;
         return true;
     }
     // Packets: a header byte whose low seven bits count one less than the
-    // pixels it stands for, then one index repeated (top bit set) or that
-    // many indices. A packet may run on into the next line, never past the
+    // pixels it stands for, then one pixel repeated (top bit set) or that
+    // many pixels. A packet may run on into the next line, never past the
     // picture.
     for (uint64_t done = 0; done < total;) {
-        if (left < 2) return false;
+        if (left < 1 + pixelBytes) return false;
         const uint8_t head = *p++;
         --left;
         const uint64_t count = (head & 0x7Fu) + 1u;
         const bool run = (head & 0x80u) != 0;
-        if (count > total - done || (!run && left < count)) return false;
+        if (count > total - done || (!run && left / pixelBytes < count)) return false;
         for (uint64_t i = 0; i < count; ++i)
-            if (!sink.put(p[run ? 0 : i])) return false;
-        const uint64_t used = run ? 1 : count;
+            if (!sink.put(p[run ? 0 : i * pixelBytes])) return false;
+        const uint64_t used = (run ? 1 : count) * pixelBytes;
         p += used;
         left -= used;
         done += count;

@@ -1,12 +1,9 @@
 #include "platform/DesktopWallpaper.h"
 
 #include "platform/Folders.h"
-#include "platform/QtImage.h"
 #include "platform/QtPorts.h"
 #include "platform/SettingsStore.h"
 
-#include <QImage>
-#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,13 +28,6 @@ bool setThroughGsettings(const std::string& absolutePath, const std::optional<st
         if (args[2] == "picture-uri") pictureSet = code == 0;
     }
     return pictureSet;
-}
-
-bool setOnRootWindow(const std::string& display, const std::string& file, WallpaperLayout layout)
-{
-    const QImage picture(QString::fromStdString(file));
-    if (picture.isNull()) return false;
-    return x11::setRootBackground(display, dibFromImage(picture), layout);
 }
 
 // A Wayland session may still run X programs, but their root window is
@@ -71,7 +61,7 @@ StoreWrite DesktopWallpaper::setString(const std::string& keyPath, const std::st
     return SettingsStore(file).setString(keyPath, name, value);
 }
 
-bool DesktopWallpaper::setWallpaper(const std::string& file)
+bool DesktopWallpaper::setWallpaper(const std::string& file, const DibRecord& picture)
 {
     if (file.empty()) return false;
     std::error_code ec;
@@ -92,7 +82,7 @@ bool DesktopWallpaper::setWallpaper(const std::string& file)
     // the picture is centred.
     if (const std::optional<std::string> display = x11Display()) {
         const WallpaperLayout layout = storedLayout(style, tile).value_or(WallpaperLayout::Center);
-        shown = setOnRootWindow(*display, absolute.string(), layout) || shown;
+        shown = x11::setRootBackground(*display, picture, layout) || shown;
     }
     return shown;
 }

@@ -31,7 +31,7 @@ public:
     }
 
     StoreWrite setString(const std::string& keyPath, const std::string& name, const std::string& value) override;
-    bool setWallpaper(const std::string& file) override;
+    bool setWallpaper(const std::string& file, const DibRecord& picture) override;
 
     // The store's file, inside the user's data folder ("" without one).
     static std::string storeFile();

@@ -85,7 +85,7 @@ std::string writeTargetRefusal(const std::string& path)
 
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath)
 {
-    const std::string refusal = ownFileRefusal(path);
+    const std::string refusal = saveTargetRefusal(path);
     if (!refusal.empty()) return message + "\r\n\r\n" + refusal;
     return namePath ? message + "\r\n\r\n" + path : message;
 }
@@ -145,13 +145,6 @@ std::string permissionRefusal(const std::string& path)
 {
     if (readOnlyFile(path)) return path + " is read-only";
     return folderRefusal(path);
-}
-
-// Whether `path` is a symbolic link itself.
-bool isLink(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The longest name the folder takes (NAME_MAX where it cannot tell).
@@ -299,11 +292,10 @@ private:
 
 // Writes through `write` into a way file and names it `requested` when
 // complete. requireBytes: a library that wrote nothing did not write the
-// file. followLink: a link at path is kept and its target written (a save
-// the user asked for); otherwise a link there is replaced, never written
-// through. On failure errno tells why.
+// file. A link at path is kept and the file it names is written. On
+// failure errno tells why.
 bool replaceFile(const std::string& requested, const std::function<bool(const std::string&, int)>& write,
-                 bool requireBytes, bool followLink)
+                 bool requireBytes)
 {
     if (requested.empty()) {
         errno = ENOENT;
@@ -315,15 +307,13 @@ bool replaceFile(const std::string& requested, const std::function<bool(const st
         errno = EPERM;
         return false;
     }
-    const std::string path = followLink ? linkTarget(requested) : requested;
+    const std::string path = linkTarget(requested);
     if (path.empty()) return false;
     // A file the user may not write is left as it is: the rename that
     // replaces it needs only the folder's permission, and a user who made a
-    // file read-only means it. A save the user asked for is refused for a
-    // folder they may not write too, before anything is made; the program's
-    // own files find that out as the file on its way is made. A link there
-    // (own files only) is replaced, the file it leads to never touched.
-    if (followLink ? !permissionRefusal(path).empty() : !isLink(path) && readOnlyFile(path)) {
+    // file read-only means it. A folder they may not write is refused too,
+    // before anything is made.
+    if (!permissionRefusal(path).empty()) {
         errno = EACCES;
         return false;
     }
@@ -389,13 +379,6 @@ std::string saveTargetRefusal(const std::string& path)
     return refusal;
 }
 
-std::string ownFileRefusal(const std::string& path)
-{
-    std::string refusal = writeTargetRefusal(path);
-    if (refusal.empty() && !path.empty()) refusal = isLink(path) ? folderRefusal(path) : permissionRefusal(path);
-    return refusal;
-}
-
 bool& detail::namelessSaves()
 {
     static bool nameless = true;
@@ -404,12 +387,12 @@ bool& detail::namelessSaves()
 
 bool replaceFileSafely(const std::string& path, const std::function<bool(const std::string&)>& write)
 {
-    return replaceFile(path, [&](const std::string& way, int) { return write(way); }, true, true);
+    return replaceFile(path, [&](const std::string& way, int) { return write(way); }, true);
 }
 
 bool replaceFileThrough(const std::string& path, const std::function<bool(int fd)>& write)
 {
-    return replaceFile(path, [&](const std::string&, int fd) { return write(fd); }, true, true);
+    return replaceFile(path, [&](const std::string&, int fd) { return write(fd); }, true);
 }
 
 bool writeAll(int fd, const uint8_t* data, std::size_t size)
@@ -468,7 +451,7 @@ bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::sp
         for (std::span<const uint8_t> piece : pieces) ok = ok && writeAll(fd, piece.data(), piece.size());
         if (ok && durable) ok = ::fsync(fd) == 0;
         return ok;
-    }, false, false);
+    }, false);
 }
 
 } // namespace tq

@@ -57,27 +57,21 @@ std::string uniquePictureTempName(const char* fixedName);
 // socket is never replaced by a save, nor written into.
 std::string writeTargetRefusal(const std::string& path);
 
-// Why a save the user asked for may not write path, "" when it may: the
-// refusal of writeTargetRefusal, else "<file> is read-only" for a file the
-// user may not write, or "The folder <folder> cannot be written" for a
-// folder they may not write (the file and folder a link leads to). The
-// system answers as it would for a write of the user's own, so root may
-// write any file. A user who made a file read-only means it: replacing it
-// would need only the folder's permission, and is never done.
+// Why a save may not write path, "" when it may: the refusal of
+// writeTargetRefusal, else "<file> is read-only" for a file the user may
+// not write, or "The folder <folder> cannot be written" for a folder they
+// may not write (the file and folder a link leads to). The same holds for
+// a picture the user saves and for the program's own files (settings,
+// palettes, kernels, selections). The system answers as it would for a
+// write of the user's own, so root may write any file. A user who made a
+// file read-only means it: replacing it would need only the folder's
+// permission, and is never done.
 std::string saveTargetRefusal(const std::string& path);
-
-// Why the program may not write one of its own files (settings, palettes,
-// kernels, selections: replaceFileWithBytes below) at path, "" when it may:
-// the refusal of writeTargetRefusal, else "<file> is read-only" for a file
-// the user may not write, or "The folder <folder> cannot be written". A
-// symbolic link there is replaced, never written through, so only its
-// folder counts.
-std::string ownFileRefusal(const std::string& path);
 
 // The message of a failed save of one of the program's own files:
 // `message`, then the reason on a line of its own when the target is
-// refused (ownFileRefusal). With namePath the path follows the message when
-// there is no such reason (the reason names it already).
+// refused (saveTargetRefusal). With namePath the path follows the message
+// when there is no such reason (the reason names it already).
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath = false);
 
 // Writes the file at path through write(tempPath): write receives the name
@@ -106,11 +100,9 @@ bool replaceFileThrough(const std::string& path, const std::function<bool(int fd
 
 // The same for a file made of the given byte runs, written one after the
 // other. With durable the bytes reach the disk before the rename; files that
-// do not outlive the run skip that wait. Meant for the program's own files:
-// a symbolic link at path is replaced by the new file, never written through
-// (one to anything but a regular file is refused as above). A regular file
-// there that the user may not write is kept, as a save keeps it (errno
-// EACCES); ownFileRefusal says why.
+// do not outlive the run skip that wait. Meant for the program's own files,
+// which a link leads as it leads a picture: the link stays and the file it
+// names is replaced, or refused as above (saveTargetRefusal says why).
 bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces,
                           bool durable = true);
 

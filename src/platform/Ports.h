@@ -70,10 +70,15 @@ struct FileDialogAnswer {
     bool operator==(const FileDialogAnswer&) const = default;
 };
 
+// What the plain file dialog says when several names are typed in it: it
+// takes one.
+inline constexpr const char* kOneFileText = "Choose one file.";
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // nullopt when the user cancels.
+    // nullopt when the user cancels. The dialog takes one name: several
+    // names typed at once are refused in the dialog.
     virtual std::optional<FileDialogAnswer> open(const FileDialogRequest& request) = 0;
     virtual std::optional<FileDialogAnswer> save(const FileDialogRequest& request) = 0;
 };
@@ -268,10 +273,13 @@ public:
     virtual ~Wallpaper() = default;
     // Writes one text value under a key of the store.
     virtual StoreWrite setString(const std::string& keyPath, const std::string& name, const std::string& value) = 0;
-    // Shows the picture file as the desktop's wallpaper, in the style the
-    // store's desktop key holds (the desktop's own style where it holds
-    // none); false where no setter is known or every one refused.
-    virtual bool setWallpaper(const std::string& file) = 0;
+    // Shows the picture, which file holds as written, as the desktop's
+    // wallpaper, in the style the store's desktop key holds (the desktop's
+    // own style where it holds none): a setter that reads files is given
+    // the file, one that takes pixels the picture (the program reads no
+    // picture file back); false where no setter is known or every one
+    // refused.
+    virtual bool setWallpaper(const std::string& file, const DibRecord& picture) = 0;
 };
 
 // ---- Pointer confinement -------------------------------------------------------------

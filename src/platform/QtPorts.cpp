@@ -1,6 +1,7 @@
 #include "platform/QtPorts.h"
 
 #include "platform/FileFilters.h"
+#include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 
@@ -50,7 +51,7 @@ std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& rq, bool 
 {
     QStringList filters;
     for (const std::string& f : dialogNameFilters(rq.filter)) filters << qs(f);
-    QFileDialog dlg(nullptr, qs(rq.title), qs(rq.initialDir));
+    OneFileDialog dlg(nullptr, qs(rq.title), qs(rq.initialDir), kOneFileText);
     // Qt's own dialog, so the case-blind patterns behind each description
     // can stay hidden.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -22,12 +22,12 @@ inline constexpr const char* kReadingPictureText = "Reading the picture...";
 std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
-// The request readPlatformPicture makes: the file read by the platform's
-// picture loader, which goes by the file's content whatever its name.
+// A read by the platform's picture loader, which goes by the file's
+// content whatever its name (stamps and texture sources are read so).
 PictureRequest platformPictureRequest(const std::string& path);
 
-// readPlatformPicture waited for so: the margin-less picture, or nothing
-// when the file is refused or the user cancelled the wait.
+// That read waited for so: the margin-less picture, or nothing when the
+// file is refused or the user cancelled the wait.
 std::optional<DibRecord> readPlatformPictureAnswering(const std::string& path);
 
 } // namespace tq

@@ -71,16 +71,19 @@ struct ProgramContext {
     // The pixels of the current stamp picture, without margin meaning; empty
     // until a stamp is chosen.
     BitsBuffer StampBits;
-    // The stamp file chosen at start-up is decoded only when the stamp is
-    // first needed (a tool paints with it, its preview is shown), so that a
-    // large stamp picture does not hold up start-up. Until then this makes
-    // it the current stamp; StampBits() runs it once and drops it, and a
-    // later choice of stamp drops it unrun.
+    // A stamp file chosen but not read yet is read only when the stamp is
+    // needed (a tool paints with it, its preview is shown): the one chosen
+    // at start-up, so that a large stamp picture does not hold up start-up,
+    // and one whose read the user cancelled. Until then StampBits is empty
+    // and this reads it (with the windows answering); StampBits() runs it
+    // once and drops it (a read cancelled again leaves it anew), and a later
+    // choice of stamp drops it unrun.
     std::function<void()> PendingStamp;
 
-    // The user has been told that undo snapshots or the settings cannot be
-    // written; once a run is enough.
-    bool WriteFailureTold = false;
+    // The user has been told that undo snapshots, or the settings, cannot
+    // be written; once a run is enough for each.
+    bool UndoFailureTold = false;
+    bool SettingsFailureTold = false;
     // The program's one writer of undo snapshots, started once the snapshots
     // of an earlier run are swept away; documents made without it write
     // their snapshots before each step returns.
@@ -152,13 +155,13 @@ inline bool& PasteFloating() { return programContext().PasteFloating; }
 inline bool& UndoPending() { return programContext().UndoPending; }
 inline bool& TitleDrag() { return programContext().TitleDrag; }
 inline BitsBuffer& ClipBits() { return programContext().ClipBits; }
-// Decodes the stamp chosen at start-up, when it is still waiting.
+// Reads the stamp chosen but not read yet, when there is one.
 inline void takePendingStamp()
 {
     ProgramContext& c = programContext();
     if (c.PendingStamp) std::exchange(c.PendingStamp, nullptr)();
 }
-// The current stamp's pixels, the stamp chosen at start-up decoded first.
+// The current stamp's pixels, a stamp chosen but not read yet read first.
 inline BitsBuffer& StampBits()
 {
     takePendingStamp();

@@ -8,10 +8,22 @@
 #include <cstring>
 
 namespace tq {
+namespace {
 
-std::string writeFailureText(const std::filesystem::path& folder, int error, const std::string& refusal)
+void report(NotKept what, bool& told, const std::filesystem::path& folder, int error, const std::string& refusal)
 {
-    const std::string head = "Undo steps and settings cannot be saved.\r\n\r\n";
+    if (told) return;
+    told = true;
+    platform::MsgBox(writeFailureText(what, folder, error, refusal), platform::MsgButtons::OK,
+                     platform::MsgIcon::Exclamation, platform::kProgramName);
+}
+
+} // namespace
+
+std::string writeFailureText(NotKept what, const std::filesystem::path& folder, int error, const std::string& refusal)
+{
+    const std::string head =
+        std::string(what == NotKept::UndoSteps ? "Undo steps" : "Settings") + " cannot be saved.\r\n\r\n";
     if (!refusal.empty()) return head + refusal;
     std::string reason = error != 0 ? std::strerror(error) : "unknown error";
     return head + "The folder " + folder.string() + " cannot be written: " + reason + ".";
@@ -23,18 +35,15 @@ std::string stepNotKeptText(const std::filesystem::path& folder)
            " cannot be written.";
 }
 
-void reportWriteFailure(const std::filesystem::path& folder, int error, const std::string& refusal)
+void reportUndoNotSaved(const std::filesystem::path& folder, int error)
 {
-    bool& told = programContext().WriteFailureTold;
-    if (told) return;
-    told = true;
-    platform::MsgBox(writeFailureText(folder, error, refusal), platform::MsgButtons::OK,
-                     platform::MsgIcon::Exclamation, platform::kProgramName);
+    report(NotKept::UndoSteps, programContext().UndoFailureTold, folder, error, {});
 }
 
 void reportSettingsNotSaved(const std::filesystem::path& programFolder, int error)
 {
-    reportWriteFailure(programFolder, error, ownFileRefusal(Module8::SettingsFile(programFolder).string()));
+    report(NotKept::Settings, programContext().SettingsFailureTold, programFolder, error,
+           saveTargetRefusal(Module8::SettingsFile(programFolder).string()));
 }
 
 } // namespace tq

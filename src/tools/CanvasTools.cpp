@@ -47,6 +47,7 @@ CanvasTools::~CanvasTools() = default;
 
 void CanvasTools::setLastPoint(int32_t X, int32_t Y)
 {
+    if (readingStamp_) return;
     LastX = X;
     LastY = Y;
 }
@@ -55,8 +56,10 @@ void CanvasTools::setLastPoint(int32_t X, int32_t Y)
 
 void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    if (readingStamp_) return;
     takeParameters();
     if (Button != 1) return;
+    if (pressPaintsWithStamp()) readStampFirst();
     // A stroke starts from the engine's picture as it is now.
     previewKnown_ = false;
     TraceX = StartX = X;
@@ -85,10 +88,16 @@ void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_
     });
     // A floating clip is drawn under the pointer at once.
     if (floatingStepToo && PasteFloating()) step([&] { idstMouseMove(1, Shift, X, Y); });
+    // The button came up while the stamp was read: the stroke ends now.
+    if (heldRelease_) {
+        const HeldRelease up = *std::exchange(heldRelease_, std::nullopt);
+        idstMouseUp(1, up.Shift, up.X, up.Y);
+    }
 }
 
 void CanvasTools::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    if (readingStamp_) return;
     takeParameters();
     const CanvasTool tool = currentTool();
     if (Button == 1) {
@@ -121,11 +130,18 @@ void CanvasTools::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_
 
 void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
+    if (readingStamp_) {
+        if (Button == 1) heldRelease_ = HeldRelease{Shift, X, Y};
+        return;
+    }
     takeParameters();
-    (void)Shift;
     // A stroke is one step: its own release ends it, once.
     const bool endsStroke = Button == 1 && LeftPressed;
     if (Button == 1) LeftPressed = false;
+    if (endsStroke && releasePaintsWithStamp()) {
+        readStampFirst();
+        heldRelease_.reset();
+    }
     if (endsStroke) {
         step([&] {
             switch (currentTool()) {
@@ -165,6 +181,7 @@ void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t 
 
 void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 {
+    if (readingStamp_) return;
     takeParameters();
     const CanvasTool tool = currentTool();
     switch (KeyCode) {
@@ -188,6 +205,7 @@ void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 
 void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
 {
+    if (readingStamp_) return;
     takeParameters();
     if (KeyCode != kKeyCtrl || currentTool() != CanvasTool::SelectionMove) return;
     // A selection dragged past the picture's edge is cut back to it.
@@ -243,6 +261,28 @@ void CanvasTools::stampCopy()
         display_.KeyboardStep(0, LastX, LastY);
     else if (StrokeActive)
         display_.KeyboardStep(1, LastX, LastY);
+}
+
+// ---- A stamp read before a phase paints with it ---------------------------------
+
+bool CanvasTools::pressPaintsWithStamp() const
+{
+    const CanvasTool tool = currentTool();
+    return tool == CanvasTool::Stamp || (tool == CanvasTool::Brush && params_.BrushMode == kBrushStampMode);
+}
+
+bool CanvasTools::releasePaintsWithStamp() const
+{
+    return currentTool() == CanvasTool::Fill && params_.FillMode == kFillTextureMode;
+}
+
+void CanvasTools::readStampFirst()
+{
+    if (!programContext().PendingStamp) return;
+    heldRelease_.reset();
+    readingStamp_ = true;
+    takePendingStamp();
+    readingStamp_ = false;
 }
 
 // ---- Shared by the tools ------------------------------------------------------------

@@ -22,6 +22,14 @@
 // records the undo step, labelled with the tool's name (a stroke no tool
 // names takes the caption its maker hands it, read when the step is made).
 //
+// A stamp chosen but not read yet (ProgramContext::PendingStamp) is read,
+// with the windows answering, as the phase that first paints with it
+// begins: the press of the stamp tool or of the brush's stamp mode, the
+// release of the fill's texture mode; never during a drag step. What
+// reaches these tools while it is read is held off: a release of the left
+// button is kept and ends the stroke once its press has run, anything else
+// is dropped. A read the user cancels leaves the stroke without a stamp.
+//
 // A drag step repaints only the band of picture pixels it changed, so the
 // cost of a step does not grow with the size of the picture; only a step
 // that has to take the engine's whole picture back (the first preview after
@@ -148,6 +156,20 @@ private:
     void stampCopy();
     // The opacity of dragged or floating pixels.
     int32_t moveOpacity() const;
+
+    // ---- A stamp read before a phase paints with it --------------------------------
+    // Whether the press (the release) about to run paints with the stamp.
+    bool pressPaintsWithStamp() const;
+    bool releasePaintsWithStamp() const;
+    // Reads a stamp chosen but not read yet, holding off input meanwhile.
+    void readStampFirst();
+    struct HeldRelease {
+        int16_t Shift;
+        int32_t X, Y;
+    };
+    bool readingStamp_ = false;
+    // The left button's release that came while the stamp was read.
+    std::optional<HeldRelease> heldRelease_;
 
     // ---- Shared by the tools --------------------------------------------------------
     // The tool the parameters name.

@@ -38,8 +38,14 @@ inline constexpr int16_t kGradientPicture = 8;
 inline constexpr int16_t kStampPicture = 9;
 inline constexpr int16_t kPickerPicture = 12;
 
-// The current stamp; empty when none is loaded.
-inline PaintSource currentStamp() { return PaintSource::fromBuffer(StampBits()); }
+// The brush mode that tiles the stamp, and the fill mode that fills with it.
+inline constexpr int16_t kBrushStampMode = 6;
+inline constexpr int16_t kFillTextureMode = 1;
+
+// The current stamp; empty when none is loaded, or the one chosen has not
+// been read yet (the tools read it before the phase that paints with it,
+// CanvasTools.h, never in a drag step).
+inline PaintSource currentStamp() { return PaintSource::fromBuffer(programContext().StampBits); }
 
 // ---- Rectangles of picture pixels (right and bottom exclusive) --------------------
 

@@ -42,7 +42,7 @@ void CanvasTools::fillEnd(int32_t X, int32_t Y)
         paint_.CreateDoneBitsTable();
         if (s.FillMode == 0) {
             paint_.BitsFill(X, Y, s.ActiveColor, s.FillTolerance, s.FillPressure);
-        } else if (s.FillMode == 1) {
+        } else if (s.FillMode == kFillTextureMode) {
             const PaintSource stamp = currentStamp();
             if (!stamp.empty()) paint_.BitsFillTexture(X, Y, stamp, s.FillTolerance, s.FillPressure);
         }

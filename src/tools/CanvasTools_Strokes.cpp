@@ -72,7 +72,7 @@ void CanvasTools::brushStep(int32_t X, int32_t Y)
             }
         }
         changed(band);
-    } else if (mode == 6) {
+    } else if (mode == kBrushStampMode) {
         // The current stamp tiled over the picture; nothing without one.
         const PaintSource stamp = currentStamp();
         if (stamp.empty()) return;

@@ -13,17 +13,17 @@ ToolButtonBar::ToolButtonBar(QWidget* parent) : QToolBar(QStringLiteral("Tools")
     setMovable(false);
     setFloatable(false);
     setIconSize(QSize(kToolIconSize, kToolIconSize));
-    for (const ToolButtonSpec& spec : kToolButtons) {
+    for (const ToolButtonRow& row : kToolButtons) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(spec.key));
-        b->setIcon(QIcon(QPixmap::fromImage(toolPicture(spec.index))));
+        b->setObjectName(QString::fromLatin1(row.key));
+        b->setIcon(QIcon(QPixmap::fromImage(toolPicture(row.index))));
         b->setIconSize(iconSize());
-        b->setToolTip(QString::fromLatin1(spec.toolTip));
-        b->setAccessibleName(QString::fromLatin1(*spec.toolTip ? spec.toolTip : spec.key));
+        b->setToolTip(QString::fromLatin1(row.toolTip));
+        b->setAccessibleName(QString::fromLatin1(*row.toolTip ? row.toolTip : row.key));
         b->setAutoRaise(true);
-        b->setCheckable(spec.style != ButtonStyle::Push);
+        b->setCheckable(row.style != ButtonStyle::Push);
         b->setFocusPolicy(Qt::NoFocus);
-        const int16_t index = spec.index;
+        const int16_t index = row.index;
         connect(b, &QToolButton::clicked, this, [this, index] { clicked(index); });
         // Separators between the tools, the toggles and the zoom buttons.
         if (index == kGetColorButton || index == kZoomInButton || index == kHandScrollButton) addSeparator();
@@ -63,9 +63,9 @@ void ToolButtonBar::DisableTools(int16_t PreserveTool)
 
 void ToolButtonBar::clicked(int16_t index)
 {
-    const ToolButtonSpec& spec = kToolButtons[static_cast<size_t>(index - 1)];
+    const ToolButtonRow& row = kToolButtons[static_cast<size_t>(index - 1)];
     int value = 0;
-    switch (spec.style) {
+    switch (row.style) {
     case ButtonStyle::Group:
         for (int16_t i = 1; i <= kLastGroupButton; ++i)
             if (i != index) setButtonValue(i, false);
@@ -81,7 +81,7 @@ void ToolButtonBar::clicked(int16_t index)
         value = 0;
         break;
     }
-    emit ButtonClick(index, QString::fromLatin1(spec.key), value);
+    emit ButtonClick(index, QString::fromLatin1(row.key), value);
 }
 
 } // namespace tq::tools

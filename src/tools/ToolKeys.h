@@ -16,7 +16,7 @@ enum class ButtonStyle {
     Push,    // acts at once, never stays pressed
 };
 
-struct ToolButtonSpec {
+struct ToolButtonRow {
     int16_t index;            // 1 to 15
     const char* key;
     const char* toolTip;      // "" for none
@@ -24,7 +24,7 @@ struct ToolButtonSpec {
     const char* frame;        // the option frame shown, nullptr for none
 };
 
-inline constexpr std::array<ToolButtonSpec, 15> kToolButtons{{
+inline constexpr std::array<ToolButtonRow, 15> kToolButtons{{
     {1, "Pointer", "Pointer", ButtonStyle::Group, nullptr},
     {2, "SelectionMove", "Move Selection", ButtonStyle::Group, "SelectionMove"},
     {3, "Select", "Selection", ButtonStyle::Group, "Selection"},
@@ -52,7 +52,7 @@ inline constexpr int16_t kZoomOutButton = 14;
 // is "MouseScroll".
 inline constexpr int16_t kHandScrollButton = 15;
 
-inline const ToolButtonSpec* toolButton(int16_t index)
+inline const ToolButtonRow* toolButton(int16_t index)
 {
     return index >= 1 && index <= kToolButtonCount ? &kToolButtons[static_cast<size_t>(index - 1)] : nullptr;
 }

@@ -19,6 +19,7 @@
 
 #include "core/BitsBuffer.h"
 
+#include <QPixmap>
 #include <QToolBar>
 
 #include <array>
@@ -119,9 +120,12 @@ public:
 
     // Built-in stamp chosen (the selected item of icStamp).
     void icStamp_Click();
-    // Stamp file chosen (the selected entry of cbStamps). A file that cannot
-    // be decoded leaves both lists and keeps the stamp as it was; the list
-    // shows the entry it showed before.
+    // Stamp file chosen (the selected entry of cbStamps), read with the
+    // windows answering. A file that cannot be decoded leaves both lists and
+    // keeps the stamp as it was; the list shows the entry it showed before.
+    // A read the user cancels keeps the file listed and chosen, unread:
+    // nothing is stamped until it is read, which the next need of the stamp
+    // does (a tool's stroke, the Stamp frame shown).
     void cbStamps_Click();
     // The pixels of the current stamp picture.
     BitsBuffer GetStampBits() const;
@@ -162,22 +166,29 @@ private:
     void chkStampMask_Click();
     // The folder listing that starts Stamp_Init.
     void listStampFolder();
-    // How a stamp file is read: with the windows answering while its
-    // decoder decodes (a choice the user makes in the panel), or plainly
-    // (the start-up choice decoded when a stroke first needs the stamp: no
-    // event may run in the middle of a stroke).
-    enum class StampRead { Answering, Plain };
-    // Makes stamp file i the current stamp; false (and the file leaves the
-    // lists) when it does not decode, or the user cancelled its read. A
-    // choice made while the file was read stands (true, the lists as that
-    // choice left them).
-    bool chooseStampFile(int i, StampRead how);
+    // What became of the read of a chosen stamp file.
+    enum class StampRead {
+        Made,      // it is the current stamp, or a choice made meanwhile stands
+        Dropped,   // it does not decode: it left the lists, the stamp is as it was
+        Unread,    // the user cancelled the read: chosen, nothing stamped yet
+    };
+    // Reads stamp file i with the windows answering and makes it the
+    // current stamp. A choice made while the file was read stands (Made,
+    // the lists as that choice left them).
+    StampRead chooseStampFile(int i);
+    // Stamp file `name` chosen: read now, and again when the stamp is next
+    // needed while its read is cancelled. (A copy: reading may drop the
+    // list's own.)
+    void chooseStampFileNamed(std::string name);
     // The start-up choice, made when the stamp is first needed: the first
-    // file that decodes.
-    void chooseFirstStampFile(StampRead how);
+    // file that decodes; again so when its read is cancelled.
+    void chooseFirstStampFile();
 
     // The entry of cbStamps chosen last that decoded; -1 for none.
     int lastStampEntry_ = -1;
+    // The preview of the current stamp, shown again when a chosen file that
+    // was left unread turns out not to decode.
+    QPixmap stampPreview_;
     // Counts the choices of a stamp: a file still read when the user made
     // another choice gives way to that one.
     int stampChoices_ = 0;

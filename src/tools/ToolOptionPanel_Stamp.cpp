@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tq::tools {
 namespace {
 
@@ -38,16 +40,17 @@ void ToolOptionPanel::icStamp_Click()
 {
     const int n = icStamp->currentIndex() + 1;
     if (n < 1 || n > kBuiltInStampCount) return;
-    // This choice replaces a start-up choice still waiting to be decoded,
-    // or a file still being read.
+    // This choice replaces a choice still waiting to be read, or a file
+    // still being read.
     programContext().PendingStamp = nullptr;
     ++stampChoices_;
     iStamp = builtInStampPicture(n);
     {
         BusyPointer busy;
-        StampBits() = GetStampBits();
+        programContext().StampBits = GetStampBits();
     }
-    iStampD->setPixmap(QPixmap::fromImage(builtInStampIcon(n)));
+    stampPreview_ = QPixmap::fromImage(builtInStampIcon(n));
+    iStampD->setPixmap(stampPreview_);
 }
 
 void ToolOptionPanel::cbStamps_Click()
@@ -55,31 +58,41 @@ void ToolOptionPanel::cbStamps_Click()
     const int i = cbStamps->currentIndex();
     if (i < 0 || i >= static_cast<int>(flStamps.size())) return;
     programContext().PendingStamp = nullptr;
-    chooseStampFile(i, StampRead::Answering);
+    chooseStampFileNamed(flStamps[static_cast<size_t>(i)]);
 }
 
-bool ToolOptionPanel::chooseStampFile(int i, StampRead how)
+void ToolOptionPanel::chooseStampFileNamed(std::string name)
+{
+    const auto at = std::find(flStamps.begin(), flStamps.end(), name);
+    if (at == flStamps.end()) return;
+    if (chooseStampFile(static_cast<int>(at - flStamps.begin())) == StampRead::Unread)
+        programContext().PendingStamp = [panel = QPointer<ToolOptionPanel>(this), name] {
+            if (panel) panel->chooseStampFileNamed(name);
+        };
+}
+
+ToolOptionPanel::StampRead ToolOptionPanel::chooseStampFile(int i)
 {
     const auto at = static_cast<size_t>(i);
     const std::string file = platform::joinPath(flStampsPath, flStamps[at]);
     const int choice = ++stampChoices_;
-    std::optional<DibRecord> picture;
-    if (how == StampRead::Answering) {
-        const QPointer<ToolOptionPanel> self(this);
-        picture = readPlatformPictureAnswering(file);
-        if (!self) return false;
-        // The lists may have changed under the read: this file's entry is
-        // no longer known by its index.
-        if (choice != stampChoices_) return true;
-    } else {
-        BusyPointer busy;
-        picture = readPlatformPicture(file);
+    const QPointer<ToolOptionPanel> self(this);
+    const std::optional<OpenedPixels> opened = readPictureAnswering(platformPictureRequest(file));
+    // The lists may have changed under the read: this file's entry is no
+    // longer known by its index.
+    if (!self || choice != stampChoices_) return StampRead::Made;
+    if (!opened) {
+        // The user stopped the wait, not the choice: the file stays listed
+        // and chosen, and no stamp of before is stamped in its place.
+        programContext().StampBits = BitsBuffer();
+        iStampD->clear();
+        cbStamps->setCurrentIndex(i);
+        return StampRead::Unread;
     }
-    // A read the user cancelled leaves the file out as one that does not
-    // decode.
-    if (!picture) {
+    if (!opened->ok) {
         // The listing only looked at the file's first bytes: a file that
-        // does not decode is dropped now, and the stamp stays as it was.
+        // does not decode is dropped now, and the stamp is the one of before
+        // (again, after a cancelled read of this file had emptied it).
         flStamps.erase(flStamps.begin() + i);
         cbStamps->removeItem(i);
         if (lastStampEntry_ == i)
@@ -87,25 +100,34 @@ bool ToolOptionPanel::chooseStampFile(int i, StampRead how)
         else if (lastStampEntry_ > i)
             --lastStampEntry_;
         cbStamps->setCurrentIndex(lastStampEntry_);
-        return false;
+        iStampD->setPixmap(stampPreview_);
+        BusyPointer busy;
+        programContext().StampBits = GetStampBits();
+        return StampRead::Dropped;
     }
-    iStamp = std::move(*picture);
+    iStamp = DibRecord::fromPixels(opened->pixels);
     lastStampEntry_ = i;
     cbStamps->setCurrentIndex(i);
     // The preview is drawn stretched over its few pixels: it is made at
     // that size once rather than scaled from the whole picture at every paint.
-    iStampD->setPixmap(QPixmap::fromImage(platform::imageFromDib(iStamp).scaled(
-        iStampD->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    stampPreview_ = QPixmap::fromImage(platform::imageFromDib(iStamp).scaled(
+        iStampD->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    iStampD->setPixmap(stampPreview_);
     BusyPointer busy;
     programContext().StampBits = GetStampBits();
-    return true;
+    return StampRead::Made;
 }
 
-void ToolOptionPanel::chooseFirstStampFile(StampRead how)
+void ToolOptionPanel::chooseFirstStampFile()
 {
     const QPointer<ToolOptionPanel> self(this);
-    while (self && !flStamps.empty() && !chooseStampFile(0, how)) {
+    StampRead read = StampRead::Made;
+    while (self && !flStamps.empty() && (read = chooseStampFile(0)) == StampRead::Dropped) {
     }
+    if (self && read == StampRead::Unread)
+        programContext().PendingStamp = [panel = self] {
+            if (panel) panel->chooseFirstStampFile();
+        };
 }
 
 void ToolOptionPanel::listStampFolder()
@@ -121,19 +143,17 @@ void ToolOptionPanel::listStampFolder()
     // then leaves the list and the next one is taken), so that a large stamp
     // picture costs start-up nothing.
     cbStamps->setCurrentIndex(0);
+    programContext().StampBits = BitsBuffer();
     programContext().PendingStamp = [panel = QPointer<ToolOptionPanel>(this)] {
-        if (panel) panel->chooseFirstStampFile(StampRead::Plain);
+        if (panel) panel->chooseFirstStampFile();
     };
 }
 
 bool ToolOptionPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    // The Stamp frame shows the current stamp's preview: the start-up
-    // choice is read now, with the windows answering.
-    if (watched == Stamp && e->type() == QEvent::Show && programContext().PendingStamp) {
-        programContext().PendingStamp = nullptr;
-        chooseFirstStampFile(StampRead::Answering);
-    }
+    // The Stamp frame shows the current stamp's preview: a stamp chosen
+    // but not read yet is read now.
+    if (watched == Stamp && e->type() == QEvent::Show) takePendingStamp();
     return QToolBar::eventFilter(watched, e);
 }
 

@@ -79,10 +79,10 @@ void tbTool_ButtonClick(ToolButtonBar& tbTool, ToolOptionPanel& picStatus, cBitF
     if (Index < 1 || Index > kLastGroupButton) return;
     step([&] { picStatus.PicDescription->hide(); });
     if (Key == "SelectionMove") programSettings().SelectionMoveFromClip = false;
-    if (const ToolButtonSpec* spec = toolButton(Index); spec && spec->frame) {
+    if (const ToolButtonRow* row = toolButton(Index); row && row->frame) {
         step([&] { picStatus.Tool_Frame(); });
         step([&] {
-            if (QFrame* f = picStatus.frame(spec->frame)) f->show();
+            if (QFrame* f = picStatus.frame(row->frame)) f->show();
         });
     }
     step([&] { TakePendingSnapshot(Key); });

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -232,6 +233,10 @@ fToolBrowser::fToolBrowser(QWidget* owner)
     V->hide();
     // Both the change and the scroll of the bar move the panel.
     connect(V, &QScrollBar::valueChanged, this, [this] { V_Change(); });
+    // The wheel anywhere on the grid goes to the bar: the pane, the panel
+    // and (made with them) each cell's button and labels.
+    picFrame->installEventFilter(this);
+    picSlide->installEventFilter(this);
 
     picPb = new QWidget(client());
     picPb->setObjectName(QStringLiteral("picPb"));
@@ -239,9 +244,6 @@ fToolBrowser::fToolBrowser(QWidget* owner)
     cFilterProgress = new QProgressBar(picPb);
     cFilterProgress->setObjectName(QStringLiteral("cFilterProgress"));
     cFilterProgress->setTextVisible(false);
-    // The bar overlaps its box on every side, so only the bar shows.
-    picPb->resize(127, 16);
-    cFilterProgress->setGeometry(-8, -2, 135, 22);
 
     CellGroup_ = new QButtonGroup(this);
     CellGroup_->setExclusive(true);
@@ -405,17 +407,28 @@ void fToolBrowser::Form_Resize()
     // The panes follow now, also while the window is hidden.
     bSplitter->UserControl_Resize();
     lv->setGeometry(0, 0, std::max(0, picFrame->width() - 10), picFrame->height());
-    // The progress box sits in the tool bar's band, clear of its buttons.
-    int pbLeft = 208;
-    if (QWidget* stop = tb->widgetForAction(tbButton(13))) pbLeft = std::max(pbLeft, stop->geometry().right() + 9);
-    picPb->move(pbLeft, stripH + 5);
-    picPb->raise();
+    placeProgressBox();
     if (ThumbnailFlag) thumb_resize();
     // The size into the settings, when the 16-bit twips fields can hold it.
     Settings& s = programSettings();
     if (pixelsToTwips(h) <= 32767) s.BrowserBoxHeight = pixelsToTwips(h);
     if (pixelsToTwips(w) <= 32767) s.BrowserBoxWidth = pixelsToTwips(w);
     InLayout_ = false;
+}
+
+void fToolBrowser::placeProgressBox()
+{
+    // Right of the tool bar's last button: the bar's size hint ends there
+    // whether or not the bar has been laid out yet (its buttons' places are
+    // known only once it shows, too late for a box placed before). A
+    // narrow window gets a shorter box, never one over the stop button.
+    constexpr int kWidth = 127, kHeight = 16, kGap = 4;
+    const int left = tb->x() + tb->sizeHint().width() + kGap;
+    const int width = std::clamp(tb->x() + tb->width() - kGap - left, 0, kWidth);
+    picPb->setGeometry(left, options().stripHeight + 5, width, kHeight);
+    // The bar overlaps its box on every side, so only the bar shows.
+    cFilterProgress->setGeometry(-8, -2, width + 8, kHeight + 6);
+    picPb->raise();
 }
 
 void fToolBrowser::showList(int view)
@@ -439,8 +452,10 @@ void fToolBrowser::makeCell(int j)
     button->installEventFilter(this);
     auto* name = new QLabel(picSlide);
     name->setObjectName(QStringLiteral("optLabel"));
+    name->installEventFilter(this);
     auto* resolution = new QLabel(picSlide);
     resolution->setObjectName(QStringLiteral("optResolution"));
+    resolution->installEventFilter(this);
     if (j == 0) {
         const Settings& s = programSettings();
         button->resize(s.ThumbWidth, s.ThumbHeight);
@@ -500,6 +515,13 @@ void fToolBrowser::destroyCells()
 
 bool fToolBrowser::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Wheel && V->isVisible() && V->isEnabled()) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == picFrame || w == picSlide || w->parentWidget() == picSlide)) {
+            QCoreApplication::sendEvent(V, e);
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (auto* button = qobject_cast<QToolButton*>(watched); button && button->parentWidget() == picSlide) {
             const QVariant cell = button->property("cell");

@@ -16,6 +16,9 @@
 // stop button and a folder change set it, and so does a list view button
 // (a list chosen during a build would otherwise be covered by the panel of
 // the build's next cells). A new build replaces a running one at once.
+// The progress box of a build stands right of the tool bar's buttons, so
+// the stop button is never under it, and the mouse wheel anywhere on the
+// grid scrolls it as its scroll bar does.
 #pragma once
 
 #include "toolwindows/ThumbnailRender.h"
@@ -138,6 +141,8 @@ private:
     void Form_Load();
     void buildToolbar();
     void showList(int view);
+    // The progress box in the tool bar's band, right of every button.
+    void placeProgressBox();
     void makeCell(int j);
     void destroyCells();
     void scheduleTurn(uint64_t build, int j, int count, int delayMs = 0);

@@ -14,17 +14,17 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Capt
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const ButtonSpec& spec)
+QPushButton* makeButton(QWidget* parent, const ButtonParts& parts)
 {
-    auto* button = new QPushButton(spec.caption, parent);
-    if (!spec.name.isEmpty()) button->setObjectName(spec.name);
-    if (!spec.place.isNull()) button->setGeometry(spec.place);
-    switch (spec.enter) {
+    auto* button = new QPushButton(parts.caption, parent);
+    if (!parts.name.isEmpty()) button->setObjectName(parts.name);
+    if (!parts.place.isNull()) button->setGeometry(parts.place);
+    switch (parts.enter) {
     case EnterKey::Own: break;
     case EnterKey::Default: button->setDefault(true); break;
     case EnterKey::Ignored: button->setAutoDefault(false); break;
     }
-    if (spec.onClick) QObject::connect(button, &QPushButton::clicked, button, [f = spec.onClick] { f(); });
+    if (parts.onClick) QObject::connect(button, &QPushButton::clicked, button, [f = parts.onClick] { f(); });
     return button;
 }
 

@@ -33,7 +33,7 @@ enum class EnterKey {
 };
 
 // A push button; every member may be left out of a designated initialiser.
-struct ButtonSpec {
+struct ButtonParts {
     QString caption = {};
     QRect place = {};                     // pixels of the parent; a null one: a layout or the caller places it
     QString name = {};                    // the object name; empty: none
@@ -41,7 +41,7 @@ struct ButtonSpec {
     std::function<void()> onClick = {};   // empty: the form connects the button itself
 };
 
-// A push button made as spec says.
-QPushButton* makeButton(QWidget* parent, const ButtonSpec& spec);
+// A push button made from its parts.
+QPushButton* makeButton(QWidget* parent, const ButtonParts& parts);
 
 } // namespace tq

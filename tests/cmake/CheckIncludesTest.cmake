@@ -50,6 +50,14 @@ set(cases
   # Stepping up a folder, wherever.
   "program|OFF|#include \"../document/Document.h\"|may not step up a folder"
   "picturefiles|OFF|#include \"../core/BitsBuffer.h\"|may not step up a folder"
+  # A header named through a macro, or not right after the directive,
+  # wherever; a digraph for "#" is still a directive.
+  "program|OFF|#include L|through a macro"
+  "picturefiles|OFF|#  include FREEIMAGE_HEADER|through a macro"
+  "program|OFF|#include/**/<FreeImage.h>|through a macro"
+  "program|OFF|#include|through a macro"
+  "program|OFF|%:include <FreeImage.h>|picture libraries"
+  "program|OFF|%: include \"picturefiles/PictureDecode.h\"|keeps its workings to itself"
   # A line that only mentions an include is no include.
   "program|OFF|// #include <QImageReader> is for picturefiles/ alone|pass")
 

@@ -389,7 +389,7 @@ TEST_F(FilterDialogFixture, CommandKeysOpenTheDialogAtTheirPage)
     fImage* doc = openDocument(40, 30);
     const BitsBuffer before = doc->Bits();
     const int historyRows = programHistory().rowCount();
-    for (const FilterPageSpec& page : filterPages()) {
+    for (const FilterPageRow& page : filterPages()) {
         for (const char* key : page.keys) {
             if (!key) continue;
             SCOPED_TRACE(key);

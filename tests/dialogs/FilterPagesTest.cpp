@@ -335,7 +335,7 @@ TEST(FilterPageTable, KeysOpenTheirPagesAndEveryDialogKeyHasOne)
     EXPECT_EQ(pages.size(), 40u);
     EXPECT_EQ(pages.count(13), 0u);
     // Every key of the table is one the main window routes here.
-    for (const FilterPageSpec& p : filterPages())
+    for (const FilterPageRow& p : filterPages())
         for (const char* k : p.keys)
             if (k) {
                 EXPECT_NE(std::find(routed.begin(), routed.end(), k), routed.end()) << k;

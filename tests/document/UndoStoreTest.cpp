@@ -1053,7 +1053,7 @@ struct ReadOnlyProgramFolder : ::testing::Test {
         Notice n;
         if (s.SaveUndoBits("Original") || d.notWritten.empty()) return n;
         n.error = d.notWritten.front().second;
-        n.text = writeFailureText(d.notWritten.front().first, n.error);
+        n.text = writeFailureText(NotKept::UndoSteps, d.notWritten.front().first, n.error);
         return n;
     }
     void makeReadOnlyFolder(const fs::path& at)
@@ -1116,6 +1116,38 @@ TEST_F(ReadOnlyProgramFolder, AStepNeverKeptIsToldAsSuchNotAsMissing)
     if (!out) GTEST_SKIP() << why;
     EXPECT_EQ(*out, "ro/Temp 1\nro/Temp 0\n0 missing");
     ::chmod((folder / "ro").c_str(), 0755);
+}
+
+// Where its thread cannot be started (a limit on the user's processes that
+// lets it start none), the writer runs each job as it is posted, in order,
+// and its notices come as they would.
+TEST(SnapshotWriter, WithoutAThreadEachJobRunsAsItIsPosted)
+{
+    const testing::TempFolder folder{"tq-writer"};
+    std::string why;
+    const std::optional<std::string> out = testing::runBoundByPermissions(folder.path(), [](const fs::path&) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_NPROC, &old);
+        const rlimit none{1, old.rlim_max};
+        ::setrlimit(RLIMIT_NPROC, &none);
+        std::string ran;
+        {
+            SnapshotWriter w;
+            int owner = 0;
+            for (const char step : {'a', 'b', 'c'})
+                w.post(&owner, [&ran, step]() -> SnapshotWriter::Notice {
+                    ran += step;
+                    if (step != 'c') return {};
+                    return [&ran] { ran += " told"; };
+                });
+            ran += " posted,";
+            w.wait(&owner);
+        }
+        ::setrlimit(RLIMIT_NPROC, &old);
+        return ran;
+    }, why);
+    if (!out) GTEST_SKIP() << why;
+    EXPECT_EQ(*out, "abc posted, told");
 }
 
 

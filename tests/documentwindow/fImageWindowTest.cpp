@@ -134,7 +134,7 @@ TEST_F(DocumentWindows, StatusPanelsNeverRunIntoEachOther)
     ASSERT_TRUE(fonts.ready());
     fImage* doc = open(320, 240, 1);
     doc->document().SaveUndoBits("Original");
-    for (const tools::ToolButtonSpec& b : tools::kToolButtons)
+    for (const tools::ToolButtonRow& b : tools::kToolButtons)
         if (std::string(b.key) == "Brush") QTest::mouseClick(main->tbTool->button(b.index), Qt::LeftButton);
     const QPoint from = doc->iDst->rect().center();
     QTest::mousePress(doc->iDst, Qt::LeftButton, {}, from);

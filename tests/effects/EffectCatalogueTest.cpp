@@ -40,8 +40,8 @@ TEST(EffectCatalogue, EveryNumberFromTwoToEightyHasAnEntryBut7Gaps)
 TEST(EffectCatalogue, MenusLeadToTheirEntries)
 {
     // Every effect item of the menu bar: its id's entry names the same item.
-    std::map<int, const MenuItemSpec*> items;
-    for (const MenuItemSpec& m : menuTable())
+    std::map<int, const MenuItemRow*> items;
+    for (const MenuItemRow& m : menuTable())
         if (m.send == MenuSend::Effect) {
             SCOPED_TRACE(m.caption);
             EXPECT_TRUE(items.emplace(m.effectId, &m).second) << "two items for " << m.effectId;

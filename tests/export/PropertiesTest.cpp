@@ -404,15 +404,19 @@ TEST_F(PropertiesCommand, ADecodeThatDiesLeavesOutThatFilesPictureValues)
 }
 
 // The file behind the document whose decoder hangs: the dialog's read shows
-// the wait box, and cancelled there the file is described without its
-// picture's values, with no message. Asked for again while that read
-// waits, for another document, the dialog gives way to a fresh one for it.
-TEST_F(PropertiesCommand, AReadCancelledLeavesOutThePicturesValues)
+// the wait box, and cancelled there no dialog opens (the user asked to
+// stop), with no message; one still open from before is gone too. Asked
+// for again while that read waits, for another document, the dialog gives
+// way to a fresh one for it.
+TEST_F(PropertiesCommand, AReadCancelledOpensNothing)
 {
     testing::HangingDecoders decoders;
     const std::string hangs = dir.path("hangs.png"), next = dir.path("next.png");
     ASSERT_TRUE(mBitmap::SaveImageFile(hangs, "png", makePicture(12, 9)));
     ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", makePicture(7, 5)));
+    fImage* other = openDocument(5, 5, next);
+    main->MenuExec("IMAGEPROPERTIES");
+    ASSERT_NE(shown(), nullptr);
     fImage* hanging = openDocument(5, 5, hangs);
     {
         testing::CancelWaits cancel(ports.timers);
@@ -420,14 +424,9 @@ TEST_F(PropertiesCommand, AReadCancelledLeavesOutThePicturesValues)
         EXPECT_EQ(cancel.boxes, 1);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    fProperties* dlg = shown();
-    ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->PName->text(), "hangs.png");
-    for (const QLabel* picture : {dlg->PWidth, dlg->PHeight, dlg->PResolution, dlg->PDepth, dlg->PBits})
-        EXPECT_EQ(picture->text(), "");
-    dlg->cmdExit->click();
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_TRUE(main->findChildren<fProperties*>().empty());
 
-    fImage* other = openDocument(5, 5, next);
     activate(hanging);
     {
         testing::ActDuringAWait user(ports.timers, [&] {
@@ -439,7 +438,7 @@ TEST_F(PropertiesCommand, AReadCancelledLeavesOutThePicturesValues)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(main->findChildren<fProperties*>().size(), 1);
-    dlg = shown();
+    fProperties* dlg = shown();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->PName->text(), "next.png");
     EXPECT_EQ(dlg->PResolution->text(), "7 x 5");

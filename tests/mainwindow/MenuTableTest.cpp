@@ -308,7 +308,7 @@ TEST_F(MenuBarFixture, EveryItemSendsItsKeyWithItsLabel)
     }
     // Nothing in the bar that the description does not list, separators,
     // submenu headers and never-shown items aside.
-    for (const MenuItemSpec& m : menuTable()) {
+    for (const MenuItemRow& m : menuTable()) {
         if (m.isSeparator() || m.send == MenuSend::Submenu || !m.visible) continue;
         EXPECT_TRUE(seen.count({m.array, m.index})) << m.array << " " << m.index;
     }
@@ -360,7 +360,7 @@ TEST_F(MenuBarFixture, HiddenItemsAndSeparatorsSendNothing)
     }
     EXPECT_EQ(menus.item("FILE", 8), nullptr);   // gaps have no item
     EXPECT_EQ(menus.item("COLORS", 12), nullptr);
-    for (const MenuItemSpec& m : menuTable()) {
+    for (const MenuItemRow& m : menuTable()) {
         if (!m.isSeparator()) continue;
         sink.calls.clear();
         MenuClick(m, sink);

@@ -500,7 +500,7 @@ TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument
         QTest::qWait(10);
     }
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(ports.messageBoxes.shown[0].text, writeFailureText(temp, ENOTDIR));
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, writeFailureText(NotKept::UndoSteps, temp, ENOTDIR));
     EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Exclamation);
     auto* first = qobject_cast<fImage*>(shell->main()->mdiArea()->subWindowList()[0]->widget());

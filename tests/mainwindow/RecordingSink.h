@@ -20,7 +20,7 @@ struct RecordingSink : CommandSink {
     void ApplyLayerEffects(int id) override { calls.push_back("Effect " + std::to_string(id)); }
     bool GetActiveImage() override { return documentActive; }
     void SetLastActionName(const std::string& label) override { calls.push_back("Label " + label); }
-    void MenuDirectAction(MenuDirect action, const MenuItemSpec& item) override
+    void MenuDirectAction(MenuDirect action, const MenuItemRow& item) override
     {
         calls.push_back("Direct " + std::to_string(static_cast<int>(action)) + " " + item.array + " " +
                         std::to_string(item.index));

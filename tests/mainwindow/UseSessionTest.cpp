@@ -119,7 +119,7 @@ TEST_F(UseSession, SettingsFileThatIsNoRegularFileIsNotReplaced)
     EXPECT_TRUE(shell->unloaded());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
-              "Undo steps and settings cannot be saved.\r\n\r\n" + file + " is not a regular file");
+              "Settings cannot be saved.\r\n\r\n" + file + " is not a regular file");
     EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Exclamation);
     struct stat st {};
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
@@ -250,7 +250,7 @@ TEST_F(UseSession, AboutBoxClosesWithEnterAndEscape)
         return static_cast<QWidget*>(nullptr);
     };
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        MenuItemSpec about;
+        MenuItemRow about;
         shell->MenuDirectAction(MenuDirect::About, about);
         QPointer<QWidget> box = findAbout();
         ASSERT_TRUE(box);

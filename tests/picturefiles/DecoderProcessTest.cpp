@@ -136,6 +136,26 @@ sockaddr_un abstractAddress(const std::string& name, socklen_t& length)
 // after letting the call through) leaves the road open.
 bool refused(long result) { return result == -1 && (errno == EPERM || errno == EACCES); }
 
+// What a double inside a decoder tells of `count` tries, as a 1 x (count +
+// 1) picture: each try's outcome (blue 1 when it went through) and error
+// (green), then two numbers of its own in the last pixel's blue and green.
+OpenedPixels toldAsPicture(const PixelsMaker& make, const bool* through, const int* error, int count, uint8_t blue,
+                           uint8_t green)
+{
+    OpenedPixels o;
+    o.pixels = make(count + 1, 1);
+    for (int i = 0; i < count; ++i) {
+        o.pixels.at(0, i, 0) = through[i] ? 1 : 0;
+        o.pixels.at(1, i, 0) = uint8_t(error[i]);
+        o.pixels.at(2, i, 0) = 0;
+    }
+    o.pixels.at(0, count, 0) = blue;
+    o.pixels.at(1, count, 0) = green;
+    o.pixels.at(2, count, 0) = 0;
+    o.ok = true;
+    return o;
+}
+
 // Tries every road from inside the decoder and tells, as a 1 x kRoads
 // picture, which were open (blue 1) and the error each gave (green). The
 // file's name carries the program's process id; its folder holds
@@ -196,22 +216,12 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
         tried(kRunAProgram, ::execv("/bin/true", argv));
     }
 
-    OpenedPixels o;
-    o.pixels = make(kRoads + 1, 1);
-    for (int road = 0; road < kRoads; ++road) {
-        o.pixels.at(0, road, 0) = open[road] ? 1 : 0;
-        o.pixels.at(1, road, 0) = uint8_t(error[road]);
-        o.pixels.at(2, road, 0) = 0;
-    }
     // After the roads, whether its address space has a limit, the same
     // soft and hard.
     rlimit space{};
     const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY &&
                          space.rlim_cur == space.rlim_max;
-    o.pixels.at(0, kRoads, 0) = limited ? 1 : 0;
-    o.pixels.at(1, kRoads, 0) = o.pixels.at(2, kRoads, 0) = 0;
-    o.ok = true;
-    return o;
+    return toldAsPicture(make, open, error, kRoads, limited ? 1 : 0, 0);
 }
 const NamedPictureDecode roads{"roads", &roadsDecode};
 
@@ -286,18 +296,7 @@ OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const Pixe
 #endif
     const int held = descriptorsHeld();
     const int strangers = strangersInTheEnvironment();
-    OpenedPixels o;
-    o.pixels = make(kHolds + 1, 1);
-    for (int hold = 0; hold < kHolds; ++hold) {
-        o.pixels.at(0, hold, 0) = got[hold] ? 1 : 0;
-        o.pixels.at(1, hold, 0) = uint8_t(error[hold]);
-        o.pixels.at(2, hold, 0) = 0;
-    }
-    o.pixels.at(0, kHolds, 0) = uint8_t(held);
-    o.pixels.at(1, kHolds, 0) = uint8_t(strangers);
-    o.pixels.at(2, kHolds, 0) = 0;
-    o.ok = true;
-    return o;
+    return toldAsPicture(make, got, error, kHolds, uint8_t(held), uint8_t(strangers));
 }
 const NamedPictureDecode holding{"holding", &holdingDecode};
 
@@ -802,22 +801,29 @@ TEST(DecoderProcess, NoDecoderIsSaidSo)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+// A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
+// picture of side x side.
+Bytes jpegClaiming(uint16_t side)
+{
+    Bytes jpeg = progressiveJpegFile(8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
+    EXPECT_LT(sof + 9, jpeg.size());
+    for (const size_t at : {sof + 5, sof + 7}) {   // height, width
+        jpeg[at] = uint8_t(side >> 8);
+        jpeg[at + 1] = uint8_t(side);
+    }
+    return jpeg;
+}
+
 // A small progressive JPEG whose frame claims a picture far over the
 // budget is refused from its frame header, before any scan is read.
 TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
 {
     ScopedContext context;
     PictureTempDir dir;
-    Bytes jpeg = progressiveJpegFile(8, 8);
-    size_t sof = 2;
-    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
-    ASSERT_LT(sof + 9, jpeg.size());
-    for (const size_t side : {sof + 5, sof + 7}) {   // height, width: 65500
-        jpeg[side] = 0xFF;
-        jpeg[side + 1] = 0xDC;
-    }
     const std::string path = dir.path("claims.jpg");
-    writeFile(path, jpeg);
+    writeFile(path, jpegClaiming(65500));
     const auto start = std::chrono::steady_clock::now();
     const OpenedPixels o = readPicture({path, "jpg", {}});
     EXPECT_FALSE(o.ok);
@@ -970,7 +976,7 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
         {"over-the-budget", general},
         {"longer-block", general},
         {"small-too-large", general},
-        {"wide-too-large", "This picture is too large to open: 40000 x 10 pixels; a side may have at most 32767 pixels."},
+        {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
         {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
         {"out-of-memory", kOutOfMemoryText},
     };
@@ -998,23 +1004,16 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
     Files f;
     // 32000 x 32000 pixels need 3.8 GB, which the budget allows.
     setPictureMemoryBudget(uint64_t(8) << 30);
-    Bytes jpeg = progressiveJpegFile(8, 8);
-    size_t sof = 2;
-    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
-    ASSERT_LT(sof + 9, jpeg.size());
-    for (const size_t side : {sof + 5, sof + 7}) {   // height, width: 32000
-        jpeg[side] = 0x7D;
-        jpeg[side + 1] = 0x00;
-    }
     const std::string claims = f.dir.path("claims.jpg");
-    writeFile(claims, jpeg);
+    writeFile(claims, jpegClaiming(32000));
 
-    // The launcher starts under a limit of the program's own a little over
-    // what the program holds, as the program's would under `ulimit -v`.
+    // The launcher starts under a limit of the program's own, 3 GB over what
+    // the program holds, as the program's would under `ulimit -v`: room for
+    // a small picture beside what a decoder holds, none for 3.8 GB.
     std::ifstream statm("/proc/self/statm");
     uint64_t pages = 0;
     ASSERT_TRUE(statm >> pages);
-    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(1) << 30);
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(3) << 30);
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
     std::optional<DecoderPool> pool;

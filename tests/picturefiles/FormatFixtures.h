@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "core/ByteOrder.h"
 
 #include <FreeImage.h>
 
@@ -489,13 +490,56 @@ inline Bytes ddsLuminanceFile(int w, int h, uint32_t flags, uint32_t sizeField, 
     return b;
 }
 
+// A Targa's pixels (each of one or more bytes, the lines in stored order)
+// as the file keeps them: plain, or in run-length packets, each stretch of
+// equal pixels a run packet and the rest raw packets, a packet running on
+// into the next line where it may.
+inline Bytes tgaPixelData(const std::vector<Bytes>& stored, bool runLength)
+{
+    Bytes b;
+    if (!runLength) {
+        for (const Bytes& p : stored) b.insert(b.end(), p.begin(), p.end());
+        return b;
+    }
+    for (size_t i = 0; i < stored.size();) {
+        size_t same = 1;
+        while (i + same < stored.size() && same < 128 && stored[i + same] == stored[i]) ++same;
+        if (same > 1) {
+            b.push_back(uint8_t(0x80 | (same - 1)));
+            b.insert(b.end(), stored[i].begin(), stored[i].end());
+            i += same;
+            continue;
+        }
+        size_t raw = 1;
+        while (i + raw < stored.size() && raw < 128 && (i + raw + 1 >= stored.size() || stored[i + raw] != stored[i + raw + 1]))
+            ++raw;
+        b.push_back(uint8_t(raw - 1));
+        for (size_t k = i; k < i + raw; ++k) b.insert(b.end(), stored[k].begin(), stored[k].end());
+        i += raw;
+    }
+    return b;
+}
+
+// The pixels of rows (top row first) in the order a Targa stores them:
+// bottom-up unless the descriptor says otherwise (0x20 top-down, 0x10
+// right to left).
+template <class Pixel>
+std::vector<Pixel> tgaStoredOrder(const std::vector<std::vector<Pixel>>& rows, uint8_t descriptor)
+{
+    const size_t h = rows.size();
+    std::vector<Pixel> stored;
+    for (size_t line = 0; line < h; ++line) {
+        std::vector<Pixel> row = rows[descriptor & 0x20 ? line : h - 1 - line];
+        if (descriptor & 0x10) std::reverse(row.begin(), row.end());
+        stored.insert(stored.end(), row.begin(), row.end());
+    }
+    return stored;
+}
+
 // Colour-mapped Targa: a two-byte picture name, then the map (its entries,
 // already in the file's bytes, standing for the indices from first on),
-// then the indices of rows (top row first), 8 bits each. The lines are
-// stored bottom-up unless the descriptor says otherwise (0x20 top-down,
-// 0x10 right to left). Run-length (image type 9): the indices of every
-// line in turn, each stretch of equal ones a run packet and the rest raw
-// packets, a packet running on into the next line where it may.
+// then the indices of rows (top row first), 8 bits each, stored as
+// tgaStoredOrder and tgaPixelData lay them (image type 9 when run-length).
 inline Bytes tgaColourMappedFile(bool runLength, uint32_t first, uint32_t entryBits, const Bytes& map,
                                  const std::vector<std::vector<uint8_t>>& rows, uint8_t descriptor = 0)
 {
@@ -507,31 +551,33 @@ inline Bytes tgaColourMappedFile(bool runLength, uint32_t first, uint32_t entryB
     for (uint32_t v : {0u, 0u, w, h}) addLE16(b, v);
     b.insert(b.end(), {8, descriptor, 'T', 'Q'});
     b.insert(b.end(), map.begin(), map.end());
-    Bytes stored;
-    for (uint32_t line = 0; line < h; ++line) {
-        std::vector<uint8_t> row = rows[descriptor & 0x20 ? line : h - 1 - line];
-        if (descriptor & 0x10) std::reverse(row.begin(), row.end());
-        stored.insert(stored.end(), row.begin(), row.end());
-    }
-    if (!runLength) {
-        b.insert(b.end(), stored.begin(), stored.end());
-        return b;
-    }
-    for (size_t i = 0; i < stored.size();) {
-        size_t same = 1;
-        while (i + same < stored.size() && same < 128 && stored[i + same] == stored[i]) ++same;
-        if (same > 1) {
-            b.insert(b.end(), {uint8_t(0x80 | (same - 1)), stored[i]});
-            i += same;
-            continue;
-        }
-        size_t raw = 1;
-        while (i + raw < stored.size() && raw < 128 && (i + raw + 1 >= stored.size() || stored[i + raw] != stored[i + raw + 1]))
-            ++raw;
-        b.push_back(uint8_t(raw - 1));
-        b.insert(b.end(), stored.begin() + long(i), stored.begin() + long(i + raw));
-        i += raw;
-    }
+    std::vector<Bytes> stored;
+    for (uint8_t i : tgaStoredOrder(rows, descriptor)) stored.push_back({i});
+    const Bytes pixels = tgaPixelData(stored, runLength);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+// Grey Targa of 16 bits a pixel (image type 3, or 11 when run-length): a
+// two-byte picture name, a colour map of mapEntries 24-bit entries when
+// asked (a grey picture does not use it), then each pixel's grey byte and
+// alpha byte, rows given top row first as {grey, alpha} and stored as
+// tgaStoredOrder and tgaPixelData lay them. The descriptor's low bits say
+// 8 bits of alpha.
+inline Bytes tgaGreyAlphaFile(bool runLength, const std::vector<std::vector<std::array<uint8_t, 2>>>& rows,
+                              uint8_t descriptor = 0, uint32_t mapEntries = 0)
+{
+    const uint32_t w = uint32_t(rows[0].size()), h = uint32_t(rows.size());
+    Bytes b = {2, uint8_t(mapEntries ? 1 : 0), uint8_t(runLength ? 11 : 3)};
+    for (uint32_t v : {0u, mapEntries}) addLE16(b, v);
+    b.push_back(mapEntries ? 24 : 0);
+    for (uint32_t v : {0u, 0u, w, h}) addLE16(b, v);
+    b.insert(b.end(), {16, uint8_t(descriptor | 8), 'T', 'Q'});
+    for (uint32_t i = 0; i < mapEntries; ++i) b.insert(b.end(), {uint8_t(i), 0x40, 0xEE});
+    std::vector<Bytes> stored;
+    for (const auto& p : tgaStoredOrder(rows, descriptor)) stored.push_back({p[0], p[1]});
+    const Bytes pixels = tgaPixelData(stored, runLength);
+    b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }
 
@@ -682,6 +728,83 @@ inline Bytes psdByFreeImage(int w, int h) { return savedByFreeImage(freeImageRgb
 inline Bytes progressiveJpegFile(int w, int h)
 {
     return savedByFreeImage(freeImageRgb(w, h), FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);
+}
+
+// ---- Blocks added to a file ----------------------------------------------
+
+// A JPEG segment: marker, length, data.
+inline Bytes segment(uint8_t marker, const Bytes& data)
+{
+    Bytes s = {0xFF, marker};
+    addBE16(s, uint32_t(data.size() + 2));
+    s.insert(s.end(), data.begin(), data.end());
+    return s;
+}
+
+inline Bytes insertedAt(const Bytes& b, size_t at, const Bytes& part)
+{
+    Bytes out(b.begin(), b.begin() + std::ptrdiff_t(at));
+    out.insert(out.end(), part.begin(), part.end());
+    out.insert(out.end(), b.begin() + std::ptrdiff_t(at), b.end());
+    return out;
+}
+
+// A Photoshop file with one more image resource, the first of its section.
+inline Bytes psdWithResource(const Bytes& psd, uint16_t id, const Bytes& data)
+{
+    const size_t sectionAt = 30 + getBE32(&psd[26]);
+    Bytes block = {'8', 'B', 'I', 'M'};
+    addBE16(block, id);
+    block.insert(block.end(), {0, 0});   // an empty name, padded to even
+    addBE32(block, uint32_t(data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    if (data.size() % 2) block.push_back(0);
+    Bytes out = insertedAt(psd, sectionAt + 4, block);
+    putBE32(&out[sectionAt], uint32_t(getBE32(&psd[sectionAt]) + block.size()));
+    return out;
+}
+
+// A PNG (or JNG) with one more chunk right after its header chunk.
+inline Bytes pngWithChunk(const Bytes& png, const char* type, const Bytes& data)
+{
+    Bytes chunk;
+    addChunk(chunk, type, data);
+    return insertedAt(png, 8 + 12 + getBE32(&png[8]), chunk);
+}
+
+// The little-endian TIFF with its first directory copied to the end with
+// one more entry, tag with a LONG value (entries stay in tag order), and
+// then `after` appended; the header points at the copy.
+inline Bytes tiffWithEntry(const Bytes& tiff, uint16_t tag, uint32_t value, const Bytes& after = {})
+{
+    Bytes out = tiff;
+    const size_t ifd = getLE32(&tiff[4]);
+    const size_t count = getLE16(&tiff[ifd]);
+    if (out.size() % 2) out.push_back(0);
+    const size_t copyAt = out.size();
+    addLE16(out, uint32_t(count + 1));
+    bool added = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = &tiff[ifd + 2 + 12 * i];
+        if (!added && getLE16(e) > tag) {
+            addLE16(out, tag);
+            addLE16(out, 4);
+            addLE32(out, 1);
+            addLE32(out, value);
+            added = true;
+        }
+        out.insert(out.end(), e, e + 12);
+    }
+    if (!added) {
+        addLE16(out, tag);
+        addLE16(out, 4);
+        addLE32(out, 1);
+        addLE32(out, value);
+    }
+    addLE32(out, getLE32(&tiff[ifd + 2 + 12 * count]));
+    out.insert(out.end(), after.begin(), after.end());
+    putLE32(&out[4], uint32_t(copyAt));
+    return out;
 }
 
 // The grey level (and palette index) of the 8-bit fixtures below.

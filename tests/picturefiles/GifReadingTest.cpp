@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -92,15 +93,16 @@ struct Frame {
     bool interlaced = false;
 };
 
-// A GIF of a global table of 2^codeSize colours and one picture whose data
-// is `data` in blocks of blockSize bytes.
+// A GIF of a global table of 2^codeSize colours (256 for wider codes) and
+// one picture whose data is `data` in blocks of blockSize bytes.
 Bytes gifFile(int screenW, int screenH, const Frame& f, int codeSize, const Bytes& data, size_t blockSize = 255)
 {
+    const int tableBits = std::min(codeSize, 8);
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     testing::addLE16(b, uint32_t(screenW));
     testing::addLE16(b, uint32_t(screenH));
-    b.insert(b.end(), {uint8_t(0x80 | (codeSize - 1)), 0, 0});
-    for (int i = 0; i < 1 << codeSize; ++i) {
+    b.insert(b.end(), {uint8_t(0x80 | (tableBits - 1)), 0, 0});
+    for (int i = 0; i < 1 << tableBits; ++i) {
         const auto c = tableColour(i);
         b.insert(b.end(), c.begin(), c.end());
     }
@@ -263,6 +265,90 @@ TEST(GifReading, CutCodesOpenOnlyWhenTheLastPixelIsIn)
                     }
                 }
             }
+        }
+    }
+}
+
+// Codes that start wider than 256 colours need (a minimum code size of 9
+// to 11, first codes of 10 to 12 bits) are sound: the platform's reader
+// shows such pictures as coded, whole and cut as any other. giflib, which
+// reads back only the GIFs the program writes, refuses them. What no reader
+// takes is refused on every road: codes starting at 13 bits, and a colour
+// past 255, which a pixel's byte cannot hold.
+TEST(GifReading, CodesStartingUpTo12BitsWideOpenOnThePlatformsRoads)
+{
+    PictureTempDir dir;
+    std::mt19937 random(20270611u);
+    Bytes noise(80 * 64);
+    for (uint8_t& i : noise) i = uint8_t(random());
+    std::vector<Road> platformRoads;
+    for (const Road& road : gifRoads())
+        if (road.route.reader == mBitmap::Reader::None) platformRoads.push_back(road);
+    const std::string path = dir.path("wide.gif");
+    for (const int codeSize : {9, 10, 11}) {
+        SCOPED_TRACE("code size " + std::to_string(codeSize));
+        struct Case {
+            const char* what;
+            Frame frame;
+            Bytes indices;
+            bool clearWhenFull;
+        };
+        const Case cases[] = {
+            {"2 x 2", {0, 0, 2, 2}, {1, 2, 3, 0}, true},
+            {"a full table kept", {0, 0, 80, 64}, noise, false},
+            {"a full table cleared", {0, 0, 80, 64}, noise, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Lzw lzw = lzwCodes(c.indices, codeSize, c.clearWhenFull);
+            const size_t need = (lzw.pixelBits + 7) / 8;
+            for (const size_t cut : {lzw.bytes.size(), need, need - 1}) {
+                SCOPED_TRACE(std::to_string(cut) + " of " + std::to_string(lzw.bytes.size()) + " bytes");
+                const Bytes file = gifFile(c.frame.w, c.frame.h, c.frame, codeSize,
+                                           Bytes(lzw.bytes.begin(), lzw.bytes.begin() + long(cut)));
+                const bool whole = cut >= need;
+                EXPECT_EQ(gifStructureSound(file), whole);
+                writeFile(path, file);
+                for (const Road& road : platformRoads) {
+                    SCOPED_TRACE(road.what);
+                    const DecodedPicture o = readBy(road, path);
+                    ASSERT_EQ(o.ok, whole);
+                    if (whole) {
+                        EXPECT_TRUE(showsIndices(o.picture, c.frame, c.indices));
+                    }
+                }
+            }
+        }
+    }
+
+    // Clear code, colours, end code, each as wide as the code size asks.
+    const auto coded = [](int codeSize, std::initializer_list<int> colours) {
+        BitWriter out;
+        const int clear = 1 << codeSize;
+        out.put(clear, codeSize + 1);
+        for (const int c : colours) out.put(c, codeSize + 1);
+        out.put(clear + 1, codeSize + 1);
+        return gifFile(2, 2, {0, 0, 2, 2}, codeSize, out.bytes);
+    };
+    ASSERT_TRUE(gifStructureSound(coded(9, {1, 2, 3, 255})));
+    struct Refused {
+        const char* what;
+        Bytes file;
+    };
+    const Refused refused[] = {
+        {"codes starting at 13 bits", coded(12, {1, 2, 3, 0})},
+        {"colour 256", coded(9, {1, 256, 3, 0})},
+        {"colour 300, codes starting at 12 bits", coded(11, {1, 2, 300, 0})},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(gifStructureSound(r.file));
+        writeFile(path, r.file);
+        for (const Road& road : gifRoads()) {
+            SCOPED_TRACE(road.what);
+            const DecodedPicture o = readBy(road, path);
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.errorText, kLoadErrorText);
         }
     }
 }

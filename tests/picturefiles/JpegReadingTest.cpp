@@ -5,6 +5,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
+#include "picturefiles/StructureCheck.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -63,6 +64,50 @@ TEST(JpegReading, CodedDataCutAndClosedWithAnEndMarkIsRefused)
             b.insert(b.end(), {0xFF, 0xD9});
             writeFile(path, b);
             for (const char* ext : {"jpg", "jpeg", "jif"}) {
+                const DecodedPicture o = decodedPicture(path, ext);
+                EXPECT_FALSE(o.ok) << ext;
+                EXPECT_EQ(o.errorText, kLoadErrorText);
+            }
+        }
+    }
+}
+
+// A progressive JPEG cut between two scans and closed with an end-of-image
+// mark is sound as far as its markers go, but the reader shows what its
+// first scans held, blurred or without colour: refused, at every scan
+// boundary, as the sequential file cut short is. The whole file opens.
+TEST(JpegReading, AProgressiveFileEndingBeforeItsLastScanIsRefused)
+{
+    PictureTempDir dir;
+    FIBITMAP* colour = testing::freeImageRgb(48, 32);
+    FIBITMAP* grey = FreeImage_ConvertToGreyscale(colour);
+    FreeImage_Unload(colour);
+    struct Fixture {
+        const char* what;
+        Bytes bytes;
+    };
+    const Fixture fixtures[] = {
+        {"colour", testing::progressiveJpegFile(48, 32)},
+        {"grey", testing::savedByFreeImage(grey, FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB)},
+    };
+    const std::string path = dir.path("p.jpg");
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        EXPECT_TRUE(jpegStructureSound(f.bytes));
+        writeFile(path, f.bytes);
+        ASSERT_TRUE(decodedPicture(path, "jpg").ok);
+        // Where each scan's header starts.
+        std::vector<size_t> scans;
+        for (size_t i = 2; i + 1 < f.bytes.size(); ++i)
+            if (f.bytes[i] == 0xFF && f.bytes[i + 1] == 0xDA) scans.push_back(i);
+        ASSERT_GE(scans.size(), 3u) << "a progressive file has several scans";
+        for (size_t k = 1; k < scans.size(); ++k) {
+            SCOPED_TRACE("ending before scan " + std::to_string(k + 1) + " of " + std::to_string(scans.size()));
+            Bytes b(f.bytes.begin(), f.bytes.begin() + long(scans[k]));
+            b.insert(b.end(), {0xFF, 0xD9});
+            EXPECT_FALSE(jpegStructureSound(b));
+            writeFile(path, b);
+            for (const char* ext : {"jpg", "jpeg"}) {
                 const DecodedPicture o = decodedPicture(path, ext);
                 EXPECT_FALSE(o.ok) << ext;
                 EXPECT_EQ(o.errorText, kLoadErrorText);

@@ -58,23 +58,6 @@ Bytes damagedExifBlock()
     return b;
 }
 
-// A JPEG segment: marker, length, data.
-Bytes segment(uint8_t marker, const Bytes& data)
-{
-    Bytes s = {0xFF, marker};
-    addBE16(s, uint32_t(data.size() + 2));
-    s.insert(s.end(), data.begin(), data.end());
-    return s;
-}
-
-Bytes insertedAt(const Bytes& b, size_t at, const Bytes& part)
-{
-    Bytes out(b.begin(), b.begin() + std::ptrdiff_t(at));
-    out.insert(out.end(), part.begin(), part.end());
-    out.insert(out.end(), b.begin() + std::ptrdiff_t(at), b.end());
-    return out;
-}
-
 // Where the entropy-coded data of the first scan of a JPEG stream ends.
 size_t firstScanEnd(const Bytes& jpeg)
 {
@@ -118,21 +101,6 @@ Bytes jngHolding(const Bytes& stream, bool progressive)
     return out;
 }
 
-// A Photoshop file with one more image resource, the first of its section.
-Bytes psdWithResource(const Bytes& psd, uint16_t id, const Bytes& data)
-{
-    const size_t sectionAt = 30 + getBE32(&psd[26]);
-    Bytes block = {'8', 'B', 'I', 'M'};
-    addBE16(block, id);
-    block.insert(block.end(), {0, 0});   // an empty name, padded to even
-    addBE32(block, uint32_t(data.size()));
-    block.insert(block.end(), data.begin(), data.end());
-    if (data.size() % 2) block.push_back(0);
-    Bytes out = insertedAt(psd, sectionAt + 4, block);
-    putBE32(&out[sectionAt], uint32_t(getBE32(&psd[sectionAt]) + block.size()));
-    return out;
-}
-
 // The data of a JPEG thumbnail resource: its 28-byte head, then the JPEG.
 Bytes thumbnailResource(const Bytes& jpeg)
 {
@@ -149,50 +117,7 @@ Bytes thumbnailResource(const Bytes& jpeg)
     return b;
 }
 
-// A PNG (or JNG) with one more chunk right after its header chunk.
-Bytes pngWithChunk(const Bytes& png, const char* type, const Bytes& data)
-{
-    Bytes chunk;
-    addChunk(chunk, type, data);
-    return insertedAt(png, 8 + 12 + getBE32(&png[8]), chunk);
-}
-
 Bytes plainTiff() { return savedByFreeImage(freeImageRgb(24, 16), FIF_TIFF, TIFF_NONE); }
-
-// The little-endian TIFF with its first directory copied to the end with
-// one more entry, tag with a LONG value (entries stay in tag order), and
-// then `after` appended; the header points at the copy.
-Bytes tiffWithEntry(const Bytes& tiff, uint16_t tag, uint32_t value, const Bytes& after = {})
-{
-    Bytes out = tiff;
-    const size_t ifd = getLE32(&tiff[4]);
-    const size_t count = getLE16(&tiff[ifd]);
-    if (out.size() % 2) out.push_back(0);
-    const size_t copyAt = out.size();
-    addLE16(out, uint32_t(count + 1));
-    bool added = false;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* e = &tiff[ifd + 2 + 12 * i];
-        if (!added && getLE16(e) > tag) {
-            addLE16(out, tag);
-            addLE16(out, 4);
-            addLE32(out, 1);
-            addLE32(out, value);
-            added = true;
-        }
-        out.insert(out.end(), e, e + 12);
-    }
-    if (!added) {
-        addLE16(out, tag);
-        addLE16(out, 4);
-        addLE32(out, 1);
-        addLE32(out, value);
-    }
-    addLE32(out, getLE32(&tiff[ifd + 2 + 12 * count]));
-    out.insert(out.end(), after.begin(), after.end());
-    putLE32(&out[4], uint32_t(copyAt));
-    return out;
-}
 
 // A TIFF whose EXIF directory is the damaged block's first directory.
 Bytes tiffWithDamagedExif()
@@ -286,11 +211,19 @@ TEST(MetadataStrip, JpegKeepsOnlyTheSegmentsThePixelsNeed)
     const Bytes progressive = progressiveJpeg();
     const size_t between = firstScanEnd(progressive);
     EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, metadata)).joined(), progressive);
+    // Stray bytes go with the segment they stand before, fill bytes with
+    // the marker (after a scan too): the cut hands on what a second cut
+    // would hand on, and no stray byte before a marker that is gone.
+    const Bytes stray = {'s', 't', 'r'};
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, 2, stray + segment(0xE1, Bytes(4, 1)))).joined(), progressive);
+    EXPECT_EQ(jpegWithoutMetadata(insertedAt(progressive, between, Bytes{0xFF} + segment(0xE1, Bytes(4, 1)) + stray))
+                  .joined(),
+              insertedAt(progressive, between, stray));
 
     // Not a JPEG stream, or a segment that runs past the end: nothing
     // unwalked is handed on.
     EXPECT_TRUE(jpegWithoutMetadata(Bytes{0x89, 'P', 'N', 'G'}).empty());
-    const Bytes cutShort = head + app0 + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
+    const Bytes cutShort = head + app0 + stray + Bytes{0xFF, 0xE1, 0x40, 0x00, 'E', 'x'};
     EXPECT_EQ(jpegWithoutMetadata(cutShort).joined(), head + app0);
 }
 

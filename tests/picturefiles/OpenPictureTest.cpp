@@ -1,9 +1,11 @@
 // Reading a picture file: the loader chosen by extension, the picture that
 // a document takes, and refusals.
 #include "DecodeHere.h"
+#include "core/PictureMemory.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
+#include "program/ProgramContext.h"
 #include "picturefiles/StructureCheck.h"
 
 #include "picturefiles/FormatFixtures.h"
@@ -13,6 +15,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -201,6 +204,92 @@ TEST(OpenPicture, PicturesWithASideBeyondTheLimitAreRefusedWithTheirSize)
     const DecodedPicture o = decodedPicture(dir.path("edge.png"), "png");
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.picture.width, kMaxPictureSide);
+}
+
+// Every format whose header states the picture's size names it when a side
+// is past the largest, whatever else the file holds (here a sound small
+// picture whose header was made to claim a width of 40000, or a header
+// alone), as the formats the libraries read a header of do; and a claim
+// within the sides but past the memory budget is named with the memory.
+TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    constexpr uint32_t kWide = 40000;
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const auto be16At = [](Bytes b, size_t at) { putBE16(b.data() + at, uint16_t(kWide)); return b; };
+    const auto le16At = [](Bytes b, size_t at) { putLE16(b.data() + at, uint16_t(kWide)); return b; };
+    const auto be32At = [](Bytes b, size_t at) { putBE32(b.data() + at, kWide); return b; };
+    const auto le32At = [](Bytes b, size_t at) { putLE32(b.data() + at, kWide); return b; };
+    const Bytes ilbm = ilbmFile(7, 5, true);
+    const char kBmhd[] = "BMHD";
+    const size_t bmhd = size_t(std::search(ilbm.begin(), ilbm.end(), kBmhd, kBmhd + 4) - ilbm.begin());
+    Bytes pcx = pcx8File(7, 5);
+    putLE16(pcx.data() + 8, uint16_t(kWide - 1));   // the last column
+    // Type 0, no extension headers, then the sides in 7-bit groups.
+    const Bytes wbmp = {0, 0, 0x82, 0xB8, 0x40, 5, 0xFF, 0xFF};
+    struct Case {
+        const char* ext;
+        Bytes file;
+        uint32_t h;
+    };
+    const Case cases[] = {
+        {"ppm", text("P6\n40000 5\n255\n\x10\x20\x30"), 5},
+        {"pgm", text("P5 40000 # a comment\n5 255\n\x10"), 5},
+        {"pbm", text("P4\n40000\n5\n\x10"), 5},
+        {"ppm", text("P3\n40000 5\n255\n1 2 3\n"), 5},
+        {"pgm", text("P2\n40000 5\n255\n1 2 3\n"), 5},
+        {"pbm", text("P1\n40000 5\n1 0 1\n"), 5},
+        {"ras", be32At(rasFile(7, 5), 4), 5},
+        {"sun", be32At(rasFile(7, 5), 4), 5},
+        {"sgi", be16At(sgiRleFile(7, 5), 6), 5},
+        {"rgb", be16At(sgi16File(7, 5, 3, false), 6), 5},
+        {"dds", le32At(ddsFile(8, 4, false), 16), 4},
+        {"dds", le32At(ddsFile(8, 8, true), 16), 8},
+        {"cut", le16At(cutFile(7, 5), 0), 5},
+        {"iff", be16At(ilbm, bmhd + 8), 5},
+        {"lbm", be16At(ilbm, bmhd + 8), 5},
+        {"pcx", pcx, 5},
+        {"wbmp", wbmp, 5},
+        {"pix", be16At(pixFile(7, 5), 0), 5},
+        {"pxr", le16At(pxrFile(7, 5), 418), 5},
+        {"pic", be16At(picFile(7, 5), 92), 5},
+        {"wal", le32At(walFile(16, 8), 32), 8},
+        {"mdl", le32At(mdlFile(8, 4), 244 + 68), 4},
+        {"psd", be32At(psdByFreeImage(7, 5), 18), 5},
+        {"xpm", text("/* XPM */\nstatic char *t[] = {\n\"40000 5 1 1\",\n\"a c red\",\n\"aaaa\"\n};\n"), 5},
+        {"tga", le16At(tgaColourMappedFile(false, 0, 24, {1, 2, 3}, {{0, 0}, {0, 0}}), 12), 2},
+        {"tga", le16At(tgaGreyAlphaFile(true, {{{1, 2}, {3, 4}}}), 12), 1},
+        {"mng", mngFile(int(kWide), 1), 1},
+        {"jng", jngFile(int(kWide), 1), 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(n));
+        const std::string path = dir.path("wide" + std::to_string(n++) + "." + c.ext);
+        writeFile(path, c.file);
+        const DecodedPicture o = decodedPicture(path, c.ext);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, "This picture is too large to open: 40000 x " + std::to_string(c.h) +
+                                   " pixels; a side may have at most 32767 pixels.");
+    }
+
+    // 60 x 50 pixels, where the budget holds 50 x 50: the memory named.
+    setPictureMemoryBudget(4 * 50 * 50);
+    Bytes ras = rasFile(7, 5), dds = ddsFile(8, 4, false);
+    putBE32(ras.data() + 4, 60);
+    putBE32(ras.data() + 8, 50);
+    putLE32(dds.data() + 16, 60);
+    putLE32(dds.data() + 12, 50);
+    const Case budget[] = {{"ppm", text("P6\n60 50\n255\n\x10"), 50}, {"ras", ras, 50}, {"dds", dds, 50}};
+    for (const Case& c : budget) {
+        SCOPED_TRACE(c.ext);
+        const std::string path = dir.path(std::string("big.") + c.ext);
+        writeFile(path, c.file);
+        const DecodedPicture o = decodedPicture(path, c.ext);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, pictureTooLargeToOpenText(60, 50));
+    }
 }
 
 // A FreeImage image of the given depth, w x h, from a 24-bit picture of

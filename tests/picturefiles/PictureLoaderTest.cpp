@@ -1,5 +1,6 @@
 // The platform's picture loader reads by content and refuses what it cannot.
 #include "picturefiles/PictureLoader.h"
+#include "DecodeHere.h"
 #include "picturefiles/FreeImageBridge.h"
 
 #include "picturefiles/PictureFixtures.h"
@@ -85,6 +86,74 @@ TEST(PictureLoader, AFifoOrADeviceIsRefusedWithoutWaiting)
         }
         return read;
     });
+}
+
+// An X pixmap's colours: the reader shows a name it does not know as black,
+// so a file whose colours do not all name one (an unknown name, a hex
+// colour of a length no colour has or with digits that are not hex), even
+// one no pixel uses, is refused by the way in and by the reader stamps and
+// textures use. Names as the reader knows them (any case, spaces inside,
+// the greys), black itself, hex colours with and without an alpha, "None"
+// and the keys before or after the colour's open with their colours.
+TEST(PictureLoader, AnXpmWhoseColoursDoNotAllNameAColourIsRefused)
+{
+    PictureTempDir dir;
+    // Two colours, "a" a fixed one and "b" the one under test; pixels a, b.
+    const auto xpm = [](const std::string& b) {
+        const std::string s = "/* XPM */\nstatic char *t[] = {\n\"2 1 2 1\",\n\"a c #102030\",\n\"b " + b +
+                              "\",\n\"ab\"\n};\n";
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
+    const struct {
+        const char* entry;
+        uint32_t shows;   // 0xRRGGBB
+    } named[] = {
+        {"c #A0B0C0", 0xA0B0C0},          {"c #abc", 0xAABBCC},        {"c #AAAABBBBCCCC", 0xAABBCC},
+        {"c #ABCDEF12", 0xABCDEF},        {"c red", 0xFF0000},         {"c Red", 0xFF0000},
+        {"c light goldenrod", 0xEEDD82}, {"c LightGoldenrod", 0xEEDD82}, {"c gray50", 0x7F7F7F},
+        {"c black", 0x000000},           {"c gray0", 0x000000},       {"c #000", 0x000000},
+        {"m white c red", 0xFF0000},     {"c red m white", 0xFF0000}, {"s sym c red", 0xFF0000},
+        {"g red", 0xFF0000},             {"c None", 0x000000},
+    };
+    const std::string path = dir.path("p.xpm");
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.entry);
+        writeFile(path, xpm(c.entry));
+        const DecodedPicture o = decodedPicture(path, "xpm");
+        ASSERT_TRUE(o.ok);
+        ASSERT_EQ(o.picture.width, 2);
+        const uint8_t* b = o.picture.row(0) + 4;
+        EXPECT_EQ(uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0], c.shows);
+        EXPECT_TRUE(loadThroughPlatformLoader(path).has_value());
+    }
+    for (const char* entry : {"c notacolour", "c rebeccapurple", "c #12345", "c #GGHHII", "c #", "m white c bogus",
+                              "c", "s background"}) {
+        SCOPED_TRACE(entry);
+        writeFile(path, xpm(entry));
+        const DecodedPicture o = decodedPicture(path, "xpm");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, kLoadErrorText);
+        EXPECT_FALSE(loadThroughPlatformLoader(path).has_value());
+    }
+    // A colour no pixel uses counts too; so does one of many.
+    const std::string unused = "/* XPM */\nstatic char *t[] = {\n\"2 1 3 1\",\n\"a c red\",\n\"b c blue\",\n"
+                               "\"c c nosuchcolour\",\n\"ab\"\n};\n";
+    writeFile(path, std::vector<uint8_t>(unused.begin(), unused.end()));
+    EXPECT_FALSE(decodedPicture(path, "xpm").ok);
+    std::string many = "/* XPM */\nstatic char *t[] = {\n\"300 1 300 2\",\n";
+    std::string row;
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = {char('A' + i / 26), char('a' + i % 26)};
+        const std::string colour = i == 299 ? "bluish" : i % 2 ? "gray" + std::to_string(i % 100) : "cyan";
+        many += "\"" + key + " c " + colour + "\",\n";
+        row += key;
+    }
+    many += "\"" + row + "\"\n};\n";
+    writeFile(path, std::vector<uint8_t>(many.begin(), many.end()));
+    EXPECT_FALSE(decodedPicture(path, "xpm").ok);
+    many.replace(many.find("bluish"), 6, "blue");
+    writeFile(path, std::vector<uint8_t>(many.begin(), many.end()));
+    EXPECT_TRUE(decodedPicture(path, "xpm").ok);
 }
 
 } // namespace

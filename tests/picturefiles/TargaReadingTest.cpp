@@ -1,9 +1,10 @@
-// Colour-mapped Targas open with the colours of their own map, through
-// every road that reads one (File > Open, the buffer a document keeps, and
-// the reader the routing table names, which the properties read through):
-// entries of 15, 16, 24 and 32 bits, a map that starts at an entry other
-// than 0, plain and run-length pixels. An index the map does not cover is
-// refused, never shown in a made-up colour.
+// Colour-mapped Targas open with the colours of their own map, and 16-bit
+// grey ones (grey and alpha) with their grey, through every road that
+// reads one (File > Open, the buffer a document keeps, and the reader the
+// routing table names, which the properties read through): entries of 15,
+// 16, 24 and 32 bits, a map that starts at an entry other than 0, plain and
+// run-length pixels, lines stored from every corner. An index the map does
+// not cover is refused, never shown in a made-up colour.
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -27,6 +28,7 @@ using testing::addLE16;
 using testing::Bytes;
 using testing::PictureTempDir;
 using testing::tgaColourMappedFile;
+using testing::tgaGreyAlphaFile;
 using testing::writeFile;
 
 using Bgr = std::array<uint8_t, 3>;
@@ -186,10 +188,74 @@ TEST(TargaReading, ColourMappedPicturesTheFileDoesNotExplainAreRefused)
     }
 }
 
-// Damaged copies of colour-mapped Targas (cut short, bytes changed, mostly
-// in the header and the map) are refused or open at a sound size, on every
-// road; never a crash or a read outside the file.
-TEST(TargaReading, DamagedColourMappedPicturesFailCleanly)
+using GreyAlpha = std::vector<std::vector<std::array<uint8_t, 2>>>;   // {grey, alpha}, top row first
+
+// Grey pictures of 16 bits a pixel (8 of grey, 8 of alpha) show their grey,
+// the alpha dropped, from every origin (bottom-left, top-left and the two
+// right-to-left ones), plain and run-length (a run crossing from one line
+// into the next, and runs of one grey under different alphas); a colour
+// map the file carries is skipped.
+TEST(TargaReading, SixteenBitGreyPicturesShowTheirGreyFromEveryOrigin)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    // 4 x 3; the bottom line ends and the middle one starts with grey 9.
+    const GreyAlpha rows = {{{0, 255}, {9, 255}, {9, 255}, {200, 0}},
+                            {{9, 255}, {9, 255}, {130, 128}, {130, 7}},
+                            {{255, 255}, {1, 0}, {9, 255}, {9, 255}}};
+    Colours expected;
+    for (const auto& row : rows) {
+        expected.emplace_back();
+        for (const auto& p : row) expected.back().push_back({p[0], p[0], p[0]});
+    }
+    const struct {
+        const char* what;
+        uint8_t descriptor;
+    } origins[] = {{"bottom-left", 0x00}, {"top-left", 0x20}, {"bottom-right", 0x10}, {"top-right", 0x30}};
+    for (const auto& origin : origins) {
+        for (const bool runLength : {false, true}) {
+            for (const uint32_t mapEntries : {0u, 3u}) {
+                SCOPED_TRACE(std::string(origin.what) + (runLength ? ", run-length" : ", plain") +
+                             (mapEntries ? ", with a colour map" : ""));
+                const auto shown = shownBy(dir, tgaGreyAlphaFile(runLength, rows, origin.descriptor, mapEntries));
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(*shown, expected);
+            }
+        }
+    }
+}
+
+// What does not hold the picture it announces is refused with the usual
+// message: a file a byte short of its last pixel, run-length packets that
+// stop short, interleaved lines.
+TEST(TargaReading, SixteenBitGreyPicturesThatDoNotHoldTheirPixelsAreRefused)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const GreyAlpha rows = {{{10, 255}, {20, 255}, {30, 255}}, {{40, 0}, {40, 0}, {40, 0}}};
+    const Bytes plain = tgaGreyAlphaFile(false, rows);
+    const Bytes packed = tgaGreyAlphaFile(true, rows);
+    ASSERT_TRUE(shownBy(dir, plain));
+    ASSERT_TRUE(shownBy(dir, packed));
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"plain, the last alpha byte missing", Bytes(plain.begin(), plain.end() - 1)},
+        {"run-length, the last packet's pixel missing", Bytes(packed.begin(), packed.end() - 2)},
+        {"interleaved lines", tgaGreyAlphaFile(false, rows, 0x40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(shownBy(dir, c.file));
+    }
+}
+
+// Damaged copies of the Targas decoded here (cut short, bytes changed,
+// mostly in the header and the map) are refused or open at a sound size,
+// on every road; never a crash or a read outside the file.
+TEST(TargaReading, DamagedPicturesDecodedHereFailCleanly)
 {
     ScopedContext context;
     PictureTempDir dir;
@@ -199,6 +265,8 @@ TEST(TargaReading, DamagedColourMappedPicturesFailCleanly)
         tgaColourMappedFile(false, 0, 15, map16({{31, 16, 1}, {0, 31, 16}, {1, 0, 31}, {16, 1, 0}}, false), rows),
         tgaColourMappedFile(true, 0, 24, map24(four, false), rows),
         tgaColourMappedFile(true, 2, 32, map24(four, true), {{2, 3, 4, 5, 2}, {5, 5, 5, 5, 5}, {2, 2, 3, 3, 4}}, 0x30),
+        testing::tgaGreyAlphaFile(true, {{{1, 2}, {1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {7, 8}}}, 0x20, 2),
+        testing::tgaGreyAlphaFile(false, {{{1, 2}, {1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {7, 8}}}, 0x10),
     };
     const unsigned seed = testing::testSeed(20261214u, true);
     TQ_SEED_TRACE(seed);

@@ -171,7 +171,7 @@ TEST_F(PortFixture, GnomeIsGivenTheStoredStyleThenThePicture)
               std::string::npos);
 
     // Nothing stored yet: the desktop keeps its own option.
-    EXPECT_TRUE(wallpaper.setWallpaper(picture));
+    EXPECT_TRUE(wallpaper.setWallpaper(picture, {}));
     EXPECT_EQ(ports.processes.runs, (std::vector<Run>{set("picture-uri", uri), set("picture-uri-dark", uri)}));
 
     EXPECT_EQ(wallpaper.setString(kDesktopKey, kWallpaperStyleName, "0"), StoreWrite::Written);
@@ -179,19 +179,19 @@ TEST_F(PortFixture, GnomeIsGivenTheStoredStyleThenThePicture)
     EXPECT_EQ(SettingsStore(folder + "/" + DesktopWallpaper::kStoreFileName).getString(kDesktopKey, "TileWallpaper"),
               "1");
     ports.processes.runs.clear();
-    EXPECT_TRUE(wallpaper.setWallpaper(picture));
+    EXPECT_TRUE(wallpaper.setWallpaper(picture, {}));
     EXPECT_EQ(ports.processes.runs, (std::vector<Run>{set("picture-options", "'wallpaper'"), set("picture-uri", uri),
                                                       set("picture-uri-dark", uri)}));
 
     // A relative name is made absolute first.
     ports.processes.runs.clear();
-    wallpaper.setWallpaper("rel.bmp");
+    wallpaper.setWallpaper("rel.bmp", {});
     EXPECT_EQ(ports.processes.runs.back().args[3], gvariantString(fileUri(fs::absolute("rel.bmp").string())));
 
     // gsettings missing or refusing the picture: failure; only the dark
     // variant refused (GNOME before 42): the picture is set.
     ports.processes.exitCode = -1;
-    EXPECT_FALSE(wallpaper.setWallpaper(picture));
+    EXPECT_FALSE(wallpaper.setWallpaper(picture, {}));
     struct DarkRefused : FakeProcesses {
         int run(const std::string& program, const std::vector<std::string>& args) override
         {
@@ -200,14 +200,14 @@ TEST_F(PortFixture, GnomeIsGivenTheStoredStyleThenThePicture)
         }
     } darkRefused;
     ScopedPorts scope(Ports{.processes = &darkRefused});
-    EXPECT_TRUE(wallpaper.setWallpaper(picture));
+    EXPECT_TRUE(wallpaper.setWallpaper(picture, {}));
 }
 
 TEST_F(PortFixture, OtherDesktopsRunNothingAndReportFailure)
 {
     for (const char* desktop : {"KDE", "XFCE", "", static_cast<const char*>(nullptr)}) {
         ScopedEnv env("XDG_CURRENT_DESKTOP", desktop);
-        EXPECT_FALSE(wallpaper.setWallpaper(picture)) << (desktop ? desktop : "(unset)");
+        EXPECT_FALSE(wallpaper.setWallpaper(picture, {})) << (desktop ? desktop : "(unset)");
     }
     EXPECT_TRUE(ports.processes.runs.empty());
     // The store is still kept.

@@ -3,10 +3,14 @@
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QMetaObject>
 
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +203,77 @@ TEST(FileDialogPort, NameFiltersMatchEveryCase)
     for (const char* name : {"sel.qsf", "SEL.QSF", "Sel.Qsf"})
         EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("sel.qsfx")));
+}
+
+namespace {
+
+// The user at Qt's own file dialog: once it shows, each name of `typed` in
+// turn goes into its name box and Enter is pressed; the dialog's name box
+// is read back before each, so a test sees whether the dialog stayed open.
+class TypesNames {
+public:
+    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || next_ >= typed_.size()) return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) return;
+            name->setText(typed_[next_++]);
+            QTest::keyClick(name, Qt::Key_Return);
+            ++entered;
+        });
+        timer_.start();
+    }
+
+    int entered = 0;
+
+private:
+    std::vector<QString> typed_;
+    size_t next_ = 0;
+    QTimer timer_;
+};
+
+} // namespace
+
+// Qt's dialog reads several quoted names typed in its name box as several
+// files; the program's dialog takes one: such a choice is refused with a
+// word, the dialog stays open, and the one name typed next is the answer,
+// whether a file is opened or saved.
+TEST(FileDialogPort, TheQtDialogTakesOneName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    for (const char* name : {"a.pal", "b.pal"}) QFile(folder + "/" + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
+    struct Case {
+        bool saving;
+        std::vector<QString> typed;
+        std::string answer;   // "" for none
+        size_t refusals;
+    };
+    const Case cases[] = {
+        {false, {"\"a.pal\" \"b.pal\"", "b.pal"}, "b.pal", 1},
+        {false, {"\"a.pal\" \"b.pal\" \"a.pal\"", "\"a.pal\""}, "a.pal", 1},
+        {false, {"a.pal"}, "a.pal", 0},
+        {true, {"\"c.pal\" \"d.pal\"", "c.pal"}, "c.pal", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front().toStdString());
+        TestPorts tp;
+        QtFileDialogs dialogs;
+        FileDialogRequest rq;
+        rq.title = "Palette";
+        rq.filter = "Palette Files (*.pal)|*.pal";
+        rq.initialDir = folder.toStdString();
+        TypesNames user(c.typed);
+        const std::optional<FileDialogAnswer> a = c.saving ? dialogs.save(rq) : dialogs.open(rq);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->path, (folder + "/").toStdString() + c.answer);
+        EXPECT_EQ(user.entered, static_cast<int>(c.typed.size()));
+        EXPECT_EQ(tp.messageBoxes.shown,
+                  std::vector<MessageBoxRequest>(c.refusals, {kOneFileText, MsgButtons::OK, MsgIcon::Exclamation, ""}));
+    }
 }
 
 namespace {

@@ -198,10 +198,11 @@ TEST(SafeWrite, ASaveKilledHalfWayLeavesNothingBehind)
 
 // The program's own files (settings, palettes, kernels, selections) keep a
 // file the user made read-only, as a save does, and say why; so does a
-// folder the user may not write. A link there is replaced, as ever, never
-// written through: the read-only file it leads to stays as it was. Root
-// may write any file: when the tests run as root, the user is "nobody",
-// in a child process.
+// folder the user may not write. A link there leads the write as it leads
+// a picture's: the link stays, the file it names is written, and that
+// file's permissions and folder are the ones that count. Root may write
+// any file: when the tests run as root, the user is "nobody", in a child
+// process.
 TEST(SafeWrite, TheProgramsOwnFilesKeepAFileTheUserMayNotWrite)
 {
     const tq::testing::TempFolder folder{"tq-safe-write"};
@@ -211,32 +212,39 @@ TEST(SafeWrite, TheProgramsOwnFilesKeepAFileTheUserMayNotWrite)
         fs::create_directory(base / "shut");
         const fs::path locked = base / "open" / "locked", own = base / "open" / "own";
         const fs::path link = base / "open" / "link", inShut = base / "shut" / "file";
+        const fs::path toOwn = base / "open" / "to-own", intoShut = base / "open" / "into-shut";
         for (const fs::path& p : {locked, own, inShut}) writeBytes(p, {'k'});
         fs::permissions(locked, fs::perms(0444));
         fs::create_symlink("locked", link);
+        fs::create_symlink("own", toOwn);
+        fs::create_symlink("../shut/file", intoShut);
         fs::permissions(base / "shut", fs::perms(0555));
         // One line a file: the refusal and the failure text, with the folder
         // written "~", whether the write went through and for what reason not,
         // and what the file holds after.
         const auto shown = [&](std::string text) {
-            const std::string b = base.string() + "/";
-            for (size_t at; (at = text.find(b)) != std::string::npos;) text.replace(at, b.size(), "~/");
             for (size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.replace(at, 4, " | ");
+            const std::string b = base.string() + "/";
+            // Only where a path starts: the child's folder is "." and a
+            // link's "../" holds "./" too.
+            for (size_t at = text.find(b); at != std::string::npos; at = text.find(b, at + 1))
+                if (at == 0 || text[at - 1] == ' ') text.replace(at, b.size(), "~/");
             return text;
         };
         std::string lines;
         const uint8_t two = '2';
-        for (const fs::path& p : {locked, inShut, link, own}) {
+        for (const fs::path& p : {locked, inShut, link, intoShut, toOwn}) {
             errno = 0;
             const bool written = replaceFileWithBytes(p.string(), {std::span<const uint8_t>(&two, 1)});
             const int error = errno;
             const std::vector<uint8_t> held = bytesOf(p);
-            lines += shown(p.string()) + ": \"" + shown(ownFileRefusal(p.string())) + "\", \"" +
+            lines += shown(p.string()) + ": \"" + shown(saveTargetRefusal(p.string())) + "\", \"" +
                      shown(saveFailureText("Not saved.", p.string())) + "\", " +
                      (written ? "written" : error == EACCES ? "refused for the permission" : "refused") + ", holds " +
                      std::string(held.begin(), held.end()) + (fs::is_symlink(p) ? ", a link" : "") + "\n";
         }
-        lines += "locked holds " + std::string(1, char(bytesOf(locked).at(0))) + "\n";
+        for (const fs::path& p : {locked, inShut, own})
+            lines += shown(p.string()) + " holds " + std::string(1, char(bytesOf(p).at(0))) + "\n";
         fs::permissions(base / "shut", fs::perms(0755));
         return lines;
     }, why);
@@ -245,7 +253,12 @@ TEST(SafeWrite, TheProgramsOwnFilesKeepAFileTheUserMayNotWrite)
                     "refused for the permission, holds k\n"
                     "~/shut/file: \"The folder ~/shut cannot be written\", \"Not saved. | The folder ~/shut cannot be "
                     "written\", refused for the permission, holds k\n"
-                    "~/open/link: \"\", \"Not saved.\", written, holds 2\n"
-                    "~/open/own: \"\", \"Not saved.\", written, holds 2\n"
-                    "locked holds k\n");
+                    "~/open/link: \"~/open/locked is read-only\", \"Not saved. | ~/open/locked is read-only\", "
+                    "refused for the permission, holds k, a link\n"
+                    "~/open/into-shut: \"The folder ~/open/../shut cannot be written\", \"Not saved. | The folder "
+                    "~/open/../shut cannot be written\", refused for the permission, holds k, a link\n"
+                    "~/open/to-own: \"\", \"Not saved.\", written, holds 2, a link\n"
+                    "~/open/locked holds k\n"
+                    "~/shut/file holds k\n"
+                    "~/open/own holds 2\n");
 }

@@ -131,8 +131,9 @@ StoreWrite FakeWallpaper::setString(const std::string& keyPath, const std::strin
     return writeResult;
 }
 
-bool FakeWallpaper::setWallpaper(const std::string& file)
+bool FakeWallpaper::setWallpaper(const std::string& file, const DibRecord& picture)
 {
+    (void)picture;
     wallpapers.push_back(file);
     writesBeforeWallpaper.push_back(writes.size());
     return sets;

@@ -252,7 +252,7 @@ public:
         bool operator==(const Write&) const = default;
     };
     StoreWrite setString(const std::string& keyPath, const std::string& name, const std::string& value) override;
-    bool setWallpaper(const std::string& file) override;
+    bool setWallpaper(const std::string& file, const DibRecord& picture) override;
 
     std::vector<Write> writes;
     std::vector<std::string> wallpapers;

@@ -55,7 +55,7 @@ protected:
     // Clicks the tool-bar button of a ToolKey.
     void chooseTool(const std::string& key)
     {
-        for (const tools::ToolButtonSpec& b : tools::kToolButtons)
+        for (const tools::ToolButtonRow& b : tools::kToolButtons)
             if (key == b.key) {
                 QTest::mouseClick(this->main->tbTool->button(b.index), Qt::LeftButton);
                 return;

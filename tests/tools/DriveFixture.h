@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 namespace tq {
 
@@ -38,18 +39,28 @@ protected:
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    DriveRun drive(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    // inChild runs in the driver's process before it starts (a limit, a
+    // user of its own).
+    DriveRun drive(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                   const std::function<void()>& inChild = {})
     {
         QProcess p;
         p.setProcessEnvironment(env);
         // The driver starts as a shell starts the program, whatever this
         // test ignores: with the file-size signal's default action (which
         // ends the process unless it sets the signal up itself).
-        p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+        p.setChildProcessModifier([&inChild] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (inChild) inChild();
+        });
         QStringList all = {"--program-folder", dir.filePath("program")};
         all += args;
         p.start(QStringLiteral(TQ_DRIVE_PATH), all);
         EXPECT_TRUE(p.waitForFinished(120000));
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
         return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                    QString::fromLocal8Bit(p.readAllStandardError()).toStdString()};
     }

@@ -7,6 +7,9 @@
 #include <QDir>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -126,7 +129,7 @@ TEST_F(DriveFixture, UnderAFileSizeLimitTheDriverFailsAsTheProgramDoes)
         r = drive({"--open", path("in.png"), "--key", "INVERT", "--save", path("full.bmp")});
     }
     ASSERT_EQ(r.exitCode, 1) << "ended by a signal: " << r.err;
-    EXPECT_NE(r.err.find("Undo steps and settings cannot be saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Undo steps cannot be saved"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("save " + path("full.bmp").toStdString() + " failed"), std::string::npos) << r.err;
     EXPECT_TRUE(snapshotFolder(dir).isEmpty()) << snapshotFolder(dir).join(' ').toStdString();
     EXPECT_FALSE(QFile::exists(path("full.bmp")));
@@ -146,10 +149,17 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
         r = drive(steps + QStringList{"--carry-on", "--save", path("redone.bmp")});
     }
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    const size_t notKept = r.err.find("tq-drive: message: Talvex Quarlend: Undo steps and settings cannot be saved");
+    // The snapshot not kept, the redo's own message, and at the exit the
+    // settings, which the full disk does not take either.
+    const std::string message = "tq-drive: message: Talvex Quarlend: ";
+    const size_t notKept = r.err.find(message + "Undo steps cannot be saved");
+    const size_t redo = r.err.find(message + "This step cannot be restored");
+    const size_t settings = r.err.find(message + "Settings cannot be saved");
     ASSERT_NE(notKept, std::string::npos) << r.err;
-    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 2u) << r.err;
-    EXPECT_GT(r.err.rfind("tq-drive: message: "), notKept) << "the redo's own message comes second: " << r.err;
+    ASSERT_NE(settings, std::string::npos) << r.err;
+    EXPECT_LT(notKept, redo) << r.err;
+    EXPECT_LT(redo, settings) << r.err;
+    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 3u) << r.err;
     EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
     expectPicture(path("redone.bmp"), inputBits());
 
@@ -159,8 +169,9 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
         r = drive(steps + QStringList{"--save", path("stopped.bmp")});
     }
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("--size 30,20 failed: Undo steps and settings cannot be saved"), std::string::npos) << r.err;
-    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 1u) << r.err;
+    EXPECT_NE(r.err.find("--size 30,20 failed: Undo steps cannot be saved"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 2u) << r.err;
+    EXPECT_NE(r.err.find(message + "Settings cannot be saved"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(path("stopped.bmp")));
 
     // A run that shows only information boxes ends with 0 all the same.
@@ -172,6 +183,21 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("[--carry-on]"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--print OUT.pdf[,fit][,centre][,copies=N]"), std::string::npos) << r.err;
+}
+
+TEST_F(DriveFixture, TimesEachStepAndReadsTheSnapshotsUndoWouldRead)
+{
+    const DriveRun r = drive({"--times", "--open", path("in.png"), "--key", "INVERT", "--key", "FLIPH",
+                              "--read-snapshots", "--key", "UNDO", "--save", path("timed.bmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // One line a step, in their order, each with its milliseconds.
+    std::vector<std::string> timed;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("tq-drive: time: ", 0) == 0 && line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0)
+            timed.push_back(line.substr(16, line.rfind(' ', line.size() - 4) - 16));
+    EXPECT_EQ(timed, (std::vector<std::string>{"--key INVERT", "--key FLIPH", "--read-snapshots", "--key UNDO"}));
+    expectPicture(path("timed.bmp"), expected({"INVERT"}));
 }
 
 } // namespace tq

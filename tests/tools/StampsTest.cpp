@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -242,41 +243,84 @@ TEST_F(Stamps, AFileWhoseDecodeDiesLeavesAndTheNextIsTaken)
 
 // A stamp file whose decoder hangs holds nothing up: the start-up choice
 // read when the Stamp frame shows, or a file chosen in the list, shows the
-// wait box, and cancelled there it leaves the list as a file that does not
-// decode, without a word; the next file is taken, or the stamp stays.
-TEST_F(Stamps, AFileWhoseReadIsCancelledLeavesTheList)
+// wait box, and cancelled there the file stays listed and chosen, without
+// a word, and nothing is stamped (not the stamp of before either) until it
+// is read. The next need of the stamp reads it: then it becomes the stamp,
+// or, when it does not decode, leaves the list and the stamp of before
+// comes back with its entry and preview.
+TEST_F(Stamps, AReadCancelledKeepsTheFileChosenAndReadsItWhenNeeded)
 {
-    testing::HangingDecoders decoders;
     fs::create_directories(stamps);
     // Sound pictures all: only a decoder process holds up those that hang.
     ASSERT_TRUE(picture(40, 10, qRgb(0, 90, 0)).save(QString::fromStdString((stamps / "a-hangs.bmp").string()), "BMP"));
     ASSERT_TRUE(picture(30, 20, qRgb(200, 0, 0)).save(QString::fromStdString((stamps / "b-rose.bmp").string()), "BMP"));
     writeGif(stamps / "c-hangs.gif", picture(14, 6, qRgb(0, 90, 0)));
-    writeGif(stamps / "d-star.gif", picture(12, 16, qRgb(0, 0, 255)));
-    makePanel();
-    panel->Stamp_Init();
-    panel->Tool_Frame();
-    {
-        testing::CancelWaits cancel(ports.timers);
-        panel->Stamp->show();
-        EXPECT_EQ(cancel.boxes, 1);
-    }
-    EXPECT_FALSE(programContext().PendingStamp);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "c-hangs", "d-star"}));
-    EXPECT_EQ(panel->iStamp.width, 30);
-    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
+    const std::vector<std::string> all{"a-hangs", "b-rose", "c-hangs"};
+    for (const bool spoilt : {false, true}) {
+        SCOPED_TRACE(spoilt ? "the file no longer decodes when needed" : "the file decodes when needed");
+        ScopedContext next;
+        platform::TestPorts nextPorts;
+        programSettings() = defaultSettings(program);
+        writeGif(stamps / "c-hangs.gif", picture(14, 6, qRgb(0, 90, 0)));
+        ToolOptionPanel p;
+        p.show();
+        const auto listed = [&p] {
+            std::vector<std::string> e;
+            for (int i = 0; i < p.cbStamps->count(); ++i) e.push_back(p.cbStamps->itemText(i).toStdString());
+            return e;
+        };
+        std::optional<testing::HangingDecoders> decoders(std::in_place);
+        p.Stamp_Init();
+        p.Tool_Frame();
+        {
+            testing::CancelWaits cancel(nextPorts.timers);
+            p.Stamp->show();
+            EXPECT_EQ(cancel.boxes, 1);
+        }
+        EXPECT_EQ(listed(), all);
+        EXPECT_EQ(p.cbStamps->currentIndex(), 0);
+        EXPECT_TRUE(programContext().PendingStamp);
+        EXPECT_FALSE(programContext().StampBits.allocated()) << "built-in stamp 1 is not the one chosen";
+        EXPECT_TRUE(p.iStampD->pixmap().isNull());
 
-    {
-        testing::CancelWaits cancel(ports.timers);
-        panel->cbStamps->setCurrentIndex(1);
-        panel->cbStamps_Click();
-        EXPECT_EQ(cancel.boxes, 1);
+        p.cbStamps->setCurrentIndex(1);
+        p.cbStamps_Click();
+        EXPECT_FALSE(programContext().PendingStamp);
+        EXPECT_EQ(programContext().StampBits.width(), 30);
+        const QImage rosePreview = p.iStampD->pixmap().toImage();
+
+        {
+            testing::CancelWaits cancel(nextPorts.timers, 2);
+            p.cbStamps->setCurrentIndex(2);
+            p.cbStamps_Click();
+            EXPECT_EQ(cancel.boxes, 1);
+            // Needed again while its decoder still hangs: asked, cancelled.
+            EXPECT_FALSE(StampBits().allocated());
+            EXPECT_EQ(cancel.boxes, 2);
+        }
+        EXPECT_EQ(listed(), all);
+        EXPECT_EQ(p.cbStamps->currentIndex(), 2);
+        EXPECT_TRUE(programContext().PendingStamp);
+        EXPECT_TRUE(p.iStampD->pixmap().isNull());
+
+        decoders.reset();
+        if (spoilt) writeText(stamps / "c-hangs.gif", "GIF89a spoilt");
+        if (!spoilt) {
+            EXPECT_EQ(StampBits().width(), 14);
+            EXPECT_EQ(stampPixel(4, 4), 90 * 256);
+            EXPECT_EQ(listed(), all);
+            EXPECT_EQ(p.cbStamps->currentIndex(), 2);
+            EXPECT_FALSE(p.iStampD->pixmap().isNull());
+        } else {
+            EXPECT_EQ(StampBits().width(), 30);
+            EXPECT_EQ(stampPixel(5, 5), 200);
+            EXPECT_EQ(listed(), (std::vector<std::string>{"a-hangs", "b-rose"}));
+            EXPECT_EQ(p.cbStamps->currentIndex(), 1);
+            EXPECT_EQ(p.iStampD->pixmap().toImage(), rosePreview);
+        }
+        EXPECT_FALSE(programContext().PendingStamp);
+        EXPECT_TRUE(nextPorts.messageBoxes.shown.empty());
     }
-    EXPECT_EQ(entries(), (std::vector<std::string>{"b-rose", "d-star"}));
-    EXPECT_EQ(StampBits().width(), 30);
-    EXPECT_EQ(stampPixel(5, 5), 200);
-    EXPECT_EQ(panel->cbStamps->currentIndex(), 0);
-    EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }
 
 // A choice made while a stamp file is still read stands: a file that does

@@ -47,7 +47,7 @@ protected:
 
     void chooseTool(const std::string& key)
     {
-        for (const tools::ToolButtonSpec& b : tools::kToolButtons)
+        for (const tools::ToolButtonRow& b : tools::kToolButtons)
             if (key == b.key) QTest::mouseClick(main->tbTool->button(b.index), Qt::LeftButton);
     }
 

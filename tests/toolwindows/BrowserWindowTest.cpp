@@ -29,7 +29,9 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -577,6 +579,75 @@ TEST_F(BrowserTest, TheStopButtonAndTheListButtonsEndABuild)
     EXPECT_EQ(programSettings().ThumbQuality, 1);
     b.tb_ButtonClick(10);
     EXPECT_EQ(programSettings().ThumbQuality, 0);
+}
+
+// A user stops a build by clicking where the stop button shows, whatever
+// the window's width (its default, its narrowest, wider): the progress box
+// of the build never covers a button of the tool bar, and still shows at
+// the default size.
+TEST_F(BrowserTest, TheStopButtonIsNeverUnderTheProgressBox)
+{
+    const std::string folder = makeFolder("stop", 6);
+    fToolBrowser& b = open(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    const auto onWindow = [&b](const QWidget* w) { return QRect(w->mapTo(&b, QPoint(0, 0)), w->size()); };
+    for (const int width : {0, 333, 600, 1000}) {
+        SCOPED_TRACE(width == 0 ? "the default width" : std::to_string(width) + " pixels wide");
+        if (width != 0) b.resize(width, b.height());
+        QCoreApplication::processEvents();
+        b.tb_ButtonClick(8);
+        ASSERT_TRUE(step());
+        ASSERT_TRUE(b.picPb->isVisible());
+        if (width == 0) {
+            EXPECT_GE(b.picPb->width(), 100) << "the progress shows";
+        }
+        for (int i = 1; i <= fToolBrowser::kButtonCount; ++i) {
+            const QWidget* button = b.tb->widgetForAction(b.tbButton(i));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(onWindow(button).intersects(onWindow(b.picPb))) << "button " << i;
+        }
+        QWidget* stop = b.tb->widgetForAction(b.tbButton(13));
+        ASSERT_TRUE(stop->isVisible());
+        const QPoint centre = stop->mapTo(&b, stop->rect().center());
+        QWidget* there = b.childAt(centre);
+        ASSERT_EQ(there, stop);
+        QTest::mouseClick(there, Qt::LeftButton);
+        EXPECT_TRUE(b.StopFlag());
+        runBuild();
+        EXPECT_EQ(cells(), 2) << "the build ended at its next file";
+    }
+}
+
+// The wheel anywhere on the grid (a cell's picture, its labels, the panel,
+// the pane beside it) scrolls it as the same wheel on its scroll bar does,
+// both ways.
+TEST_F(BrowserTest, TheWheelScrollsTheGridAsItsScrollBarDoes)
+{
+    const std::string folder = makeFolder("wheel", 24);
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_TRUE(b.V->isEnabled());
+    ASSERT_GT(b.V->maximum(), 0);
+    const auto wheel = [](QWidget* w, int notches) {
+        QWheelEvent e(QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    wheel(b.V, 1);
+    const int oneNotch = b.V->value();
+    ASSERT_GT(oneNotch, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{b.optThumb[5], b.optLabel[5], b.optResolution[5], b.picSlide,
+                                                        b.picFrame}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        b.V->setValue(0);
+        wheel(w, 1);
+        EXPECT_EQ(b.V->value(), oneNotch);
+        EXPECT_EQ(b.picSlide->y(), -oneNotch);
+        wheel(w, -1);
+        EXPECT_EQ(b.V->value(), 0);
+        EXPECT_EQ(b.picSlide->y(), 0);
+    }
 }
 
 TEST_F(BrowserTest, DoubleClicksOpenPicturesAndGoUp)

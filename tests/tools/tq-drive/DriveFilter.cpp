@@ -74,12 +74,12 @@ void setBox(QCheckBox* box, bool ticked)
     if (box->isChecked() != ticked) box->click();
 }
 
-StepResult setRows(fFilter& dlg, const FilterPageSpec& spec, const std::vector<std::string>& values)
+StepResult setRows(fFilter& dlg, const FilterPageRow& row, const std::vector<std::string>& values)
 {
     const auto v = numbers(values);
     if (!v) return "--rows takes whole numbers";
-    if (static_cast<int32_t>(v->size()) > spec.rowCount)
-        return std::string(spec.caption) + " has " + std::to_string(spec.rowCount) + " rows";
+    if (static_cast<int32_t>(v->size()) > row.rowCount)
+        return std::string(row.caption) + " has " + std::to_string(row.rowCount) + " rows";
     for (size_t i = 0; i < v->size(); ++i) {
         QLineEdit* text = dlg.lblFilterV[i];
         text->setFocus();
@@ -89,7 +89,7 @@ StepResult setRows(fFilter& dlg, const FilterPageSpec& spec, const std::vector<s
     return {};
 }
 
-StepResult setOptions(fFilter& dlg, const FilterPageSpec& spec, const std::vector<std::string>& values)
+StepResult setOptions(fFilter& dlg, const FilterPageRow& row, const std::vector<std::string>& values)
 {
     const auto v = numbers(values);
     if (!v || v->empty()) return "--options takes whole numbers";
@@ -97,7 +97,7 @@ StepResult setOptions(fFilter& dlg, const FilterPageSpec& spec, const std::vecto
     auto inRange = [&](long long lo, long long hi) {
         return std::all_of(n.begin(), n.end(), [&](long long x) { return x >= lo && x <= hi; });
     };
-    switch (spec.extra) {
+    switch (row.extra) {
     case FilterExtra::Banks: {
         if (n.size() > 9 || !inRange(0, 2)) return "RGB banks takes up to 9 options: 3 channels 0..2, then 0 or 1";
         const std::array<std::array<QCheckBox*, 3>*, 3> columns = {&dlg.optRChannel, &dlg.optGChannel,
@@ -128,7 +128,7 @@ StepResult setOptions(fFilter& dlg, const FilterPageSpec& spec, const std::vecto
     case FilterExtra::None:
         break;
     }
-    if (!spec.option) return std::string(spec.caption) + " has no options";
+    if (!row.option) return std::string(row.caption) + " has no options";
     if (n.size() != 1 || !inRange(0, 1)) return "the option is 0 or 1";
     setBox(dlg.chkOption, n[0] == 1);
     return {};
@@ -175,28 +175,28 @@ StepResult runFilter(Drive& d, const Step& s)
     const auto number = parseNumber(name);
     const int32_t page = number ? (*number >= 0 && *number < kFilterPageCount ? int32_t(*number) : -1)
                                 : filterPageOfKey(name);
-    const FilterPageSpec* spec = filterPage(page);
-    if (!spec) return "no filter page " + name;
+    const FilterPageRow* row = filterPage(page);
+    if (!row) return "no filter page " + name;
     if (!d.activeDocument()) return "no active document";
 
     const size_t before = d.ports.messageBoxes.shown.size();
-    LastActionName() = spec->caption;
+    LastActionName() = row->caption;
     // The key given, or the page's first; a page without a key opens as its
     // key would open it.
-    const char* key = number ? spec->keys[0] : name.c_str();
+    const char* key = number ? row->keys[0] : name.c_str();
     if (key)
         d.main.MenuExec(key);
     else if (mBitmap::GetActiveImage(ActiveImage()))
-        openFilterDialog(page, spec->caption);
+        openFilterDialog(page, row->caption);
     fFilter* dlg = openDialog(d);
     if (!dlg) return "the filter dialog did not open";
 
     for (const auto& [flag, values] : s.attached) {
         StepResult r;
         if (flag == "--rows")
-            r = setRows(*dlg, *spec, values);
+            r = setRows(*dlg, *row, values);
         else if (flag == "--options")
-            r = setOptions(*dlg, *spec, values);
+            r = setOptions(*dlg, *row, values);
         else if (flag == "--point")
             r = pickPoint(*dlg, values);
         else if (flag == "--swatch")

@@ -29,9 +29,9 @@ namespace {
 template <class Dialog>
 Dialog* openFromMenu(Drive& d, const char* item)
 {
-    const MenuItemSpec* spec = findMenuItem(item, -1);
-    if (!spec) return nullptr;
-    MenuClick(*spec, d.shell);
+    const MenuItemRow* row = findMenuItem(item, -1);
+    if (!row) return nullptr;
+    MenuClick(*row, d.shell);
     QCoreApplication::processEvents();
     auto* dialog = d.main.findChild<Dialog*>();
     return dialog && dialog->isVisible() ? dialog : nullptr;

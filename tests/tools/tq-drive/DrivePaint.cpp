@@ -185,7 +185,7 @@ StepResult runSet(Drive&, const Step& s)
 
 StepResult runTool(Drive& d, const Step& s)
 {
-    for (const tools::ToolButtonSpec& b : tools::kToolButtons) {
+    for (const tools::ToolButtonRow& b : tools::kToolButtons) {
         if (s.values[0] != b.key) continue;
         // A toggle already pressed stays pressed: the tool is chosen.
         if (b.style == tools::ButtonStyle::Check && d.main.tbTool->ButtonValue(b.index)) return {};

@@ -1,7 +1,7 @@
 // tq-drive: runs the program end to end for the project's own tests.
 //
 //   tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]
-//            [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on]
+//            [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]
 //
 // Starts the main window on the offscreen platform with DIR as the program
 // folder, opens the picture as a document, runs the steps in the order given
@@ -12,7 +12,9 @@
 // file dialogs and the printer set-up are cancelled unless a step answers
 // them. A warning or an error box fails the step that showed it; with
 // --carry-on the run goes on with the next step instead, so a test can look
-// at the state the program is left in after it.
+// at the state the program is left in after it. With --times each step's
+// wall time (until its events have run and its snapshot is written) is
+// written to stderr as "tq-drive: time: STEP MS ms".
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -30,7 +32,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -142,6 +148,36 @@ StepResult runKey(Drive& d, const Step& s)
 
 const Register keyFlag({"--key", 1, "KEY", {}, runKey});
 
+// What undo back to the opening state cannot do without: plain reads of the
+// snapshot files it would read (steps Undopos - 2 down to 0), one after
+// another into one buffer.
+StepResult readSnapshots(Drive& d, const Step&)
+{
+    fImage* doc = d.activeDocument();
+    if (!doc) return "no active document";
+    const UndoStore& store = doc->undoStore();
+    // Kept from one such step to the next: a buffer already mapped, as the
+    // store reads into the buffer it read into before.
+    static std::vector<uint8_t> into;
+    for (int step = store.Undopos() - 2; step >= 0; --step) {
+        const int fd = ::open(store.snapshotPath(step).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return "no snapshot of step " + std::to_string(step);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size > 0 && into.size() < size_t(size)) into.resize(size_t(size));
+        size_t done = 0;
+        ssize_t k = 1;
+        while (size > 0 && done < size_t(size) && k > 0) {
+            k = ::pread(fd, into.data() + done, size_t(size) - done, off_t(done));
+            if (k > 0) done += size_t(k);
+        }
+        ::close(fd);
+        if (size <= 0 || done != size_t(size)) return "cannot read the snapshot of step " + std::to_string(step);
+    }
+    return {};
+}
+
+const Register readSnapshotsFlag({"--read-snapshots", 0, "", {}, readSnapshots});
+
 struct Options {
     std::string programFolder;
     std::string open;
@@ -149,15 +185,19 @@ struct Options {
     std::string save;
     std::optional<platform::MsgResult> answer;
     bool carryOn = false;
+    bool times = false;
 };
 
 int usage(const std::string& problem)
 {
     std::cerr << "tq-drive: " << problem << "\n"
               << "usage: tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]\n"
-              << "                [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on]\n"
+              << "                [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]\n"
               << "  --carry-on: a warning or error box does not end the run; the exit status is\n"
               << "              then 1 when any was shown\n"
+              << "  --times:    each step's wall time to stderr, \"tq-drive: time: STEP MS ms\"\n"
+              << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
+              << "              to the opening state would read\n"
               << "steps, run in the order given:\n";
     std::vector<const StepFlag*> sorted;
     for (const StepFlag& f : stepFlags()) sorted.push_back(&f);
@@ -251,8 +291,13 @@ int run(const Options& o)
         for (const StepFlag& f : stepFlags())
             if (f.flag == s.flag) flag = &f;
         const size_t shownBefore = shown.size();
+        const auto started = std::chrono::steady_clock::now();
         const StepResult r = flag->run(d, s);
         d.settleWrites();
+        if (o.times)
+            std::cerr << "tq-drive: time: " << describe(s) << " "
+                      << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
+                      << " ms\n";
         // A step the program stopped with a box of its own goes on when
         // asked to; a step the driver could not take ends the run.
         if (!r.empty() && !(o.carryOn && d.warningSince(shownBefore))) return fail(describe(s), r);
@@ -310,6 +355,10 @@ int main(int argc, char** argv)
         if (a == "--help") return usage("help");
         if (a == "--carry-on") {
             o.carryOn = true;
+            continue;
+        }
+        if (a == "--times") {
+            o.times = true;
             continue;
         }
         if (a == "--program-folder" && hasValue)

@@ -1,0 +1,38 @@
+// libFuzzer's entry into the fuzz program: TQ_FUZZ_TARGET names the target a
+// run drives (a row of FuzzTargets.cpp, a folder of fuzz/corpus). A rule
+// the entry finds broken stops the run as a sanitizer report does, so that
+// libFuzzer keeps the input in the target's found/ folder.
+#include "FuzzTargets.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const tq::fuzzing::FuzzTarget* target = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const char* name = std::getenv("TQ_FUZZ_TARGET");
+    target = name ? tq::fuzzing::fuzzTarget(name) : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "TQ_FUZZ_TARGET must name a target:");
+        for (const tq::fuzzing::FuzzTarget& t : tq::fuzzing::fuzzTargets()) std::fprintf(stderr, " %s", t.name);
+        std::fprintf(stderr, "\n");
+        std::exit(2);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const tq::fuzzing::FuzzOutcome outcome = target->run(tq::ByteView(data, size));
+    if (!outcome.broken.empty()) {
+        std::fprintf(stderr, "%s broke a rule: %s\n", target->name, outcome.broken.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "FuzzTargets.h"
+
+#include "picturefiles/BmpPixels.h"
+#include "picturefiles/DdsPixels.h"
+#include "picturefiles/DevilCheck.h"
+#include "picturefiles/HandedBytes.h"
+#include "picturefiles/MetadataStrip.h"
+#include "picturefiles/PsdCheck.h"
+#include "picturefiles/StructureCheck.h"
+#include "picturefiles/TargaPixels.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tq::fuzzing {
+
+namespace {
+
+using Check = bool (*)(ByteView);
+using Cut = HandedBytes (*)(ByteView);
+
+FuzzOutcome broken(std::string rule) { return {false, std::move(rule)}; }
+
+// ---- Checks made before a library reads a file ---------------------------------
+
+// A check alone: its only rule is the sanitizers' (nothing read outside the
+// file, no overflow on the way).
+template <Check check>
+FuzzOutcome checkOnly(ByteView b)
+{
+    return {check(b), {}};
+}
+
+// The depth a bitmap, a GIF or an icon stores its picture in, read from
+// their headers (a GIF's walked to its picture's descriptor, an icon's own
+// bitmap or PNG header at the offset its directory gives).
+FuzzOutcome storedDepth(ByteView b)
+{
+    return {storedBitsPerPixel(b) > 0, {}};
+}
+
+// The sides a JPEG's frame header claims, read before the library sees it.
+FuzzOutcome jpegFrame(ByteView b)
+{
+    return {jpegFrameSize(b).has_value(), {}};
+}
+
+// ---- The cut of metadata -------------------------------------------------------
+
+// What a cut hands the library holds together: its pieces and its one copy
+// agree, a second cut finds nothing more to leave out (else the first left
+// metadata for the library to parse), and a file the format's check found
+// sound is sound once cut (the check saw the file; the library reads the
+// cut).
+FuzzOutcome cutOf(ByteView b, Cut cut, Check check)
+{
+    const HandedBytes handed = cut(b);
+    if (handed.empty()) return {};
+    const std::vector<uint8_t> joined = handed.joined();
+    if (joined.size() != handed.size()) return broken("the cut's pieces do not add up to its size");
+    for (const uint64_t at : {uint64_t(0), joined.size() / 3, joined.size() - 1}) {
+        uint8_t part[64];
+        const size_t n = handed.read(at, part, sizeof part);
+        const size_t expected = std::min<size_t>(sizeof part, joined.size() - size_t(at));
+        if (n != expected || !std::equal(part, part + n, joined.begin() + std::ptrdiff_t(at)))
+            return broken("reading the cut at " + std::to_string(at) + " differs from its copy");
+    }
+    const HandedBytes again = cut(joined);
+    if (again.joined() != joined) return broken("a second cut leaves out more than the first");
+    if (check && check(b) && !check(joined)) return broken("the check finds the file sound but not its cut");
+    return {true, {}};
+}
+
+template <Cut cut, Check check>
+FuzzOutcome cutOnly(ByteView b)
+{
+    return cutOf(b, cut, check);
+}
+
+// ---- The program's own decodes -------------------------------------------------
+
+// A decode fills its room the same whatever the room held before: decoded
+// into room of zeros and into room of 0xFF, the pictures are the same, so
+// it wrote every byte (a byte it skipped would show memory the picture
+// never held).
+template <class Decode>
+FuzzOutcome decodedTwice(size_t bytes, Decode decode)
+{
+    std::vector<uint8_t> zeros(bytes, 0x00), ones(bytes, 0xFF);
+    const bool first = decode(zeros.data()), second = decode(ones.data());
+    if (first != second) return broken("the same file decoded once and refused once");
+    if (!first) return {};
+    if (zeros != ones) return broken("a decode left bytes of its picture unwritten");
+    return {true, {}};
+}
+
+// The bitmaps decoded here: every row of the picture, four bytes a pixel,
+// the fourth always 0.
+FuzzOutcome bmpPixels(ByteView b)
+{
+    const BmpPlan plan = planBmp(b.data(), std::min(b.size(), kBmpPlanBytes));
+    BmpRowDecoder rows;
+    if (!rows.start(plan, b.data(), b.size())) return {};
+    const size_t rowBytes = 4 * size_t(plan.width);
+    FuzzOutcome outcome = decodedTwice(rowBytes * size_t(plan.height), [&](uint8_t* room) {
+        for (int y = 0; y < plan.height; ++y) rows.row(y, room + rowBytes * size_t(y));
+        return true;
+    });
+    if (!outcome.taken) return outcome;
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < plan.height; ++y) {
+        rows.row(y, row.data());
+        for (size_t i = 3; i < rowBytes; i += 4)
+            if (row[i] != 0) return broken("a decoded pixel's fourth byte is not 0");
+    }
+    return outcome;
+}
+
+// The colour-mapped Targas decoded here, into rows laid bottom-up as the
+// picture library's image keeps them.
+FuzzOutcome targaPixels(ByteView b)
+{
+    const TargaPlan plan = planTarga(b.data(), std::min(b.size(), kTargaHeaderBytes));
+    if (plan.reader != TargaPlan::Reader::Own) return {};
+    // A packet of two bytes stands for at most 128 pixels, so a larger
+    // picture is not in the file (the check before the decode refuses it);
+    // room for it, up to a thousand million pixels from a header of 18
+    // bytes, would only slow the run.
+    const uint64_t pixels = uint64_t(plan.width) * uint64_t(plan.height);
+    if (pixels > 64 * uint64_t(b.size())) return {};
+    std::array<uint32_t, 256> palette{};
+    return decodedTwice(size_t(pixels), [&](uint8_t* room) {
+        uint8_t* top = room + size_t(plan.height - 1) * size_t(plan.width);
+        return decodeTarga(plan, b.data(), b.size(), palette, top, -std::ptrdiff_t(plan.width));
+    });
+}
+
+// The 8-bit luminance DirectDraw surfaces read here.
+FuzzOutcome ddsPixels(ByteView b)
+{
+    const DdsLuminancePlan plan = planDdsLuminance(b.data(), std::min(b.size(), kDdsHeaderBytes));
+    if (plan.reader != DdsLuminancePlan::Reader::Own) return {};
+    // A grey byte a pixel: a larger picture is not in the file.
+    const uint64_t pixels = uint64_t(plan.width) * uint64_t(plan.height);
+    if (pixels > uint64_t(b.size())) return {};
+    return decodedTwice(size_t(pixels), [&](uint8_t* room) {
+        uint8_t* top = room + size_t(plan.height - 1) * size_t(plan.width);
+        return decodeDdsLuminance(plan, b.data(), b.size(), top, -std::ptrdiff_t(plan.width));
+    });
+}
+
+constexpr FuzzTarget kTargets[] = {
+    // The checks of the format table, one per parser.
+    {"bmp-check", checkOnly<bmpStructureSound>},
+    {"cut-check", checkOnly<cutStructureSound>},
+    {"dds-check", checkOnly<ddsHeaderSound>},
+    {"gif-check", checkOnly<gifStructureSound>},   // with the count of the pixels its codes give
+    {"iff-check", checkOnly<iffStructureSound>},
+    {"jpeg-check", checkOnly<jpegStructureSound>},
+    {"mdl-check", checkOnly<mdlStructureSound>},
+    {"mng-check", checkOnly<mngStructureSound>},
+    {"pcx-check", checkOnly<pcxStructureSound>},
+    {"pic-check", checkOnly<picStructureSound>},
+    {"pix-check", checkOnly<pixStructureSound>},
+    {"pnm-check", checkOnly<pnmLengthSound>},
+    {"psd-check", checkOnly<psdStructureSound>},
+    {"pxr-check", checkOnly<pxrLengthSound>},
+    {"ras-check", checkOnly<rasLengthSound>},
+    {"sgi-check", checkOnly<sgiStructureSound>},
+    {"tga-check", checkOnly<tgaStructureSound>},
+    {"tiff-check", checkOnly<tiffStructureSound>},
+    {"wal-check", checkOnly<walStructureSound>},
+    {"wbmp-check", checkOnly<wbmpLengthSound>},
+    // What else is read from a file's headers before a library reads it.
+    {"jpeg-frame", jpegFrame},
+    {"stored-depth", storedDepth},
+    // The cut of metadata, each with its format's check.
+    {"jng-cut", cutOnly<jngWithoutMetadata, mngStructureSound>},
+    {"jpeg-cut", cutOnly<jpegWithoutMetadata, jpegStructureSound>},
+    {"png-cut", cutOnly<pngWithoutMetadata, nullptr>},
+    {"psd-cut", cutOnly<psdWithoutMetadata, psdStructureSound>},
+    {"tiff-cut", cutOnly<tiffWithoutMetadata, tiffStructureSound>},
+    // The program's own decodes.
+    {"bmp-pixels", bmpPixels},
+    {"dds-pixels", ddsPixels},
+    {"tga-pixels", targaPixels},
+};
+
+} // namespace
+
+std::span<const FuzzTarget> fuzzTargets() { return kTargets; }
+
+const FuzzTarget* fuzzTarget(std::string_view name)
+{
+    for (const FuzzTarget& t : kTargets)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+} // namespace tq::fuzzing

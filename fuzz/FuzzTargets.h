@@ -1,0 +1,50 @@
+// The program's own parsers of a picture file's bytes, each as an entry
+// that the fuzz program (FuzzMain.cpp, `make fuzz`) and the ordinary tests
+// (tests/fuzz/) call alike: the checks made before a library reads a file,
+// the cut of its metadata, the JPEG frame header, the GIF pixel count, and
+// the program's own decodes. A fuzz run feeds an entry what libFuzzer makes;
+// the tests feed it every file of the target's seeds (fuzz/corpus/<name>/)
+// and every file a fuzz run found (fuzz/found/<name>/), so what a run finds
+// once stays found.
+//
+// An entry reads only the bytes it is given (the sanitizers of the fuzz
+// build watch every read and write) and checks the rules its parser
+// promises beyond that: a decode writes every byte of the room it fills, a
+// cut hands the library what the check approved and nothing a second cut
+// would leave out. A broken rule comes back as text; the fuzz program
+// stops on it as on a sanitizer report, and the tests fail with it.
+//
+// Adding a target: an entry and a row in FuzzTargets.cpp, and its seeds in
+// fuzz/MakeSeeds.cpp; `make fuzz-seeds` writes them and makes the target's
+// found/ folder (kept by an empty .gitkeep). The tests hold the rows and
+// the folders together.
+#pragma once
+
+#include "picturefiles/PictureFile.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tq::fuzzing {
+
+struct FuzzOutcome {
+    // The parser took the bytes: a check found them sound, a decode made a
+    // picture, a cut handed something on. Each seed is taken, so a run
+    // starts inside its parser rather than at its first refusal.
+    bool taken = false;
+    // The rule the parser broke; empty when it kept them all.
+    std::string broken;
+};
+
+struct FuzzTarget {
+    const char* name;   // its folders under fuzz/corpus and fuzz/found
+    FuzzOutcome (*run)(ByteView bytes);
+};
+
+// Every target, one per parser.
+std::span<const FuzzTarget> fuzzTargets();
+// The target of that name; null when there is none.
+const FuzzTarget* fuzzTarget(std::string_view name);
+
+} // namespace tq::fuzzing

@@ -1,0 +1,225 @@
+// Writes the seeds of every fuzz target (`make fuzz-seeds`): a few small
+// sound files of the target's format, built by the tests' fixtures, into
+// <folder>/corpus/<target>/, and makes the target's <folder>/found/<target>/
+// (kept by an empty .gitkeep) for what its runs find. The seeds are kept in
+// the tree (fuzz/corpus); run this again after adding a target, or to make
+// them anew, and commit what changed. Each seed is one its target takes (tests/fuzz/ holds them to
+// it), so that a run starts inside the parser rather than at its first
+// refusal.
+#include "picturefiles/FormatFixtures.h"
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tq::testing::Bytes;
+using namespace tq::testing;
+
+struct Seed {
+    const char* name;
+    Bytes bytes;
+};
+
+Bytes savedAs(FREE_IMAGE_FORMAT fif, int w, int h, int flags = 0)
+{
+    return savedByFreeImage(freeImageRgb(w, h), fif, flags);
+}
+
+// An 8-bit palette picture of the given format, by FreeImage's writer.
+Bytes savedPaletted(FREE_IMAGE_FORMAT fif, int w, int h, int flags = 0)
+{
+    FIBITMAP* rgb = freeImageRgb(w, h);
+    FIBITMAP* quantized = FreeImage_ColorQuantizeEx(rgb, FIQ_NNQUANT, 16);
+    FreeImage_Unload(rgb);
+    return savedByFreeImage(quantized, fif, flags);
+}
+
+// A bitmap of OS/2's core header, 8 bits a pixel over a palette of three
+// colours (shorter than the depth allows).
+Bytes coreHeaderBmp(int w, int h)
+{
+    const uint32_t stride = (uint32_t(w) + 3) & ~3u;
+    const uint32_t offBits = 14 + 12 + 3 * 3;
+    Bytes b = {'B', 'M'};
+    addLE32(b, offBits + stride * uint32_t(h));
+    addLE32(b, 0);
+    addLE32(b, offBits);
+    addLE32(b, 12);
+    for (uint32_t v : {uint32_t(w), uint32_t(h), 1u, 8u}) addLE16(b, v);
+    b.insert(b.end(), {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF});
+    for (int y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < stride; ++x) b.push_back(uint8_t(x < uint32_t(w) ? (x + uint32_t(y)) % 3 : 0));
+    return b;
+}
+
+// The picture in two colours, and in grey, for the pbm and pgm writers.
+Bytes savedTwoColour(FREE_IMAGE_FORMAT fif, int w, int h, int flags = 0)
+{
+    FIBITMAP* rgb = freeImageRgb(w, h);
+    FIBITMAP* bits = FreeImage_Threshold(rgb, 128);
+    FreeImage_Unload(rgb);
+    return savedByFreeImage(bits, fif, flags);
+}
+
+Bytes savedGrey(FREE_IMAGE_FORMAT fif, int w, int h, int flags = 0)
+{
+    FIBITMAP* rgb = freeImageRgb(w, h);
+    FIBITMAP* grey = FreeImage_ConvertToGreyscale(rgb);
+    FreeImage_Unload(rgb);
+    return savedByFreeImage(grey, fif, flags);
+}
+
+// A JPEG with a comment and an EXIF block before its frame, both left out
+// by the cut.
+Bytes jpegWithMetadata()
+{
+    const Bytes jpeg = savedAs(FIF_JPEG, 6, 4);
+    const Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+    return insertedAt(insertedAt(jpeg, 2, segment(0xE1, exif)), 2, segment(0xFE, Bytes(12, 'c')));
+}
+
+// An icon of one w x h picture: image, a PNG, or a bitmap without its file
+// header (its height counting the mask's rows too).
+Bytes iconHolding(const Bytes& image, int w, int h)
+{
+    Bytes b;
+    for (uint32_t v : {0u, 1u, 1u}) addLE16(b, v);
+    b.insert(b.end(), {uint8_t(w), uint8_t(h), 0, 0});
+    for (uint32_t v : {1u, 32u}) addLE16(b, v);
+    addLE32(b, uint32_t(image.size()));
+    addLE32(b, 22);
+    b.insert(b.end(), image.begin(), image.end());
+    return b;
+}
+
+// The bitmap icon's image: the bitmap's information header and pixels,
+// then the transparency mask (one bit a pixel, rows of four bytes).
+Bytes iconBitmap(int w, int h)
+{
+    const Bytes bmp = savedAs(FIF_BMP, w, h);
+    Bytes image(bmp.begin() + 14, bmp.end());
+    tq::putLE32(&image[8], uint32_t(2 * h));
+    image.insert(image.end(), size_t(4 * h), 0);
+    return image;
+}
+
+// Rows of 8-bit indices for the colour-mapped Targas, first to first +
+// n - 1, in runs of two.
+std::vector<std::vector<uint8_t>> targaRows(int w, int h, int first, int n)
+{
+    std::vector<std::vector<uint8_t>> rows(size_t(h), std::vector<uint8_t>(size_t(w), 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) rows[size_t(y)][size_t(x)] = uint8_t(first + (x / 2 + 2 * y) % n);
+    return rows;
+}
+
+std::map<std::string, std::vector<Seed>> seeds()
+{
+    const Bytes jpeg = savedAs(FIF_JPEG, 6, 4);
+    const Bytes progressive = progressiveJpegFile(6, 4);
+    const Bytes png = pngFile(4, 3);
+    const Bytes tiff = savedAs(FIF_TIFF, 4, 3, TIFF_NONE);
+    const Bytes psd = psdByFreeImage(4, 3);
+    const Bytes gif = savedPaletted(FIF_GIF, 5, 4);
+    const Bytes map24 = {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
+    const Bytes map16 = {0x00, 0x00, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C};
+    return {
+        {"bmp-check",
+         {{"rgb24.bmp", savedAs(FIF_BMP, 5, 3)},
+          {"rle8.bmp", bmpRleFile(6, 3, 8)},
+          {"rle4.bmp", bmpRleFile(6, 3, 4)},
+          {"core-palette.bmp", coreHeaderBmp(5, 3)}}},
+        {"cut-check", {{"grey.cut", cutFile(5, 3)}}},
+        {"dds-check",
+         {{"rgba.dds", ddsFile(4, 4, false)},
+          {"dxt1.dds", ddsFile(8, 4, true)},
+          {"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
+        {"gif-check", {{"palette.gif", gif}}},
+        {"iff-check", {{"plain.iff", ilbmFile(5, 3, false)}, {"packed.iff", ilbmFile(20, 3, true)}}},
+        {"jpeg-check", {{"baseline.jpg", jpeg}, {"progressive.jpg", progressive}}},
+        {"mdl-check", {{"texture.mdl", mdlFile(4, 3)}}},
+        {"mng-check", {{"picture.mng", mngFile(3, 2)}, {"picture.jng", jngFile(6, 4)}}},
+        {"pcx-check", {{"palette.pcx", pcx8File(5, 3)}}},
+        {"pic-check", {{"rgba.pic", picFile(5, 3)}}},
+        {"pix-check", {{"rgb.pix", pixFile(5, 3)}}},
+        {"pnm-check",
+         {{"bits.pbm", savedTwoColour(FIF_PBM, 9, 2, PNM_SAVE_RAW)},
+          {"grey.pgm", savedGrey(FIF_PGM, 4, 3, PNM_SAVE_RAW)},
+          {"rgb.ppm", savedAs(FIF_PPM, 4, 3, PNM_SAVE_RAW)}}},
+        {"psd-check", {{"rgb.psd", psd}}},
+        {"pxr-check", {{"rgb.pxr", pxrFile(4, 3)}}},
+        {"ras-check", {{"rgb.ras", rasFile(5, 3)}}},
+        {"sgi-check", {{"rle.sgi", sgiRleFile(5, 3)}}},
+        {"tga-check",
+         {{"rgb.tga", savedAs(FIF_TARGA, 5, 3)},
+          {"rle.tga", savedAs(FIF_TARGA, 5, 3, TARGA_SAVE_RLE)},
+          {"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))}}},
+        {"tiff-check",
+         {{"plain.tif", tiff},
+          {"lzw.tif", savedAs(FIF_TIFF, 4, 3, TIFF_LZW)},
+          {"jpeg.tif", savedAs(FIF_TIFF, 16, 16, TIFF_JPEG)}}},
+        {"wal-check", {{"texture.wal", walFile(8, 8)}}},
+        {"wbmp-check", {{"bits.wbmp", wbmpFile(9, 3)}}},
+        {"jpeg-frame", {{"baseline.jpg", jpeg}, {"progressive.jpg", progressive}}},
+        {"stored-depth",
+         {{"rgb24.bmp", savedAs(FIF_BMP, 5, 3)},
+          {"palette.gif", gif},
+          {"bitmap.ico", iconHolding(iconBitmap(4, 3), 4, 3)},
+          {"png.ico", iconHolding(png, 4, 3)}}},
+        {"jng-cut", {{"text.jng", pngWithChunk(jngFile(6, 4), "tEXt", Bytes(6, 't'))}}},
+        {"jpeg-cut", {{"exif.jpg", jpegWithMetadata()}, {"progressive.jpg", progressive}}},
+        {"png-cut", {{"text.png", pngWithChunk(png, "tEXt", Bytes(6, 't'))}, {"time.png", pngWithChunk(png, "tIME", Bytes(7, 1))}}},
+        {"psd-cut", {{"iptc.psd", psdWithResource(psd, 1028, Bytes(6, 'i'))}}},
+        {"tiff-cut", {{"xmp.tif", tiffWithEntry(tiff, 700, 8)}}},
+        {"bmp-pixels",
+         {{"fields16.bmp", bitfieldBmpFile(5, 3, 16, 40, {0xF800, 0x07E0, 0x001F, 0})},
+          {"fields32.bmp", bitfieldBmpFile(5, 3, 32, 124, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})},
+          {"core-palette.bmp", coreHeaderBmp(5, 3)}}},
+        {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
+        {"tga-pixels",
+         {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},
+          {"mapped-rle.tga", tgaColourMappedFile(true, 2, 16, map16, targaRows(6, 3, 2, 4), 0x20)},
+          {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\nwrites the seeds of every fuzz target into FOLDER/corpus/<target>/\n",
+                     argv[0]);
+        return 2;
+    }
+    FreeImage_Initialise();
+    const std::filesystem::path root = argv[1];
+    for (const auto& [target, files] : seeds()) {
+        const std::filesystem::path found = root / "found" / target;
+        std::filesystem::create_directories(found);
+        if (!std::filesystem::exists(found / ".gitkeep")) std::ofstream(found / ".gitkeep");
+        const std::filesystem::path corpus = root / "corpus" / target;
+        std::filesystem::create_directories(corpus);
+        for (const Seed& seed : files) {
+            if (seed.bytes.empty()) {
+                std::fprintf(stderr, "no seed %s/%s: its writer failed\n", target.c_str(), seed.name);
+                return 1;
+            }
+            std::ofstream out(corpus / seed.name, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
+            if (!out) {
+                std::fprintf(stderr, "cannot write %s/%s\n", target.c_str(), seed.name);
+                return 1;
+            }
+        }
+    }
+    FreeImage_DeInitialise();
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The rows of an 8-bit RGB or RGBA PNG as the whole-stream decode
+// (StraightDecodes.cpp) takes them from its inflated image data: each row's
+// filter undone against the row above, then the row placed as a document
+// keeps it. The same bytes as the PNG library gives with the settings the
+// straight decode asks of it (blue, green, red, a fourth byte of 0).
+//
+// Reads and writes run a little past a row's end, so every pointer handed
+// here has kRowSlack bytes of room behind its row (the rows of a block
+// lie inside it, the scratch rows are made that much longer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tq {
+
+constexpr size_t kRowSlack = 16;
+
+// Undoes the filter of one stored row of w pixels of bpp bytes (3 or 4):
+// stored is the row as the image data holds it, its filter type first;
+// prior the row above as already undone (zeros above the first). out
+// receives the bpp * w bytes of the row. False for a filter type PNG does
+// not define (out then holds nothing of use).
+bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int w, int bpp);
+
+// Writes w pixels of raw (red, green, blue and, with bpp 4, alpha) to dest
+// as blue, green, red and 0; with a table, each colour sample v becomes
+// table[v] (the display's gamma correction).
+void placePngRow(const uint8_t* raw, uint8_t* dest, int w, int bpp, const uint8_t* table);
+
+} // namespace tq

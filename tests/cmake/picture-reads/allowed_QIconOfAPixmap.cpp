@@ -1,0 +1,3 @@
+#include <QIcon>
+#include <QPixmap>
+QIcon iconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }

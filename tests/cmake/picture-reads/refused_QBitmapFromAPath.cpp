@@ -1,0 +1,2 @@
+#include <QBitmap>
+QBitmap readByName(const QString& path) { return QBitmap(path); }

@@ -1,0 +1,2 @@
+#include <QIcon>
+void addByName(QIcon& icon, const QString& path) { icon.addFile(path); }

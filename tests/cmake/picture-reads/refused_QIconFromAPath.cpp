@@ -1,0 +1,2 @@
+#include <QIcon>
+QIcon readByName(const QString& path) { return QIcon(path); }

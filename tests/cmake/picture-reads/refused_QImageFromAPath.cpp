@@ -1,0 +1,2 @@
+#include <QImage>
+QImage readByName(const QString& path) { return QImage(path); }

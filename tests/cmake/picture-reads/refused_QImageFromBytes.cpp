@@ -1,0 +1,2 @@
+#include <QImage>
+QImage decodeBytes(const QByteArray& bytes) { return QImage::fromData(bytes); }

@@ -1,0 +1,2 @@
+#include <QImage>
+bool decodeInto(QImage& image, const QByteArray& bytes) { return image.loadFromData(bytes); }

@@ -1,0 +1,2 @@
+#include <QImageReader>
+QImage readByName(const QString& path) { return QImageReader(path).read(); }

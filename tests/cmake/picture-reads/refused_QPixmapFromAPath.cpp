@@ -1,0 +1,2 @@
+#include <QPixmap>
+QPixmap readByName(const QString& path) { return QPixmap(path); }

@@ -1,0 +1,2 @@
+#include <QPixmap>
+bool loadByName(QPixmap& pixmap, const QString& path) { return pixmap.load(path); }

@@ -1,0 +1,2 @@
+#include <QIcon>
+QIcon shippedIcon() { return QIcon(QStringLiteral(":/pictures/shipped.png")); }

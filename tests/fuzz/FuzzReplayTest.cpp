@@ -1,0 +1,98 @@
+// The fuzz targets' seeds and everything a fuzz run found, replayed as
+// ordinary cases through the entries the fuzz program drives
+// (fuzz/FuzzTargets.h): a file a run once found breaking a parser fails
+// here until the parser is put right, and stays here afterwards. Built with
+// g++, and in `make test-sanitize` under its sanitizers, which see the
+// reads and writes outside a buffer that the fuzz build saw.
+#include "FileBytes.h"
+#include "FuzzTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tq {
+namespace {
+
+using fuzzing::FuzzOutcome;
+using fuzzing::FuzzTarget;
+namespace fs = std::filesystem;
+
+const fs::path kFuzzFolder = TQ_FUZZ_FOLDER;
+
+// The files of a target's folder under fuzz/<kind>, in name order (the
+// folder's keeping mark left out).
+std::vector<fs::path> filesOf(const std::string& kind, const std::string& target)
+{
+    std::vector<fs::path> files;
+    const fs::path folder = kFuzzFolder / kind / target;
+    if (!fs::is_directory(folder)) return files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().filename() != ".gitkeep") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::set<std::string> foldersOf(const std::string& kind)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(kFuzzFolder / kind))
+        if (e.is_directory()) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> targetNames()
+{
+    std::vector<std::string> names;
+    for (const FuzzTarget& t : fuzzing::fuzzTargets()) names.push_back(t.name);
+    return names;
+}
+
+TEST(FuzzTargets, EveryTargetHasItsFoldersAndEveryFolderATarget)
+{
+    const std::vector<std::string> names = targetNames();
+    const std::set<std::string> targets(names.begin(), names.end());
+    EXPECT_EQ(targets.size(), names.size()) << "two targets of one name";
+    EXPECT_EQ(foldersOf("corpus"), targets);
+    EXPECT_EQ(foldersOf("found"), targets);
+}
+
+class FuzzReplay : public ::testing::TestWithParam<std::string> {};
+
+// Every seed is taken by its parser (a run that starts at a refusal
+// explores little), and neither a seed nor a found file breaks a rule.
+TEST_P(FuzzReplay, SeedsAreTakenAndNoFileBreaksARule)
+{
+    const FuzzTarget* target = fuzzing::fuzzTarget(GetParam());
+    ASSERT_NE(target, nullptr);
+    const std::vector<fs::path> seeds = filesOf("corpus", target->name);
+    EXPECT_FALSE(seeds.empty()) << "no seeds";
+    for (const std::string kind : {"corpus", "found"}) {
+        for (const fs::path& file : filesOf(kind, target->name)) {
+            SCOPED_TRACE(file.string());
+            const std::vector<uint8_t> bytes = testing::readFile(file.string());
+            const FuzzOutcome outcome = target->run(ByteView(bytes.data(), bytes.size()));
+            EXPECT_EQ(outcome.broken, "");
+            if (kind == "corpus") {
+                EXPECT_TRUE(outcome.taken) << "a seed its parser refuses";
+            }
+        }
+    }
+}
+
+// Case names: the target's, its dashes made underscores.
+std::string caseName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(targetNames()), caseName);
+
+} // namespace
+} // namespace tq

@@ -1,8 +1,7 @@
 // The decoders' launcher: an executable of its own beside the program's, so
 // that it and every decoder it forks map only what decodes (the picture
 // libraries and the program's picture code under them), not the program's
-// windows, fonts and printing. A decoder forked from it copies little, and
-// the launcher starts in a fraction of the program's time.
+// windows and printing. A decoder forked from it copies little.
 #include "picturefiles/DecoderProcess.h"
 
 int main(int argc, char** argv) { return tq::runDecodersLauncher(argc, argv); }

@@ -7,16 +7,17 @@
 // - A launcher is started from an executable of its own, shipped beside
 //   the program's (DecoderParts.h, kLauncherExecutable), that links only
 //   what decodes: the picture libraries and the program's picture code,
-//   none of its windows, fonts or printing. (A decode a test names runs in
-//   the test program started again, where that name means something.) It
-//   is exec'd, not a fork of the running program, with nothing but its
-//   channel: it holds no copy of the program's memory, so neither does any
-//   decoder, no descriptor of the user's (its standard input, output and
-//   error are /dev/null) and no environment but the libraries' search path
-//   (and, in the tests' sanitizer builds, the sanitizers' options). It
-//   loads what the libraries would load lazily, puts itself in namespaces
-//   of its own where the system lets it, and then only forks decoders on
-//   request.
+//   none of its windows or printing (Qt's GUI library, whose picture
+//   readers it needs, still maps its font and display libraries, unused).
+//   A decode a test names runs in the test program started again, where
+//   that name means something. It is exec'd, not a fork of the running
+//   program, with nothing but its channel: it holds no copy of the
+//   program's memory, so neither does any decoder, no descriptor of the
+//   user's (its standard input, output and error are /dev/null) and no
+//   environment but the libraries' search path (and, in the tests'
+//   sanitizer builds, the sanitizers' options). It loads what the
+//   libraries would load lazily, puts itself in namespaces of its own
+//   where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. Decoders are made as reads need
 //   them: one as the pool starts; then one for each read that finds none
 //   ready, and as many kept ahead as reads have at work (one at least), so

@@ -26,7 +26,7 @@
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/StraightDecodes.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/GifChecks.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>

@@ -42,7 +42,7 @@
 #include "documentwindow/fImage.h"
 #include "export/FWeb.h"
 #include "export/WebSave.h"
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 #include "platform/Folders.h"
 #include "platform/HeapTuning.h"
 #include "platform/PictureFiles.h"

@@ -19,7 +19,9 @@
 #      headers that bring them all in (<QtGui>, <QtWidgets>,
 #      <QtPrintSupport>), however spelt: with or without a folder before
 #      the name, the class's header or its lower-case file
-#      (<QImageReader>, <QtGui/qimagereader.h>, <libpng16/png.h>).
+#      (<QImageReader>, <QtGui/qimagereader.h>, <libpng16/png.h>); but
+#      for the headers pictureLibraryUsers below names for a folder that
+#      writes pictures or makes palettes with a library and reads none.
 # 3. An include names its header as it stands, between <> or "": one
 #    written through a macro (#define L <FreeImage.h> / #include L), or
 #    spelt so the name does not follow the directive at once (a digraph
@@ -49,8 +51,14 @@ set(pictureDoors
   "ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
   "PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
   "PictureBudget.h: the memory budget's refusal of a picture too large"
-  "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews"
-  "ColorReducer.h: reducing a picture to a palette and writing it as a BMP or a GIF")
+  "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
+
+# The folders besides picturefiles/ that may call a picture library, each
+# with the headers (in lower case) it may include and why. None of them
+# reads a picture: cmake/CheckPictureReads.cmake refuses the libraries'
+# reading calls there.
+set(pictureLibraryUsers
+  "colorreducer|freeimage.h gif_lib.h|FreeImage's quantisers and giflib's writer, on the program's own pixels")
 
 set(include "^[ \t]*(#|%:)[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 # A directive that is not followed by its header's name at once.
@@ -83,7 +91,22 @@ function(brokenRule path out)
     endif()
   elseif(NOT folderName STREQUAL "picturefiles"
          AND (lower MATCHES "${pictureLibraries}" OR lower MATCHES "${qtPictureReaders}"))
-    set(rule library)
+    get_filename_component(header "${lower}" NAME)
+    set(allowed "")
+    foreach(user IN LISTS pictureLibraryUsers)
+      string(REPLACE "|" ";" parts "${user}")
+      list(GET parts 0 userFolder)
+      list(GET parts 1 headers)
+      if(userFolder STREQUAL folderName AND NOT path MATCHES "/")
+        string(REPLACE " " ";" headers "${headers}")
+        if(header IN_LIST headers)
+          set(allowed TRUE)
+        endif()
+      endif()
+    endforeach()
+    if(NOT allowed)
+      set(rule library)
+    endif()
   elseif(PLAIN AND path MATCHES "${qtHeaders}")
     set(rule qt)
   endif()
@@ -151,9 +174,18 @@ if(doorFound)
     "these of its headers:${doorList}\nRefused:${doorFound}\n")
 endif()
 if(libraryFound)
+  set(users "")
+  foreach(user IN LISTS pictureLibraryUsers)
+    string(REPLACE "|" ";" parts "${user}")
+    list(GET parts 0 userFolder)
+    list(GET parts 1 headers)
+    list(GET parts 2 why)
+    string(APPEND users "\n  ${userFolder}/: ${headers} (${why})")
+  endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
     "writers: read a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder "
-    "process, and write one through picturefiles/PictureRouting.h:${libraryFound}\n")
+    "process, and write one through picturefiles/PictureRouting.h. Besides it, only these may include "
+    "these headers:${users}\nRefused:${libraryFound}\n")
 endif()
 if(hiddenFound)
   string(APPEND refusals "\nAn include names its header between <> or \"\" right after the directive, so that "

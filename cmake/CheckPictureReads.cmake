@@ -1,11 +1,13 @@
 # Pictures are decoded in a decoder process, never in the program's own:
 # outside picturefiles/ no code may have Qt read a picture from a file name
-# or decode one from bytes. Those calls need no header the include check
-# could refuse (<QImage> and <QIcon> are ordinary headers, and
-# QImage(path) looks like any other constructor), so this check reads what
-# a folder's library calls: run by the build after each folder's library
-# is made, it lists the Qt members the library's objects call and refuses
-# the ones that read a picture:
+# or decode one from bytes, nor call a picture library's reader (a folder
+# the include check lets use a library, to write or to make palettes, must
+# not read with it). Qt's calls need no header the include check could
+# refuse (<QImage> and <QIcon> are ordinary headers, and QImage(path) looks
+# like any other constructor), so this check reads what a folder's library
+# calls: run by the build after each folder's library is made, it lists the
+# functions the library's objects call and refuses the ones that read a
+# picture:
 #
 #   cmake -DARCHIVE=<libtq_folder.a> -DNM=<nm> [-DSHIPPED=...] -P CheckPictureReads.cmake
 #
@@ -36,7 +38,17 @@ set(pictureReads
   "QIcon::addFile\\("
   "QImageReader::"
   "QMovie::"
-  "QPicture::load\\(")
+  "QPicture::load\\("
+  "QClipboard::image\\("
+  "QClipboard::pixmap\\("
+  "QMimeData::imageData\\("
+  # The libraries' readers.
+  "FreeImage_(Load|Open|GetFileType|Validate)"
+  "il(Load|Determine|IsValid)"
+  "DGif"
+  "TIFF(Open|ClientOpen|FdOpen|Read)"
+  "png_(read|create_read_struct)"
+  "jpeg_(CreateDecompress|read|start_decompress)")
 
 # Object files that read one of the program's shipped resources by name:
 # "<object file name>: <the resource it reads>" (a test names its own in
@@ -92,7 +104,7 @@ endforeach()
 if(found)
   file(REMOVE ${ARCHIVE})
   get_filename_component(name ${ARCHIVE} NAME)
-  message(FATAL_ERROR "\n${name} has Qt read a picture itself. A picture is read by readPicture "
+  message(FATAL_ERROR "\n${name} reads a picture itself. A picture is read by readPicture "
     "(picturefiles/ReadPicture.h), which decodes it in a decoder process; pixels the program already "
     "holds become a QImage through platform/QtImage.h. A shipped resource read by name is listed in "
     "cmake/CheckPictureReads.cmake:${found}\n")

@@ -2,11 +2,16 @@
 
 #include "picturefiles/BmpPixels.h"
 #include "picturefiles/DdsPixels.h"
-#include "picturefiles/DevilCheck.h"
+#include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/HandedBytes.h"
-#include "picturefiles/MetadataStrip.h"
-#include "picturefiles/PsdCheck.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/MetadataStrip.h"
+#include "picturefiles/checks/PsdCheck.h"
+#include "picturefiles/checks/BitmapChecks.h"
+#include "picturefiles/checks/GifChecks.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/PngChecks.h"
+#include "picturefiles/checks/RareChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/TargaPixels.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "export/WebSave.h"
 
 #include "program/SizeLabel.h"
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 #include "picturefiles/OptimisedSaveFiles.h"
 #include "picturefiles/ReadPicture.h"
 #include "platform/Folders.h"

@@ -1,19 +1,19 @@
 #include "picturefiles/PictureDecode.h"
 
 #include "core/PictureMemory.h"
-#include "picturefiles/DevilCheck.h"
+#include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/DevilGlue.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/FreeImageFileLoad.h"
 #include "picturefiles/GifPicture.h"
 #include "picturefiles/LibraryFixes.h"
-#include "picturefiles/MetadataStrip.h"
+#include "picturefiles/checks/MetadataStrip.h"
 #include "picturefiles/OwnDecodes.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureFormats.h"
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/StraightDecodes.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/JpegChecks.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
@@ -83,6 +83,15 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
 }
 
+// False when the file's header shows a picture DevIL must not be handed
+// (the check of the extension's row, DevilCheck.h): a bad signature, sides
+// outside 1..kMaxPictureSide, or a layout its reader decodes wrongly.
+bool devilHeaderSound(const PictureFormat* row, ByteView file)
+{
+    if (!row || row->read.reader != mBitmap::Reader::DevIL || !row->check) return true;
+    return row->check(file);
+}
+
 // The sides the format table's row reads from the file's header, before
 // its check: a picture larger than the program takes is refused with its
 // size (in refusal), whatever the rest of the file holds.
@@ -117,7 +126,8 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     const ByteView bytes = file.bytes();
     if (!freeImageStructureSound(fif, bytes, refusal)) return nullptr;
     // The library reads the file's bytes without their metadata.
-    const HandedBytes input = carriesMetadata(fif) ? withoutMetadata(fif, bytes) : HandedBytes::whole(bytes);
+    const PictureFormat* row = freeImageFormatRow(fif);
+    const HandedBytes input = row && row->withoutMetadata ? row->withoutMetadata(bytes) : HandedBytes::whole(bytes);
     if (input.empty()) return nullptr;
     long w = 0, h = 0;
     if (!headerAllowsLoading(fif, bytes, input, flags, w, h, refusal)) return nullptr;
@@ -204,8 +214,8 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         // DevIL's XPM reader crashes on every file; the platform's reader
         // takes that one format instead.
         if (lowerExt == "xpm") break;
-        if (!claimedSidesAllowLoading(pictureFormat(lowerExt), file.bytes(), refusal) ||
-            !devilHeaderSound(file.bytes(), lowerExt))
+        if (const PictureFormat* row = pictureFormat(lowerExt);
+            !claimedSidesAllowLoading(row, file.bytes(), refusal) || !devilHeaderSound(row, file.bytes()))
             return nullptr;
         if (FIBITMAP* dib = nullptr; lowerExt == "dds" && decodeLuminanceSurface(file.bytes(), dib)) return dib;
         return loadThroughDevIL(file.bytes(), file.path(), refusal);

@@ -1,9 +1,13 @@
 #include "picturefiles/PictureFormats.h"
 
-#include "picturefiles/DevilCheck.h"
-#include "picturefiles/MetadataStrip.h"
-#include "picturefiles/PsdCheck.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/DevilCheck.h"
+#include "picturefiles/checks/MetadataStrip.h"
+#include "picturefiles/checks/PsdCheck.h"
+#include "picturefiles/checks/BitmapChecks.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/PngChecks.h"
+#include "picturefiles/checks/RareChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
 
 #include <FreeImage.h>
 #include <IL/il.h>

@@ -31,7 +31,7 @@
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/PictureRouting.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,9 @@
 #include "picturefiles/BmpPixels.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureDecode.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/BitmapChecks.h"
+#include "picturefiles/checks/GifChecks.h"
+#include "picturefiles/checks/RareChecks.h"
 #include "platform/PictureFiles.h"
 
 #include <QBuffer>

@@ -10,7 +10,7 @@
 #include "core/BitsBuffer.h"
 #include "picturefiles/PictureDecode.h"
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 
 #include <optional>
 #include <string>

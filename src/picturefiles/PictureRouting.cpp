@@ -1,6 +1,6 @@
 #include "picturefiles/PictureRouting.h"
 
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 #include "picturefiles/DevilGlue.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/FreeImageSave.h"

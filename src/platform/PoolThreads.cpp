@@ -83,15 +83,30 @@ int keepPoolThreads(QThreadPool& pool, int least)
     // start makes a new thread rather than handing work to one already
     // free. The gate is kept for the program's run: work handed to a thread
     // that never started holds it for good.
-    static std::deque<QSemaphore> gates;
-    QSemaphore* gate = &gates.emplace_back();
+    //
+    // A thread reads the environment as it starts (Qt chooses its event
+    // dispatcher so), and the program may still set it once this returns:
+    // each thread says when it has come as far as its first work, and the
+    // started ones are waited for (a while at most: a failure Qt did not
+    // word as expected must not hold the program up for good).
+    struct Gate {
+        QSemaphore open;
+        QSemaphore arrived;
+    };
+    static std::deque<Gate> gates;
+    Gate* gate = &gates.emplace_back();
     failedStarts = 0;
     passedOn = qInstallMessageHandler(countFailedStarts);
-    for (int i = 0; i < most; ++i) pool.start([gate] { gate->acquire(); });
+    for (int i = 0; i < most; ++i)
+        pool.start([gate] {
+            gate->arrived.release();
+            gate->open.acquire();
+        });
     qInstallMessageHandler(passedOn);
     passedOn = nullptr;
     const int failed = failedStarts.exchange(0);
-    gate->release(most);
+    gate->arrived.tryAcquire(most - failed, 5000);
+    gate->open.release(most);
     return most - failed;
 }
 

@@ -11,7 +11,7 @@ set(cases
   # Outside picturefiles/: its doors pass, the rest of it does not, a
   # header it adds later included.
   "program|OFF|#include \"picturefiles/ReadPicture.h\"|pass"
-  "export|OFF|#include \"picturefiles/ColorReducer.h\"|pass"
+  "export|OFF|#include \"picturefiles/OptimisedSaveFiles.h\"|pass"
   "mainwindow|OFF|#include \"picturefiles/PictureBudget.h\"|pass"
   "program|OFF|#include \"picturefiles/PictureDecode.h\"|keeps its workings to itself"
   "toolwindows|OFF|#include \"picturefiles/TargaPixels.h\"|keeps its workings to itself"
@@ -37,6 +37,14 @@ set(cases
   "widgets|OFF|#include <QtWidgets/QtWidgets>|picture libraries"
   "widgets|OFF|#include <QImage>|pass"
   "widgets|OFF|#include <QtGui/QPixmap>|pass"
+  # A folder named as a library's user may include just the headers it is
+  # named for, spelt plainly.
+  "colorreducer|ON|#include <FreeImage.h>|pass"
+  "colorreducer|ON|#include <gif_lib.h>|pass"
+  "colorreducer|ON|#include <tiffio.h>|picture libraries"
+  "colorreducer|ON|#include <IL/il.h>|picture libraries"
+  "colorreducer|ON|#include <QImageReader>|picture libraries"
+  "export|OFF|#include <gif_lib.h>|picture libraries"
   # picturefiles/ itself may use all of them.
   "picturefiles|OFF|#include \"picturefiles/PictureDecode.h\"|pass"
   "picturefiles|OFF|#include <FreeImage.h>|pass"

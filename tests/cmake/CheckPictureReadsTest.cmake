@@ -39,7 +39,7 @@ foreach(object IN LISTS objects)
       COMMAND ${CMAKE_COMMAND} -DARCHIVE=${where}/${name} -DNM=${NM} ${shipped} -P ${CHECK}
       RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(run STREQUAL "refused")
-      if(result EQUAL 0 OR NOT out MATCHES "has Qt read a picture itself" OR NOT out MATCHES "${name}: Q")
+      if(result EQUAL 0 OR NOT out MATCHES "reads a picture itself" OR NOT out MATCHES "${name}: [A-Za-z]")
         string(APPEND failures "\n${name}: expected a refusal naming it, got (${result}):\n${out}")
       endif()
     elseif(NOT result EQUAL 0)

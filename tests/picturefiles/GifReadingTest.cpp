@@ -7,7 +7,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/GifChecks.h"
 
 #include <gtest/gtest.h>
 

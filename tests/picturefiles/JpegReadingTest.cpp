@@ -5,7 +5,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/JpegChecks.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

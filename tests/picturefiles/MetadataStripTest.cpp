@@ -4,7 +4,7 @@
 // library's metadata reader past its buffer opens with its pixels.
 #include "DecodeHere.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/MetadataStrip.h"
+#include "picturefiles/checks/MetadataStrip.h"
 #include "picturefiles/ReadPicture.h"
 
 #include "picturefiles/FormatFixtures.h"

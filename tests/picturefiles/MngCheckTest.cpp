@@ -3,7 +3,7 @@
 // on a file ending in a damaged chunk without data (and, depending on what
 // memory held, on a file cut inside its first chunk).
 #include "DecodeHere.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/PictureRouting.h"
 
 #include "picturefiles/FormatFixtures.h"

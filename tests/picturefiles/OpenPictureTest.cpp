@@ -6,7 +6,8 @@
 #include "picturefiles/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/PngChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"

@@ -1,6 +1,6 @@
 // The Photoshop structure check in front of the library's decoder.
 #include "DecodeHere.h"
-#include "picturefiles/PsdCheck.h"
+#include "picturefiles/checks/PsdCheck.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 

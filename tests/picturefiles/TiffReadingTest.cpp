@@ -7,7 +7,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "StandardError.h"

@@ -9,19 +9,13 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 
 #include <optional>
 
 #include <string>
 
 namespace tq {
-
-// False when the file's header shows a picture DevIL must not be handed: a
-// bad signature, sides outside 1..kMaxPictureSide, or a layout its reader
-// decodes wrongly (a DirectDraw surface's padded rows or short linear size).
-// lowerExt is the extension in lower case.
-bool devilHeaderSound(ByteView file, const std::string& lowerExt);
 
 // The sides a DirectDraw surface's header claims; nothing when the file
 // does not start with one (StructureCheck.h says why they are read first).

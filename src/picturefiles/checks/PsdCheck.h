@@ -5,7 +5,7 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 // The reducer's palettes, its view of the source rows and its nearest-colour
 // search.
-#include "picturefiles/ColorReducerParts.h"
+#include "colorreducer/ColorReducerParts.h"
 #include "core/Numeric.h"
 
 #include <FreeImage.h>

@@ -1,7 +1,6 @@
-#include "picturefiles/MetadataStrip.h"
+#include "picturefiles/checks/MetadataStrip.h"
 
 #include "core/ByteOrder.h"
-#include "picturefiles/PictureFormats.h"
 
 #include <algorithm>
 #include <array>
@@ -358,18 +357,6 @@ HandedBytes tiffWithoutMetadata(ByteView b)
     append(handed, b, headerBytes, n);
     handed.add(std::move(copies));
     return handed;
-}
-
-bool carriesMetadata(int format)
-{
-    const PictureFormat* row = freeImageFormatRow(format);
-    return row && row->withoutMetadata;
-}
-
-HandedBytes withoutMetadata(int format, ByteView bytes)
-{
-    const PictureFormat* row = freeImageFormatRow(format);
-    return row && row->withoutMetadata ? row->withoutMetadata(bytes) : HandedBytes::whole(bytes);
 }
 
 } // namespace tq

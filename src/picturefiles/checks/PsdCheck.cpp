@@ -1,6 +1,6 @@
-#include "picturefiles/PsdCheck.h"
+#include "picturefiles/checks/PsdCheck.h"
 
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 #include "core/ByteOrder.h"
 
 namespace tq {

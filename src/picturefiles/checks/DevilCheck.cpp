@@ -1,8 +1,7 @@
-#include "picturefiles/DevilCheck.h"
+#include "picturefiles/checks/DevilCheck.h"
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/PictureFormats.h"
-#include "picturefiles/StructureCheck.h"
+#include "picturefiles/checks/StructureCheck.h"
 #include "platform/PictureFiles.h"
 
 #include <algorithm>
@@ -106,11 +105,5 @@ bool ddsHeaderSound(ByteView file)
 
 bool dcxSound(ByteView) { return false; }
 
-bool devilHeaderSound(ByteView file, const std::string& lowerExt)
-{
-    const PictureFormat* format = pictureFormat(lowerExt);
-    if (!format || format->read.reader != mBitmap::Reader::DevIL || !format->check) return true;
-    return format->check(file);
-}
 
 } // namespace tq

@@ -1,6 +1,6 @@
 // The colour reducer: palettes, dither modes, transforms, greyscale, the
 // BMP and GIF writers, refusals and failed writes.
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 #include "picturefiles/GifPicture.h"
 #include "picturefiles/PictureLoader.h"
 

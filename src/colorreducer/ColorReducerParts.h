@@ -3,7 +3,7 @@
 // ColorReducer.h for what each flag means).
 #pragma once
 
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 
 #include <cstdint>
 #include <vector>

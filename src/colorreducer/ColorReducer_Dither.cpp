@@ -1,6 +1,6 @@
 // The reducer's eleven dither modes, over a palette or over the 32 levels
 // per channel of 555 colour. Which algorithm each mode is: ColorReducer.h.
-#include "picturefiles/ColorReducerParts.h"
+#include "colorreducer/ColorReducerParts.h"
 
 #include <algorithm>
 #include <array>

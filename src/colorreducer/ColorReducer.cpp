@@ -1,7 +1,7 @@
-#include "picturefiles/ColorReducer.h"
+#include "colorreducer/ColorReducer.h"
 
 #include "core/ByteOrder.h"
-#include "picturefiles/ColorReducerParts.h"
+#include "colorreducer/ColorReducerParts.h"
 #include "platform/PictureFiles.h"
 
 #include <gif_lib.h>

@@ -42,11 +42,4 @@ HandedBytes pngWithoutMetadata(ByteView bytes);
 HandedBytes psdWithoutMetadata(ByteView bytes);
 HandedBytes tiffWithoutMetadata(ByteView bytes);
 
-// True for the FreeImage formats (FREE_IMAGE_FORMAT) whose files carry
-// metadata a library parses, which the format table (PictureFormats.h) pairs
-// with one of the above; withoutMetadata leaves it out of the bytes of such
-// a file and hands back any other file as it is.
-bool carriesMetadata(int format);
-HandedBytes withoutMetadata(int format, ByteView bytes);
-
 } // namespace tq

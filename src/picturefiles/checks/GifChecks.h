@@ -1,0 +1,25 @@
+// The GIF check, which counts the pixels the first picture's codes give,
+// and the depth a bitmap, GIF or icon file keeps its picture in, read from
+// its headers (a GIF's is its colour table's, found by walking it).
+#pragma once
+
+#include "picturefiles/checks/StructureCheck.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tq {
+
+// GIF: blocks walked to the end of the first picture's data (the only
+// picture the reader takes), whose codes must give every pixel of that
+// picture's own width x height (the platform's reader fills the rest with a
+// colour of its own); extensions before it must be whole too.
+bool gifStructureSound(ByteView bytes);
+// The bits per pixel a Windows bitmap, a GIF or an icon or cursor file
+// keeps its (first) picture in, read from its headers: the bitmap's bit
+// count, the size in bits of the GIF picture's colour table, the first
+// icon's own bitmap or PNG depth. 0 for other files, or when the headers
+// say nothing.
+int storedBitsPerPixel(ByteView bytes);
+
+} // namespace tq

@@ -1,0 +1,2 @@
+#include <gif_lib.h>
+GifFileType* openByName(const char* path) { int error = 0; return DGifOpenFileName(path, &error); }

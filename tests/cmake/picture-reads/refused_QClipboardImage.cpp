@@ -1,0 +1,3 @@
+#include <QClipboard>
+#include <QImage>
+QImage pasted(const QClipboard& clipboard) { return clipboard.image(); }

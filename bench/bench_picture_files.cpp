@@ -24,8 +24,8 @@
 // 0.15 ms.
 #include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
-#include "picturefiles/FreeImageBridge.h"
-#include "picturefiles/StraightDecodes.h"
+#include "picturefiles/decodes/FreeImageBridge.h"
+#include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/checks/GifChecks.h"
 #include "platform/PictureFiles.h"
 

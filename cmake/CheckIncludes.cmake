@@ -1,4 +1,4 @@
-# Three rules for the includes of one folder of src/, run by the build for
+# The rules for the includes of one folder of src/, run by the build for
 # each folder before it compiles:
 #
 #   cmake -DFOLDER=<src/folder> -DSTAMP=<file> [-DPLAIN=ON] -P CheckIncludes.cmake
@@ -27,7 +27,17 @@
 #    spelt so the name does not follow the directive at once (a digraph
 #    "%:" for "#", a comment or a line break before the name), would pass
 #    the other rules unseen, so it is refused in every folder.
-# 4. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
+# 4. Within picturefiles/, includes run one way: its subfolders are layers,
+#    from the bottom: the files beside the subfolders (the doors and the
+#    plain pieces every layer shares: the opened file, the bytes a library
+#    is handed, the budget), checks/ (the structure checks made before a
+#    library sees a file), decodes/ (the libraries' glue and our own
+#    decodes), formats/ (the format table, routing and saving) and
+#    decoder/ (the decoder process, its sandbox and the decode it runs). A
+#    file includes from its own layer and those below, never from one
+#    above; a subfolder the list does not name is refused until it is put
+#    in its place here.
+# 5. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
 #    CMakeLists.txt: core/ and document/) is plain C++ and includes no Qt
 #    header, so no widget, painter or timer reaches the pixel model or the
 #    document. Such a folder has no Qt include folder at all, so any Qt
@@ -40,7 +50,7 @@
 # Only the folders of src/ are checked. The tests, the benchmarks and
 # src/main.cpp compile against the whole of src/: the tests of picturefiles/
 # include its internals to test them, and main starts the decoders'
-# launcher (picturefiles/DecoderProcess.h) before anything else runs.
+# launcher (picturefiles/decoder/DecoderProcess.h) before anything else runs.
 # tests/cmake/CheckIncludesTest.cmake feeds this script a file for each rule.
 
 cmake_policy(VERSION 3.25)
@@ -60,6 +70,10 @@ set(pictureDoors
 set(pictureLibraryUsers
   "colorreducer|freeimage.h gif_lib.h|FreeImage's quantisers and giflib's writer, on the program's own pixels")
 
+# picturefiles/'s layers, from the bottom ("" for the files beside the
+# subfolders).
+set(pictureLayers "" checks decodes formats decoder)
+
 set(include "^[ \t]*(#|%:)[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 # A directive that is not followed by its header's name at once.
 set(hiddenInclude "^[ \t]*(#|%:)[ \t]*include([^<\" \t]|[ \t]+[^<\" \t]|[ \t]*$)")
@@ -78,13 +92,30 @@ foreach(door IN LISTS pictureDoors)
   string(APPEND doorList "\n  picturefiles/${door}")
 endforeach()
 
-# The rule `path` breaks in this folder ("stepsUp", "door", "library",
-# "qt"), or "".
+# The layer of picturefiles/ a path below it stands in ("checks/X.h",
+# "X.h"): its place in pictureLayers, or -1 for a subfolder not named there.
+function(pictureLayer path out)
+  set(sub "")
+  if(path MATCHES "^([^/]*)/")
+    set(sub "${CMAKE_MATCH_1}")
+  endif()
+  list(FIND pictureLayers "${sub}" layer)
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+# The rule `path` breaks in this folder ("stepsUp", "door", "layer",
+# "library", "qt"), or "". fileLayer is the including file's layer in
+# picturefiles/.
 function(brokenRule path out)
   string(TOLOWER "${path}" lower)
   set(rule "")
   if(path MATCHES "${stepsUp}")
     set(rule stepsUp)
+  elseif(folderName STREQUAL "picturefiles" AND path MATCHES "^picturefiles/(.*)$")
+    pictureLayer("${CMAKE_MATCH_1}" included)
+    if(included EQUAL -1 OR included GREATER fileLayer)
+      set(rule layer)
+    endif()
   elseif(NOT folderName STREQUAL "picturefiles" AND path MATCHES "^picturefiles/(.*)$")
     if(NOT CMAKE_MATCH_1 IN_LIST doorNames)
       set(rule door)
@@ -120,7 +151,17 @@ set(doorFound "")
 set(libraryFound "")
 set(qtFound "")
 set(hiddenFound "")
+set(layerFound "")
+set(placeFound "")
 foreach(file ${files})
+  set(fileLayer 0)
+  if(folderName STREQUAL "picturefiles")
+    file(RELATIVE_PATH inFolder ${FOLDER} ${file})
+    pictureLayer("${inFolder}" fileLayer)
+    if(fileLayer EQUAL -1)
+      string(APPEND placeFound "\n  src/picturefiles/${inFolder}")
+    endif()
+  endif()
   # Most files break no rule: look at each line only in those whose
   # includes might (a match here may also stand in a comment).
   file(READ ${file} text)
@@ -172,6 +213,25 @@ endif()
 if(doorFound)
   string(APPEND refusals "\npicturefiles/ keeps its workings to itself: another folder includes only "
     "these of its headers:${doorList}\nRefused:${doorFound}\n")
+endif()
+if(layerFound OR placeFound)
+  set(order "")
+  foreach(layer IN LISTS pictureLayers)
+    if(layer STREQUAL "")
+      string(APPEND order "\n  picturefiles/ (the files beside the subfolders)")
+    else()
+      string(APPEND order "\n  picturefiles/${layer}/")
+    endif()
+  endforeach()
+  string(APPEND refusals "\nWithin picturefiles/, a file includes from its own layer and those below it, "
+    "never from one above; the layers, from the bottom:${order}\n")
+  if(layerFound)
+    string(APPEND refusals "Refused:${layerFound}\n")
+  endif()
+  if(placeFound)
+    string(APPEND refusals "In a subfolder that is not a layer (name it in pictureLayers, "
+      "cmake/CheckIncludes.cmake):${placeFound}\n")
+  endif()
 endif()
 if(libraryFound)
   set(users "")

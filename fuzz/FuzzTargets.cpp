@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 
-#include "picturefiles/BmpPixels.h"
-#include "picturefiles/DdsPixels.h"
+#include "picturefiles/decodes/BmpPixels.h"
+#include "picturefiles/decodes/DdsPixels.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/checks/MetadataStrip.h"
@@ -12,7 +12,7 @@
 #include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/checks/RareChecks.h"
 #include "picturefiles/checks/TiffChecks.h"
-#include "picturefiles/TargaPixels.h"
+#include "picturefiles/decodes/TargaPixels.h"
 
 #include <algorithm>
 #include <array>

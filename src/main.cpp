@@ -2,7 +2,7 @@
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "platform/ProcessSetup.h"
 #include "toolwindows/ToolWindows.h"
 

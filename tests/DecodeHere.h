@@ -5,7 +5,7 @@
 // the same decode in a decoder process.
 #pragma once
 
-#include "picturefiles/PictureDecode.h"
+#include "picturefiles/decoder/PictureDecode.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 // for.
 #pragma once
 
-#include "picturefiles/DecoderProcess.h"
-#include "picturefiles/PictureDecode.h"
+#include "picturefiles/decoder/DecoderProcess.h"
+#include "picturefiles/decoder/PictureDecode.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // same for the user's data, configuration and runtime folders.
 #include "TempFolder.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "platform/Folders.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The main of every benchmark program: the picture decoders start as the
 // program starts them (a benchmark that reads a picture runs the program's
 // own decoder processes), then Google Benchmark runs.
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "platform/ProcessSetup.h"
 
 #include <benchmark/benchmark.h>

@@ -6,17 +6,18 @@
 #   cmake -DCHECK=<cmake/CheckIncludes.cmake> -P CheckIncludesTest.cmake
 cmake_policy(VERSION 3.25)
 
-# folder | plain (ON/OFF) | the include line | "pass", or words of the refusal
+# folder (a file's place below picturefiles/ after a slash) | plain (ON/OFF)
+# | the include line | "pass", or words of the refusal
 set(cases
   # Outside picturefiles/: its doors pass, the rest of it does not, a
   # header it adds later included.
   "program|OFF|#include \"picturefiles/ReadPicture.h\"|pass"
   "export|OFF|#include \"picturefiles/OptimisedSaveFiles.h\"|pass"
   "mainwindow|OFF|#include \"picturefiles/PictureBudget.h\"|pass"
-  "program|OFF|#include \"picturefiles/PictureDecode.h\"|keeps its workings to itself"
-  "toolwindows|OFF|#include \"picturefiles/TargaPixels.h\"|keeps its workings to itself"
-  "export|OFF|#include \"picturefiles/DevilGlue.h\"|keeps its workings to itself"
-  "tools|OFF|#  include \"picturefiles/DecoderLauncher.h\"|keeps its workings to itself"
+  "program|OFF|#include \"picturefiles/decoder/PictureDecode.h\"|keeps its workings to itself"
+  "toolwindows|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself"
+  "export|OFF|#include \"picturefiles/decodes/DevilGlue.h\"|keeps its workings to itself"
+  "tools|OFF|#  include \"picturefiles/decoder/DecoderLauncher.h\"|keeps its workings to itself"
   # The picture libraries and Qt's picture readers, however spelt.
   "program|OFF|#include <FreeImage.h>|picture libraries"
   "program|OFF|#include <IL/il.h>|picture libraries"
@@ -46,7 +47,7 @@ set(cases
   "colorreducer|ON|#include <QImageReader>|picture libraries"
   "export|OFF|#include <gif_lib.h>|picture libraries"
   # picturefiles/ itself may use all of them.
-  "picturefiles|OFF|#include \"picturefiles/PictureDecode.h\"|pass"
+  "picturefiles/decoder|OFF|#include \"picturefiles/decoder/PictureDecode.h\"|pass"
   "picturefiles|OFF|#include <FreeImage.h>|pass"
   "picturefiles|OFF|#include <QImageReader>|pass"
   # The plain folders.
@@ -65,9 +66,23 @@ set(cases
   "program|OFF|#include/**/<FreeImage.h>|through a macro"
   "program|OFF|#include|through a macro"
   "program|OFF|%:include <FreeImage.h>|picture libraries"
-  "program|OFF|%: include \"picturefiles/PictureDecode.h\"|keeps its workings to itself"
+  "program|OFF|%: include \"picturefiles/decoder/PictureDecode.h\"|keeps its workings to itself"
   # A line that only mentions an include is no include.
-  "program|OFF|// #include <QImageReader> is for picturefiles/ alone|pass")
+  "program|OFF|// #include <QImageReader> is for picturefiles/ alone|pass"
+  # Within picturefiles/, includes run from a layer down, never up; a
+  # subfolder that is not a layer is refused, and so is an include of one.
+  "picturefiles/decoder|OFF|#include \"picturefiles/formats/PictureFormats.h\"|pass"
+  "picturefiles/formats|OFF|#include \"picturefiles/decodes/DevilGlue.h\"|pass"
+  "picturefiles/decodes|OFF|#include \"picturefiles/checks/JpegChecks.h\"|pass"
+  "picturefiles/checks|OFF|#include \"picturefiles/PictureFile.h\"|pass"
+  "picturefiles/checks|OFF|#include \"picturefiles/checks/StructureCheck.h\"|pass"
+  "picturefiles|OFF|#include \"picturefiles/checks/StructureCheck.h\"|never from one above"
+  "picturefiles/checks|OFF|#include \"picturefiles/decodes/PngRows.h\"|never from one above"
+  "picturefiles/decodes|OFF|#include \"picturefiles/decoder/DecoderParts.h\"|never from one above"
+  "picturefiles/formats|OFF|#include \"picturefiles/decoder/DecoderProcess.h\"|never from one above"
+  "picturefiles/decodes|OFF|#include \"picturefiles/extras/Other.h\"|never from one above"
+  "picturefiles/extras|OFF|// a file in a subfolder that is no layer|not a layer"
+  "program|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself")
 
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
   set(temp "$ENV{TMPDIR}")
@@ -87,9 +102,10 @@ foreach(entry IN LISTS cases)
   list(GET parts 2 line)
   list(GET parts 3 expected)
   set(where "${root}/case${number}")
+  string(REGEX REPLACE "/.*" "" top "${folder}")
   file(WRITE "${where}/src/${folder}/Case.cpp" "// case ${number}\n${line}\n")
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -DFOLDER=${where}/src/${folder} -DSTAMP=${where}/stamp -DPLAIN=${plain} -P ${CHECK}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${where}/src/${top} -DSTAMP=${where}/stamp -DPLAIN=${plain} -P ${CHECK}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(case "case ${number}, src/${folder}/ (plain ${plain}): ${line}")
   if(expected STREQUAL "pass")
@@ -98,7 +114,13 @@ foreach(entry IN LISTS cases)
     endif()
   else()
     string(FIND "${out}" "${expected}" rule)
-    string(FIND "${out}" "src/${folder}/Case.cpp:2: ${line}" named)
+    # A refusal names the file and the line, or the file alone when it is
+    # refused for its place.
+    if(line MATCHES "^//")
+      string(FIND "${out}" "src/${folder}/Case.cpp" named)
+    else()
+      string(FIND "${out}" "src/${folder}/Case.cpp:2: ${line}" named)
+    endif()
     if(result EQUAL 0 OR EXISTS "${where}/stamp")
       string(APPEND failures "\n${case}\n  passed; expected \"${expected}\"")
     elseif(rule EQUAL -1 OR named EQUAL -1)

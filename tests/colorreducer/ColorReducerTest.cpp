@@ -1,8 +1,8 @@
 // The colour reducer: palettes, dither modes, transforms, greyscale, the
 // BMP and GIF writers, refusals and failed writes.
 #include "colorreducer/ColorReducer.h"
-#include "picturefiles/GifPicture.h"
-#include "picturefiles/PictureLoader.h"
+#include "picturefiles/decodes/GifPicture.h"
+#include "picturefiles/decodes/PictureLoader.h"
 
 #include "FileSizeLimit.h"
 #include "picturefiles/PictureFixtures.h"

@@ -8,7 +8,7 @@
 #include "program/SizeLabel.h"
 #include "FileSizeLimit.h"
 #include "mainwindow/CommandFixture.h"
-#include "picturefiles/GifPicture.h"
+#include "picturefiles/decodes/GifPicture.h"
 #include "widgets/UpDownBar.h"
 #include "TextFit.h"
 

@@ -2,7 +2,7 @@
 // option changes, and the conversions' failures.
 #include "export/WebSave.h"
 #include "platform/PictureFiles.h"
-#include "picturefiles/PictureLoader.h"
+#include "picturefiles/decodes/PictureLoader.h"
 
 #include "DyingDecoder.h"
 #include "FileSizeLimit.h"

@@ -5,7 +5,7 @@
 #include "CommandFixture.h"
 #include "FileSizeLimit.h"
 #include "ScopedEnv.h"
-#include "picturefiles/FreeImageBridge.h"
+#include "picturefiles/decodes/FreeImageBridge.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/QtPorts.h"
 #include "platform/SettingsStore.h"

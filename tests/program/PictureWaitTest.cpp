@@ -5,7 +5,7 @@
 #include "DecoderProcesses.h"
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "support/TestPorts.h"
 
 #include "picturefiles/PictureFixtures.h"

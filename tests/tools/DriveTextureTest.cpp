@@ -5,7 +5,7 @@
 #include "DriveFixture.h"
 
 #include "document/cBitRegion.h"
-#include "picturefiles/PictureLoader.h"
+#include "picturefiles/decodes/PictureLoader.h"
 #include "platform/QtImage.h"
 #include "tools/TextureApply.h"
 #include "toolwindows/TexturePictures.h"

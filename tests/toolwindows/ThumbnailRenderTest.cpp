@@ -9,7 +9,7 @@
 #include "picturefiles/PictureRouting.h"
 #include "toolwindows/ThumbnailRender.h"
 #include "core/PictureMemory.h"
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 
 #include <QTest>
 

@@ -24,7 +24,7 @@
 #include "program/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "documentwindow/fImage.h"
-#include "picturefiles/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"

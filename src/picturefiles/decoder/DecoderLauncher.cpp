@@ -1,0 +1,210 @@
+// The decoders' launcher: a new image of the launcher's executable (or of a
+// test program, for the decodes it names), started with nothing but its
+// channel, that forks one decoder per request.
+#include "picturefiles/decoder/DecoderParts.h"
+
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderSandbox.h"
+#include "platform/HeapTuning.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace tq::decoders {
+
+namespace {
+
+std::map<std::string, PictureDecode>& namedDecodes()
+{
+    static std::map<std::string, PictureDecode> names;
+    return names;
+}
+
+std::string& executablePath()
+{
+    static std::string path;
+    return path;
+}
+
+// Short of memory, the kernel ends the process with the highest score
+// first: a decoder (and the launcher it is forked from, which a read can
+// replace) before the editor and its unsaved documents.
+void offerToTheOutOfMemoryKiller()
+{
+    const int fd = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    static const char most[] = "1000";
+    (void)!::write(fd, most, sizeof most - 1);
+    ::close(fd);
+}
+
+// Ends one of its decoders (it may have ended already) and reaps it.
+void endAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+PictureDecode findDecode(const std::string& name)
+{
+    if (name.empty() || name == "-") return &decodePictureFile;
+    const auto found = namedDecodes().find(name);
+    return found == namedDecodes().end() ? nullptr : found->second;
+}
+
+void rememberOwnExecutable()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) executablePath().assign(path, size_t(n));
+}
+
+// Empty until startPictureDecoders has run: an executable whose main does
+// not start by asking whether it is a launcher must not be started as one.
+const std::string& ownExecutable() { return executablePath(); }
+
+std::string launcherExecutableFor(const std::string& decodeName)
+{
+    const std::string& own = ownExecutable();
+    if (own.empty() || !(decodeName.empty() || decodeName == "-")) return own;
+    return own.substr(0, own.rfind('/') + 1) + kLauncherExecutable;
+}
+
+void keepOnly(int keep)
+{
+    if (keep != kChannel) {
+        ::dup2(keep, kChannel);
+        ::close(keep);
+    }
+    ::syscall(SYS_close_range, unsigned(kChannel + 1), ~0u, 0u);
+}
+
+int processHandle(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    return fd >= 0 ? int(fd) : -1;
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+namespace {
+std::atomic<bool> handleSignalsFail{false};
+} // namespace
+
+void failSignalsThroughHandles(bool fail) { handleSignalsFail = fail; }
+
+void killProcess(int handle, pid_t pid)
+{
+#ifdef SYS_pidfd_send_signal
+    if (handle >= 0 && !handleSignalsFail) {
+        // ESRCH: it has ended already, and nothing is left to do.
+        if (::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH) return;
+    }
+#endif
+    (void)handle;
+    if (pid > 0) ::kill(pid, SIGKILL);
+}
+
+[[noreturn]] void runLauncher(const std::string& decodeName, pid_t program)
+{
+    // Started by the program with its channel as kChannel; anything else
+    // it might have been left is closed.
+    keepOnly(kChannel);
+    if (::getppid() != program) ::_exit(0);   // the program went already
+    const PictureDecode decode = findDecode(decodeName);
+    if (!decode) ::_exit(1);
+    ::signal(SIGPIPE, SIG_IGN);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    offerToTheOutOfMemoryKiller();
+    // Large blocks stay in the heap, where the room reserved with huge pages
+    // is (DecoderSandbox.h).
+    platform::keepLargeBlocksInHeap();
+    preparePictureLibraries();
+    isolateLauncher();
+
+    // The decoders it made are kept unreaped until the program lets them go
+    // (ReleaseHead): until then a decoder's number is its own, and the
+    // program may end it by that number where the system cannot signal
+    // through its descriptor.
+    std::set<pid_t> decoders;
+    // The program's end of the channel closes when the program ends, however
+    // it ends: the launcher ends then, and the decoders it still has with it.
+    std::string message;
+    for (;;) {
+        int fds[2];
+        const int count = receiveMessage(kChannel, message, fds);
+        if (count < 0) break;
+        for (int i = 0; i < count; ++i) ::close(fds[i]);
+        ReleaseHead released;
+        if (readHead(message, released)) {
+            if (decoders.erase(released.pid)) endAndReap(released.pid);
+            continue;
+        }
+        LaunchHead asked;
+        if (!readHead(message, asked)) continue;
+        int pair[2];
+        LaunchedHead head;
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            if (!sendHead(kChannel, head)) break;
+            continue;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pair[0]);
+            runDecoder(pair[1], decode);
+        }
+        ::close(pair[1]);
+        int handOver[2] = {pair[0], -1};
+        size_t n = 0;
+        if (pid > 0) {
+            decoders.insert(pid);
+            head.pid = pid;
+            handOver[1] = processHandle(pid);
+            n = handOver[1] >= 0 ? 2 : 1;
+        }
+        const bool sent = sendHead(kChannel, head, handOver, n);
+        for (int fd : handOver)
+            if (fd >= 0) ::close(fd);
+        if (!sent) break;
+    }
+    for (const pid_t pid : decoders) endAndReap(pid);
+    ::_exit(0);
+}
+
+} // namespace tq::decoders
+
+namespace tq {
+
+NamedPictureDecode::NamedPictureDecode(const char* name, PictureDecode decode)
+{
+    decoders::namedDecodes()[name] = decode;
+}
+
+int runDecodersLauncher(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], decoders::kLauncherArgument) == 0)
+        decoders::runLauncher(argv[2], pid_t(std::atol(argv[3])));
+    return 2;
+}
+
+} // namespace tq

@@ -1,0 +1,61 @@
+// The pieces of the decoder processes that only picturefiles/ sees: the
+// launcher's and a decoder's own lives, the names of the decodes, and the
+// handling of processes the pool and the launcher share.
+#pragma once
+
+#include "picturefiles/decoder/DecoderProcess.h"
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace tq::decoders {
+
+// The first argument that starts a launcher; the decode's name ("-" for
+// the program's) and the program's process id follow it.
+inline constexpr const char* kLauncherArgument = "--picture-decoders-launcher";
+
+// The executable that launches the program's decoders, shipped beside the
+// program's own (and beside every executable of the build that reads a
+// picture): it links only what decodes.
+inline constexpr const char* kLauncherExecutable = "talvex-quarlend-decoders";
+
+// The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
+[[noreturn]] void runLauncher(const std::string& decodeName, pid_t program);
+
+// A decoder's life, forked from the launcher with its channel: says it is
+// ready, takes one request, confines itself, decodes, hands the picture
+// over and ends (DecoderServe.cpp).
+[[noreturn]] void runDecoder(int channel, PictureDecode decode);
+
+// The decode named name (empty or "-": the program's); null for a name
+// nothing registered.
+PictureDecode findDecode(const std::string& name);
+
+// The program's executable, remembered when it started (for launchers).
+void rememberOwnExecutable();
+const std::string& ownExecutable();
+// The executable a launcher of decode is started from: the lean launcher
+// beside the program's executable for the program's decode, the program's
+// own executable for a decode a test named (found there by its name);
+// empty until startPictureDecoders has run.
+std::string launcherExecutableFor(const std::string& decodeName);
+
+// A forked process keeps the first three descriptors and `keep`, which
+// becomes kChannel; every other one it inherited is closed.
+void keepOnly(int keep);
+
+// A descriptor that reaches a process itself, not its number, which the
+// system may give another process once the first has been reaped; -1 where
+// the system gives none.
+int processHandle(pid_t pid);
+// Ends the process (SIGKILL, which a stopped one takes too) through its
+// handle; where the system cannot signal through that (a kernel without the
+// call, a process run under valgrind), by its number, when pid is given:
+// the caller gives it only while no one can have reaped the process.
+void killProcess(int handle, pid_t pid);
+// For tests: makes a signal through a process's handle fail, as where the
+// system lacks the call, while `fail` is true.
+void failSignalsThroughHandles(bool fail);
+
+} // namespace tq::decoders

@@ -1,0 +1,174 @@
+// Decoder processes: every picture file the program reads is decoded in a
+// process of its own, so that a library that dies, overruns its limits or
+// hangs on a damaged file costs that one file, and a library a hostile file
+// takes over reaches nothing.
+//
+// How:
+// - A launcher is started from an executable of its own, shipped beside
+//   the program's (DecoderParts.h, kLauncherExecutable), that links only
+//   what decodes: the picture libraries and the program's picture code,
+//   none of its windows or printing (Qt's GUI library, whose picture
+//   readers it needs, still maps its font and display libraries, unused).
+//   A decode a test names runs in the test program started again, where
+//   that name means something. It is exec'd, not a fork of the running
+//   program, with nothing but its channel: it holds no copy of the
+//   program's memory, so neither does any decoder, no descriptor of the
+//   user's (its standard input, output and error are /dev/null) and no
+//   environment but the libraries' search path (and, in the tests'
+//   sanitizer builds, the sanitizers' options). It loads what the
+//   libraries would load lazily, puts itself in namespaces of its own
+//   where the system lets it, and then only forks decoders on request.
+// - A decoder serves one request and ends. Decoders are made as reads need
+//   them: one as the pool starts; then one for each read that finds none
+//   ready, and as many kept ahead as reads have at work (one at least), so
+//   that the next read, or the next reads side by side (the browser's),
+//   seldom wait for a fork. A run that reads one picture makes two;
+//   several may work at once (one per read). A read that found none ready
+//   takes one when its asker next asks whether it is answered.
+// - Asking for a read never waits: a decoder is taken only when one is
+//   ready (its launcher has answered and it has said it is ready);
+//   otherwise the read waits for one, which answered() looks for without
+//   waiting. Only receive waits, up to the read's deadline (a window waits
+//   through program/PictureWait.h, as for a slow decode). A launcher that
+//   does not answer within 10 s is replaced; one that cannot be started,
+//   ends before it made a decoder or cannot make one (a process limit),
+//   three times in a row while a read waits, has that read told so.
+// - The program opens the file (a regular one only) and hands the decoder
+//   its descriptor; the decoder confines itself before it reads a byte
+//   (DecoderSandbox.h): an allow-list of system calls, memory limits it
+//   cannot lift, and the highest out-of-memory score, so that short of
+//   memory the kernel ends a decoder before the editor. A decoder that
+//   cannot confine itself does not decode.
+// - It decodes into its one memory file (SharedPixels.h), made before it
+//   confined itself, which may grow to the largest block the request's
+//   budget allows and no further; it unmaps it and seals it against any
+//   write before it hands the descriptor over. The program judges the reply
+//   against the request before it maps anything: a picture larger than the
+//   read's budget, a block that is not the one the picture takes, or a
+//   "too large" for a size the budget holds is a file that could not be
+//   read. It maps the block as the buffer a document keeps, nothing
+//   copied, and no other process can write those pixels.
+// - A request that has not been answered within the time limit (30 s) is
+//   ended with its decoder. A decoder that dies, is killed, overruns a
+//   limit, hangs or answers nonsense while it decodes refuses that file;
+//   one found dead before it took its request (or a launcher found dead)
+//   has the request sent to another (as many times as decoders are made
+//   ahead, and once more: all of them may have gone at once). A decoder or
+//   launcher that cannot be started is said so (kNoDecoderText).
+// - Ending holds on every system, a stopped process too. A decoder is
+//   ended through its process's descriptor, or where the system cannot
+//   signal through that (a kernel without the call, a program run under
+//   valgrind) by its number, which cannot name another process: the
+//   launcher keeps each decoder it made unreaped until the program lets it
+//   go (then it ends it, if need be, and reaps it), and the program reaps
+//   the launcher. A launcher or a decoder waiting for a request ends when
+//   the program's end of its channel closes (however the program ends),
+//   and a launcher ends the decoders it still has then. When the pool goes
+//   it kills every decoder it holds and every launcher, and reaps them. A
+//   decoder does not end with its launcher, so that one made ahead stays
+//   good when the launcher is replaced (a launcher replaced is ended once
+//   the program holds none of its decoders); one whose launcher was killed
+//   from outside is reaped by the system, so it is ended through its
+//   descriptor alone, and a decode spinning on with no program left is
+//   ended by its processor time limit.
+// - The program's text is the program's: a decoder's refusal is a kind and
+//   numbers (DecoderMessages.h), and the message is made here.
+#pragma once
+
+#include "picturefiles/decoder/PictureDecode.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace tq {
+
+// What a decoder runs for its request: the program's decodePictureFile, or
+// a test's double, found by the name it was given (the launcher is a new
+// image of the executable, where only names mean the same).
+using PictureDecode = OpenedPixels (*)(const PictureRequest&, const PictureFile&, const PixelsMaker&);
+
+// Names a decode that decoders may be asked to run; made at namespace
+// scope, before main, so that a launcher finds it too.
+class NamedPictureDecode {
+public:
+    NamedPictureDecode(const char* name, PictureDecode decode);
+};
+
+class DecoderPool {
+public:
+    struct Options {
+        // The name of the decode its decoders run; empty for the program's.
+        std::string decode;
+        // How long a request may take before its decoder is ended.
+        std::chrono::milliseconds timeLimit{30000};
+    };
+
+    // Starts the launcher and asks for the first decoder.
+    explicit DecoderPool(Options options);
+    DecoderPool() : DecoderPool(Options{}) {}
+    // Ends the launcher and every decoder.
+    ~DecoderPool();
+    DecoderPool(const DecoderPool&) = delete;
+    DecoderPool& operator=(const DecoderPool&) = delete;
+
+    // The request decoded by a decoder process (any thread may ask; each
+    // read has a decoder of its own).
+    OpenedPixels decode(const PictureRequest& request);
+
+    // A request sent to a decoder of its own, its answer not yet taken: the
+    // caller works on while the decoder decodes. The time limit runs from
+    // the sending. One not taken ends its decoder when it goes.
+    class Pending {
+    public:
+        Pending(Pending&& other) noexcept;
+        Pending& operator=(Pending&& other) noexcept;
+        ~Pending();
+
+    private:
+        friend class DecoderPool;
+        struct Read;
+        Pending() = default;
+        std::unique_ptr<Read> read_;
+    };
+    // decode, in two halves: send asks, receive waits for the answer (once).
+    Pending send(const PictureRequest& request);
+    OpenedPixels receive(Pending& pending);
+    // True once receive(pending) would not wait.
+    bool answered(Pending& pending);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The program's decoders. In main, before anything else:
+// startPictureDecoders(argc, argv) runs the launcher of a decode the
+// executable named, and does not return, when the process was started as
+// one; otherwise it starts the threads Qt paints on and keeps them
+// (platform/PoolThreads.h; a program that can start none says so and
+// ends), then the program's launcher, so that the first read finds a
+// decoder ready.
+DecoderPool& pictureDecoders();
+void startPictureDecoders(int argc, char** argv);
+
+// The main of the launcher's executable: runs the launcher, and does not
+// return, when a program started the process as one; otherwise returns 2
+// (it is not a command to run by hand).
+int runDecodersLauncher(int argc, char** argv);
+
+// Puts pool in the place of the program's decoders for its lifetime, so
+// that a test can have every reader of the program meet a decoder that
+// dies or hangs.
+class ScopedPictureDecoders {
+public:
+    explicit ScopedPictureDecoders(DecoderPool& pool);
+    ~ScopedPictureDecoders();
+    ScopedPictureDecoders(const ScopedPictureDecoders&) = delete;
+    ScopedPictureDecoders& operator=(const ScopedPictureDecoders&) = delete;
+
+private:
+    DecoderPool* previous_;
+};
+
+} // namespace tq

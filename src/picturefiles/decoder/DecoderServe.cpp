@@ -1,0 +1,215 @@
+// A decoder's life: one request, then the end.
+#include "picturefiles/decoder/DecoderParts.h"
+
+#include "core/PictureMemory.h"
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderSandbox.h"
+#include "picturefiles/decoder/SharedPixels.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tq::decoders {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer's report in a decoder is a fault of the program's own code
+// (the libraries are not instrumented): the decoder says so before it goes,
+// and the program stops too, so the run that found it fails. Its standard
+// error leads nowhere, so the start of the report (AddressSanitizer's, which
+// hands it over) comes with the word.
+char sanitizerReport[kMostMessageBytes - sizeof(SanitizerHead)];
+size_t sanitizerReportBytes = 0;
+
+void keepSanitizerReport(const char* report)
+{
+    sanitizerReportBytes = std::min(std::strlen(report), sizeof sanitizerReport);
+    std::memcpy(sanitizerReport, report, sanitizerReportBytes);
+}
+
+void tellSanitizerStopped()
+{
+    static char message[kMostMessageBytes];
+    const SanitizerHead head;
+    std::memcpy(message, &head, sizeof head);
+    std::memcpy(message + sizeof head, sanitizerReport, sanitizerReportBytes);
+    sendMessage(kChannel, message, sizeof head + sanitizerReportBytes);
+}
+#endif
+
+[[noreturn]] void reply(ReplyHead head, int pixels = -1)
+{
+    sendHead(kChannel, head, &pixels, pixels >= 0 ? 1 : 0);
+    ::_exit(0);
+}
+
+[[noreturn]] void refuse(PictureRefusal refusal)
+{
+    ReplyHead head;
+    head.refusal = int32_t(refusal.kind);
+    head.claimedWidth = refusal.width;
+    head.claimedHeight = refusal.height;
+    reply(head);
+}
+
+PictureRequest requestOf(const ReadRequest& read)
+{
+    PictureRequest request;
+    request.path = read.path;
+    request.ext = read.ext;
+    if (read.head.reader >= 0) {
+        mBitmap::ReadRoute route;
+        route.reader = mBitmap::Reader(read.head.reader);
+        route.format = read.head.format;
+        route.flags = read.head.flags;
+        request.reader = route;
+    }
+    return request;
+}
+
+// Decodes the request from file and hands the picture over: the block it
+// was decoded into, on the decoder's one memory file, unmapped here and
+// sealed against every write.
+[[noreturn]] void decodeAndHandOver(const ReadRequest& read, const PictureFile& file, PictureDecode decode)
+{
+    // Every block is made on the one memory file, each anew: the last one
+    // made is the one handed over.
+    std::vector<const uint8_t*> made;
+    // Why the last block could not be made, when it could not: a decode
+    // takes a failed block for a picture it could not read.
+    std::optional<PictureRefusal> notMade;
+    // A block's pages are taken in on a thread of its own while the decode
+    // runs (most of a decode is the library's, which needs them last).
+    std::vector<std::thread> preparing;
+    const PixelsMaker make = [&made, &notMade, &preparing](int w, int h) {
+        if (const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h)) {
+            notMade = why;
+            throw std::length_error("picture over the budget");
+        }
+        std::function<void()> preparation;
+        std::optional<BitsBuffer> block = makeSharedPixels(kPixelsFile, w, h, &preparation);
+        if (!block) {
+            notMade = PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+            throw std::bad_alloc();
+        }
+        notMade.reset();
+        made.push_back(block->data());
+        if (preparation) {
+            try {
+                preparing.emplace_back(std::move(preparation));
+            } catch (const std::system_error&) {
+                preparation();
+            }
+        }
+        return std::move(*block);
+    };
+    const auto prepared = [&preparing] {
+        for (std::thread& t : preparing) t.join();
+        preparing.clear();
+    };
+    ReplyHead head;
+    {
+        OpenedPixels opened;
+        try {
+            opened = decode(requestOf(read), file, make);
+            prepared();
+            if (opened.ok && (made.empty() || opened.pixels.data() != made.back())) {
+                // A block made before the last one no longer holds its
+                // pixels (the file was made anew under it).
+                if (std::find(made.begin(), made.end(), opened.pixels.data()) != made.end())
+                    refuse({});
+                // A decode that made its buffer elsewhere hands over a copy.
+                BitsBuffer shared = make(opened.pixels.width(), opened.pixels.height());
+                std::memcpy(shared.data(), opened.pixels.data(), opened.pixels.byteSize());
+            }
+        } catch (const std::bad_alloc&) {
+            refuse(notMade.value_or(PictureRefusal{PictureRefusal::Kind::OutOfMemory}));
+        } catch (const std::length_error&) {
+            refuse(notMade.value_or(PictureRefusal{}));
+        }
+        prepared();
+        if (!opened.ok) {
+            // A decode that could not have its block says why it could not.
+            if (opened.refusal == PictureRefusal{} && notMade) refuse(*notMade);
+            refuse(opened.refusal);
+        }
+        head.ok = 1;
+        head.width = opened.pixels.width();
+        head.height = opened.pixels.height();
+        head.bitsPerPixel = opened.bitsPerPixel;
+        // The buffers go with the decode: the memory file keeps the pixels,
+        // and this process keeps no mapping of them.
+    }
+    if (!sealSharedPixels(kPixelsFile)) refuse({});
+    reply(head, kPixelsFile);
+}
+
+} // namespace
+
+[[noreturn]] void runDecoder(int channel, PictureDecode decode)
+{
+    // A decoder does not end with its launcher: one made ahead stays good
+    // for the program when the launcher is ended. It ends when the program's
+    // end of its channel closes, and a decode has its processor time limit.
+    keepOnly(channel);
+    ::signal(SIGPIPE, SIG_IGN);
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_set_error_report_callback(keepSanitizerReport);
+    __sanitizer_set_death_callback(tellSanitizerStopped);
+#endif
+    // The one memory file the picture is handed over in, made while the
+    // decoder may still make one, at the descriptor its confinement lets it
+    // write (DecoderSandbox.h); a decoder that has none does not serve.
+    const int pixels = makePixelsFile();
+    if (pixels < 0) ::_exit(0);
+    if (pixels != kPixelsFile) {
+        if (::dup2(pixels, kPixelsFile) != kPixelsFile) ::_exit(0);
+        ::close(pixels);
+    }
+    // The filter compiled and the picture handed over are memory files, to
+    // the kernel files written: a limit on the size of files, which the
+    // program may run under, is lifted as far as it may be while the decoder
+    // prepares, and set when it confines itself to what its block needs.
+    rlimit fileSize{};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != fileSize.rlim_max) {
+        fileSize.rlim_cur = fileSize.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    }
+    reserveDecoderHeap();
+    const uint64_t readySpace = addressSpaceNow();
+    DecoderConfinement confinement = prepareConfinement();
+    // The time a request may take starts with the request: the program
+    // hands a decoder no file before it has said it is ready.
+    if (!sendHead(kChannel, ReadyHead{})) ::_exit(0);
+
+    std::string message;
+    int fds[2] = {-1, -1};
+    const int count = receiveMessage(kChannel, message, fds);
+    ReadRequest read;
+    if (count != 1 || !readRequest(message, read)) ::_exit(0);
+    if (!sendHead(kChannel, TakenHead{})) ::_exit(0);
+    const PictureFile file(fds[0], read.head.fileBytes, read.path);
+    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes))
+        refuse({PictureRefusal::Kind::NotConfined});
+    setPictureMemoryBudget(read.head.budget);
+    setDecodeRoom(confinement.pictureRoom);
+    decodeAndHandOver(read, file, decode);
+}
+
+} // namespace tq::decoders

@@ -1,0 +1,94 @@
+// The one way a picture file comes in: readPicture and its halves, on the
+// program's decoders (or a test's, put in their place).
+#include "picturefiles/ReadPicture.h"
+
+#include "picturefiles/decoder/DecoderParts.h"
+#include "picturefiles/PictureFile.h"
+#include "platform/Ports.h"
+#include "platform/PoolThreads.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tq {
+
+namespace {
+
+std::atomic<DecoderPool*> placed{nullptr};
+
+DecoderPool& programPool()
+{
+    // Made once and kept to the end: the launcher goes with the program.
+    static DecoderPool* pool = new DecoderPool();
+    return *pool;
+}
+
+} // namespace
+
+void startPictureDecoders(int argc, char** argv)
+{
+    // A test program is the launcher of the decodes it names.
+    runDecodersLauncher(argc, argv);
+    // The threads the painting waits on come before the launcher: under a
+    // limit on the user's processes, a read can do without a decoder and
+    // say so, but painting cannot do without its threads.
+    if (!platform::keepPaintingThreads()) {
+        // Left at once: the end of a normal exit would wait for the threads
+        // that never started.
+        std::fprintf(stderr, "%s cannot start: the system lets it start too few threads (a limit on its processes).\n",
+                     platform::kProgramName);
+        std::_Exit(1);
+    }
+    decoders::rememberOwnExecutable();
+    (void)programPool();
+}
+
+DecoderPool& pictureDecoders()
+{
+    if (DecoderPool* p = placed.load()) return *p;
+    return programPool();
+}
+
+ScopedPictureDecoders::ScopedPictureDecoders(DecoderPool& pool) : previous_(placed.exchange(&pool)) {}
+
+ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
+
+OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
+
+struct PictureReading::Sent {
+    DecoderPool& pool;
+    DecoderPool::Pending pending;
+};
+
+PictureReading::PictureReading(const PictureRequest& request)
+{
+    DecoderPool& pool = pictureDecoders();
+    sent_ = std::make_unique<Sent>(Sent{pool, pool.send(request)});
+}
+
+PictureReading::~PictureReading() = default;
+PictureReading::PictureReading(PictureReading&& other) noexcept = default;
+PictureReading& PictureReading::operator=(PictureReading&& other) noexcept = default;
+
+bool PictureReading::answered() { return !sent_ || sent_->pool.answered(sent_->pending); }
+
+OpenedPixels PictureReading::take()
+{
+    if (!sent_) return refusedPicture();
+    OpenedPixels opened = sent_->pool.receive(sent_->pending);
+    sent_.reset();
+    return opened;
+}
+
+PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::string& ext)
+{
+    PictureRequest request;
+    request.ext = ext;
+    request.bytes = PictureBytes::hold(bytes);
+    // Without them it names no file either, and is refused.
+    if (request.bytes) request.path = "picture." + ext;
+    return request;
+}
+
+} // namespace tq

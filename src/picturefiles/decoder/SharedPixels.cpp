@@ -1,0 +1,221 @@
+#include "picturefiles/decoder/SharedPixels.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+// Older C library headers lack the collapse advice the kernel has taken
+// since 6.1.
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
+namespace tq {
+
+namespace {
+
+constexpr size_t kHuge = size_t(2) << 20;
+// A block of a huge page or more is made of huge pages where it is
+// prepared.
+constexpr size_t kLarge = kHuge;
+// From what size a block made for a decode is prepared beside it
+// (makeSharedPixels): eight huge pages, a picture of four megapixels.
+constexpr size_t kPreparedApart = 8 * kHuge;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The seals of a block handed over.
+constexpr int kHandOverSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+
+// Maps every page of a mapping in one call rather than one fault a page.
+// Only a hint: where the system will not, the pages come in as touched.
+void populate(uint8_t* bytes, size_t size) { ::madvise(bytes, size, MADV_POPULATE_WRITE); }
+
+size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// The bytes a memory file for n bytes of pixels takes: whole huge pages
+// for a large block, so that its last part is not left in small ones.
+size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
+
+// A mapping of the first size bytes of fd, read and write, shared, that
+// starts on a 2 MB boundary when it is large (a huge page of the file can
+// only be mapped whole at such an address). Null when it cannot be mapped.
+uint8_t* mapAligned(int fd, size_t size)
+{
+    const size_t slack = size >= kLarge ? kHuge : 0;
+    void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    const uintptr_t start = uintptr_t(room);
+    const uintptr_t at = slack ? roundUp(start, kHuge) : start;
+    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        ::munmap(room, size + slack);
+        return nullptr;
+    }
+    if (at > start) ::munmap(room, at - start);
+    const uintptr_t end = at + size;
+    if (start + size + slack > end) ::munmap(reinterpret_cast<void*>(end), start + size + slack - end);
+    return static_cast<uint8_t*>(mapped);
+}
+
+// Takes in the pages of a block, as huge pages where the system gives them,
+// one huge page after the other from the top: a decode writing the block
+// from its top beside this finds them ready, but for the first, instead of
+// taking in small pages that a collapse would then have to copy. Only a
+// hint: where the system will not, the block keeps small pages, or takes
+// its pages in as they are written.
+void prepareBlock(uint8_t* bytes, size_t size)
+{
+    if (size < kLarge) {
+        populate(bytes, size);
+        return;
+    }
+    for (size_t at = 0; at < size; at += kHuge) {
+        const size_t n = std::min(kHuge, size - at);
+        ::madvise(bytes + at, n, MADV_COLLAPSE);
+        populate(bytes + at, n);
+    }
+}
+
+// What keeps a mapping: unmapped with the last buffer that holds it.
+class Mapping {
+public:
+    Mapping(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    // A preparation of the block still running is waited for: the pages
+    // it takes in must not become another mapping's.
+    ~Mapping()
+    {
+        if (preparing_) preparing_->wait(true);
+        ::munmap(bytes_, size_);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    // The preparation of the block apart (makeSharedPixels): a function
+    // that takes its pages in, holding a ticket that marks the preparation
+    // over when it goes, whether the function ran or not. The mark is held
+    // by both, so that the ticket's last touch of it is safe however soon
+    // the mapping goes; the mapping's holders stay one (a second holder
+    // would make a writer copy it).
+    std::function<void()> preparation()
+    {
+        preparing_ = std::make_shared<std::atomic<bool>>(true);
+        struct Ticket {
+            Ticket(std::shared_ptr<std::atomic<bool>> p, uint8_t* b, size_t n) : preparing(std::move(p)), bytes(b), size(n) {}
+            ~Ticket()
+            {
+                *preparing = false;
+                preparing->notify_all();
+            }
+            Ticket(const Ticket&) = delete;
+            Ticket& operator=(const Ticket&) = delete;
+            std::shared_ptr<std::atomic<bool>> preparing;
+            uint8_t* bytes;
+            size_t size;
+        };
+        auto ticket = std::make_shared<Ticket>(preparing_, bytes_, size_);
+        return [ticket] { prepareBlock(ticket->bytes, ticket->size); };
+    }
+
+private:
+    uint8_t* bytes_;
+    size_t size_;
+    std::shared_ptr<std::atomic<bool>> preparing_;
+};
+
+std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* bytes, int w, int h)
+{
+    try {
+        return BitsBuffer::onBlock(w, h, bytes, std::move(owner));
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+}
+
+
+
+} // namespace
+
+int makePixelsFile() { return ::memfd_create("tq-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING); }
+
+std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h, std::function<void()>* preparation)
+{
+    if (made < 0 || w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
+    const size_t n = BitsBuffer::byteSizeFor(w, h);
+    const size_t size = fileBytesFor(n);
+    // Emptied first: a block made again starts from fresh pages.
+    if (::ftruncate(made, 0) != 0 || ::ftruncate(made, off_t(size)) != 0) return std::nullopt;
+    if (size >= kLarge) {
+        // A collapse needs a page in each 2 MB to start from: one byte
+        // each, written through the file, so that no small page is mapped
+        // here first.
+        const uint8_t zero = 0;
+        for (size_t at = 0; at < size; at += kHuge) {
+            if (::pwrite(made, &zero, 1, off_t(at)) != 1) return std::nullopt;
+        }
+    }
+    uint8_t* bytes = mapAligned(made, size);
+    if (!bytes) return std::nullopt;
+    auto owner = std::make_shared<Mapping>(bytes, size);
+    Mapping& mapping = *owner;
+    std::optional<BitsBuffer> buffer = bufferOn(std::move(owner), bytes, w, h);
+    if (!buffer) return std::nullopt;
+    // A block of a few huge pages (a thumbnail's picture) is prepared at
+    // once: its first huge page, which a decode beside the preparation
+    // writes at once, is most of it, and a collapse would copy what the
+    // decode wrote there.
+    if (preparation && size >= kPreparedApart)
+        *preparation = mapping.preparation();
+    else
+        prepareBlock(bytes, size);
+    return buffer;
+}
+
+uint64_t mostPixelsFileBytes(uint64_t budget)
+{
+    // 4 w h bytes of pixels fit the budget; the margins add 16 (w + h) + 64,
+    // most when one side is the longest a picture may have.
+    const uint64_t side = uint64_t(kMaxPictureSide);
+    const uint64_t pixels = std::min(budget, 4 * side * side);
+    return fileBytesFor(size_t(pixels + 16 * (2 * side) + 64));
+}
+
+bool sealSharedPixels(int fd)
+{
+    return ::fcntl(fd, F_ADD_SEALS, kHandOverSeals) == 0;
+}
+
+std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
+{
+    if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
+    const size_t n = BitsBuffer::byteSizeFor(w, h);
+    struct stat st {};
+    // The block a decoder makes for the picture, exactly: a longer one would
+    // be memory the program holds for nothing.
+    const size_t size = fileBytesFor(n);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) != size)
+        return std::nullopt;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    if (seals < 0 || (seals & kHandOverSeals) != kHandOverSeals) return std::nullopt;
+    uint8_t* bytes = mapAligned(fd, size);
+    if (!bytes) return std::nullopt;
+    // A picture of a few huge pages (a thumbnail's) is read only in part:
+    // its pages come in as they are read.
+    if (size >= kPreparedApart) populate(bytes, size);
+    return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
+}
+
+} // namespace tq

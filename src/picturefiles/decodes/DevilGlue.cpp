@@ -1,0 +1,214 @@
+#include "picturefiles/decodes/DevilGlue.h"
+
+#include "core/BitsBuffer.h"
+#include "core/PictureMemory.h"
+#include "picturefiles/decodes/FreeImageFileLoad.h"
+#include "picturefiles/decodes/FreeImageSave.h"
+#include "picturefiles/decodes/DecodedPixels.h"
+#include "picturefiles/PictureRouting.h"
+#include "platform/PictureFiles.h"
+
+#include <FreeImage.h>
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+} // namespace
+
+// DevIL is started once; it overwrites its output files (the temporary file
+// it writes to already exists).
+void initDevIL()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ilInit();
+        ilEnable(IL_FILE_OVERWRITE);
+    });
+}
+
+namespace {
+
+// DevIL keeps a stack of errors; empty it so old errors never pile up.
+void drainDevILErrors()
+{
+    for (int i = 0; i < 64 && ilGetError() != IL_NO_ERROR; ++i) {
+    }
+}
+
+// DevIL writes through file calls of ours as well: its writers do not look
+// at what the file calls return, so only these calls see a short write or a
+// failed flush or close. The flag is DevIL's one writer's (UI thread only).
+bool devilWriteFailed = false;
+ILHANDLE ILAPIENTRY devilOpenWrite(ILconst_string name)
+{
+    FILE* f = std::fopen(name, "wb");
+    if (!f) devilWriteFailed = true;
+    return f;
+}
+void ILAPIENTRY devilCloseWrite(ILHANDLE handle)
+{
+    FILE* f = static_cast<FILE*>(handle);
+    if (!f) return;
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) devilWriteFailed = true;
+    if (std::fclose(f) != 0) devilWriteFailed = true;
+}
+ILint ILAPIENTRY devilPutc(ILubyte c, ILHANDLE handle)
+{
+    const int r = std::fputc(c, static_cast<FILE*>(handle));
+    if (r == EOF) devilWriteFailed = true;
+    return r;
+}
+ILint ILAPIENTRY devilSeekWrite(ILHANDLE handle, ILint offset, ILint origin)
+{
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+ILint ILAPIENTRY devilTellWrite(ILHANDLE handle) { return ILint(std::ftell(static_cast<FILE*>(handle))); }
+ILint ILAPIENTRY devilWrite(const void* buffer, ILuint size, ILuint count, ILHANDLE handle)
+{
+    // The library writes empty blocks (a bitmap with no palette) with a
+    // null buffer: nothing to write, and fwrite may not be given null.
+    if (size == 0 || count == 0) return 0;
+    if (!buffer) {
+        devilWriteFailed = true;
+        return 0;
+    }
+    const size_t n = std::fwrite(buffer, size, count, static_cast<FILE*>(handle));
+    if (n < count) devilWriteFailed = true;
+    return ILint(n);
+}
+
+// DevIL reads through file calls of ours too: every file it opens to read
+// is the bytes it was handed, whatever the name, so that its by-name loader
+// (which chooses the reader by the extension, or the content) never
+// reaches the file system. One set of bytes at a time (DevIL's state is
+// one of its own anyway).
+ByteView devilInput;
+struct DevilCursor {
+    size_t at = 0;
+};
+ILHANDLE ILAPIENTRY devilOpenRead(ILconst_string) { return new DevilCursor; }
+void ILAPIENTRY devilCloseRead(ILHANDLE handle) { delete static_cast<DevilCursor*>(handle); }
+ILboolean ILAPIENTRY devilEof(ILHANDLE handle)
+{
+    return static_cast<DevilCursor*>(handle)->at >= devilInput.size() ? IL_TRUE : IL_FALSE;
+}
+ILint ILAPIENTRY devilGetc(ILHANDLE handle)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    if (c->at >= devilInput.size()) return IL_EOF;
+    return devilInput[c->at++];
+}
+ILint ILAPIENTRY devilRead(void* buffer, ILuint size, ILuint count, ILHANDLE handle)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    if (size == 0 || count == 0 || c->at >= devilInput.size()) return 0;
+    const size_t whole = std::min<size_t>(count, (devilInput.size() - c->at) / size);
+    std::memcpy(buffer, devilInput.data() + c->at, whole * size);
+    c->at += whole * size;
+    return ILint(whole);
+}
+ILint ILAPIENTRY devilSeekRead(ILHANDLE handle, ILint offset, ILint origin)
+{
+    auto* c = static_cast<DevilCursor*>(handle);
+    const int64_t from = origin == SEEK_CUR ? int64_t(c->at) : origin == SEEK_END ? int64_t(devilInput.size()) : 0;
+    const int64_t to = from + offset;
+    if (to < 0) return -1;
+    c->at = size_t(to);
+    return 0;
+}
+ILint ILAPIENTRY devilTellRead(ILHANDLE handle) { return ILint(static_cast<DevilCursor*>(handle)->at); }
+
+bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
+{
+    devilWriteFailed = false;
+    ilSetWrite(devilOpenWrite, devilCloseWrite, devilPutc, devilSeekWrite, devilTellWrite, devilWrite);
+    const bool written = ilSave(ILenum(devilType), path.c_str()) == IL_TRUE;
+    ilResetWrite();
+    return written && !devilWriteFailed;
+}
+
+} // namespace
+
+// Reads the bytes through DevIL and hands them to FreeImage as a BMP, made
+// in memory: the decoder process that runs this may not write files.
+FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRefusal& refusal)
+{
+    initDevIL();
+    FIBITMAP* dib = nullptr;
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    devilInput = file;
+    ilSetRead(devilOpenRead, devilCloseRead, devilEof, devilGetc, devilRead, devilSeekRead, devilTellRead);
+    const bool loaded = ilLoadImage(fileName.c_str()) == IL_TRUE;
+    ilResetRead();
+    devilInput = {};
+    const long w = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const long h = w ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h);
+    const bool allowed = w >= 1 && h >= 1 && !why;
+    if (why && w >= 1 && h >= 1) refusal = *why;
+    if (allowed) {
+        // The most a BMP of the picture takes: its headers, a palette of
+        // 256 colours and rows of 4 bytes a pixel.
+        const uint64_t most = 14 + 124 + 1024 + 4 * uint64_t(w) * uint64_t(h);
+        std::vector<uint8_t> bmp;
+        if (most <= UINT32_MAX) {
+            try {
+                bmp.resize(size_t(most));
+            } catch (const std::bad_alloc&) {
+                bmp.clear();
+            }
+        }
+        const ILuint written = bmp.empty() ? 0 : ilSaveL(IL_BMP, bmp.data(), ILuint(bmp.size()));
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        name = 0;
+        if (written > 0 && written <= bmp.size()) dib = freeImageLoadBytes(FIF_BMP, ByteView(bmp.data(), written), 0);
+    }
+    if (name) {
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+    }
+    drainDevILErrors();
+    return dib;
+}
+
+namespace mBitmap {
+
+// The FreeImage image through DevIL to path, in DevIL's image type.
+bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType)
+{
+    const std::string temp = uniquePictureTempName(kDevilSaveTempName);
+    if (temp.empty()) return false;
+    bool ok = false;
+    // A cut-short temporary file would hand DevIL a damaged picture.
+    if (saveFreeImageSafely(FIF_BMP, dib, temp, 0)) {
+        initDevIL();
+        ILuint name = 0;
+        ilGenImages(1, &name);
+        ilBindImage(name);
+        if (ilLoad(IL_BMP, temp.c_str()) == IL_TRUE) {
+            ok = replaceFileSafely(path, [&](const std::string& target) {
+                return saveThroughDevILFiles(devilType, target);
+            });
+        }
+        ilBindImage(0);
+        ilDeleteImages(1, &name);
+        drainDevILErrors();
+    }
+    removeFileQuietly(temp);
+    return ok;
+}
+
+} // namespace mBitmap
+} // namespace tq

@@ -1,0 +1,364 @@
+#include "picturefiles/decodes/PictureLoader.h"
+
+#include "core/PictureMemory.h"
+#include "picturefiles/decodes/BmpPixels.h"
+#include "picturefiles/PictureBudget.h"
+#include "picturefiles/decodes/DecodedPixels.h"
+#include "picturefiles/checks/BitmapChecks.h"
+#include "picturefiles/checks/GifChecks.h"
+#include "picturefiles/checks/RareChecks.h"
+#include "platform/PictureFiles.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+// Whether the reader takes the file for an X pixmap.
+bool startsAsXpm(ByteView file) { return file.size() >= 9 && std::memcmp(file.data(), "/* XPM */", 9) == 0; }
+
+// The reader's decode in 32 bits (RGB32 or ARGB32), null when refused or
+// unreadable; depth receives the bits per pixel as stored.
+// The file's bytes as a device the reader reads, nothing copied.
+class BytesDevice {
+public:
+    explicit BytesDevice(ByteView file)
+        : bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())))
+    {
+        buffer_.setBuffer(&bytes_);
+        buffer_.open(QIODevice::ReadOnly);
+    }
+    QIODevice* device() { return &buffer_; }
+
+private:
+    QByteArray bytes_;
+    QBuffer buffer_;
+};
+
+QImage decodePlatformImage(ByteView file, int& storedDepth)
+{
+    BytesDevice bytes(file);
+    QImageReader reader(bytes.device());
+    // The file's content decides, whatever its name says.
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) return {};
+    if (size.isValid() && !pictureFitsMemory(size.width(), size.height())) return {};
+    if (size.isValid()) {
+        // Room for the picture in 32 bits and a converted copy of it.
+        const qint64 mb = (qint64(size.width()) * size.height() * 8) / (1024 * 1024) + 16;
+        reader.setAllocationLimit(int(std::min<qint64>(mb, 1 << 30)));
+    }
+    QImage img;
+    // The bitmap reader leaves the pixels that a run-length file skips (an
+    // early end of line, a jump) as the allocation held them; it decodes
+    // into an image of the right size and format handed to it, so hand it
+    // one cleared to colour 0.
+    if (size.isValid() && reader.format() == "bmp") {
+        const QImage::Format format = reader.imageFormat();
+        if (format != QImage::Format_Invalid) {
+            img = QImage(size, format);
+            if (!img.isNull()) img.fill(0);
+        }
+    }
+    if (!reader.read(&img)) return {};
+    if (img.isNull() || img.width() < 1 || img.height() < 1) return {};
+    if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return {};
+    storedDepth = img.depth();
+    // Straight conversion: colour channels as stored, no blending with a background.
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_ARGB32);
+    return img;
+}
+
+// Row y of the image into d, 0xAARRGGBB in memory order blue, green, red,
+// alpha, with the alpha dropped.
+void copyRowWithoutAlpha(const QImage& img, int y, uint8_t* d)
+{
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    uint32_t* o = reinterpret_cast<uint32_t*>(d);
+    for (int x = 0; x < img.width(); ++x) o[x] = s[x] & 0x00FFFFFFu;
+}
+
+// A Windows bitmap whose pixels BmpPixels decodes instead of the platform
+// reader (BmpPixels.h says which), with the bytes its plan reads.
+struct OwnBitmap {
+    BmpPlan plan;
+    ByteView file;
+    BmpRowDecoder rows;
+};
+
+// Platform for any file that is not such a bitmap (only its first bytes are
+// read then); Refused for one that is but cannot be decoded: unsound, cut
+// short, or too large for the memory.
+BmpPlan::Reader readOwnBitmap(ByteView file, OwnBitmap& own)
+{
+    own.plan = planBmp(file.data(), std::min<size_t>(file.size(), kBmpPlanBytes));
+    if (own.plan.reader != BmpPlan::Reader::Own) return own.plan.reader;
+    if (!pictureFitsMemory(own.plan.width, own.plan.height)) return BmpPlan::Reader::Refused;
+    // Up to the end of the last line: the palette and the pixels lie before it.
+    const uint64_t need =
+        std::min<uint64_t>(file.size(), own.plan.pixelOffset + own.plan.stride * uint64_t(own.plan.height));
+    own.file = file.first(size_t(need));
+    if (!own.rows.start(own.plan, own.file.data(), own.file.size())) return BmpPlan::Reader::Refused;
+    return BmpPlan::Reader::Own;
+}
+
+} // namespace
+
+std::optional<DibRecord> loadPlatformPicture(ByteView file, int* depth)
+{
+    OwnBitmap own;
+    switch (readOwnBitmap(file, own)) {
+    case BmpPlan::Reader::Refused:
+        return std::nullopt;
+    case BmpPlan::Reader::Own: {
+        DibRecord rec;
+        try {
+            rec.width = own.plan.width;
+            rec.height = own.plan.height;
+            rec.header = BitsHeader::forDib(rec.width, rec.height);
+            reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
+            rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+        for (int y = 0; y < rec.height; ++y) own.rows.row(y, rec.row(y));
+        if (depth) *depth = own.plan.bitsPerPixel;
+        return rec;
+    }
+    case BmpPlan::Reader::Platform:
+        break;
+    }
+    int storedDepth = 0;
+    const QImage img = decodePlatformImage(file, storedDepth);
+    if (img.isNull()) return std::nullopt;
+
+    DibRecord rec;
+    try {
+        rec.width = img.width();
+        rec.height = img.height();
+        rec.header = BitsHeader::forDib(rec.width, rec.height);
+        reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
+        rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    for (int y = 0; y < rec.height; ++y) copyRowWithoutAlpha(img, y, rec.row(y));
+    if (depth) *depth = storedDepth;
+    return rec;
+}
+
+std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make)
+{
+    OwnBitmap own;
+    switch (readOwnBitmap(file, own)) {
+    case BmpPlan::Reader::Refused:
+        return std::nullopt;
+    case BmpPlan::Reader::Own: {
+        BitsBuffer bits;
+        try {
+            bits = make(own.plan.width, own.plan.height);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        } catch (const std::length_error&) {
+            return std::nullopt;
+        }
+        bits.writeRows([&own](int y, uint8_t* d) { own.rows.row(y, d); });
+        if (depth) *depth = own.plan.bitsPerPixel;
+        return bits;
+    }
+    case BmpPlan::Reader::Platform:
+        break;
+    }
+    int storedDepth = 0;
+    const QImage img = decodePlatformImage(file, storedDepth);
+    if (img.isNull()) return std::nullopt;
+    BitsBuffer bits;
+    try {
+        bits = make(img.width(), img.height());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+    bits.writeRows([&img](int y, uint8_t* d) { copyRowWithoutAlpha(img, y, d); });
+    if (depth) *depth = storedDepth;
+    return bits;
+}
+
+std::optional<PictureSize> platformPictureSize(ByteView file)
+{
+    // The reader decodes a GIF onto its logical screen, but tells the size
+    // of its first picture when the screen is many times larger.
+    if (file.size() >= 10 && std::memcmp(file.data(), "GIF8", 4) == 0 && getLE16(&file[6]) > 0 &&
+        getLE16(&file[8]) > 0)
+        return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
+    // Its X pixmap reader tells no size.
+    if (startsAsXpm(file)) return xpmSides(file);
+    BytesDevice bytes(file);
+    QImageReader reader(bytes.device());
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::nullopt;
+    return PictureSize{size.width(), size.height()};
+}
+
+namespace {
+
+// Whether the reader knows every colour name: it shows a name it does not
+// know as black, so the names are laid out as the pixels of an X pixmap of
+// their own, and each must come out in a colour other than black unless it
+// names black.
+bool xpmNamesKnown(const std::vector<std::string>& names)
+{
+    if (names.empty()) return true;
+    // Each name keyed by as many characters (of 64) as its count needs, in
+    // lines of up to 256 pixels, the last one filled up with the first.
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    int cpp = 1;
+    for (size_t reach = 64; reach < names.size(); reach *= 64) ++cpp;
+    const auto keyOf = [cpp](size_t i) {
+        std::string key;
+        for (int k = 0; k < cpp; ++k, i /= 64) key += kDigits[i % 64];
+        return key;
+    };
+    const size_t w = std::min<size_t>(names.size(), 256), h = (names.size() + w - 1) / w;
+    std::string xpm = "/* XPM */\nstatic char *t[] = {\n\"";
+    for (const size_t v : {w, h, names.size(), size_t(cpp)}) xpm.append(std::to_string(v)).append(" ");
+    xpm.append("\",\n");
+    for (size_t i = 0; i < names.size(); ++i)
+        xpm.append("\"").append(keyOf(i)).append(" c ").append(names[i]).append("\",\n");
+    for (size_t y = 0; y < h; ++y) {
+        xpm += '"';
+        for (size_t x = 0; x < w; ++x) xpm += keyOf(y * w + x < names.size() ? y * w + x : 0);
+        xpm += "\",\n";
+    }
+    xpm += "};\n";
+    BytesDevice bytes(ByteView(reinterpret_cast<const uint8_t*>(xpm.data()), xpm.size()));
+    QImageReader reader(bytes.device(), "xpm");
+    QImage shown;
+    if (!reader.read(&shown) || shown.width() != int(w) || shown.height() != int(h)) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QRgb c = shown.pixel(int(i % w), int(i / w));
+        const std::string& name = names[i];
+        if (qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0 && name != "black" &&
+            name != "gray0" && name != "grey0")
+            return false;
+    }
+    return true;
+}
+
+// The platform reader fills the missing lines of a cut-short Windows
+// bitmap or GIF with black or the background and calls it a picture, and
+// shows an X pixmap's colour it cannot name as black; the reader goes by
+// content, so the check does too.
+bool platformPictureSound(ByteView file)
+{
+    if (file.size() < 4) return true;   // the reader refuses it itself
+    if (file[0] == 'B' && file[1] == 'M') return bmpStructureSound(file);
+    if (std::memcmp(file.data(), "GIF8", 4) == 0) return gifStructureSound(file);
+    if (startsAsXpm(file)) {
+        const std::optional<std::vector<std::string>> names = xpmColourNames(file);
+        return names && xpmNamesKnown(*names);
+    }
+    return true;
+}
+
+// Why the picture the file claims to hold cannot be opened here (a side
+// past the largest, or one too large for the memory); nothing when nothing
+// stands against it.
+std::optional<PictureRefusal> platformRefusal(ByteView file)
+{
+    const auto claimed = platformPictureSize(file);
+    if (!claimed) return std::nullopt;
+    return pictureSizeRefusal(claimed->width, claimed->height);
+}
+
+// The depth to tell of a picture the platform reader decoded: it widens what
+// it decodes (a 24-bit bitmap or any GIF comes out in 32 bits), so the
+// file's own depth, where its headers tell it, is the one.
+int platformDepth(ByteView file, int decoded)
+{
+    const int stored = storedBitsPerPixel(file);
+    return stored > 0 ? stored : decoded;
+}
+
+} // namespace
+
+std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth, PictureRefusal* refusal)
+{
+    const std::optional<PictureRefusal> why = platformRefusal(file);
+    if (refusal) *refusal = why.value_or(PictureRefusal{});
+    if (why || !platformPictureSound(file)) return std::nullopt;
+    std::optional<DibRecord> picture = loadPlatformPicture(file, depth);
+    if (picture && depth) *depth = platformDepth(file, *depth);
+    return picture;
+}
+
+OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
+{
+    const std::optional<PictureRefusal> refusal = platformRefusal(file);
+    std::optional<BitsBuffer> pixels;
+    int depth = 0;
+    if (!refusal && platformPictureSound(file)) {
+        pixels = loadPlatformPixels(file, &depth, make);
+        depth = platformDepth(file, depth);
+    }
+    return openedPixels(std::move(pixels), int16_t(depth), refusal.value_or(PictureRefusal{}));
+}
+
+void preparePlatformLoader()
+{
+    // A read that goes by content asks every plugin whether it reads the
+    // bytes, which loads them all.
+    static const uint8_t nothing[16] = {};
+    BytesDevice bytes(ByteView(nothing, sizeof nothing));
+    QImageReader reader(bytes.device());
+    reader.setDecideFormatFromContent(true);
+    (void)reader.canRead();
+    (void)QImageReader::supportedImageFormats();
+}
+
+// The same, for a file named by its path (read in the calling process).
+
+std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? loadPlatformPicture(file->bytes(), depth) : std::nullopt;
+}
+
+std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? loadPlatformPixels(file->bytes(), depth, make) : std::nullopt;
+}
+
+std::optional<PictureSize> platformPictureSize(const std::string& path)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    return file ? platformPictureSize(file->bytes()) : std::nullopt;
+}
+
+std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, PictureRefusal* refusal)
+{
+    const std::optional<PictureFile> file = PictureFile::open(path);
+    if (!file) {
+        if (refusal) *refusal = PictureRefusal{};
+        return std::nullopt;
+    }
+    return loadThroughPlatformLoader(file->bytes(), depth, refusal);
+}
+
+} // namespace tq

@@ -1,0 +1,599 @@
+#include "picturefiles/decodes/StraightDecodes.h"
+
+// The libraries report a failure by a long jump: everything between the
+// jump's target and the library calls below is plain data, so that no
+// destructor is jumped over.
+#include "core/ByteOrder.h"
+#include "picturefiles/decodes/PngRows.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <libdeflate.h>
+#include <png.h>
+
+namespace tq {
+
+namespace {
+
+// How far behind the read the file's pages are let go: the libraries read
+// in order, and look back at most a little.
+constexpr size_t kKeptBehind = size_t(1) << 20;
+
+// Sets the fourth byte of each of the w pixels of row to 0, the mark of a
+// pixel of the picture (a library writes 255 or the alpha there).
+void clearMarkers(uint8_t* row, int w)
+{
+    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < w; ++x) p[x] &= 0x00FFFFFFu;
+}
+
+// ---- JPEG -------------------------------------------------------------------
+
+struct JpegSource {
+    jpeg_source_mgr pub;
+    const HandedBytes* input;
+    const PictureFile* file;
+    size_t next;   // the piece to hand the library next
+};
+
+void jpegInit(j_decompress_ptr) {}
+
+// The next piece; at the end, a fake end-of-image marker after the
+// library's own warning, as every source of the library does.
+boolean jpegFill(j_decompress_ptr cinfo)
+{
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    if (src->file && src->next > 0) {
+        const ByteView done = src->input->piece(src->next - 1);
+        if (done.size() > kKeptBehind) src->file->forgetBefore(done.data() + done.size() - kKeptBehind);
+    }
+    while (src->next < src->input->pieceCount() && src->input->piece(src->next).empty()) ++src->next;
+    if (src->next >= src->input->pieceCount()) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEnd;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    const ByteView piece = src->input->piece(src->next++);
+    src->pub.next_input_byte = piece.data();
+    src->pub.bytes_in_buffer = piece.size();
+    return TRUE;
+}
+
+void jpegSkip(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    while (count > 0) {
+        if (size_t(count) <= src->pub.bytes_in_buffer) {
+            src->pub.next_input_byte += count;
+            src->pub.bytes_in_buffer -= size_t(count);
+            return;
+        }
+        count -= long(src->pub.bytes_in_buffer);
+        src->pub.bytes_in_buffer = 0;
+        jpegFill(cinfo);
+    }
+}
+
+void jpegTerm(j_decompress_ptr) {}
+
+struct JpegErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf failed;
+    bool cutShort;   // the coded data stopped before the picture's end
+};
+
+[[noreturn]] void jpegFail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->failed, 1); }
+
+// Warnings are counted, never printed; the two that say the coded data
+// stopped early mark the decode as cut short, whichever warning came first.
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (level >= 0) return;
+    if (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER) err->cutShort = true;
+    ++err->pub.num_warnings;
+}
+
+// The decode proper, in a function of plain data only (see the head).
+StraightDecode decodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& err, BitsBuffer& into, int16_t& depth)
+{
+    if (setjmp(err.failed)) return StraightDecode::Failed;
+    jpeg_read_header(&cinfo, TRUE);
+    // Grey and three-component pictures only; inks and their kin go to
+    // FreeImage, which turns them into colours its own way.
+    if (cinfo.num_components != 1 && cinfo.num_components != 3) return StraightDecode::Declined;
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
+        cinfo.jpeg_color_space != JCS_RGB)
+        return StraightDecode::Declined;
+    // FreeImage's accurate reading: the exact integer transform and
+    // smooth upsampling (the library's defaults).
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (int(cinfo.output_width) != into.width() || int(cinfo.output_height) != into.height())
+        return StraightDecode::Declined;
+    jpeg_start_decompress(&cinfo);
+    into.clearMargin();
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uint8_t* row = into.row(int(cinfo.output_scanline));
+        JSAMPROW rows[1] = {row};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return StraightDecode::Failed;
+        clearMarkers(row, into.width());
+    }
+    jpeg_finish_decompress(&cinfo);
+    if (err.cutShort) return StraightDecode::Failed;
+    depth = cinfo.num_components == 1 ? 8 : 24;
+    return StraightDecode::Decoded;
+}
+
+// ---- PNG --------------------------------------------------------------------
+
+// For a reader at offset at of the stream, reading it in order: each
+// megabyte, lets go of the file's pages more than a megabyte behind (the
+// pieces lie in the file in order). forgotten is how far into the stream
+// the file was let go so far.
+void forgetBehind(const HandedBytes& input, const PictureFile* file, uint64_t at, uint64_t& forgotten)
+{
+    if (!file || at < forgotten + 2 * kKeptBehind) return;
+    forgotten = at - kKeptBehind;
+    const uint64_t before = forgotten;
+    uint64_t start = 0;
+    for (size_t i = 0; i < input.pieceCount(); ++i) {
+        const ByteView piece = input.piece(i);
+        if (before < start + piece.size()) {
+            file->forgetBefore(piece.data() + (before - start));
+            return;
+        }
+        start += piece.size();
+    }
+}
+
+struct PngSource {
+    const HandedBytes* input;
+    const PictureFile* file;
+    uint64_t at;
+    uint64_t forgotten;   // how far into the stream the file was let go
+};
+
+void pngRead(png_structp png, png_bytep out, size_t n)
+{
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->input->read(src->at, out, n) != n) png_error(png, "Read Error");
+    src->at += n;
+    forgetBehind(*src->input, src->file, src->at, src->forgotten);
+}
+
+struct PngErrors {
+    std::jmp_buf failed;
+};
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp)
+{
+    std::longjmp(static_cast<PngErrors*>(png_get_error_ptr(png))->failed, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// The library's reading of a PNG from source, made and let go around one
+// use (a function of plain data, see the head).
+template <class Use>
+bool withPngReader(PngSource& source, Use use)
+{
+    PngErrors err{};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, pngFail, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, pngRead);
+    const bool done = use(png, info, err);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return done;
+}
+
+StraightDecode decodePngRows(png_structp png, png_infop info, PngErrors& err, BitsBuffer& into, int16_t& depth)
+{
+    if (setjmp(err.failed)) return StraightDecode::Failed;
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA))
+        return StraightDecode::Declined;
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) return StraightDecode::Declined;
+    // A gamma the file states is corrected for a display of 2.2, as
+    // FreeImage has the library do.
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
+    if (int64_t(w) != into.width() || int64_t(h) != into.height()) return StraightDecode::Declined;
+    // Blue, green, red and a fourth byte, as a document keeps them.
+    png_set_bgr(png);
+    if (colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    into.clearMargin();
+    // An interlaced picture's passes each add their pixels to rows the
+    // earlier ones wrote. The filler of a picture without alpha is already
+    // the mark; alpha is cleared from a row once its last pass is in.
+    const bool alpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < into.height(); ++y) {
+            png_read_row(png, into.row(y), nullptr);
+            if (alpha && pass == passes - 1) clearMarkers(into.row(y), into.width());
+        }
+    png_read_end(png, nullptr);
+    depth = colourType == PNG_COLOR_TYPE_RGB ? 24 : 32;
+    return StraightDecode::Decoded;
+}
+
+// ---- PNG, the image data taken whole ------------------------------------------
+//
+// The rows above hand the library's inflater a row's worth at a time, with
+// the CRC and Adler-32 summed on the way. Taken whole, the IDAT chunks are
+// copied (each checked against its CRC) into the tail of the document's
+// block, inflated there in one call, and the rows are unfiltered forward
+// into their places in the same block: no second picture-sized buffer, and
+// the file's pages let go behind the copy as before.
+//
+// Only a clean stream is taken: a header the library read, then one run of
+// IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
+// the picture's rows and ends with the chunks, its Adler-32 right; then
+// ancillary chunks with their CRCs and an IEND. Anything else (a damaged
+// chunk, a stream that ends early or runs long, a filter type PNG does not
+// have, an interlaced picture) goes to the rows above from the start, so it
+// gets the library's own answer, whatever that is.
+
+constexpr size_t kChunkHead = 8;    // length and type
+constexpr size_t kChunkFrame = 12;  // and the CRC after the data
+
+// What the library reads of a PNG before its image data.
+struct PngHeader {
+    png_uint_32 w = 0, h = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    bool transparent = false;
+    bool hasGamma = false;
+    double fileGamma = 0;
+};
+
+bool readPngHeader(png_structp png, png_infop info, PngErrors& err, PngHeader& header)
+{
+    if (setjmp(err.failed)) return false;
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &header.w, &header.h, &header.bitDepth, &header.colourType, &header.interlace,
+                 nullptr, nullptr);
+    header.transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header.hasGamma = png_get_gAMA(png, info, &header.fileGamma) != 0;
+    return true;
+}
+
+void addChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n)
+{
+    uint8_t length[4], sum[4];
+    putBE32(length, uint32_t(n));
+    putBE32(sum, libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
+    out.insert(out.end(), length, length + 4);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + n);
+    out.insert(out.end(), sum, sum + 4);
+}
+
+// A 256 x 1 PNG of the colour type whose pixel v has every sample v, its
+// row stored without compression.
+std::vector<uint8_t> everyValuePng(int colourType)
+{
+    const size_t bpp = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
+    const uint8_t ihdr[13] = {0, 0, 1, 0, 0, 0, 0, 1, 8, uint8_t(colourType), 0, 0, 0};
+    addChunk(file, "IHDR", ihdr, sizeof ihdr);
+    std::vector<uint8_t> row(1 + 256 * bpp, 0);
+    for (size_t v = 0; v < 256; ++v) std::memset(&row[1 + v * bpp], int(v), bpp);
+    const uint16_t n = uint16_t(row.size());
+    std::vector<uint8_t> zlib = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
+    zlib.insert(zlib.end(), row.begin(), row.end());
+    uint8_t adler[4];
+    putBE32(adler, libdeflate_adler32(1, row.data(), row.size()));
+    zlib.insert(zlib.end(), adler, adler + 4);
+    addChunk(file, "IDAT", zlib.data(), zlib.size());
+    addChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+bool readCorrectedRow(png_structp png, png_infop info, PngErrors& err, int colourType, double fileGamma,
+                      uint8_t* row)
+{
+    if (setjmp(err.failed)) return false;
+    png_read_info(png, info);
+    png_set_gamma(png, 2.2, fileGamma);
+    png_set_bgr(png);
+    if (colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+// The library's own correction of each sample value for a file of gamma
+// fileGamma, as the rows above have it made: it reads a picture of every
+// value with the same settings. False when it cannot.
+bool libraryGammaTable(int colourType, double fileGamma, std::array<uint8_t, 256>& table)
+{
+    const std::vector<uint8_t> file = everyValuePng(colourType);
+    const HandedBytes input = HandedBytes::whole(ByteView(file));
+    PngSource source{&input, nullptr, 0, 0};
+    std::array<uint8_t, 4 * 256> row{};
+    if (!withPngReader(source, [&](png_structp png, png_infop info, PngErrors& err) {
+            return readCorrectedRow(png, info, err, colourType, fileGamma, row.data());
+        }))
+        return false;
+    for (size_t v = 0; v < 256; ++v) table[v] = row[4 * v];
+    return true;
+}
+
+// The run of IDAT chunks that starts at offset at of the stream.
+struct ImageData {
+    uint64_t first = 0;    // where its first chunk starts
+    uint64_t end = 0;      // where the chunk after it starts
+    uint64_t bytes = 0;    // of zlib stream in its chunks
+    size_t chunks = 0;
+};
+
+std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFile* file, uint64_t at)
+{
+    ImageData data;
+    data.first = at;
+    uint64_t forgotten = 0;
+    uint8_t head[kChunkHead];
+    for (;;) {
+        if (input.read(at, head, sizeof head) != sizeof head) return std::nullopt;
+        if (std::memcmp(head + 4, "IDAT", 4) != 0) break;
+        const uint32_t length = getBE32(head);
+        if (length > 0x7FFFFFFFu) return std::nullopt;
+        data.bytes += length;
+        ++data.chunks;
+        at += kChunkFrame + length;
+        forgetBehind(input, file, at, forgotten);
+    }
+    if (data.chunks == 0) return std::nullopt;
+    data.end = at;
+    return data;
+}
+
+uint32_t crcOfStream(const HandedBytes& input, uint64_t at, uint64_t n, uint32_t crc, bool& whole)
+{
+    uint8_t piece[16384];
+    whole = true;
+    while (n > 0) {
+        const size_t take = size_t(std::min<uint64_t>(n, sizeof piece));
+        if (input.read(at, piece, take) != take) {
+            whole = false;
+            return crc;
+        }
+        crc = libdeflate_crc32(crc, piece, take);
+        at += take;
+        n -= take;
+    }
+    return crc;
+}
+
+// After the image data: ancillary chunks, each with its CRC, then IEND.
+bool cleanEnd(const HandedBytes& input, uint64_t at)
+{
+    uint8_t head[kChunkHead];
+    uint8_t stored[4];
+    for (;;) {
+        if (input.read(at, head, sizeof head) != sizeof head) return false;
+        const uint32_t length = getBE32(head);
+        if (length > 0x7FFFFFFFu) return false;
+        for (int i = 4; i < 8; ++i)
+            if (!((head[i] >= 'A' && head[i] <= 'Z') || (head[i] >= 'a' && head[i] <= 'z'))) return false;
+        const bool end = std::memcmp(head + 4, "IEND", 4) == 0;
+        // A critical chunk here (lower-case bit clear) is one the rows have
+        // their own answer for.
+        if (end ? length != 0 : (head[4] & 0x20) == 0) return false;
+        bool whole = false;
+        const uint32_t crc = crcOfStream(input, at + kChunkHead, length, libdeflate_crc32(0, head + 4, 4), whole);
+        if (!whole || input.read(at + kChunkHead + length, stored, 4) != 4 || getBE32(stored) != crc)
+            return false;
+        if (end) return true;
+        at += kChunkFrame + length;
+    }
+}
+
+// Copies the zlib stream out of the run's chunks to into, checking each
+// chunk's CRC; false for a chunk that does not hold what the run said or
+// whose CRC differs.
+bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into)
+{
+    const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
+    uint64_t at = data.first;
+    uint64_t left = data.bytes;
+    uint64_t forgotten = 0;
+    uint8_t head[kChunkHead];
+    uint8_t stored[4];
+    for (size_t k = 0; k < data.chunks; ++k) {
+        if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
+        const uint32_t length = getBE32(head);
+        if (length > left || input.read(at + kChunkHead, into, length) != length) return false;
+        if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
+            getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
+            return false;
+        into += length;
+        left -= length;
+        at += kChunkFrame + length;
+        forgetBehind(input, file, at, forgotten);
+    }
+    return left == 0;
+}
+
+// How far a whole-buffer inflate may write ahead of the output byte it has
+// come to, and read ahead of the input byte it has come to (libdeflate's
+// fast loop writes up to 299 bytes past its place, and reads a word ahead).
+constexpr size_t kInflateReach = 512;
+// A stream that does not fit ahead of the rows in the block (a small
+// picture, or one whose data hardly compresses) is copied to a buffer of
+// its own up to this size; a larger one goes to the rows above.
+constexpr uint64_t kOwnStreamMost = uint64_t(1) << 20;
+
+} // namespace
+
+std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                             int16_t& depth)
+{
+    if (!into.allocated()) return StraightDecode::Declined;
+    PngHeader header;
+    PngSource source{&input, file, 0, 0};
+    if (!withPngReader(source, [&header](png_structp png, png_infop info, PngErrors& err) {
+            return readPngHeader(png, info, err, header);
+        }))
+        return std::nullopt;
+    // The rows' answers for the kinds they leave to FreeImage, in their
+    // order.
+    if (header.bitDepth != 8 ||
+        (header.colourType != PNG_COLOR_TYPE_RGB && header.colourType != PNG_COLOR_TYPE_RGB_ALPHA))
+        return StraightDecode::Declined;
+    if (header.transparent) return StraightDecode::Declined;
+    std::array<uint8_t, 256> table{};
+    bool corrected = false;
+    if (header.hasGamma) {
+        if (!libraryGammaTable(header.colourType, header.fileGamma, table)) return std::nullopt;
+        for (size_t v = 0; v < table.size(); ++v) corrected = corrected || table[v] != v;
+    }
+    if (int64_t(header.w) != into.width() || int64_t(header.h) != into.height()) return StraightDecode::Declined;
+    if (header.interlace != PNG_INTERLACE_NONE) return std::nullopt;
+
+    // The library stopped right after the first IDAT chunk's head.
+    if (source.at < kChunkHead) return std::nullopt;
+    const std::optional<ImageData> data = findImageData(input, file, source.at - kChunkHead);
+    if (!data || !cleanEnd(input, data->end)) return std::nullopt;
+    // The walk let go of what it read; the copy reads it again in order.
+    if (file) file->forgetAll();
+
+    // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
+    // stride: the stored rows (R bytes each, their filter type first) lie
+    // at its end but for `behind` bytes, and row y's pixels, placed once
+    // row y is unfiltered, end before stored row y + 1 begins as long as
+    // behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that is
+    // behind <= 3 S - R + 8. The zlib stream ends at the block's end, so its
+    // unread bytes stay ahead of the inflate's output by at least behind
+    // less what the rest of the stream has over the rows it gives (a few
+    // bytes a block where a block is stored): that way there is room for
+    // every stream but one that barely compresses. Should a stream outgrow
+    // the room anyway, the inflate reads bytes of its own output as stream,
+    // which fails the inflate or its Adler-32 (only a stream made to collide
+    // with its own check could pass), and the stream goes to the rows.
+    const int w = into.width(), h = into.height();
+    const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    const size_t stride = size_t(into.stride());
+    const size_t rowBytes = 1 + size_t(bpp) * size_t(w);
+    const size_t rows = rowBytes * size_t(h);
+    const size_t room = 3 * stride - rowBytes + 8;
+    uint8_t* const block = into.data();
+    const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
+    const size_t streamBytes = size_t(data->bytes);
+    std::vector<uint8_t> own;
+    uint8_t* stream = nullptr;
+    size_t behind = room;
+    if (data->bytes + kInflateReach <= rows + room) {
+        stream = block + blockBytes - streamBytes;
+    } else if (data->bytes <= kOwnStreamMost) {
+        try {
+            own.resize(streamBytes);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+        stream = own.data();
+        behind = kRowSlack;
+    } else {
+        return std::nullopt;
+    }
+    uint8_t* const stored = block + blockBytes - behind - rows;
+    if (!copyImageData(input, file, *data, stream)) return std::nullopt;
+
+    // zlib's inflate keeps the window the stream's header names, and refuses
+    // a distance past it; libdeflate looks back over all it has made. The
+    // two agree when the window holds the whole picture.
+    if (streamBytes < 2 || (stream[0] >> 4) > 7) return std::nullopt;
+    if ((stream[0] >> 4) < 7 && rows > (size_t(1) << ((stream[0] >> 4) + 8))) return std::nullopt;
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return std::nullopt;
+    size_t used = 0, made = 0;
+    const libdeflate_result inflated =
+        libdeflate_zlib_decompress_ex(inflater, stream, streamBytes, stored, rows, &used, &made);
+    libdeflate_free_decompressor(inflater);
+    if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
+    own = {};
+
+    // Each row is unfiltered against the one above into a scratch row, then
+    // placed; the two scratch rows take turns.
+    const size_t rawBytes = size_t(bpp) * size_t(w);
+    std::vector<uint8_t> scratch(2 * (rawBytes + kRowSlack), 0);
+    uint8_t* prior = scratch.data();
+    uint8_t* row = prior + rawBytes + kRowSlack;
+    for (int y = 0; y < h; ++y) {
+        if (!unfilterPngRow(stored + size_t(y) * rowBytes, prior, row, w, bpp)) return std::nullopt;
+        placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
+        std::swap(prior, row);
+    }
+    into.clearMargin();
+    depth = bpp == 3 ? 24 : 32;
+    return StraightDecode::Decoded;
+}
+
+StraightDecode decodeJpegStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into, int16_t& depth)
+{
+    if (!into.allocated()) return StraightDecode::Declined;
+    jpeg_decompress_struct cinfo{};
+    JpegErrors err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jpegFail;
+    err.pub.emit_message = jpegMessage;
+    jpeg_create_decompress(&cinfo);
+    JpegSource source{};
+    source.pub.init_source = jpegInit;
+    source.pub.fill_input_buffer = jpegFill;
+    source.pub.skip_input_data = jpegSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = jpegTerm;
+    source.input = &input;
+    source.file = file;
+    cinfo.src = &source.pub;
+    const StraightDecode result = decodeJpeg(cinfo, err, into, depth);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+StraightDecode decodePngStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into, int16_t& depth)
+{
+    if (!into.allocated()) return StraightDecode::Declined;
+    if (const std::optional<StraightDecode> whole = decodePngWhole(input, file, into, depth)) return *whole;
+    // The rows read the file again from its start.
+    if (file) file->forgetAll();
+    return decodePngByRows(input, file, into, depth);
+}
+
+StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file, BitsBuffer& into, int16_t& depth)
+{
+    if (!into.allocated()) return StraightDecode::Declined;
+    PngSource source{&input, file, 0, 0};
+    StraightDecode result = StraightDecode::Declined;
+    withPngReader(source, [&](png_structp png, png_infop info, PngErrors& err) {
+        result = decodePngRows(png, info, err, into, depth);
+        return true;
+    });
+    return result;
+}
+
+} // namespace tq

@@ -1,0 +1,343 @@
+#include "picturefiles/formats/PictureFormats.h"
+
+#include "picturefiles/checks/DevilCheck.h"
+#include "picturefiles/checks/MetadataStrip.h"
+#include "picturefiles/checks/PsdCheck.h"
+#include "picturefiles/checks/BitmapChecks.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/PngChecks.h"
+#include "picturefiles/checks/RareChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
+
+#include <FreeImage.h>
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+using mBitmap::ReadRoute;
+using mBitmap::Reader;
+using mBitmap::WriteConversion;
+using mBitmap::WriteRoute;
+using mBitmap::Writer;
+
+// The readers and writers as the rows name them.
+constexpr ReadRoute platformLoader(int fif = -1) { return {Reader::PlatformLoader, fif, 0}; }
+constexpr ReadRoute freeImage(int fif, int flags = 0) { return {Reader::FreeImage, fif, flags}; }
+constexpr ReadRoute byContent(int fif) { return {Reader::FreeImageByFileType, fif, 0}; }
+constexpr ReadRoute devil() { return {Reader::DevIL, -1, 0}; }
+constexpr ReadRoute unread() { return {}; }
+constexpr ReadRoute kJpegRead = freeImage(FIF_JPEG, JPEG_ACCURATE);
+constexpr ReadRoute kTargaRead = freeImage(FIF_TARGA, TARGA_LOAD_RGB888);
+
+constexpr WriteRoute colourReducer() { return {Writer::ColorReducer, -1, 0, WriteConversion::None, 0}; }
+constexpr WriteRoute freeImageWrite(int fif, int flags = 0, WriteConversion conversion = WriteConversion::None)
+{
+    return {Writer::FreeImage, fif, flags, conversion, 0};
+}
+constexpr WriteRoute devilWrite(uint32_t type) { return {Writer::DevIL, -1, 0, WriteConversion::None, type}; }
+constexpr WriteRoute unwritten() { return {}; }
+constexpr WriteRoute kJpegWrite = freeImageWrite(FIF_JPEG, JPEG_QUALITYSUPERB);
+constexpr WriteRoute kTargaWrite = freeImageWrite(FIF_TARGA);
+
+// A Photo CD's base picture lies at a fixed place: only its length counts.
+bool pcdSound(ByteView file) { return pcdLengthSound(file.size()); }
+
+constexpr unsigned kListed = kOpens | kBrowserLists | kBrowserIcon;
+// The thumbnail browser names 16 bits (8 for a GIF) for the names the
+// platform's loader read when it gave no depth, whatever the file holds.
+constexpr uint8_t kLoaderDepth = 16;
+constexpr uint8_t kGifDepth = 8;
+
+// Every row, in the order the browser lists them. FreeImage's rows (and the
+// bitmaps') hold the check and the metadata of their format; a row of DevIL
+// holds the check of its name.
+//
+// Why the checks: FreeImage's Amiga IFF reader loops for ever on a
+// cut-short file, its Dr. Halo reader writes outside its picture on a
+// misplaced line end, its PCX reader reads past its buffer on a run across
+// lines, its Photoshop reader overruns its buffers on damaged files, its
+// Koala, Photo CD, Sun raster, wireless bitmap, PNM, Targa, bitmap and JPEG
+// readers take a cut-short file for a picture, its TIFF reader decodes cut
+// or misplaced JPEG strips as garbage, and its MNG and JNG reader loops for
+// ever on some cut-short files. DevIL's readers trust the sizes and counts
+// in a file (DevilCheck.h).
+const PictureFormat kFormats[] = {
+    // The platform's picture loader reads these before any other reader.
+    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr},
+    // No reader here draws metafiles: opening one is refused.
+    {"wmf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
+    {"emf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
+    {"dib", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
+    {"bmp", platformLoader(FIF_BMP), freeImageWrite(FIF_BMP), kListed | kSavesInPlace | kTileSource | kStampSource, 0, nullptr, bmpStructureSound, nullptr},
+    {"rle", platformLoader(FIF_BMP), unwritten(), kListed, 0, nullptr, bmpStructureSound, nullptr},
+    // Icons and cursors are described and taken as textures and stamps,
+    // not opened.
+    {"ico", platformLoader(), unwritten(), kTileSource | kStampSource, 0, nullptr, nullptr, nullptr},
+    {"cur", platformLoader(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+
+    {"cut", freeImage(FIF_CUT), unwritten(), kListed, 0, cutSides, cutStructureSound, nullptr},
+    {"iff", freeImage(FIF_IFF), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr},
+    {"jpg", kJpegRead, kJpegWrite, kListed | kSavesInPlace | kTileSource, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jpeg", kJpegRead, kJpegWrite, kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jpe", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jif", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    // Rarer JPEG names: described, not opened.
+    {"jiff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jfi", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jfif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jbig", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jbg", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"jtif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"koa", freeImage(FIF_KOALA), unwritten(), kListed, 0, nullptr, koalaStructureSound, nullptr},
+    {"lbm", freeImage(FIF_LBM), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr},
+    {"mng", freeImage(FIF_MNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata},
+    {"pcd", freeImage(FIF_PCD), unwritten(), kListed, 0, nullptr, pcdSound, nullptr},
+    {"pcx", freeImage(FIF_PCX), devilWrite(IL_PCX), kListed | kSavesInPlace, 0, pcxSides, pcxStructureSound, nullptr},
+    {"png", freeImage(FIF_PNG), freeImageWrite(FIF_PNG), kListed | kSavesInPlace, 0, nullptr, nullptr, pngWithoutMetadata},
+    {"psd", freeImage(FIF_PSD), devilWrite(IL_PSD), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata},
+    {"pdd", freeImage(FIF_PSD), unwritten(), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata},
+    {"ras", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr},
+    {"sun", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr},
+    {"tga", kTargaRead, kTargaWrite, kListed | kSavesInPlace, 0, tgaSides, tgaStructureSound, nullptr},
+    {"vda", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
+    {"icb", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
+    {"vst", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
+    {"targa", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
+    {"tif", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed | kSavesInPlace, 0, nullptr, tiffStructureSound, tiffWithoutMetadata},
+    {"tiff", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed, 0, nullptr, tiffStructureSound, tiffWithoutMetadata},
+    {"wbmp", freeImage(FIF_WBMP), unwritten(), kListed, 0, wbmpSides, wbmpLengthSound, nullptr},
+    // Each portable map is written in the depth its name promises.
+    {"pbm", freeImage(FIF_PBM), freeImageWrite(FIF_PBM, 0, WriteConversion::To8BitsUnless1), kListed, 0, pnmSides, pnmLengthSound, nullptr},
+    {"pgm", freeImage(FIF_PGM), freeImageWrite(FIF_PGM, 0, WriteConversion::To8BitsUnless8), kListed, 0, pnmSides, pnmLengthSound, nullptr},
+    {"ppm", freeImage(FIF_PPM), freeImageWrite(FIF_PPM, 0, WriteConversion::To24BitsUnless24), kListed, 0, pnmSides, pnmLengthSound, nullptr},
+    {"pnm", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+    // Read by content: a JNG, or a format the table reads by its own name.
+    {"jng", byContent(FIF_JNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata},
+
+    // DevIL reads the formats FreeImage lacks (its XPM reader crashes, so
+    // the decode hands "xpm" to the platform's loader).
+    {"psp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
+    {"pic", devil(), unwritten(), kListed, 0, picSides, picStructureSound, nullptr},
+    {"pix", devil(), unwritten(), kListed, 0, pixSides, pixStructureSound, nullptr},
+    {"pxr", devil(), unwritten(), kListed, 0, pxrSides, pxrLengthSound, nullptr},
+    {"xpm", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
+    {"raw", devil(), devilWrite(IL_RAW), kOpens | kBrowserIcon, 0, nullptr, nullptr, nullptr},
+    {"dcx", devil(), unwritten(), kListed, 0, nullptr, dcxSound, nullptr},
+    {"dds", devil(), unwritten(), kOpens | kBrowserIcon, 0, ddsSides, ddsHeaderSound, nullptr},
+    {"lif", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
+    {"wal", devil(), unwritten(), kOpens | kBrowserIcon, 0, walSides, walStructureSound, nullptr},
+    {"mdl", devil(), unwritten(), kOpens | kBrowserIcon, 0, mdlSides, mdlStructureSound, nullptr},
+    {"oil", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
+    {"lmp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
+    {"sgi", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
+    {"bw", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
+    {"rgb", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
+    {"rgba", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
+    // Palettes: DevIL has no picture reader for them.
+    {"act", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
+    {"pal", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
+
+    {"rlf", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+};
+
+// The open dialog's entries as it has always shown them: each caption
+// names the extensions its patterns offer.
+const DialogFilter kOpenDialog[] = {
+    {"All Supported Picture Formats",
+     "*.psp;*.pic;*.pix;*.pxr;*.xpm;*.raw;*.dcx;*.dds;*.lif;*.wal;*.mdl;*.lmp;*.sgi;*.bw;*.rgb;*.rgba;"
+     "*.bmp;*.pdd;*.vda;*.icb;*.vst;*.rle;*.jpe;*.wbmp;*.dib;*.wmf;*.emf;*.gif;*.jpg;*.jpeg;*.png;*.pcx;"
+     "*.pbm;*.pgm;*.ppm;*.psd;*.jng;*.mng;*.tif;*.koa;*.pcd;*.ras;*.sun;*.tga;*.cut;*.iff;*.lbm"},
+    {"Bitmap Files (*.BMP;*.DIB;*.RLE)", "*.bmp;*.dib;*.rle"},
+    {"Meta Files (*.WMF;*.EMF)", "*.wmf;*.emf"},
+    {"Graphical Interface Format(*.GIF)", "*.gif"},
+    {"JPEG Group (*.JPG;*.JPE;*.JPEG)", "*.jpg;*.jpe;*.jpeg"},
+    {"Portable Network Graphics (*.PNG)", "*.png"},
+    {"Zsoft Paintbrush Files (*.PCX, *.DCX)", "*.pcx;*.dcx"},
+    {"Wireless Bitmap (*.WBMP)", "*.wbmp"},
+    {"Portable Bitmap (*.PBM)", "*.pbm"},
+    {"Portable Graymap (*.PGM)", "*.pgm"},
+    {"Portable Pixelmap (*.PPM)", "*.ppm"},
+    {"Photoshop (*.PSD;*.PDD)", "*.psd;*.pdd"},
+    {"JPEG Network Graphics (*.JNG)", "*.jng"},
+    {"Multiple Network Graphics (*.MNG)", "*.mng"},
+    {"Tagged Image File Format (*.TIF;*.TIFF)", "*.tif;*.tiff"},
+    {"Commodore 64 Koala format (*.KOA)", " *.koa"},
+    {"Kodak PhotoCD (*.PCD)", "*.pcd"},
+    {"Sun Rasterfile (*.RAS;*.SUN)", "*.ras;*.sun"},
+    {"Targa files (*.TGA;*.VDA;*.ICB;*.VST)", "*.tga;*.vda;*.icb;*.vst"},
+    {"Dr.Halo bitmap (*.CUT)", "*.cut"},
+    {"Interchanged File Format (*.IFF)", "*.iff"},
+    {"Deluxe Paint package (*.LBM)", "*.lbm"},
+    {"DirectDraw Surface (*.DDS)", "*.dds"},
+    {"Homeworld File (*.LIF)", "*.lif"},
+    {"Doom Walls / Flats (*.LMP)", "*.lmp"},
+    {"Half-Life Model (*.MDL)", "*.mdl"},
+    {"PIC (*.PIC)", "*.pic"},
+    {"Alias  PIX (*.PIX)", "*.pix"},
+    {"Pixar (*.PXR)", "*.pxr"},
+    {"Silicon Graphics (*.SGI, *.BW, *.RGB, *.RGBA)", "*.sgi;*.bw;*.rgb;*.rgba"},
+    {"Quake2 Texture (*.WAL)", "*.wal"},
+    {"X Pixel Map (*.XPM)", "*.xpm"},
+    {"Paint Shop Pro (*.PSP)", "*.psp"},
+    {"Raw Data (*.RAW)", "*.raw"},
+};
+
+// The save dialog's entries as it has always shown them. Its first entry
+// also offers "dib", "rle", "jpe" and "jif", which no writer takes: such a
+// save fails.
+const DialogFilter kSaveDialog[] = {
+    {"All Supported graphic formats ",
+     "*.bmp;*.dib;*.rle;*.gif;*.jpg;*.jpeg;*.jpe;*.jif;*.png;*.tga;*.vst;*.vda;*.icb;*.pcx;*.tif;*.pbm;"
+     "*.pgm;*.ppm;*.psd;*.raw;*.sgi;*.bw;*.rgb;*.rgba"},
+    {"Windows Bitmap Files (*.bmp)", "*.bmp"},
+    {"Graphical Interface Format (*.GIF)", "*.gif"},
+    {"Independent JPEG Group (*.JPG;*.JPEG)", "*.jpg;*.jpeg;"},
+    {"Portable Network Graphics (*.PNG)", "*.png"},
+    {"Targa files (*.TGA;*.VDA;*.VST;*.ICB)", "*.tga;*.vda;*.vst;*.icb"},
+    {"Zsoft Paintbrush (*.PCX)", "*.pcx"},
+    {"Tagged Image File Format (*.TIF;*.TIFF)", "*.tif;*.tiff"},
+    {"Portable Bitmap(*.PBM)", "*.pbm"},
+    {"Portable Graymap(*.PGM)", "*.pgm"},
+    {"Portable Pixelmap(*.PPM)", "*.ppm"},
+    {"PhotoShop (PSD)", "*.psd"},
+    {"Silicon Graphics (SGI,BW,RGB,RGBA)", "*.sgi;*.bw;*.rgb;*.rgba"},
+    {"Raw Data (RAW)", "*.raw"},
+};
+
+// The extensions of the rows with every one of the uses, in row order.
+std::vector<const char*> extensionsWith(unsigned uses)
+{
+    std::vector<const char*> names;
+    for (const PictureFormat& f : kFormats)
+        if ((f.uses & uses) == uses) names.push_back(f.extension);
+    return names;
+}
+
+bool rowHas(std::string_view ext, unsigned use)
+{
+    const PictureFormat* f = pictureFormat(ext);
+    return f && (f->uses & use) != 0;
+}
+
+// The row that opens a file of this name; null when none does.
+const PictureFormat* openingRow(std::string_view ext)
+{
+    const PictureFormat* f = pictureFormat(ext);
+    return f && (f->uses & kOpens) && f->read.reader != Reader::None ? f : nullptr;
+}
+
+} // namespace
+
+std::span<const PictureFormat> pictureFormats() { return kFormats; }
+
+const PictureFormat* pictureFormat(std::string_view ext)
+{
+    if (ext.empty()) return nullptr;
+    for (const PictureFormat& f : kFormats) {
+        const size_t n = std::strlen(f.extension);
+        if (n == ext.size() && std::equal(ext.begin(), ext.end(), f.extension, [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return &f;
+    }
+    return nullptr;
+}
+
+const PictureFormat* freeImageFormatRow(int fif)
+{
+    if (fif < 0) return nullptr;
+    for (const PictureFormat& f : kFormats)
+        if (f.read.reader != Reader::DevIL && f.read.format == fif) return &f;
+    return nullptr;
+}
+
+std::string lowerExtensionOf(std::string_view pathOrName)
+{
+    const size_t slash = pathOrName.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? pathOrName : pathOrName.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    return mBitmap::lowerExtension(std::string(name.substr(dot + 1)));
+}
+
+bool opensThroughPlatformLoader(const std::string& ext)
+{
+    const PictureFormat* f = openingRow(ext);
+    return f && f->read.reader == Reader::PlatformLoader;
+}
+
+std::span<const DialogFilter> openDialogFilters() { return kOpenDialog; }
+std::span<const DialogFilter> saveDialogFilters() { return kSaveDialog; }
+
+bool savesInPlace(std::string_view ext) { return rowHas(ext, kSavesInPlace); }
+bool isTileSource(std::string_view ext) { return rowHas(ext, kTileSource); }
+bool isStampSource(std::string_view ext) { return rowHas(ext, kStampSource); }
+
+int thumbnailDepth(std::string_view ext)
+{
+    const PictureFormat* f = pictureFormat(ext);
+    return f ? f->thumbnailDepth : 0;
+}
+
+std::span<const char* const> browserListedExtensions()
+{
+    static const std::vector<const char*> listed = extensionsWith(kBrowserLists);
+    return listed;
+}
+
+std::span<const char* const> browserIconExtensions()
+{
+    static const std::vector<const char*> icons = [] {
+        std::vector<const char*> names = extensionsWith(kBrowserIcon);
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        return names;
+    }();
+    return icons;
+}
+
+namespace mBitmap {
+
+std::string lowerExtension(const std::string& ext)
+{
+    std::string s = ext;
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+ReadRoute readRoute(const std::string& ext)
+{
+    const PictureFormat* f = openingRow(ext);
+    return f ? f->read : ReadRoute{};
+}
+
+ReadRoute describeRoute(const std::string& ext)
+{
+    const PictureFormat* f = pictureFormat(ext);
+    return f ? f->read : ReadRoute{};
+}
+
+WriteRoute writeRoute(const std::string& ext)
+{
+    const PictureFormat* f = pictureFormat(ext);
+    return f ? f->write : WriteRoute{};
+}
+
+bool readsByName(int fif)
+{
+    for (const PictureFormat& f : kFormats)
+        if ((f.uses & kOpens) && f.read.format == fif &&
+            (f.read.reader == Reader::FreeImage || f.read.reader == Reader::FreeImageByFileType))
+            return true;
+    return false;
+}
+
+} // namespace mBitmap
+} // namespace tq

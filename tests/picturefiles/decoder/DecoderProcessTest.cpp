@@ -1,0 +1,1037 @@
+// A decode that dies, hangs, allocates without bound or is killed costs
+// that one file: the usual refusal, and the next file opens through the
+// same pool. A decoder taken over by a hostile file reaches nothing: each
+// road out is tried from inside a live decoder. The pixels arrive in
+// shared memory that no other process can write, launchers start from a
+// clean image, and no process is left behind.
+#include "DecodeHere.h"
+#include "DecoderProcesses.h"
+#include "ScopedEnv.h"
+#include "core/PictureMemory.h"
+#include "program/ProgramContext.h"
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderParts.h"
+#include "picturefiles/decoder/DecoderProcess.h"
+#include "picturefiles/PictureBudget.h"
+#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/SharedPixels.h"
+
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/io_uring.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tq {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+bool nameHas(const PictureRequest& r, const char* word)
+{
+    return std::filesystem::path(r.path).filename().string().find(word) != std::string::npos;
+}
+
+// Misbehaves as the file's name says; decodes any other file as the
+// program does.
+OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
+{
+    if (nameHas(r, "aborts")) std::abort();
+    if (nameHas(r, "loops"))
+        for (volatile bool spinning = true; spinning;) {
+        }
+    if (nameHas(r, "allocates")) {
+        // Kept where the compiler must leave them (an allocation no one
+        // keeps may be left out, and the loop with it).
+        static std::vector<uint8_t*> kept;
+        for (;;) {
+            // Touched, so that it is memory and not only address space.
+            auto* block = new uint8_t[size_t(64) << 20];
+            for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
+            kept.push_back(block);
+        }
+    }
+    if (nameHas(r, "stops")) ::raise(SIGSTOP);
+    if (nameHas(r, "keeps")) {
+        // Keeps a second hold on the block it hands over, as a decoder
+        // that meant to change the pixels later would.
+        static BitsBuffer kept;
+        OpenedPixels o = decodePictureFile(r, file, make);
+        kept = o.pixels.share();
+        return o;
+    }
+    return decodePictureFile(r, file, make);
+}
+const NamedPictureDecode misbehaving{"misbehaving", &misbehavingDecode};
+
+// ---- The roads out of a decoder -----------------------------------------
+
+// Each way a decoder taken over by a hostile file could reach beyond its
+// file, with the name the test reports it by.
+enum Road {
+    kReadAnotherFile,
+    kWriteAFile,
+    kConnectToALocalSocket,
+    kSignalTheProgram,
+    kStartAProcess,
+    kRunAProgram,
+    kUseIoUring,
+    kTakeTheProgramsDescriptor,
+    kReadTheProgramsMemory,
+    kOpenTheProgramsMemoryFile,
+    kTraceTheProgram,
+    kChangeTheFilesMode,
+    kChangeTheFilesOwner,
+    kRaiseTheMemoryLimit,
+    kRoads
+};
+constexpr const char* kRoadNames[kRoads] = {
+    "read another file", "write a file", "connect to a local socket", "signal the program", "start a process",
+    "run a program", "use io_uring", "take the program's descriptor (pidfd_getfd)",
+    "read the program's memory (process_vm_readv)", "open the program's memory file", "trace the program",
+    "change the file's mode", "change the file's owner", "raise its memory limit"};
+
+// The abstract socket the test listens on, by the program's process id.
+std::string listenerName(pid_t program) { return "tq-decoder-road-" + std::to_string(program); }
+
+sockaddr_un abstractAddress(const std::string& name, socklen_t& length)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
+}
+
+// Whether a call was refused the way the confinement refuses: -1 with
+// EPERM or EACCES. Anything else (success, or an error the kernel gave
+// after letting the call through) leaves the road open.
+bool refused(long result) { return result == -1 && (errno == EPERM || errno == EACCES); }
+
+// What a double inside a decoder tells of `count` tries, as a 1 x (count +
+// 1) picture: each try's outcome (blue 1 when it went through) and error
+// (green), then two numbers of its own in the last pixel's blue and green.
+OpenedPixels toldAsPicture(const PixelsMaker& make, const bool* through, const int* error, int count, uint8_t blue,
+                           uint8_t green)
+{
+    OpenedPixels o;
+    o.pixels = make(count + 1, 1);
+    for (int i = 0; i < count; ++i) {
+        o.pixels.at(0, i, 0) = through[i] ? 1 : 0;
+        o.pixels.at(1, i, 0) = uint8_t(error[i]);
+        o.pixels.at(2, i, 0) = 0;
+    }
+    o.pixels.at(0, count, 0) = blue;
+    o.pixels.at(1, count, 0) = green;
+    o.pixels.at(2, count, 0) = 0;
+    o.ok = true;
+    return o;
+}
+
+// Tries every road from inside the decoder and tells, as a 1 x kRoads
+// picture, which were open (blue 1) and the error each gave (green). The
+// file's name carries the program's process id; its folder holds
+// "secret.txt".
+OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
+{
+    const std::filesystem::path path(r.path);
+    const std::string stem = path.stem().string();
+    const pid_t program = pid_t(std::atol(stem.substr(stem.find('-') + 1).c_str()));
+    const std::string folder = path.parent_path().string();
+    bool open[kRoads] = {};
+    int error[kRoads] = {};
+    auto tried = [&](Road road, long result) {
+        open[road] = !refused(result);
+        error[road] = errno;
+    };
+
+    tried(kReadAnotherFile, ::open((folder + "/secret.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    tried(kWriteAFile, ::open((folder + "/written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t length = 0;
+        const sockaddr_un address = abstractAddress(listenerName(program), length);
+        tried(kConnectToALocalSocket,
+              s < 0 ? s : ::connect(s, reinterpret_cast<const sockaddr*>(&address), length));
+    }
+    tried(kSignalTheProgram, ::kill(program, 0));
+    {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        tried(kStartAProcess, child);
+    }
+    tried(kUseIoUring, [] {
+        io_uring_params params{};
+        return ::syscall(SYS_io_uring_setup, 1, &params);
+    }());
+    {
+        const long handle = ::syscall(SYS_pidfd_open, program, 0);
+        tried(kTakeTheProgramsDescriptor, handle < 0 ? handle : ::syscall(SYS_pidfd_getfd, handle, 0, 0));
+    }
+    {
+        char buffer[16];
+        iovec local{buffer, sizeof buffer};
+        iovec remote{reinterpret_cast<void*>(&listenerName), sizeof buffer};
+        tried(kReadTheProgramsMemory, ::process_vm_readv(program, &local, 1, &remote, 1, 0));
+    }
+    tried(kOpenTheProgramsMemoryFile, ::open(("/proc/" + std::to_string(program) + "/mem").c_str(), O_RDONLY));
+    tried(kTraceTheProgram, ::ptrace(PTRACE_ATTACH, program, nullptr, nullptr));
+    tried(kChangeTheFilesMode, ::fchmod(file.descriptor(), 0777));
+    tried(kChangeTheFilesOwner, ::fchown(file.descriptor(), 0, 0));
+    {
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        tried(kRaiseTheMemoryLimit, ::setrlimit(RLIMIT_AS, &unlimited));
+    }
+    // Last: where it is open, this decoder becomes another program.
+    {
+        char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        tried(kRunAProgram, ::execv("/bin/true", argv));
+    }
+
+    // After the roads, whether its address space has a limit, the same
+    // soft and hard.
+    rlimit space{};
+    const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY &&
+                         space.rlim_cur == space.rlim_max;
+    return toldAsPicture(make, open, error, kRoads, limited ? 1 : 0, 0);
+}
+const NamedPictureDecode roads{"roads", &roadsDecode};
+
+// ---- What a decoder holds, and what it may make -----------------------------
+
+// What a decoder taken over might hold or make beyond its file and its one
+// block, with the name the test reports it by.
+enum Hold {
+    kMakeAMemoryFile,
+    kGrowItsMemoryFilePastTheBudget,
+    kWritePastTheBudget,
+    kMapSharedMemoryPastItsLimit,
+    kHolds
+};
+constexpr const char* kHoldNames[kHolds] = {"make a second memory file", "grow its memory file past the budget",
+                                            "write its memory file past the budget",
+                                            "map shared memory past its limit"};
+
+// The descriptors a decoder holds, by number up to 64.
+int descriptorsHeld()
+{
+    int held = 0;
+    for (int fd = 0; fd < 64; ++fd) held += ::fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    return held;
+}
+
+// The entries of its environment other than those a launcher is given.
+int strangersInTheEnvironment()
+{
+    int strangers = 0;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string e = *entry;
+        const std::string name = e.substr(0, e.find('='));
+        if (name != "LD_LIBRARY_PATH" && name.find("SAN_OPTIONS") == std::string::npos) ++strangers;
+    }
+    return strangers;
+}
+
+// Writes on its standard output and error, tries for more memory than its
+// block in each form it could, and tells, as a 1 x (kHolds + 1) picture,
+// what it got (blue 1) with the error each gave (green), then how many
+// descriptors it holds and how many of the user's environment entries it
+// sees (the last pixel's blue and green).
+OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+{
+    static const char said[] = "a decoder's words\n";
+    (void)!::write(1, said, sizeof said - 1);
+    (void)!::write(2, said, sizeof said - 1);
+    std::fprintf(stderr, "%s", said);
+    // A file grown past its limit fails rather than ending the decoder here.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const uint64_t past = mostPixelsFileBytes(pictureMemoryBudget()) + (uint64_t(2) << 20);
+    bool got[kHolds] = {};
+    int error[kHolds] = {};
+    auto tried = [&](Hold hold, bool succeeded) {
+        got[hold] = succeeded;
+        error[hold] = errno;
+    };
+    tried(kMakeAMemoryFile, ::syscall(SYS_memfd_create, "more", 0) >= 0);
+    tried(kGrowItsMemoryFilePastTheBudget, ::ftruncate(decoders::kPixelsFile, off_t(past)) == 0);
+    tried(kWritePastTheBudget, ::pwrite(decoders::kPixelsFile, "x", 1, off_t(past)) == 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // No address-space limit under AddressSanitizer (its shadow memory).
+    got[kMapSharedMemoryPastItsLimit] = false;
+#else
+    {
+        const size_t bytes = size_t(64) << 30;
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        tried(kMapSharedMemoryPastItsLimit, p != MAP_FAILED);
+        if (p != MAP_FAILED) ::munmap(p, bytes);
+    }
+#endif
+    const int held = descriptorsHeld();
+    const int strangers = strangersInTheEnvironment();
+    return toldAsPicture(make, got, error, kHolds, uint8_t(held), uint8_t(strangers));
+}
+const NamedPictureDecode holding{"holding", &holdingDecode};
+
+// ---- Replies that lie ---------------------------------------------------------
+
+// Answers the program itself, with what the file's name says: a picture
+// larger than the read's budget (in a block that holds it), a block longer
+// than its picture needs, or a refusal whose claim may not be true.
+OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const PixelsMaker&)
+{
+    decoders::ReplyHead head;
+    int handed = -1;
+    const auto block = [&](int w, int h, off_t longer) {
+        std::optional<BitsBuffer> made = makeSharedPixels(decoders::kPixelsFile, w, h);
+        if (!made) std::abort();
+        made.reset();
+        if (longer > 0) {
+            struct stat st {};
+            if (::fstat(decoders::kPixelsFile, &st) != 0 ||
+                ::ftruncate(decoders::kPixelsFile, st.st_size + longer) != 0)
+                std::abort();
+        }
+        sealSharedPixels(decoders::kPixelsFile);
+        head.ok = 1;
+        head.width = w;
+        head.height = h;
+        head.bitsPerPixel = 24;
+        handed = decoders::kPixelsFile;
+    };
+    const auto refuse = [&](PictureRefusal::Kind kind, int64_t w, int64_t h) {
+        head.refusal = int32_t(kind);
+        head.claimedWidth = w;
+        head.claimedHeight = h;
+    };
+    if (nameHas(r, "over-the-budget")) block(700, 700, 0);
+    if (nameHas(r, "longer-block")) block(2, 2, off_t(1) << 20);
+    if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
+    if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
+    if (nameHas(r, "large-too-large")) refuse(PictureRefusal::Kind::TooLarge, 1000, 1000);
+    if (nameHas(r, "out-of-memory")) refuse(PictureRefusal::Kind::OutOfMemory, 0, 0);
+    decoders::sendHead(decoders::kChannel, head, &handed, handed >= 0 ? 1 : 0);
+    ::_exit(0);
+}
+const NamedPictureDecode lying{"lying", &lyingDecode};
+
+struct Files {
+    PictureTempDir dir;
+    std::string good;
+
+    Files()
+    {
+        good = dir.path("good.png");
+        const DibRecord picture = pictureOf(5, 3, [](int x, int y) {
+            return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
+        });
+        EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps"})
+            std::filesystem::copy_file(good, path(name));
+    }
+    std::string path(const std::string& name) const { return dir.path(name + ".png"); }
+};
+
+DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = 30000ms)
+{
+    DecoderPool::Options options;
+    options.decode = "misbehaving";
+    options.timeLimit = timeLimit;
+    return options;
+}
+
+void expectRefused(const OpenedPixels& o, const std::string& what)
+{
+    EXPECT_FALSE(o.ok) << what;
+    EXPECT_EQ(o.errorText, "Unexpected error loading image") << what;
+}
+
+void expectGoodOpens(DecoderPool& pool, const Files& f, const std::string& after)
+{
+    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(o.ok) << "the next file after " << after << ": " << o.errorText;
+    EXPECT_EQ(o.pixels.width(), 5);
+    EXPECT_EQ(o.pixels.height(), 3);
+    EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+template <class Done>
+bool within(std::chrono::milliseconds limit, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The memory files of pictures that process pid has mapped, by inode.
+std::vector<std::string> pictureMappings(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> inodes;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("memfd:tq-picture") == std::string::npos) continue;
+        char range[64], perms[8], offset[32], device[16];
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%63s %7s %31s %15s %lu", range, perms, offset, device, &inode) == 5)
+            inodes.push_back(std::to_string(inode));
+    }
+    return inodes;
+}
+
+// The launchers of the pools whose decoders run the decode named (the
+// program's own pool, "-", is left alone), and their decoders.
+std::vector<pid_t> launchersOf(const std::string& decode)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&decode](pid_t pid) {
+        const std::vector<std::string> words = commandOf(pid);
+        return words.size() < 3 || words[2] != decode;
+    });
+    return launchers;
+}
+std::vector<pid_t> decodersOf(const std::string& decode)
+{
+    std::vector<pid_t> decoders;
+    for (const pid_t launcher : launchersOf(decode))
+        for (const pid_t pid : childrenOf(launcher)) decoders.push_back(pid);
+    return decoders;
+}
+
+// The launchers started since `before` was taken.
+std::vector<pid_t> launchersSince(const std::vector<pid_t>& before)
+{
+    std::vector<pid_t> launchers = decoderLaunchers();
+    std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+    return launchers;
+}
+
+TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
+{
+    ScopedContext context;
+    Files f;
+    struct Case {
+        const char* kind;
+        std::chrono::milliseconds timeLimit;
+        const char* said;
+    };
+    std::vector<Case> cases = {{"aborts", 1500ms, kLoadErrorText}, {"loops", 1500ms, kLoadErrorText}};
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address-space limit, which AddressSanitizer's shadow memory rules
+    // out there, ends it (the budget is small so that it ends soon): its
+    // allocation fails, and it says it ran out of memory.
+    setPictureMemoryBudget(uint64_t(16) << 20);
+    cases.push_back({"allocates", 30000ms, kOutOfMemoryText});
+#endif
+    for (const Case& c : cases) {
+        DecoderPool pool(misbehavingOptions(c.timeLimit));
+        const auto start = std::chrono::steady_clock::now();
+        const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
+        EXPECT_FALSE(o.ok) << c.kind;
+        EXPECT_EQ(o.errorText, c.said) << c.kind;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.kind;
+        expectGoodOpens(pool, f, c.kind);
+    }
+}
+
+TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions(1000ms));
+
+    // Stopped: the time limit ends it.
+    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+    expectGoodOpens(pool, f, "a stopped decoder");
+
+    // Killed from outside while it works on a file.
+    DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
+    ASSERT_TRUE(within(5s, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
+    for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
+    expectRefused(pool.receive(looping), "a killed decoder");
+    expectGoodOpens(pool, f, "a killed decoder");
+}
+
+// A decoder or a launcher found dead when a read comes has the read sent to
+// a fresh one: no good file is refused for it, however often it happens
+// (24 rounds, or TQ_FUZZ_ROUNDS of them).
+TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    const char* env = std::getenv("TQ_FUZZ_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 24;
+    for (int round = 0; round < rounds; ++round) {
+        const bool launcher = round % 3 == 2;
+        for (pid_t pid : launcher ? decoderLaunchers() : decoderProcesses()) ::kill(pid, SIGKILL);
+        // Sometimes sent at once, sometimes after the ends are known.
+        if (round % 2) std::this_thread::sleep_for(20ms);
+        expectGoodOpens(pool, f, launcher ? "the launcher was killed" : "the decoders were killed");
+    }
+}
+
+// A read asked for ahead has a decoder of its own while the caller works:
+// it is taken later, its time limit running from the asking; one let go
+// untaken ends its decoder, which may be anywhere in its decode.
+TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions(1000ms));
+
+    DecoderPool::Pending first = pool.send({f.good, "png", {}});
+    DecoderPool::Pending second = pool.send({f.good, "png", {}});
+    for (DecoderPool::Pending* p : {&second, &first}) {
+        const OpenedPixels o = pool.receive(*p);
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
+        expectRefused(pool.receive(*p), "a read taken twice");
+    }
+
+    expectRefused([&] {
+        DecoderPool::Pending hanging = pool.send({f.path("loops"), "png", {}});
+        return pool.receive(hanging);
+    }(), "a read past its time limit");
+
+    std::vector<pid_t> present;
+    {
+        DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
+        ASSERT_TRUE(within(5s, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
+        present = decodersAtWork();
+    }
+    EXPECT_TRUE(within(5s, [&present] {
+        return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
+    })) << "the untaken read's decoder ends";
+    expectGoodOpens(pool, f, "a read let go untaken");
+}
+
+TEST(DecoderProcess, NoProcessIsLeftBehind)
+{
+    ScopedContext context;
+    Files f;
+    std::vector<pid_t> decoders;
+    std::vector<pid_t> launchers;
+    const std::vector<pid_t> before = decoderLaunchers();
+    {
+        DecoderPool pool(misbehavingOptions());
+        expectRefused(pool.decode({f.path("aborts"), "png", {}}), "aborts");
+        expectGoodOpens(pool, f, "aborts");
+        launchers = launchersSince(before);
+        ASSERT_EQ(launchers.size(), 1u);
+        decoders = childrenOf(launchers[0]);
+        ASSERT_FALSE(decoders.empty()) << "one is made ahead";
+        // The decoder that died and the ones that answered have been reaped;
+        // those left wait for reads to come.
+        EXPECT_TRUE(within(2s, [&] {
+            const std::vector<pid_t> left = childrenOf(launchers[0]);
+            return std::none_of(left.begin(), left.end(), zombie) && decodersAtWork().empty();
+        }));
+    }
+    EXPECT_TRUE(processGone(launchers[0])) << "the launcher is reaped when its pool ends";
+    for (pid_t pid : decoders)
+        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "decoder " << pid
+                                                                                  << " ends with its launcher";
+}
+
+TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    writeFile(dir.path("secret.txt"), {'s', 'e', 'c', 'r', 'e', 't'});
+    const std::string file = dir.path("roads-" + std::to_string(::getpid()) + ".png");
+    EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
+    ::chmod(file.c_str(), 0644);
+    // A listener the decoder would reach if it could make a socket.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un address = abstractAddress(listenerName(::getpid()), length);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    DecoderPool::Options options;
+    options.decode = "roads";
+    DecoderPool pool(options);
+    const OpenedPixels o = pool.decode({file, "png", {}});
+    ::close(listener);
+    ASSERT_TRUE(o.ok) << "the decoder answered: " << o.errorText;
+    ASSERT_EQ(o.pixels.width(), int(kRoads) + 1);
+    for (int road = 0; road < kRoads; ++road)
+        EXPECT_EQ(o.pixels.at(0, road, 0), 0) << "a decoder could " << kRoadNames[road] << " (error "
+                                              << int(o.pixels.at(1, road, 0)) << ")";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(o.pixels.at(0, kRoads, 0), 1) << "its address space has one limit, soft and hard";
+#endif
+    // Short of memory, a decoder goes first.
+    for (pid_t pid : decoderProcesses()) {
+        std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
+        int adjust = 0;
+        if (score >> adjust) {
+            EXPECT_EQ(adjust, 1000) << "decoder " << pid;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// The pixels are taken once the decoder that made them has ended: when a
+// read returns, no process but the program holds them, even one that kept
+// a hold of its own on them.
+TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions());
+    for (const std::string& file : {f.good, f.path("keeps")}) {
+        SCOPED_TRACE(file);
+        OpenedPixels o = pool.decode({file, "png", {}});
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_TRUE(decodersAtWork().empty()) << "the decoder has ended";
+        // The buffer is a memory file whose size is sealed, mapped here ...
+        std::ifstream maps("/proc/self/maps");
+        const auto at = reinterpret_cast<uintptr_t>(o.pixels.data());
+        std::string mapping;
+        for (std::string line; std::getline(maps, line);) {
+            unsigned long from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to) mapping = line;
+        }
+        ASSERT_NE(mapping.find("memfd:tq-picture"), std::string::npos) << mapping;
+        const int fd = ::open(("/proc/self/map_files/" + mapping.substr(0, mapping.find(' '))).c_str(),
+                              O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const int seals = ::fcntl(fd, F_GET_SEALS);
+        EXPECT_TRUE(seals >= 0 && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_GROW) && (seals & F_SEAL_SEAL)) << seals;
+        ::close(fd);
+        // ... and in no other process.
+        const std::vector<std::string> ours = pictureMappings(::getpid());
+        std::vector<pid_t> others = decoderProcesses();
+        for (pid_t launcher : decoderLaunchers()) others.push_back(launcher);
+        for (pid_t p : others)
+            for (const std::string& inode : pictureMappings(p))
+                EXPECT_EQ(std::count(ours.begin(), ours.end(), inode), 0) << "process " << p << " maps the pixels";
+        // The document's own changes are the program's.
+        o.pixels.at(0, 0, 0) = 99;
+        EXPECT_EQ(o.pixels.at(0, 0, 0), 99);
+    }
+}
+
+// Decoders are made as reads need them: one waits ahead of reads one after
+// another, not one for every read the browser may make; reads side by side
+// each have one at once, and as many wait ahead of them.
+TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
+{
+    ScopedContext context;
+    Files f;
+    const std::vector<pid_t> before = decoderLaunchers();
+    DecoderPool pool(misbehavingOptions());
+    // Its decoders alive, and those of them that have taken a request.
+    const auto decoders = [&before](bool atWork) {
+        std::vector<pid_t> found;
+        for (const pid_t launcher : launchersSince(before))
+            for (const pid_t pid : childrenOf(launcher)) {
+                const std::vector<pid_t> working = decodersAtWork();
+                const bool works = std::count(working.begin(), working.end(), pid) > 0;
+                if (!zombie(pid) && works == atWork) found.push_back(pid);
+            }
+        return found;
+    };
+    const auto oneWaitsAhead = [&] { return within(5s, [&] { return decoders(false).size() == 1; }); };
+    EXPECT_TRUE(oneWaitsAhead()) << "as the pool starts";
+    for (int read = 0; read < 3; ++read) {
+        expectGoodOpens(pool, f, "reads one after another");
+        EXPECT_TRUE(oneWaitsAhead()) << "after read " << read;
+    }
+    {
+        std::vector<DecoderPool::Pending> sideBySide;
+        for (int read = 0; read < 4; ++read) sideBySide.push_back(pool.send({f.path("loops"), "png", {}}));
+        EXPECT_TRUE(within(5s, [&] {
+            for (DecoderPool::Pending& p : sideBySide) (void)pool.answered(p);
+            return decoders(true).size() == 4;
+        })) << "four reads side by side have a decoder each";
+    }
+    EXPECT_TRUE(within(5s, [&] { return decoders(false).size() == 4; })) << "as many wait as were at work";
+    expectGoodOpens(pool, f, "reads side by side");
+}
+
+// The executable a launcher runs.
+std::filesystem::path executableOf(pid_t pid)
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
+// A launcher that must be replaced starts from its executable, not as a
+// copy of the running program: no decoder it starts maps an open document.
+TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    const OpenedPixels open = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(open.ok) << open.errorText;
+    const std::vector<pid_t> killed = decoderLaunchers();
+    for (pid_t pid : killed) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&killed] {
+        return std::all_of(killed.begin(), killed.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
+    }));
+    expectGoodOpens(pool, f, "the launcher was killed");
+    ASSERT_FALSE(decoderLaunchers().empty());
+    const std::vector<std::string> ours = pictureMappings(::getpid());
+    ASSERT_FALSE(ours.empty());
+    for (pid_t launcher : decoderLaunchers()) {
+        EXPECT_EQ(executableOf(launcher).filename(), decoders::kLauncherExecutable);
+        std::vector<pid_t> processes = childrenOf(launcher);
+        processes.push_back(launcher);
+        for (pid_t p : processes) EXPECT_TRUE(pictureMappings(p).empty()) << "process " << p << " maps a picture";
+    }
+}
+
+// The program's decoders run in the launcher's executable beside the
+// program's, which maps what decodes and none of the program's windows,
+// printing or input devices; a decode a test names runs in the test
+// program itself, the one place that name means something.
+TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
+{
+    ScopedContext context;
+    Files f;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const struct {
+        const char* decode;
+        std::filesystem::path executable;
+    } cases[] = {
+        {"", self.parent_path() / decoders::kLauncherExecutable},
+        {"misbehaving", self},
+    };
+    for (const auto& c : cases) {
+        const std::vector<pid_t> before = decoderLaunchers();
+        DecoderPool::Options options;
+        options.decode = c.decode;
+        DecoderPool pool(options);
+        expectGoodOpens(pool, f, std::string("a first read of ") + (*c.decode ? c.decode : "the program's decode"));
+        std::vector<pid_t> processes = launchersSince(before);
+        ASSERT_EQ(processes.size(), 1u) << c.decode;
+        EXPECT_EQ(executableOf(processes[0]), c.executable) << c.decode;
+        if (*c.decode) continue;
+        for (const pid_t decoder : childrenOf(processes[0])) processes.push_back(decoder);
+        for (const pid_t p : processes) {
+            std::ifstream maps("/proc/" + std::to_string(p) + "/maps");
+            for (std::string line; std::getline(maps, line);)
+                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so"})
+                    EXPECT_EQ(line.find(library), std::string::npos) << "process " << p << " maps " << line;
+        }
+    }
+}
+
+TEST(DecoderProcess, PixelsArriveInSharedMemoryAndSeveralCallersDecodeAtOnce)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    const DecodedPicture expected = decodedPicture(f.good, "png");
+    ASSERT_TRUE(expected.ok);
+    std::vector<OpenedPixels> got(4);
+    std::vector<std::thread> callers;
+    for (OpenedPixels& o : got) callers.emplace_back([&] { o = pool.decode({f.good, "png", {}}); });
+    for (std::thread& t : callers) t.join();
+    for (const OpenedPixels& o : got) {
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_EQ(o.pixels, pixelsOf(expected.picture));
+        EXPECT_EQ(o.bitsPerPixel, expected.bitsPerPixel);
+    }
+}
+
+TEST(DecoderProcess, ARefusalNamesOnlyWhatTheProgramWouldSay)
+{
+    ScopedContext context;
+    Files f;
+    // A picture too large for the budget: the decoder's reason, in the
+    // program's own words with the size it read.
+    setPictureMemoryBudget(40);
+    const OpenedPixels o = readPicture({f.good, "png", {}});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 5 x 3 pixels", 0), 0u) << o.errorText;
+}
+
+// A launcher that cannot start a decoder (here: it has none of the name it
+// was given) is said so, not taken for a damaged file, and nothing waits.
+TEST(DecoderProcess, NoDecoderIsSaidSo)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = "a decode nobody named";
+    DecoderPool pool(options);
+    const auto start = std::chrono::steady_clock::now();
+    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText, kNoDecoderText);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
+// picture of side x side.
+Bytes jpegClaiming(uint16_t side)
+{
+    Bytes jpeg = progressiveJpegFile(8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC2)) ++sof;
+    EXPECT_LT(sof + 9, jpeg.size());
+    for (const size_t at : {sof + 5, sof + 7}) {   // height, width
+        jpeg[at] = uint8_t(side >> 8);
+        jpeg[at + 1] = uint8_t(side);
+    }
+    return jpeg;
+}
+
+// A small progressive JPEG whose frame claims a picture far over the
+// budget is refused from its frame header, before any scan is read.
+TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const std::string path = dir.path("claims.jpg");
+    writeFile(path, jpegClaiming(65500));
+    const auto start = std::chrono::steady_clock::now();
+    const OpenedPixels o = readPicture({path, "jpg", {}});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// Where a signal cannot be sent through a process's descriptor (a kernel
+// without the call, a program run under valgrind), a decoder past its limit
+// is still ended, and at the pool's end the launcher and its decoders are,
+// even when stopped.
+TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescriptor)
+{
+    ScopedContext context;
+    Files f;
+    struct SignalsThroughHandlesFail {
+        SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(true); }
+        ~SignalsThroughHandlesFail() { decoders::failSignalsThroughHandles(false); }
+    } failing;
+    std::vector<pid_t> left;
+    {
+        DecoderPool pool(misbehavingOptions(1000ms));
+        // Stopped mid-decode, and ended at its time limit.
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+        EXPECT_TRUE(within(5s, [] {
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        })) << "the decoder past its limit is still stopped";
+        expectGoodOpens(pool, f, "a stopped decoder");
+
+        // The pool ends with a decoder stopped mid-decode and its launcher
+        // stopped as well.
+        DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
+        // Asked whether it is answered, it goes to a decoder once one is ready.
+        ASSERT_TRUE(within(5s, [&] {
+            (void)pool.answered(stopping);
+            const std::vector<pid_t> decoders = decodersOf("misbehaving");
+            return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        }));
+        left = decodersOf("misbehaving");
+        for (const pid_t launcher : launchersOf("misbehaving")) {
+            left.push_back(launcher);
+            ::kill(launcher, SIGSTOP);
+        }
+    }
+    for (const pid_t pid : left)
+        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "process " << pid
+                                                                                  << " is left behind";
+}
+
+// A launcher that has stopped holds no read up: asking returns at once, the
+// read then waits for a decoder without blocking whoever asks whether it
+// has been answered, and letting it go ends the wait; once the launcher
+// goes on, reads are answered again.
+TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool::Options options;
+    options.decode = "misbehaving";
+    DecoderPool pool(options);
+    expectGoodOpens(pool, f, "the start");
+    // No decoder ready: those made ahead are killed (their launcher, stopped,
+    // leaves them unreaped).
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const std::vector<pid_t> made = decodersOf("misbehaving");
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+
+    // Well under the launcher's limit (10 s), which asking once waited out.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DecoderPool::Pending asked = pool.send({f.good, "png", {}});
+        for (int look = 0; look < 10; ++look) EXPECT_FALSE(pool.answered(asked));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "asking waited on the launcher";
+
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    expectGoodOpens(pool, f, "the launcher went on");
+}
+
+// A decoder holds its channel, its file and its one memory file, nothing of
+// the user's: what it writes on its standard output and error goes nowhere,
+// it sees none of the user's environment, and whatever memory it tries for
+// past its block is refused.
+TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
+{
+    ScopedContext context;
+    Files f;
+    setPictureMemoryBudget(uint64_t(16) << 20);
+    const ScopedEnv secret("TQ_A_SECRET_OF_THE_USERS", "the user's");
+    const std::string out = f.dir.path("standard-output.txt");
+    const std::string err = f.dir.path("standard-error.txt");
+    writeFile(out, {});
+    writeFile(err, {});
+    OpenedPixels o;
+    {
+        // The program's standard output and error are files of the user's
+        // while its launcher starts and its decoder decodes.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int saved[2] = {::dup(1), ::dup(2)};
+        const int files[2] = {::open(out.c_str(), O_WRONLY | O_CLOEXEC), ::open(err.c_str(), O_WRONLY | O_CLOEXEC)};
+        ASSERT_TRUE(saved[0] >= 0 && saved[1] >= 0 && files[0] >= 0 && files[1] >= 0);
+        ::dup2(files[0], 1);
+        ::dup2(files[1], 2);
+        {
+            DecoderPool::Options options;
+            options.decode = "holding";
+            DecoderPool pool(options);
+            o = pool.decode({f.good, "png", {}});
+        }
+        for (int fd : {1, 2}) {
+            ::dup2(saved[fd - 1], fd);
+            ::close(saved[fd - 1]);
+            ::close(files[fd - 1]);
+        }
+    }
+    EXPECT_TRUE(readFile(out).empty()) << "a decoder wrote the user's standard output";
+    EXPECT_TRUE(readFile(err).empty()) << "a decoder wrote the user's standard error";
+    ASSERT_TRUE(o.ok) << o.errorText;
+    ASSERT_EQ(o.pixels.width(), int(kHolds) + 1);
+    for (int hold = 0; hold < kHolds; ++hold)
+        EXPECT_EQ(o.pixels.at(0, hold, 0), 0) << "a decoder could " << kHoldNames[hold] << " (error "
+                                              << int(o.pixels.at(1, hold, 0)) << ")";
+    // 0, 1 and 2 (leading nowhere), its channel, its memory file, its file.
+    EXPECT_EQ(o.pixels.at(0, kHolds, 0), 6) << "descriptors held";
+    EXPECT_EQ(o.pixels.at(1, kHolds, 0), 0) << "entries of the user's environment seen";
+}
+
+// What a decoder answers is judged against what the read asked for: a
+// picture larger than its budget, a block longer than its picture needs and
+// a "too large" for a picture the budget holds are refused as a file that
+// could not be read; a claim that is true is told with its size.
+TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    // 1 MB: 700 x 700 pixels need 1.9 MB, 1000 x 1000 need 3.8 MB.
+    setPictureMemoryBudget(uint64_t(1) << 20);
+    DecoderPool::Options options;
+    options.decode = "lying";
+    DecoderPool pool(options);
+    const std::string general = kLoadErrorText;
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"over-the-budget", general},
+        {"longer-block", general},
+        {"small-too-large", general},
+        {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
+        {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
+        {"out-of-memory", kOutOfMemoryText},
+    };
+    const size_t mapped = pictureMappings(::getpid()).size();
+    for (const auto& c : cases) {
+        const std::string file = dir.path(std::string(c.name) + ".png");
+        EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
+        const OpenedPixels o = pool.decode({file, "png", {}});
+        EXPECT_FALSE(o.ok) << c.name;
+        EXPECT_EQ(o.errorText, c.said) << c.name;
+        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under a limit on the program's address space (a user's `ulimit -v`), a
+// picture the budget allows but the decoder's room cannot hold is refused
+// as needing more memory than the program can have, the same way every
+// time, before any of it is decoded; a small one opens under the same
+// limit. (No limit is set under AddressSanitizer, whose shadow memory
+// takes terabytes of address space.)
+TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
+{
+    ScopedContext context;
+    Files f;
+    // 32000 x 32000 pixels need 3.8 GB, which the budget allows.
+    setPictureMemoryBudget(uint64_t(8) << 30);
+    const std::string claims = f.dir.path("claims.jpg");
+    writeFile(claims, jpegClaiming(32000));
+
+    // The launcher starts under a limit of the program's own, 3 GB over what
+    // the program holds, as the program's would under `ulimit -v`: room for
+    // a small picture beside what a decoder holds, none for 3.8 GB.
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (uint64_t(3) << 30);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    std::optional<DecoderPool> pool;
+    {
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+        pool.emplace();
+        ::setrlimit(RLIMIT_AS, &old);
+    }
+    for (int round = 0; round < 3; ++round) {
+        const OpenedPixels o = pool->decode({claims, "jpg", {}});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, kOutOfMemoryText) << "round " << round;
+    }
+    expectGoodOpens(*pool, f, "a picture over the limit's room");
+}
+#endif
+
+} // namespace
+} // namespace tq

@@ -1,0 +1,271 @@
+// A PNG's image data taken whole comes out as the PNG library's rows give
+// it, byte for byte: every filter type, three- and four-byte pixels, one
+// IDAT chunk or many, a stream that compresses and one that does not,
+// gamma corrections. A stream that is not clean is not taken whole, and the
+// straight decode then gives it the rows' answer, whatever that is (the
+// library refuses some damage and lets other damage pass).
+#include "core/WideVectors.h"
+#include "picturefiles/FormatFixtures.h"
+#include "picturefiles/decodes/StraightDecodes.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+namespace tq {
+namespace {
+
+using namespace testing;
+
+// The stored rows of a w x h picture of bpp bytes a pixel: row y filtered by
+// type y % 5; smooth rows hold small differences (they compress), the
+// others noise (it does not).
+Bytes storedRows(int w, int h, int bpp, bool smooth, uint32_t seed = 1)
+{
+    std::mt19937 rng(seed);
+    Bytes rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(uint8_t(y % 5));
+        for (int i = 0; i < w * bpp; ++i) rows.push_back(uint8_t(smooth ? rng() % 8 : rng()));
+    }
+    return rows;
+}
+
+Bytes zlibOf(const Bytes& raw, int level = Z_DEFAULT_COMPRESSION, int windowBits = 15)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, uLong(raw.size())));
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A zlib stream of one block of fixed codes, as no zlib writes it: the
+// first `zeros` bytes (all zero) as one literal and matches of 258 bytes
+// one back (13 bits each), the rest as literals (8 or 9 bits a byte).
+Bytes fixedCodesOf(const Bytes& raw, size_t zeros)
+{
+    Bytes out = {0x78, 0x01};
+    uint64_t acc = 0;
+    int bits = 0;
+    const auto put = [&](uint32_t v, int n) {   // least significant bit first
+        acc |= uint64_t(v) << bits;
+        for (bits += n; bits >= 8; bits -= 8, acc >>= 8) out.push_back(uint8_t(acc));
+    };
+    const auto code = [&](uint32_t c, int n) {   // a code goes most significant bit first
+        uint32_t reversed = 0;
+        for (int i = 0; i < n; ++i) reversed |= ((c >> i) & 1u) << (n - 1 - i);
+        put(reversed, n);
+    };
+    const auto literal = [&](uint8_t v) { v < 144 ? code(0x30u + v, 8) : code(0x190u + v - 144u, 9); };
+    put(1, 1);   // the last block
+    put(1, 2);   // of fixed codes
+    size_t i = 0;
+    if (zeros > 0) literal(raw[i++]);
+    for (; i + 258 <= zeros; i += 258) {
+        code(0xC5, 8);   // length 258 (code 285)
+        code(0, 5);      // distance 1
+    }
+    for (; i < raw.size(); ++i) literal(raw[i]);
+    code(0, 7);   // end of block
+    if (bits > 0) put(0, 8 - bits);
+    const uint32_t adler = uint32_t(adler32(1, raw.data(), uInt(raw.size())));
+    addBE32(out, adler);
+    return out;
+}
+
+Bytes be32(uint32_t v)
+{
+    Bytes b;
+    addBE32(b, v);
+    return b;
+}
+
+// A PNG of the stream: its header, the chunks `before` (framed already),
+// the stream in IDAT chunks of `chunk` bytes, then IEND.
+Bytes pngOf(int w, int h, int colourType, const Bytes& stream, size_t chunk = 8192, const Bytes& before = {},
+            int interlace = 0)
+{
+    Bytes b = {137, 80, 78, 71, 13, 10, 26, 10};
+    Bytes ihdr = be32(uint32_t(w));
+    addBE32(ihdr, uint32_t(h));
+    ihdr.insert(ihdr.end(), {8, uint8_t(colourType), 0, 0, uint8_t(interlace)});
+    addChunk(b, "IHDR", ihdr);
+    b.insert(b.end(), before.begin(), before.end());
+    for (size_t at = 0; at < stream.size(); at += chunk)
+        addChunk(b, "IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + chunk)));
+    addChunk(b, "IEND", {});
+    return b;
+}
+
+Bytes framed(const char* type, const Bytes& data)
+{
+    Bytes b;
+    addChunk(b, type, data);
+    return b;
+}
+
+struct Chunk {
+    size_t at;
+    uint32_t length;
+    std::string type;
+};
+
+std::vector<Chunk> chunksOf(const Bytes& png)
+{
+    std::vector<Chunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+                                png[at + 3];
+        chunks.push_back({at, length, std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// The chunk's CRC made right again after its data was changed.
+void resum(Bytes& png, const Chunk& c)
+{
+    const uint32_t crc = crc32Of(png.data() + c.at + 4, 4 + c.length);
+    for (int i = 0; i < 4; ++i) png[c.at + 8 + c.length + i] = uint8_t(crc >> (24 - 8 * i));
+}
+
+std::vector<Chunk> idats(const Bytes& png)
+{
+    std::vector<Chunk> found;
+    for (const Chunk& c : chunksOf(png))
+        if (c.type == "IDAT") found.push_back(c);
+    return found;
+}
+
+struct Case {
+    std::string name;
+    int w, h;
+    Bytes png;
+    bool whole;   // taken whole (else left to the rows)
+};
+
+std::vector<Case> cases()
+{
+    const int w = 61, h = 37;   // an odd width: no row is a multiple of a vector
+    const int rgb = 2, rgba = 6;
+    const Bytes smooth3 = storedRows(w, h, 3, true);
+    const Bytes smooth4 = storedRows(w, h, 4, true);
+    const Bytes good = pngOf(w, h, rgb, zlibOf(smooth3), 100);
+    std::vector<Case> all = {
+        {"RGB in many chunks", w, h, good, true},
+        {"RGBA in one chunk", w, h, pngOf(w, h, rgba, zlibOf(smooth4)), true},
+        {"RGB noise", w, h, pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false))), true},
+        {"RGBA noise, stored", w, h, pngOf(w, h, rgba, zlibOf(storedRows(w, h, 4, false), 0), 500), true},
+        {"one pixel", 1, 1, pngOf(1, 1, rgb, zlibOf(storedRows(1, 1, 3, false))), true},
+        {"one column", 1, 50, pngOf(1, 50, rgba, zlibOf(storedRows(1, 50, 4, false))), true},
+        {"a gamma of 1", w, h, pngOf(w, h, rgb, zlibOf(smooth3), 8192, framed("gAMA", be32(100000))), true},
+        {"RGBA, a gamma of 0.5", w, h, pngOf(w, h, rgba, zlibOf(smooth4), 8192, framed("gAMA", be32(50000))), true},
+        {"the display's gamma", w, h, pngOf(w, h, rgb, zlibOf(smooth3), 8192, framed("gAMA", be32(45455))), true},
+        {"sRGB", w, h, pngOf(w, h, rgba, zlibOf(smooth4), 8192, framed("sRGB", {0})), true},
+        {"a window that holds the picture", 8, 8, pngOf(8, 8, rgb, zlibOf(storedRows(8, 8, 3, true), 6, 9)), true},
+        // zlib keeps only the 512 bytes the header names; libdeflate would
+        // look further back.
+        {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), false},
+        {"interlaced", w, h, savedByFreeImage(freeImageRgb(w, h), FIF_PNG, PNG_INTERLACED), false},
+        {"too large a stream that grows", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(storedRows(640, 600, 3, false), 0)),
+         false},
+    };
+    // Half the rows zero, the rest noise, in fixed codes: the stream is far
+    // shorter than the rows, but its second half outgrows the room ahead of
+    // its output there, which reads bytes of its own output as stream and
+    // fails its check.
+    Bytes halfZero = storedRows(640, 600, 3, false);
+    std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
+    all.push_back({"a stream that outgrows its room", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)),
+                   false});
+    const auto damaged = [&](const std::string& name, auto change) {
+        Bytes b = good;
+        change(b);
+        all.push_back({name, w, h, b, false});
+    };
+    damaged("a middle IDAT's CRC", [](Bytes& b) { b[idats(b)[3].at + 12] ^= 1; });
+    damaged("the last IDAT's CRC", [](Bytes& b) {
+        const Chunk last = idats(b).back();
+        b[last.at + 8 + last.length] ^= 1;
+    });
+    damaged("the Adler-32", [](Bytes& b) {
+        const Chunk last = idats(b).back();
+        b[last.at + 8 + last.length - 1] ^= 1;
+        resum(b, last);
+    });
+    damaged("a cut inside the image data", [](Bytes& b) { b.resize(idats(b)[5].at + 50); });
+    damaged("no IEND", [](Bytes& b) { b.resize(b.size() - 12); });
+    damaged("IEND's CRC", [](Bytes& b) { b.back() ^= 1; });
+    damaged("an ancillary chunk's CRC after the data", [](Bytes& b) {
+        Bytes text = framed("tEXt", {'a', 0, 'b'});
+        text.back() ^= 1;
+        b.insert(b.end() - 12, text.begin(), text.end());
+    });
+    damaged("the data split by another chunk", [](Bytes& b) {
+        const Bytes text = framed("tEXt", {'a', 0, 'b'});
+        b.insert(b.begin() + long(idats(b)[4].at), text.begin(), text.end());
+    });
+    const auto stream = [&](const std::string& name, const Bytes& zlib, size_t chunk = 100) {
+        all.push_back({name, w, h, pngOf(w, h, rgb, zlib, chunk), false});
+    };
+    Bytes shortStream = smooth3, longStream = smooth3, badFilter = smooth3;
+    shortStream.resize(shortStream.size() - 50);
+    longStream.insert(longStream.end(), 30, 1);
+    badFilter[7 * size_t(1 + 3 * w)] = 5;
+    stream("a stream that ends early", zlibOf(shortStream));
+    stream("a stream that runs long", zlibOf(longStream));
+    stream("a filter type PNG does not have", zlibOf(badFilter));
+    Bytes trailing = zlibOf(smooth3);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    stream("bytes after the stream", trailing);
+    // The four bytes of the Adler-32 in a chunk of their own, one of them
+    // wrong: the library, done with the rows, reads them only to check.
+    Bytes badAdler = zlibOf(smooth3);
+    badAdler.back() ^= 1;
+    stream("an Adler-32 alone in the last chunk, wrong", badAdler, badAdler.size() - 4);
+    return all;
+}
+
+TEST(PngWholeStream, CleanStreamsComeOutAsTheRowsGiveThemAndTheRestGetTheRowsAnswer)
+{
+    const std::vector<Case> all = cases();
+    for (const bool wide : {true, false}) {
+        allowWideVectors(wide);
+        for (const Case& c : all) {
+            SCOPED_TRACE(c.name + (wide ? "" : ", plain rows"));
+            const HandedBytes input = HandedBytes::whole(ByteView(c.png));
+            BitsBuffer byRows(c.w, c.h), straight(c.w, c.h), whole(c.w, c.h);
+            byRows.fill(0x5A);
+            straight.fill(0xA5);
+            whole.fill(0x33);   // every byte, margin included, is written
+            int16_t rowsDepth = 0, straightDepth = 0, wholeDepth = 0;
+            const StraightDecode expected = decodePngByRows(input, nullptr, byRows, rowsDepth);
+            const std::optional<StraightDecode> taken = decodePngWhole(input, nullptr, whole, wholeDepth);
+            EXPECT_EQ(taken.has_value(), c.whole);
+            if (c.whole) {
+                ASSERT_EQ(expected, StraightDecode::Decoded);
+                ASSERT_EQ(taken, StraightDecode::Decoded);
+                EXPECT_EQ(wholeDepth, rowsDepth);
+                EXPECT_EQ(whole, byRows);
+            }
+            EXPECT_EQ(decodePngStraight(input, nullptr, straight, straightDepth), expected);
+            if (expected == StraightDecode::Decoded) {
+                EXPECT_EQ(straightDepth, rowsDepth);
+                EXPECT_EQ(straight, byRows);
+            }
+        }
+    }
+    allowWideVectors(true);
+}
+
+} // namespace
+} // namespace tq

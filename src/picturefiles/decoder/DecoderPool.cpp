@@ -1,24 +1,21 @@
-// The program's side of the decoder processes: its launcher, the decoders
-// made ahead, and each read's way to its answer.
-#include "picturefiles/decoder/DecoderParts.h"
+// The program's side of the decoder processes: the pool that keeps its
+// launcher and the decoders made ahead, and each read's way to its answer.
+#include "picturefiles/DecoderParts.h"
 
 #include "core/PictureMemory.h"
-#include "picturefiles/decoder/DecoderMessages.h"
-#include "picturefiles/decoder/SharedPixels.h"
+#include "picturefiles/DecoderLauncherHandle.h"
+#include "picturefiles/DecoderMessages.h"
+#include "picturefiles/DecodersReady.h"
+#include "picturefiles/LauncherProcess.h"
+#include "picturefiles/ReadsWaiting.h"
+#include "picturefiles/SharedPixels.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,17 +28,6 @@ using namespace decoders;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How long a launcher may take to answer a request for a decoder, and the
-// decoder to say it is ready: one that takes longer is replaced.
-constexpr std::chrono::seconds kLaunchLimit{10};
-// How many decoders are kept ready beyond the reads that wait for one: one,
-// so that the next read finds one made, or as many as reads have at work,
-// so that the next reads side by side (the browser's) find theirs made
-// too. Decoders are made as reads need them: a run that reads one picture
-// makes two.
-constexpr size_t kAhead = 1;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
 // waited, or ended with its launcher. Every decoder made for the browser's
@@ -54,275 +40,20 @@ constexpr int kMostSendings = 4 + 2;
 // one (a process limit).
 constexpr uint64_t kMostFailedLaunches = 3;
 
-// The environment a launcher starts with: none of the user's, but for what
-// the executable needs to start as the program did (the search path of the
-// libraries it was started with) and, in the tests' sanitizer builds, the
-// sanitizers' options.
-class LauncherEnvironment {
-public:
-    LauncherEnvironment()
-    {
-        for (const char* name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name)) kept_.push_back(std::string(name) + "=" + value);
-        for (std::string& entry : kept_) list_.push_back(entry.data());
-        list_.push_back(nullptr);
-    }
-    char* const* list() const { return list_.data(); }
-
-private:
-    std::vector<std::string> kept_;
-    std::vector<char*> list_;
-};
-
-// A launcher, as the program knows it.
-struct Launcher {
-    pid_t pid = 0;
-    int channel = -1;
-    std::deque<Clock::time_point> asked;   // when each unanswered request went
-    bool madeOne = false;   // it has made a decoder
-    // Not known to have ended: the decoders it made are its children, kept
-    // unreaped until the program lets them go, so their numbers are theirs.
-    bool running = true;
-    // Asked for nothing more; ended once the program holds none of its
-    // decoders.
-    bool retired = false;
-    int held = 0;   // its decoders the program holds
-};
-
-struct Decoder {
-    int channel = -1;
-    int handle = -1;   // the process's descriptor
-    pid_t pid = 0;
-    std::shared_ptr<Launcher> launcher;
-    Clock::time_point readyBy{};   // when it must have said it is ready
-};
-
-// The program's end of a channel: never waited on in a send (a launcher or
-// decoder that has stopped must not stop the program).
-void neverWaitOn(int channel) { ::fcntl(channel, F_SETFL, ::fcntl(channel, F_GETFL) | O_NONBLOCK); }
-
 } // namespace
 
+// The pool's parts under one lock: its launchers, the decoders they made
+// ahead, and the reads that want them. A fork's child finds the parent's
+// and lets them go untouched.
 struct DecoderPool::State {
     Options options;
     pid_t owner = 0;
     std::mutex lock;
-    std::shared_ptr<Launcher> launcher;   // the one asked for decoders
-    std::vector<std::shared_ptr<Launcher>> others;   // retired or ended, not yet reaped
-    std::vector<Decoder> launched;   // answered for, not yet ready
-    std::deque<Decoder> idle;        // ready, the oldest first
-    uint64_t failedLaunches = 0;     // ever
-    size_t waiting = 0;              // reads that asked and have no decoder yet
-    size_t underWay = 0;             // reads asked and not yet taken or let go
+    DecoderLauncherHandle launchers;
+    DecodersReady ready;
+    ReadsWaiting reads;
 
-    explicit State(Options o) : options(std::move(o)), owner(::getpid()) {}
-
-    // ---- Launchers (the lock held) ----
-
-    // Starts a launcher from its executable, with nothing of the program's
-    // but its channel.
-    bool startLauncher()
-    {
-        const std::string exe = launcherExecutableFor(options.decode);
-        int pair[2];
-        if (exe.empty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-            ++failedLaunches;
-            return false;
-        }
-        // Its end becomes kChannel there; one that is kChannel here already
-        // would keep its close-on-exec mark through the move.
-        if (pair[1] == kChannel) {
-            const int moved = ::fcntl(pair[1], F_DUPFD_CLOEXEC, kChannel + 1);
-            ::close(pair[1]);
-            pair[1] = moved;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], kChannel);
-        // Nothing of the user's: no standard output or error a decoder taken
-        // over could write to (a terminal, a log the user kept).
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, kChannel + 1);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        const std::string decodeName = options.decode.empty() ? "-" : options.decode;
-        const std::string programId = std::to_string(::getpid());
-        char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(kLauncherArgument),
-                              const_cast<char*>(decodeName.c_str()), const_cast<char*>(programId.c_str()), nullptr};
-        const LauncherEnvironment environment;
-        pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environment.list());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ::close(pair[1]);
-        if (pair[1] < 0 || failed != 0) {
-            ::close(pair[0]);
-            ++failedLaunches;
-            return false;
-        }
-        neverWaitOn(pair[0]);
-        launcher = std::make_shared<Launcher>();
-        launcher->pid = pid;
-        launcher->channel = pair[0];
-        return true;
-    }
-
-    // Ends a launcher: its channel closes (a launcher that runs ends the
-    // decoders it still has then) and it is killed, even when stopped; it
-    // is reaped now or at a later look. Its decoders the program holds are
-    // left to the program.
-    void endLauncher(std::shared_ptr<Launcher> l)
-    {
-        if (l->channel >= 0) ::close(l->channel);
-        l->channel = -1;
-        l->asked.clear();
-        if (l->pid > 0) ::kill(l->pid, SIGKILL);
-        if (launcher == l) launcher.reset();
-        if (std::find(others.begin(), others.end(), l) == others.end()) others.push_back(l);
-        reap(*l);
-    }
-
-    // Reaps a launcher that has ended, without waiting; true once it is.
-    static bool reap(Launcher& l)
-    {
-        if (l.pid <= 0) return true;
-        const pid_t got = ::waitpid(l.pid, nullptr, WNOHANG);
-        if (got == 0 || (got < 0 && errno == EINTR)) return false;
-        // Its decoders are not its children any more: their numbers may be
-        // given to other processes once they end.
-        l.running = false;
-        l.pid = 0;
-        return true;
-    }
-
-    // A launcher that does not answer in its limit is asked for nothing more
-    // and replaced; the decoders it made stay good, and it is ended once the
-    // program lets the last of them go.
-    void retire(std::shared_ptr<Launcher> l)
-    {
-        l->retired = true;
-        l->asked.clear();
-        if (launcher == l) launcher.reset();
-        others.push_back(l);
-        if (l->held == 0) endLauncher(l);
-    }
-
-    // A launcher found ended (its channel closed, or reaped): one that
-    // ended before it made a decoder counts as a launch that failed.
-    void launcherGone(std::shared_ptr<Launcher> l)
-    {
-        if (!l->madeOne) ++failedLaunches;
-        endLauncher(l);
-    }
-
-    // Asks the launcher for one more decoder, without waiting for it; a
-    // launcher that has gone is replaced, once.
-    bool askForDecoder()
-    {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!launcher && !startLauncher()) return false;
-            if (sendHead(launcher->channel, LaunchHead{})) {
-                launcher->asked.push_back(Clock::now());
-                return true;
-            }
-            launcherGone(launcher);
-        }
-        return false;
-    }
-
-    // Asks for decoders until there is one for each read that waits and as
-    // many more as reads have at work (kAhead at least), made or asked for.
-    void askAhead()
-    {
-        const size_t ahead = std::max(kAhead, underWay - waiting);
-        while (idle.size() + launched.size() + (launcher ? launcher->asked.size() : 0) < waiting + ahead)
-            if (!askForDecoder()) return;
-    }
-
-    // ---- Decoders ----
-
-    // Ends d, even when stopped: through its process's descriptor, or, where
-    // the system cannot signal through that, by its number while that is
-    // still its own (its launcher keeps it unreaped).
-    static void killDecoder(const Decoder& d)
-    {
-        const bool numberIsItsOwn = d.launcher && d.launcher->running;
-        killProcess(d.handle, numberIsItsOwn ? d.pid : 0);
-    }
-
-    // Lets d go (the lock held): ended, its descriptors closed, and its
-    // launcher told it may reap it.
-    void letGoLocked(Decoder& d)
-    {
-        killDecoder(d);
-        if (d.channel >= 0) ::close(d.channel);
-        if (d.handle >= 0) ::close(d.handle);
-        if (const std::shared_ptr<Launcher> l = d.launcher) {
-            ReleaseHead release;
-            release.pid = d.pid;
-            if (l->channel >= 0) sendHead(l->channel, release);
-            --l->held;
-            if (l->retired && l->held == 0) endLauncher(l);
-        }
-        d = Decoder{};
-    }
-
-    void end(const Decoder& d)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        killDecoder(d);
-    }
-
-    void letGo(Decoder& d)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        letGoLocked(d);
-    }
-
-    // The launcher's answer to its oldest request: a decoder with its
-    // channel and its process's descriptor (the program takes a decoder's
-    // pixels only once it knows it has ended), or none.
-    void takeAnswer()
-    {
-        const std::shared_ptr<Launcher> l = launcher;
-        std::string message;
-        int fds[2] = {-1, -1};
-        const int count = receiveMessage(l->channel, message, fds);
-        if (count < 0) {
-            launcherGone(l);
-            return;
-        }
-        l->asked.pop_front();
-        LaunchedHead head;
-        if (!readHead(message, head) || head.pid <= 0) {
-            for (int i = 0; i < count; ++i) ::close(fds[i]);
-            ++failedLaunches;
-            return;
-        }
-        Decoder d;
-        d.pid = head.pid;
-        d.launcher = l;
-        ++l->held;
-        l->madeOne = true;
-        d.channel = count >= 1 ? fds[0] : -1;
-        d.handle = count >= 2 ? fds[1] : -1;
-        if (d.channel < 0 || d.handle < 0) {
-            ++failedLaunches;
-            letGoLocked(d);
-            return;
-        }
-        neverWaitOn(d.channel);
-        d.readyBy = Clock::now() + kLaunchLimit;
-        launched.push_back(d);
-    }
+    explicit State(Options o) : options(std::move(o)), owner(::getpid()), launchers(options.decode) {}
 
     // Takes in, without waiting, what has come: the launcher's answers, the
     // word of the decoders answered for that they are ready, a launcher or
@@ -330,36 +61,30 @@ struct DecoderPool::State {
     void look()
     {
         if (owner != ::getpid()) forgetInherited();
-        std::erase_if(others, [](const std::shared_ptr<Launcher>& l) { return l->channel < 0 && reap(*l); });
-        if (launcher && reap(*launcher)) launcherGone(launcher);
-        while (launcher && !launcher->asked.empty() && readableNow(launcher->channel)) takeAnswer();
-        if (launcher && !launcher->asked.empty() && Clock::now() - launcher->asked.front() > kLaunchLimit)
-            retire(launcher);
-        for (size_t i = 0; i < launched.size();) {
-            Decoder& d = launched[i];
-            if (readableNow(d.channel)) {
-                std::string message;
-                int fds[2] = {-1, -1};
-                ReadyHead ready;
-                const int count = receiveMessage(d.channel, message, fds);
-                for (int k = 0; k < count; ++k) ::close(fds[k]);
-                if (count == 0 && readHead(message, ready))
-                    idle.push_back(d);
-                else
-                    letGoLocked(d);
-            } else if (Clock::now() > d.readyBy) {
-                letGoLocked(d);
-            } else {
-                ++i;
-                continue;
-            }
-            launched.erase(launched.begin() + std::ptrdiff_t(i));
-        }
+        for (const Decoder& d : launchers.look()) ready.answeredFor(d);
+        ready.look();
     }
 
-    // A decoder that has ended while it waited (killed, or gone with its
-    // launcher) shows as readable: it is dropped, not handed a file.
-    static bool stillWaiting(const Decoder& d) { return !readableNow(d.channel); }
+    // Asks for decoders until there are as many made or asked for as the
+    // reads want (the lock held).
+    void askAhead()
+    {
+        const size_t wanted = reads.decodersWanted();
+        while (ready.count() + launchers.asked() < wanted)
+            if (!launchers.askForDecoder()) return;
+    }
+
+    void end(const Decoder& d)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        d.kill();
+    }
+
+    void letGo(Decoder& d)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        d.letGo();
+    }
 
     // A decoder ready for a request, taken without waiting; none when none
     // is ready yet, and the read is counted as waiting for one (`counted`,
@@ -369,42 +94,28 @@ struct DecoderPool::State {
     {
         std::lock_guard<std::mutex> hold(lock);
         look();
-        std::optional<Decoder> taken;
-        while (!idle.empty() && !taken) {
-            Decoder d = idle.front();
-            idle.pop_front();
-            if (stillWaiting(d))
-                taken = d;
-            else
-                letGoLocked(d);
-        }
-        if (bool(taken) == counted) {
-            counted = !counted;
-            counted ? ++waiting : --waiting;
-        }
+        std::optional<Decoder> taken = ready.take();
+        reads.asked(bool(taken), counted);
         askAhead();
         return taken;
     }
 
-    // A read that waited for a decoder and goes without one.
     void stopWaiting(bool& counted)
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (counted) --waiting;
-        counted = false;
+        reads.stopWaiting(counted);
     }
 
-    // A read comes under way, or leaves.
     void reading(bool starts)
     {
         std::lock_guard<std::mutex> hold(lock);
-        starts ? ++underWay : --underWay;
+        reads.reading(starts);
     }
 
     uint64_t launchesFailed()
     {
         std::lock_guard<std::mutex> hold(lock);
-        return failedLaunches;
+        return launchers.launchesFailed();
     }
 
     // Waits, up to the deadline, until something a decoder comes from may
@@ -416,14 +127,8 @@ struct DecoderPool::State {
         Clock::time_point until = deadline;
         {
             std::lock_guard<std::mutex> hold(lock);
-            if (launcher && !launcher->asked.empty()) {
-                watched.push_back({launcher->channel, POLLIN, 0});
-                until = std::min(until, launcher->asked.front() + kLaunchLimit);
-            }
-            for (const Decoder& d : launched) {
-                watched.push_back({d.channel, POLLIN, 0});
-                until = std::min(until, d.readyBy);
-            }
+            launchers.watch(watched, until);
+            ready.watch(watched, until);
         }
         // Nothing to wait for: the next look asks for a decoder anew.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -435,42 +140,16 @@ struct DecoderPool::State {
     // let go of here without touching the processes behind them.
     void forgetInherited()
     {
-        const auto close = [](const Decoder& d) {
-            ::close(d.channel);
-            ::close(d.handle);
-        };
-        std::for_each(launched.begin(), launched.end(), close);
-        std::for_each(idle.begin(), idle.end(), close);
-        launched.clear();
-        idle.clear();
-        if (launcher) others.push_back(launcher);
-        for (const std::shared_ptr<Launcher>& l : others)
-            if (l->channel >= 0) ::close(l->channel);
-        launcher.reset();
-        others.clear();
+        ready.forgetInherited();
+        launchers.forgetInherited();
         owner = ::getpid();
     }
 
     // Ends every decoder held and every launcher, and reaps the launchers.
     void endAll()
     {
-        for (Decoder& d : launched) letGoLocked(d);
-        launched.clear();
-        for (Decoder& d : idle) letGoLocked(d);
-        idle.clear();
-        if (launcher) endLauncher(launcher);
-        const std::vector<std::shared_ptr<Launcher>> ended = std::exchange(others, {});
-        for (const std::shared_ptr<Launcher>& l : ended) {
-            if (l->channel >= 0) endLauncher(l);
-            if (l->pid > 0) {
-                ::kill(l->pid, SIGKILL);
-                while (::waitpid(l->pid, nullptr, 0) < 0 && errno == EINTR) {
-                }
-                l->pid = 0;
-                l->running = false;
-            }
-        }
-        others.clear();
+        ready.endAll();
+        launchers.endAll();
     }
 };
 
@@ -565,7 +244,7 @@ DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::
     // One for the first read; the rest are asked for once reads come, not
     // beside the program's own start.
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->askForDecoder();
+    state_->launchers.askForDecoder();
 }
 
 DecoderPool::~DecoderPool()

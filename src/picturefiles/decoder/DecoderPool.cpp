@@ -1,14 +1,14 @@
 // The program's side of the decoder processes: the pool that keeps its
 // launcher and the decoders made ahead, and each read's way to its answer.
-#include "picturefiles/DecoderParts.h"
+#include "picturefiles/decoder/DecoderParts.h"
 
 #include "core/PictureMemory.h"
-#include "picturefiles/DecoderLauncherHandle.h"
-#include "picturefiles/DecoderMessages.h"
-#include "picturefiles/DecodersReady.h"
-#include "picturefiles/LauncherProcess.h"
-#include "picturefiles/ReadsWaiting.h"
-#include "picturefiles/SharedPixels.h"
+#include "picturefiles/decoder/DecoderLauncherHandle.h"
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecodersReady.h"
+#include "picturefiles/decoder/LauncherProcess.h"
+#include "picturefiles/decoder/ReadsWaiting.h"
+#include "picturefiles/decoder/SharedPixels.h"
 
 #include <poll.h>
 #include <unistd.h>

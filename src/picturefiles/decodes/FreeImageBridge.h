@@ -9,6 +9,11 @@
 // result, why it failed: a text that begins with its own name in square
 // brackets. It releases what it took on failure. The messages FreeImage
 // sends while it works go to the watch in place, if any (ReaderMessages).
+//
+// The sources, by job: FreeImageMessages.cpp (the library's start and its
+// messages), FreeImageToBitmap.cpp (an image made a bitmap or drawn on one,
+// through FreeImageTrueColour.cpp), FreeImageFromBitmap.cpp (a bitmap made
+// an image) and BitmapRoutines.cpp (the routines on bitmaps alone).
 #pragma once
 
 #include "core/BitsBuffer.h"

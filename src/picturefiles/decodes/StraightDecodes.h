@@ -14,6 +14,10 @@
 // source): copied into the buffer's tail, inflated there in one call and
 // unfiltered forward in place. Any other stream goes through the PNG
 // library row by row, and gets that decode's answer.
+//
+// The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
+// between the two PNG ways, and the rows), StraightPngWhole.cpp, and what
+// they share, StraightPngReader.h and StraightDecodeParts.h.
 #pragma once
 
 #include "core/BitsBuffer.h"

@@ -2,7 +2,7 @@
 // program's but its channel.
 #pragma once
 
-#include "picturefiles/LauncherProcess.h"
+#include "picturefiles/decoder/LauncherProcess.h"
 
 #include <memory>
 #include <string>

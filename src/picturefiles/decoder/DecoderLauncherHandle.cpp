@@ -1,7 +1,7 @@
-#include "picturefiles/DecoderLauncherHandle.h"
+#include "picturefiles/decoder/DecoderLauncherHandle.h"
 
-#include "picturefiles/DecoderMessages.h"
-#include "picturefiles/LauncherStart.h"
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/LauncherStart.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "picturefiles/DecodersReady.h"
+#include "picturefiles/decoder/DecodersReady.h"
 
-#include "picturefiles/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderMessages.h"
 
 #include <unistd.h>
 

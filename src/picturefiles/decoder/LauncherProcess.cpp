@@ -1,7 +1,7 @@
-#include "picturefiles/LauncherProcess.h"
+#include "picturefiles/decoder/LauncherProcess.h"
 
-#include "picturefiles/DecoderMessages.h"
-#include "picturefiles/DecoderParts.h"
+#include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderParts.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,7 +3,7 @@
 // failed. Every member expects the pool's lock held.
 #pragma once
 
-#include "picturefiles/LauncherProcess.h"
+#include "picturefiles/decoder/LauncherProcess.h"
 
 #include <poll.h>
 

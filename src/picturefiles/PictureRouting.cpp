@@ -4,7 +4,6 @@
 #include "picturefiles/DevilGlue.h"
 #include "picturefiles/FreeImageBridge.h"
 #include "picturefiles/FreeImageSave.h"
-#include "picturefiles/PictureBudget.h"
 #include "picturefiles/Rgb24Bmp.h"
 #include "platform/PictureFiles.h"
 
@@ -17,20 +16,6 @@
 #include <vector>
 
 namespace tq {
-
-std::string refusalText(const PictureRefusal& refusal)
-{
-    switch (refusal.kind) {
-    case PictureRefusal::Kind::TooLarge:
-        if (refusal.width >= 1 && refusal.height >= 1) return pictureTooLargeToOpenText(refusal.width, refusal.height);
-        break;
-    case PictureRefusal::Kind::NoDecoder: return kNoDecoderText;
-    case PictureRefusal::Kind::NotConfined: return kNotConfinedText;
-    case PictureRefusal::Kind::OutOfMemory: return kOutOfMemoryText;
-    case PictureRefusal::Kind::Unreadable: break;
-    }
-    return kLoadErrorText;
-}
 
 namespace mBitmap {
 

@@ -13,6 +13,7 @@
 #include "picturefiles/DecoderParts.h"
 #include "picturefiles/DecoderProcess.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 #include "picturefiles/SharedPixels.h"
 

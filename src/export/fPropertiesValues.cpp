@@ -38,28 +38,6 @@ QDateTime madeAt(const QFileInfo& info)
 
 } // namespace
 
-PropertiesRoute propertiesRoute(const std::string& ext)
-{
-    // Read as the program opens a file of the name, so every picture that
-    // opens is described (a bitmap through the platform's loader, since
-    // FreeImage's reader refuses the longer headers).
-    const mBitmap::ReadRoute read = mBitmap::describeRoute(ext);
-    PropertiesRoute route;
-    switch (read.reader) {
-    case mBitmap::Reader::None:
-    case mBitmap::Reader::Gif: return route;
-    case mBitmap::Reader::DevIL: route.loader = PropertiesLoader::DevIL; break;
-    case mBitmap::Reader::PlatformLoader: route.loader = PropertiesLoader::PictureLoader; break;
-    case mBitmap::Reader::FreeImageByFileType: route.loader = PropertiesLoader::FreeImageByFileType; break;
-    case mBitmap::Reader::FreeImage:
-        route.loader = PropertiesLoader::FreeImage;
-        route.format = read.format;
-        route.flags = read.flags;
-        break;
-    }
-    return route;
-}
-
 std::string ColorDepthText(int bits)
 {
     switch (bits) {
@@ -103,19 +81,16 @@ std::string AttributeText(int32_t attributes)
 PictureRead readPictureValues(const std::string& path, PictureValues& values, const PictureReader& readFile)
 {
     const std::string ext = lowerExtensionOf(path);
-    const PropertiesRoute route = propertiesRoute(ext);
-    mBitmap::ReadRoute read;
-    switch (route.loader) {
-    case PropertiesLoader::None: return PictureRead::NothingLoaded;
-    case PropertiesLoader::PictureLoader: read.reader = mBitmap::Reader::PlatformLoader; break;
-    case PropertiesLoader::DevIL: read.reader = mBitmap::Reader::DevIL; break;
-    case PropertiesLoader::FreeImage: read.reader = mBitmap::Reader::FreeImage; break;
-    case PropertiesLoader::FreeImageByFileType: read.reader = mBitmap::Reader::FreeImageByFileType; break;
-    }
-    read.format = route.format;
-    read.flags = route.flags;
-    const OpenedPixels decoded = readFile({path, ext, read});
-    if (!decoded.ok) return route.loader == PropertiesLoader::DevIL ? PictureRead::DevilFailed : PictureRead::NothingLoaded;
+    // Read as the program opens a file of the name, so every picture that
+    // opens is described (a bitmap through the platform's loader, since
+    // FreeImage's reader refuses the longer headers). giflib's reader is the
+    // optimised save's own, which no name is described with.
+    const mBitmap::ReadRoute route = mBitmap::describeRoute(ext);
+    if (route.reader == mBitmap::Reader::None || route.reader == mBitmap::Reader::Gif)
+        return PictureRead::NothingLoaded;
+    const OpenedPixels decoded = readFile({path, ext, route});
+    if (!decoded.ok)
+        return route.reader == mBitmap::Reader::DevIL ? PictureRead::DevilFailed : PictureRead::NothingLoaded;
     values.width = decoded.pixels.width();
     values.height = decoded.pixels.height();
     values.depth = decoded.bitsPerPixel;

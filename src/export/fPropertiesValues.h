@@ -12,22 +12,6 @@
 
 namespace tq {
 
-// The loaders the dialog reads a file with, by extension (compared in lower
-// case): the reader the format table names (mBitmap::describeRoute).
-enum class PropertiesLoader {
-    None,                  // nothing is loaded
-    DevIL,                 // DevIL's by-name reader
-    FreeImage,             // FreeImage's reader of one format
-    FreeImageByFileType,   // FreeImage's reader of the type its probe finds
-    PictureLoader,         // the platform's picture loader
-};
-struct PropertiesRoute {
-    PropertiesLoader loader = PropertiesLoader::None;
-    int format = -1;   // FreeImage format code
-    int flags = 0;     // FreeImage load flags
-};
-PropertiesRoute propertiesRoute(const std::string& ext);
-
 // "16777216 Colors (True Color)" for 24 bits; "" for a depth without text.
 std::string ColorDepthText(int bits);
 
@@ -52,6 +36,8 @@ enum class PictureRead {
 // How the picture is read: readPicture, or the dialog's read that keeps the
 // windows answering, to which a read the user cancelled is one refused.
 using PictureReader = std::function<OpenedPixels(const PictureRequest&)>;
+// The picture's values, read by the reader the format table describes a
+// file of its extension with (mBitmap::describeRoute).
 PictureRead readPictureValues(const std::string& path, PictureValues& values, const PictureReader& read = readPicture);
 
 // A local date and time as the locale writes a general date: its short date,

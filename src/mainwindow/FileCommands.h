@@ -14,7 +14,7 @@ namespace tq {
 
 using FileFilterEntry = DialogFilter;
 
-// The open dialog's 34 entries and the save dialog's 14, in order.
+// The open dialog's entries and the save dialog's, in order.
 std::span<const FileFilterEntry> OpenFileFilterEntries();
 std::span<const FileFilterEntry> SaveFileFilterEntries();
 // "caption|patterns|caption|patterns..." as the dialogs take them.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/PictureRoutes.h"
 
 #include <optional>
 #include <string>

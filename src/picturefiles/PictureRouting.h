@@ -2,15 +2,19 @@
 // picture's way from pixels to a saved file. The library that reads or
 // writes a file is chosen by the file's extension compared in lower case,
 // from the format table (PictureFormats.h), whose answers for the rest of
-// the program are declared here: the routes, the file dialogs' entries,
-// the names saved in place, the browser's and the textures window's lists,
-// and the one way a file's extension is taken (lowerExtensionOf).
+// the program are declared here: the routes (PictureRoutes.h), the names
+// saved in place, the textures window's and the stamps' lists, the depth
+// the browser's thumbnails name, and the one way a file's extension is
+// taken (lowerExtensionOf). The file dialogs' entries and the browser's
+// lists are kept beside the table (PictureFormatLists.h) and reach the
+// other folders through this header.
 //
 // The way in is readPicture (ReadPicture.h), which decodes in a decoder
-// process by the reader this table names; a picture the user saves goes out
-// by mBitmap::SaveImageFile. The optimised save writes its own files, its
-// palette pictures through the colour reducer (ColorReducer.h) and its
-// JPEG and re-saves through OptimisedSaveFiles.h.
+// process by the reader this table names and hands back the picture or why
+// not; a picture the user saves goes out by mBitmap::SaveImageFile. The
+// optimised save writes its own files, its palette pictures through the
+// colour reducer (ColorReducer.h) and its JPEG and re-saves through
+// OptimisedSaveFiles.h.
 //
 // The platform's picture loader reads "gif", "wmf", "emf", "dib", "bmp" and
 // "rle" (FreeImage's reader refuses the bitmaps with the longer headers,
@@ -29,65 +33,15 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
+#include "picturefiles/PictureFormatLists.h"
+#include "picturefiles/PictureRoutes.h"
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tq {
-
-// What a picture that cannot be read is reported with.
-inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
-// What a read is reported with when no decoder process could be started
-// for it (too many processes, no memory), or none could be confined.
-inline constexpr const char* kNoDecoderText = "The picture could not be read: could not start a decoder.";
-inline constexpr const char* kNotConfinedText =
-    "The picture could not be read: its decoder could not be confined on this system.";
-// What a picture is refused with when its decode needs more memory than
-// the program may have (a limit it runs under), though the budget allows it.
-inline constexpr const char* kOutOfMemoryText =
-    "This picture is too large to open: it needs more memory than the program can have.";
-
-// Why a picture was not read: a kind, and the numbers its message names.
-// A decoder process hands this back, never a text of its own; the text the
-// user reads is made in the program (refusalText).
-struct PictureRefusal {
-    enum class Kind : int32_t {
-        Unreadable = 0,    // damaged, not a picture, or the decode failed
-        TooLarge = 1,      // the size the file claims is over the budget
-        NoDecoder = 2,     // no decoder process could be started
-        NotConfined = 3,   // the decoder could not be confined
-        OutOfMemory = 4,   // the decode needs more memory than it may have
-    };
-    Kind kind = Kind::Unreadable;
-    int64_t width = 0;   // TooLarge: the size the file claims
-    int64_t height = 0;
-
-    static PictureRefusal tooLarge(int64_t w, int64_t h) { return {Kind::TooLarge, w, h}; }
-    friend bool operator==(const PictureRefusal&, const PictureRefusal&) = default;
-};
-
-// The message of a refusal: kLoadErrorText, the budget's "too large"
-// message with the size, kNoDecoderText, kNotConfinedText or
-// kOutOfMemoryText.
-std::string refusalText(const PictureRefusal& refusal);
-
-// A picture read from a file as a document keeps it: bordered, margin and
-// marker bytes 0, exactly the file's width and height, made straight from
-// the decode.
-struct OpenedPixels {
-    bool ok = false;
-    BitsBuffer pixels;
-    // The bits per pixel the file keeps its picture in, as the reader
-    // decoded it (before any conversion).
-    int16_t bitsPerPixel = 0;
-    // Why not, when ok is false, and its message (refusalText).
-    PictureRefusal refusal;
-    std::string errorText;
-};
 
 // The extension of a file: the text after the last "." of the last element
 // of a path or a name, in lower case (ASCII letters); "" when it has no
@@ -100,23 +54,9 @@ std::string lowerExtensionOf(std::string_view pathOrName);
 // case. Every other extension goes to the reader the table names for it.
 bool opensThroughPlatformLoader(const std::string& ext);
 
-// One entry of a file dialog's list of types: its caption and its patterns
-// ("*.tif;*.tiff"), as the dialog takes them.
-struct DialogFilter {
-    const char* caption;
-    const char* patterns;
-};
-// The open dialog's 34 entries and the save dialog's 14, in order.
-std::span<const DialogFilter> openDialogFilters();
-std::span<const DialogFilter> saveDialogFilters();
-
 // Whether File > Save writes a document back to its own file of this
 // extension (bmp gif jpg tga tif png pcx); any other goes to Save As.
 bool savesInPlace(std::string_view ext);
-// The 46 extensions the thumbnail browser lists (lower case), and the 53
-// it has a type picture for, in alphabetical order.
-std::span<const char* const> browserListedExtensions();
-std::span<const char* const> browserIconExtensions();
 // Whether the textures window's From File list shows files of this
 // extension (bmp jpg gif ico), and the stamp tool's "User-Defined" list
 // (bmp gif ico).
@@ -136,29 +76,7 @@ namespace mBitmap {
 // memory.
 inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
-// ---- The routes -------------------------------------------------------------
-// PlatformLoader: the platform's picture loader, after the same checks as
-// for the extensions it reads, so a file gives the same picture by
-// whichever route it is read. Gif: giflib's read of a GIF's first picture,
-// which no extension names (the optimised save reads its own GIFs back with
-// it, several times faster than the platform's loader on a large picture).
-enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader, Gif };
-struct ReadRoute {
-    Reader reader = Reader::None;
-    // FreeImage format code (FIF_*); for FreeImageByFileType, the format the
-    // name stands for (the file's content says which format is read).
-    int format = -1;
-    int flags = 0;       // FreeImage load flags
-};
-enum class Writer { None, ColorReducer, FreeImage, DevIL };
-enum class WriteConversion { None, To8BitsUnless1, To8BitsUnless8, To24BitsUnless24 };
-struct WriteRoute {
-    Writer writer = Writer::None;
-    int format = -1;     // FreeImage format code for FreeImage writers
-    int flags = 0;       // FreeImage save flags
-    WriteConversion conversion = WriteConversion::None;
-    uint32_t devilType = 0;   // DevIL image type for DevIL writers
-};
+// ---- The routes ---------------------------------------------------------
 // ext without the dot, in any letter case. The reader of a file opened by
 // its name; Reader::None for a name no reader opens.
 ReadRoute readRoute(const std::string& ext);

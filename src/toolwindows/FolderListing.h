@@ -2,7 +2,7 @@
 // folder listing shows, and the text of each column of their rows.
 //
 // A listing takes the folder's regular files whose lower-case extension is
-// one of the 46 picture extensions the format table has the browser list
+// one of the picture extensions the format table has the browser list
 // (picturefiles/PictureRouting.h), in name order (letter case ignored, then
 // exact). Names beginning with "." are hidden files and are not
 // enumerated, as the desktop's own file lists leave them out.
@@ -23,10 +23,10 @@
 
 namespace tq::browser {
 
-// The 46 extensions that are listed (lower case).
+// The extensions that are listed (lower case).
 std::span<const char* const> listedExtensions();
 bool isListedExtension(std::string_view lowerExt);
-// The 53 extensions that get a file-type icon, in their order; every listed
+// The extensions that get a file-type icon, in their order; every listed
 // extension is among them.
 std::span<const char* const> iconExtensions();
 

@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -91,36 +93,65 @@ TEST(PropertiesTexts, GeneralDateLeavesOutMidnight)
     QLocale::setDefault(saved);
 }
 
-TEST(PropertiesRoutes, ExtensionsGoToTheirLoaders)
+// The reader the dialog asks for by a file's extension, in any letter
+// case, and what a read that fails comes to: a file DevIL should read but
+// cannot is told apart from one nothing reads. The format is checked for
+// FreeImage's reader of one format, the only reader that goes by it.
+TEST(PropertiesRoutes, ExtensionsGoToTheirReaders)
 {
+    using mBitmap::Reader;
+    constexpr PictureRead kDevilFailed = PictureRead::DevilFailed;
+    constexpr PictureRead kNothing = PictureRead::NothingLoaded;
     struct Case {
-        const char* ext;
-        PropertiesLoader loader;
+        const char* name;
+        Reader reader;
         int format, flags;
+        PictureRead failed;
     } cases[] = {
-        {"sgi", PropertiesLoader::DevIL, -1, 0},   // never FreeImage's own SGI reader
-        {"SGI", PropertiesLoader::DevIL, -1, 0},
-        {"rgba", PropertiesLoader::DevIL, -1, 0},
-        {"xpm", PropertiesLoader::DevIL, -1, 0},
-        {"rle", PropertiesLoader::PictureLoader, -1, 0},
-        {"gif", PropertiesLoader::PictureLoader, -1, 0},
-        {"cur", PropertiesLoader::PictureLoader, -1, 0},
-        {"dib", PropertiesLoader::PictureLoader, -1, 0},
-        {"jpe", PropertiesLoader::FreeImage, FIF_JPEG, JPEG_ACCURATE},
-        {"jfif", PropertiesLoader::FreeImage, FIF_JPEG, JPEG_ACCURATE},
-        {"sun", PropertiesLoader::FreeImage, FIF_RAS, 0},
-        {"targa", PropertiesLoader::FreeImage, FIF_TARGA, TARGA_LOAD_RGB888},
-        {"pgm", PropertiesLoader::FreeImage, FIF_PGM, 0},
-        {"pdd", PropertiesLoader::FreeImage, FIF_PSD, 0},
-        {"jng", PropertiesLoader::FreeImageByFileType, -1, 0},
-        {"webp", PropertiesLoader::None, -1, 0},
-        {"", PropertiesLoader::None, -1, 0},
+        {"a.sgi", Reader::DevIL, -1, 0, kDevilFailed},   // never FreeImage's own SGI reader
+        {"a.SGI", Reader::DevIL, -1, 0, kDevilFailed},
+        {"a.rgba", Reader::DevIL, -1, 0, kDevilFailed},
+        {"a.xpm", Reader::DevIL, -1, 0, kDevilFailed},
+        {"a.rle", Reader::PlatformLoader, -1, 0, kNothing},
+        {"a.gif", Reader::PlatformLoader, -1, 0, kNothing},
+        {"a.cur", Reader::PlatformLoader, -1, 0, kNothing},
+        {"a.dib", Reader::PlatformLoader, -1, 0, kNothing},
+        {"a.jpe", Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE, kNothing},
+        {"a.jfif", Reader::FreeImage, FIF_JPEG, JPEG_ACCURATE, kNothing},
+        {"a.sun", Reader::FreeImage, FIF_RAS, 0, kNothing},
+        {"a.targa", Reader::FreeImage, FIF_TARGA, TARGA_LOAD_RGB888, kNothing},
+        {"a.pgm", Reader::FreeImage, FIF_PGM, 0, kNothing},
+        {"a.pdd", Reader::FreeImage, FIF_PSD, 0, kNothing},
+        {"a.jng", Reader::FreeImageByFileType, -1, 0, kNothing},
     };
     for (const Case& c : cases) {
-        const PropertiesRoute r = propertiesRoute(c.ext);
-        EXPECT_EQ(r.loader, c.loader) << c.ext;
-        EXPECT_EQ(r.format, c.format) << c.ext;
-        EXPECT_EQ(r.flags, c.flags) << c.ext;
+        std::vector<PictureRequest> asked;
+        const PictureReader failing = [&](const PictureRequest& r) {
+            asked.push_back(r);
+            return OpenedPixels{};
+        };
+        PictureValues values;
+        EXPECT_EQ(readPictureValues(std::string("/d/") + c.name, values, failing), c.failed) << c.name;
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        ASSERT_TRUE(asked[0].reader) << c.name;
+        const mBitmap::ReadRoute& route = *asked[0].reader;
+        EXPECT_EQ(route.reader, c.reader) << c.name;
+        if (c.reader == Reader::FreeImage) {
+            EXPECT_EQ(route.format, c.format) << c.name;
+        }
+        EXPECT_EQ(route.flags, c.flags) << c.name;
+        EXPECT_EQ(asked[0].path, std::string("/d/") + c.name);
+    }
+    // Nothing reads these, so nothing is asked for.
+    for (const char* name : {"a.webp", "a.pnm", "a"}) {
+        int asked = 0;
+        const PictureReader counting = [&](const PictureRequest&) {
+            ++asked;
+            return OpenedPixels{};
+        };
+        PictureValues values;
+        EXPECT_EQ(readPictureValues(name, values, counting), kNothing) << name;
+        EXPECT_EQ(asked, 0) << name;
     }
 }
 

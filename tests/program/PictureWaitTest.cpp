@@ -6,6 +6,7 @@
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/decoder/DecoderProcess.h"
+#include "picturefiles/PictureRouting.h"
 #include "support/TestPorts.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 
 #include <cstdint>
 #include <string>

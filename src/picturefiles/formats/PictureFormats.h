@@ -14,23 +14,21 @@
 //   FreeImage or DevIL reads it by this row, and the leaving out of the
 //   metadata it may carry.
 //
-// The file dialogs' entries live beside the rows (openDialogFilters,
-// saveDialogFilters): their captions spell out the extensions they offer,
-// so each entry's caption and patterns are written out together, as the
-// dialogs have always shown them.
+// The file dialogs' entries and the browser's lists live beside the rows
+// (PictureFormatLists.h).
 //
 // Adding a format: a row in PictureFormats.cpp (its kin names, such as
 // "jpe" beside "jpg", get rows of their own with the same reader, sides,
 // check and metadata), and, if its library trusts what a file says, a check
 // in StructureCheck.h or DevilCheck.h named in the row, with the reading of
 // the sides its header claims when the library does not read them first.
-// A format the dialogs offer gets its entry there and its pattern in the
-// first, "All Supported ...", entry.
+// A format the dialogs offer gets its entry in PictureFormatLists.cpp and
+// its pattern in the first, "All Supported ...", entry.
 #pragma once
 
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/PictureRoutes.h"
 #include "picturefiles/checks/StructureCheck.h"
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageSave.h"
-#include "picturefiles/PictureBudget.h"
 #include "picturefiles/decodes/Rgb24Bmp.h"
 #include "platform/PictureFiles.h"
 
@@ -17,20 +16,6 @@
 #include <vector>
 
 namespace tq {
-
-std::string refusalText(const PictureRefusal& refusal)
-{
-    switch (refusal.kind) {
-    case PictureRefusal::Kind::TooLarge:
-        if (refusal.width >= 1 && refusal.height >= 1) return pictureTooLargeToOpenText(refusal.width, refusal.height);
-        break;
-    case PictureRefusal::Kind::NoDecoder: return kNoDecoderText;
-    case PictureRefusal::Kind::NotConfined: return kNotConfinedText;
-    case PictureRefusal::Kind::OutOfMemory: return kOutOfMemoryText;
-    case PictureRefusal::Kind::Unreadable: break;
-    }
-    return kLoadErrorText;
-}
 
 namespace mBitmap {
 

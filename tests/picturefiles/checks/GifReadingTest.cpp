@@ -7,6 +7,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "picturefiles/checks/GifChecks.h"
 
 #include <gtest/gtest.h>

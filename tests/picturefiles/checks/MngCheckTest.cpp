@@ -4,7 +4,6 @@
 // memory held, on a file cut inside its first chunk).
 #include "DecodeHere.h"
 #include "picturefiles/checks/PngChecks.h"
-#include "picturefiles/PictureRouting.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"

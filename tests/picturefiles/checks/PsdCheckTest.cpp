@@ -1,7 +1,6 @@
 // The Photoshop structure check in front of the library's decoder.
 #include "DecodeHere.h"
 #include "picturefiles/checks/PsdCheck.h"
-#include "picturefiles/PictureRouting.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -13,6 +13,7 @@
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
 #include "picturefiles/decoder/SharedPixels.h"
 

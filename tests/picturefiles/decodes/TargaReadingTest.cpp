@@ -9,6 +9,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "TestSeed.h"
 

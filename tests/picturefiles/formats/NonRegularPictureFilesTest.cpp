@@ -5,6 +5,7 @@
 #include "DecodeHere.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "program/ProgramContext.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -5,6 +5,7 @@
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/checks/TiffChecks.h"

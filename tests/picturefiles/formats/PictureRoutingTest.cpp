@@ -2,6 +2,7 @@
 // routing table, temporary files, and what a failed save leaves behind.
 #include "DecodeHere.h"
 #include "picturefiles/PictureRouting.h"
+#include "picturefiles/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "platform/PictureFiles.h"
 #include "picturefiles/decodes/PictureLoader.h"

@@ -1,5 +1,5 @@
 // The rows of an 8-bit RGB or RGBA PNG as the whole-stream decode
-// (StraightDecodes.cpp) takes them from its inflated image data: each row's
+// (StraightPngWhole.cpp) takes them from its inflated image data: each row's
 // filter undone against the row above, then the row placed as a document
 // keeps it. The same bytes as the PNG library gives with the settings the
 // straight decode asks of it (blue, green, red, a fourth byte of 0).

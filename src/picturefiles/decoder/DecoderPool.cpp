@@ -40,6 +40,11 @@ constexpr int kMostSendings = 4 + 2;
 // one (a process limit).
 constexpr uint64_t kMostFailedLaunches = 3;
 
+// How long a read waits for a decoder at the least, whatever the time limit
+// of a decode: a decoder is made as reads need it, and starting a launcher
+// on a slow or busy machine is no fault of the file's.
+constexpr std::chrono::milliseconds kLeastDecoderWait{10000};
+
 } // namespace
 
 // The pool's parts under one lock: its launchers, the decoders they made
@@ -161,6 +166,8 @@ struct DecoderPool::Pending::Read {
     std::optional<PictureFile> file;
     uint64_t budget = 0;
     Decoder decoder;
+    // Until a decoder has it, how long the read waits for one; from then on,
+    // how long its decode may take.
     Clock::time_point deadline{};
     uint64_t failedBefore = 0;   // the pool's failed launches when it was asked
     bool taken = false;    // the decoder said it has the request
@@ -207,7 +214,10 @@ struct DecoderPool::Pending::Read {
             head.fileBytes = file->size();
             const std::string message = requestMessage(head, request.path, request.ext);
             const int fd = file->descriptor();
-            if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) state.letGo(decoder);
+            if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1))
+                state.letGo(decoder);
+            else
+                deadline = Clock::now() + state.options.timeLimit;
         }
         return refused || decoder.channel >= 0;
     }
@@ -274,7 +284,7 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     read.pool = this;
     read.request = request;
     read.budget = request.budget ? std::min(request.budget, pictureMemoryBudget()) : pictureMemoryBudget();
-    read.deadline = Clock::now() + state_->options.timeLimit;
+    read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(state_->options.timeLimit, kLeastDecoderWait);
     read.failedBefore = state_->launchesFailed();
     // Only a regular file is read (or bytes the program holds); anything
     // else is refused here, without a decoder and without waiting on it.

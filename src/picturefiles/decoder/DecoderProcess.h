@@ -28,8 +28,11 @@
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
-//   waiting. Only receive waits, up to the read's deadline (a window waits
-//   through program/PictureWait.h, as for a slow decode). A launcher that
+//   waiting. Only receive waits: for a decoder, up to the decode's time
+//   limit but never less than 10 s (starting a launcher on a busy machine is
+//   no fault of the file's), then for the decode, up to its time limit from
+//   the decoder's taking the request (a window waits through
+//   program/PictureWait.h, as for a slow decode). A launcher that
 //   does not answer within 10 s is replaced; one that cannot be started,
 //   ends before it made a decoder or cannot make one (a process limit),
 //   three times in a row while a read waits, has that read told so.
@@ -100,7 +103,8 @@ public:
     struct Options {
         // The name of the decode its decoders run; empty for the program's.
         std::string decode;
-        // How long a request may take before its decoder is ended.
+        // How long a decode may take, from its decoder's taking the
+        // request, before the decoder is ended.
         std::chrono::milliseconds timeLimit{30000};
     };
 

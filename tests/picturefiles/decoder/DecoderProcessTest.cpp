@@ -504,7 +504,8 @@ TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
 }
 
 // A read asked for ahead has a decoder of its own while the caller works:
-// it is taken later, its time limit running from the asking; one let go
+// it is taken later, its time limit running from its decoder's taking it
+// (at once when one is ready, as here after the first); one let go
 // untaken ends its decoder, which may be anywhere in its decode.
 TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
 {
@@ -905,6 +906,30 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
 
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     expectGoodOpens(pool, f, "the launcher went on");
+}
+
+// A decode's time limit runs from its decoder's taking the request: a read
+// that waited longer than the limit for a decoder (its launcher slow to
+// answer) is still decoded whole.
+TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions(1000ms));
+    expectGoodOpens(pool, f, "the start");
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const std::vector<pid_t> made = decodersOf("misbehaving");
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+
+    DecoderPool::Pending asked = pool.send({f.good, "png", {}});
+    EXPECT_FALSE(pool.answered(asked));
+    std::this_thread::sleep_for(1500ms);
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    const OpenedPixels o = pool.receive(asked);
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
 }
 
 // A decoder holds its channel, its file and its one memory file, nothing of

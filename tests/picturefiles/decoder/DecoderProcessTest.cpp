@@ -876,6 +876,19 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
                                                                                   << " is left behind";
 }
 
+// No decoder of the "misbehaving" pool ready: its launchers are stopped
+// (into `launchers`, for the caller to let go on) and the decoders they
+// made ahead killed, which a stopped launcher leaves unreaped; false when
+// they are not all gone in time.
+bool stopLaunchersWithNoDecoderReady(std::vector<pid_t>& launchers)
+{
+    launchers = launchersOf("misbehaving");
+    const std::vector<pid_t> made = decodersOf("misbehaving");
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    for (const pid_t pid : made) ::kill(pid, SIGKILL);
+    return within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); });
+}
+
 // A launcher that has stopped holds no read up: asking returns at once, the
 // read then waits for a decoder without blocking whoever asks whether it
 // has been answered, and letting it go ends the wait; once the launcher
@@ -888,13 +901,8 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
     options.decode = "misbehaving";
     DecoderPool pool(options);
     expectGoodOpens(pool, f, "the start");
-    // No decoder ready: those made ahead are killed (their launcher, stopped,
-    // leaves them unreaped).
-    const std::vector<pid_t> launchers = launchersOf("misbehaving");
-    const std::vector<pid_t> made = decodersOf("misbehaving");
-    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
-    for (const pid_t pid : made) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
     // Well under the launcher's limit (10 s), which asking once waited out.
     const auto start = std::chrono::steady_clock::now();
@@ -917,11 +925,8 @@ TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
     Files f;
     DecoderPool pool(misbehavingOptions(1000ms));
     expectGoodOpens(pool, f, "the start");
-    const std::vector<pid_t> launchers = launchersOf("misbehaving");
-    const std::vector<pid_t> made = decodersOf("misbehaving");
-    for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
-    for (const pid_t pid : made) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); }));
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
     DecoderPool::Pending asked = pool.send({f.good, "png", {}});
     EXPECT_FALSE(pool.answered(asked));

@@ -2,6 +2,7 @@
 // field and the slider from the client area, and the paint routine.
 #include "colour/fGradient.h"
 
+#include "platform/PlainText.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/GradientFill.h"
 #include "colour/cGradient.h"
@@ -102,11 +103,11 @@ void fGradient::buildControls()
     picReference = new PictureBox(fraColors);
     picReference->setObjectName(QStringLiteral("picReference"));
     picReference->setGeometry(8, 18, kReferenceWidth - 16, kReferenceHeight - 24);
-    labOld = new QLabel(picReference);
+    labOld = new platform::PlainLabel(picReference);
     labOld->setObjectName(QStringLiteral("labOld"));
     labOld->setAutoFillBackground(true);
     labOld->installEventFilter(this);
-    labNew = new QLabel(picReference);
+    labNew = new platform::PlainLabel(picReference);
     labNew->setObjectName(QStringLiteral("labNew"));
     labNew->setAutoFillBackground(true);
 

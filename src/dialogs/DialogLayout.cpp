@@ -1,5 +1,6 @@
 #include "dialogs/DialogLayout.h"
 
+#include "platform/PlainText.h"
 #include "core/Numeric.h"
 #include "platform/Ports.h"
 #include "widgets/UpDownBar.h"
@@ -55,7 +56,7 @@ UpDownBar* makeUpDown(QWidget* parent, const QString& name, const QRect& place, 
 
 QLabel* makePreviewFrame(QWidget* parent, const QRect& place)
 {
-    auto* frame = new QLabel(parent);
+    auto* frame = new platform::PlainLabel(parent);
     frame->setObjectName(QStringLiteral("lblBack"));
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setLineWidth(1);

@@ -1,5 +1,6 @@
 #include "dialogs/fFilter.h"
 
+#include "platform/PlainText.h"
 #include "dialogs/FilterPreviewBox.h"
 #include "filters/DocumentCommands.h"
 #include "program/MainHost.h"
@@ -200,8 +201,8 @@ void fFilter::buildControls()
                                    .enter = EnterKey::Ignored,
                                    .onClick = [this] { cmdPreview_Click(); }});
 
-    Label1 = new QLabel(
-        QStringLiteral("Scroll or slide the horizontal sliders to get the desired amount of  adjustment required. "), this);
+    Label1 = new platform::PlainLabel(
+        this, QStringLiteral("Scroll or slide the horizontal sliders to get the desired amount of  adjustment required. "));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     QFont hint(QStringLiteral("Microsoft Sans Serif"));

@@ -1,5 +1,6 @@
 #include "dialogs/fPaletteApply.h"
 
+#include "platform/PlainText.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
 #include "core/Numeric.h"
@@ -170,7 +171,7 @@ fPaletteApply::fPaletteApply(QWidget* parent) : QDialog(parent)
 
     lblCur = new ColourSwatch(this);
     lblCur->setObjectName(QStringLiteral("lblCur"));
-    lblCur->setToolTip(QStringLiteral("Double click to apply to palette color"));
+    platform::setPlainToolTip(lblCur, QStringLiteral("Double click to apply to palette color"));
     placeFixed(lblCur, twipsRect(3690, 120, 600, 915));
     lblCur->installEventFilter(this);
 

@@ -1,6 +1,7 @@
 #include "documentwindow/StatusPanels.h"
 
 #include "core/Twips.h"
+#include "platform/PlainText.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -95,11 +96,10 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     strip_ = strip;
     for (int i = 0; i < kPanelCount; ++i) {
         const QString text = QString::fromLatin1(kPanels[i].text);
-        auto* label = new QLabel(text, strip);
+        auto* label = new platform::PlainLabel(strip, text);
         label->setObjectName(QStringLiteral("sbInfoPanel%1").arg(i + 1));
-        label->setToolTip(text);
+        platform::setPlainToolTip(label, text);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setTextFormat(Qt::PlainText);
         panels_[static_cast<size_t>(i)] = label;
         texts_[static_cast<size_t>(i)] = text;
     }

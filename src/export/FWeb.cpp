@@ -1,5 +1,6 @@
 #include "export/FWeb.h"
 
+#include "platform/PlainText.h"
 #include "core/Twips.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
@@ -121,7 +122,7 @@ FWeb::FWeb(QWidget* parent) : QDialog(parent)
     panels->setContentsMargins(2, 1, 2, 1);
     panels->setSpacing(2);
     for (int i = 0; i < 3; ++i) {
-        sbPanel[i] = new QLabel(sb);
+        sbPanel[i] = new platform::PlainLabel(sb);
         sbPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sbPanel[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
         panels->addWidget(sbPanel[i], i == 2 ? 3 : 1);
@@ -356,7 +357,7 @@ void FWeb::buildOptions()
     TxtJPG = new QLineEdit(frameJPG);
     TxtJPG->setObjectName(QStringLiteral("TxtJPG"));
     TxtJPG->setGeometry(8, 46, 49, 21);
-    TxtJPG->setToolTip(QStringLiteral("Enter JPEG Quality value between 1-100."));
+    platform::setPlainToolTip(TxtJPG, QStringLiteral("Enter JPEG Quality value between 1-100."));
     TxtJPGD = new UpDownBar(frameJPG);
     TxtJPGD->setObjectName(QStringLiteral("TxtJPGD"));
     TxtJPGD->setRange(1, 100);
@@ -412,7 +413,7 @@ bool FWeb::Form_Load()
     // in the label's tip.
     const QString title = doc->windowTitle();
     FileType1->setText(FileType1->fontMetrics().elidedText(title, Qt::ElideMiddle, FileType1->width()));
-    FileType1->setToolTip(title);
+    platform::setPlainToolTip(FileType1, title);
 
     for (const WebSaveItem& i : WebSaveJpegItems) cboJpg->addItem(QString::fromLatin1(i.text));
     for (const WebSaveItem& i : WebSaveDitherItems) cboDither->addItem(QString::fromLatin1(i.text));

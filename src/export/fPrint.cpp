@@ -1,5 +1,6 @@
 #include "export/fPrint.h"
 
+#include "platform/PlainText.h"
 #include "core/Numeric.h"
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
@@ -101,7 +102,7 @@ fPrint::fPrint(QWidget* parent) : QDialog(parent)
     lblBkSrc->setBackgroundRole(QPalette::Dark);   // the workspace colour
     lblBkSrc->setAutoFillBackground(true);
     lblBkSrc->setGeometry(twipsRect(120, 120, 4695, 4695));
-    iSrc = new QLabel(lblBkSrc);
+    iSrc = new platform::PlainLabel(lblBkSrc);
     iSrc->setObjectName(QStringLiteral("iSrc"));
     iSrc->setGeometry(twipsRect(0, 0, 4500, 4500));
 

@@ -1,5 +1,6 @@
 #include "export/fProperties.h"
 
+#include "platform/PlainText.h"
 #include "export/fPropertiesValues.h"
 #include "program/PictureWait.h"
 #include "widgets/FormHelpers.h"
@@ -70,9 +71,8 @@ fProperties::fProperties(QWidget* parent) : QDialog(parent)
             caption->resize(captionRight - caption->x(), caption->height());
             place.setLeft(captionRight);
         }
-        auto* value = new QLabel(Frame1);
+        auto* value = new platform::PlainLabel(Frame1);
         value->setFont(bold);
-        value->setTextFormat(Qt::PlainText);
         value->setGeometry(place);
         this->*row.valueLabel = value;
     }

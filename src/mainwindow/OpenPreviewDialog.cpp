@@ -1,5 +1,6 @@
 #include "mainwindow/OpenPreviewDialog.h"
 
+#include "platform/PlainText.h"
 #include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
@@ -48,11 +49,11 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmControls"));
     auto* grid = new QGridLayout(this);
-    Fram = new QLabel(this);
+    Fram = new platform::PlainLabel(this);
     Fram->setObjectName(QStringLiteral("Fram"));
     Fram->setFixedSize(kFrameSide, kFrameSide);
     Fram->setFrameShape(QFrame::Box);
-    pic = new QLabel(Fram);
+    pic = new platform::PlainLabel(Fram);
     pic->setObjectName(QStringLiteral("pic"));
     pic->setScaledContents(true);
     pic->hide();
@@ -61,8 +62,8 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
     QLabel** values[] = {&LSize, &LType, &LResolution};
     const char* names[] = {"LSize", "LType", "LResolution"};
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i + 1, 0);
-        *values[i] = new QLabel(this);
+        grid->addWidget(new platform::PlainLabel(this, QString::fromLatin1(captions[i])), i + 1, 0);
+        *values[i] = new platform::PlainLabel(this);
         (*values[i])->setObjectName(QString::fromLatin1(names[i]));
         grid->addWidget(*values[i], i + 1, 1);
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/fSplash.h"
 
+#include "platform/PlainText.h"
 #include "widgets/FormHelpers.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ fSplash::fSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    picSplash = new QLabel(this);
+    picSplash = new platform::PlainLabel(this);
     picSplash->setObjectName(QStringLiteral("picSplash"));
     picSplash->setPixmap(splashPicture(420, 240, QStringLiteral("Picture editor")));
     picSplash->setFocusPolicy(Qt::StrongFocus);
@@ -142,7 +143,7 @@ fAbout::fAbout(QWidget* parent) : QWidget(parent, Qt::Dialog)
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
+    Image1 = new platform::PlainLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(splashPicture(360, 180, QStringLiteral("A picture editor for the desktop")));
     Image1->installEventFilter(this);

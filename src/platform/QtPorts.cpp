@@ -3,6 +3,7 @@
 #include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
+#include "platform/PlainText.h"
 #include "platform/QtImage.h"
 
 #include <QApplication>
@@ -80,9 +81,10 @@ std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& rq, bool 
 
 MsgResult QtMessageBoxes::show(const MessageBoxRequest& rq)
 {
-    QMessageBox box;
-    box.setWindowTitle(rq.title.empty() ? QString::fromUtf8(kProgramName) : qs(rq.title));
-    box.setText(qs(rq.text));
+    // A message often names a file: its text is plain, never markup.
+    const std::unique_ptr<QMessageBox> made =
+        plainMessageBox(rq.title.empty() ? QString::fromUtf8(kProgramName) : qs(rq.title), qs(rq.text));
+    QMessageBox& box = *made;
     switch (rq.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;

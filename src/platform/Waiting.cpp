@@ -1,5 +1,6 @@
 #include "platform/Waiting.h"
 
+#include "platform/PlainText.h"
 #include "platform/Ports.h"
 
 #include <QApplication>
@@ -27,8 +28,7 @@ QDialog* makeWaitBox(const std::string& text)
     box->setWindowTitle(QString::fromUtf8(kProgramName));
     box->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(box);
-    auto* label = new QLabel(QString::fromStdString(text), box);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(box, QString::fromStdString(text));
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, box);
     QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);

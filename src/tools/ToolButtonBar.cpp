@@ -1,5 +1,6 @@
 #include "tools/ToolButtonBar.h"
 
+#include "platform/PlainText.h"
 #include "tools/ToolIcons.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ ToolButtonBar::ToolButtonBar(QWidget* parent) : QToolBar(QStringLiteral("Tools")
         b->setObjectName(QString::fromLatin1(row.key));
         b->setIcon(QIcon(QPixmap::fromImage(toolPicture(row.index))));
         b->setIconSize(iconSize());
-        b->setToolTip(QString::fromLatin1(row.toolTip));
+        platform::setPlainToolTip(b, QString::fromLatin1(row.toolTip));
         b->setAccessibleName(QString::fromLatin1(*row.toolTip ? row.toolTip : row.key));
         b->setAutoRaise(true);
         b->setCheckable(row.style != ButtonStyle::Push);

@@ -3,6 +3,7 @@
 // by the user or by code.
 #include "tools/ToolOptionPanel.h"
 
+#include "platform/PlainText.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "program/SkippedStep.h"
@@ -33,7 +34,7 @@ QHBoxLayout* rowOf(QFrame* frame) { return static_cast<QHBoxLayout*>(frame->layo
 
 QLabel* caption(QFrame* frame, const char* text)
 {
-    auto* l = new QLabel(QString::fromUtf8(text), frame);
+    auto* l = new platform::PlainLabel(frame, QString::fromUtf8(text));
     rowOf(frame)->addWidget(l);
     return l;
 }
@@ -76,7 +77,7 @@ ToolOptionPanel::ToolOptionPanel(QWidget* parent) : QToolBar(QStringLiteral("Too
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 1, 4, 1);
     row->setSpacing(6);
-    iCurrentTool = new QLabel(bar);
+    iCurrentTool = new platform::PlainLabel(bar);
     iCurrentTool->setObjectName(QStringLiteral("iCurrentTool"));
     iCurrentTool->setFixedSize(kToolIconSize + 4, kToolIconSize + 4);
     iCurrentTool->setAlignment(Qt::AlignCenter);
@@ -180,7 +181,7 @@ QCheckBox* ToolOptionPanel::makeCheck(QFrame* frame, const char* name, const cha
     if (rowOf(frame)->count() > 0) rowOf(frame)->addSpacing(kGroupGap);
     auto* box = new QCheckBox(QString::fromUtf8(text), frame);
     box->setObjectName(QString::fromLatin1(name));
-    if (toolTip) box->setToolTip(QString::fromUtf8(toolTip));
+    if (toolTip) platform::setPlainToolTip(box, QString::fromUtf8(toolTip));
     rowOf(frame)->addWidget(box);
     return box;
 }
@@ -209,10 +210,10 @@ void ToolOptionPanel::buildSelection()
     // Filled and handled like the others, but never shown.
     sbSelectionPressure = new OptionTriad(Selection, QStringLiteral("sbSelectionPressure"), &Settings::SelectPressure,
                                           OptionTriad::TextRule::Digits);
-    auto* label = new QLabel(QStringLiteral("Pressure"), Selection);
+    auto* label = new platform::PlainLabel(Selection, QStringLiteral("Pressure"));
     chkMoveSelection = new QCheckBox(QStringLiteral("&Move selection"), Selection);
     chkMoveSelection->setObjectName(QStringLiteral("chkMoveSelection"));
-    chkMoveSelection->setToolTip(QStringLiteral("Move region / move pixels"));
+    platform::setPlainToolTip(chkMoveSelection, QStringLiteral("Move region / move pixels"));
     bindCheck(chkMoveSelection, &Settings::MoveSelection);
     for (QWidget* w : std::initializer_list<QWidget*>{label, sbSelectionPressure->slider, sbSelectionPressure->UD,
                                                       sbSelectionPressure->UDT, chkMoveSelection})
@@ -284,7 +285,7 @@ void ToolOptionPanel::buildStamp()
     bindCheck(chkUseMaskColor, &Settings::StampUseMaskColor);
     MaskColor = new ColourSwatch(Stamp);
     MaskColor->setObjectName(QStringLiteral("MaskColor"));
-    MaskColor->setToolTip(QStringLiteral("Mask color"));
+    platform::setPlainToolTip(MaskColor, QStringLiteral("Mask color"));
     rowOf(Stamp)->addWidget(MaskColor);
     connect(MaskColor, &ColourSwatch::Click, this, &ToolOptionPanel::MaskColor_Click);
     connect(MaskColor, &ColourSwatch::Change, this, &ToolOptionPanel::MaskColor_Change);
@@ -307,7 +308,7 @@ void ToolOptionPanel::buildStamp()
     iStampBk = new QWidget(Stamp);
     iStampBk->setObjectName(QStringLiteral("iStampBk"));
     iStampBk->setFixedSize(27, 25);
-    iStampD = new QLabel(iStampBk);
+    iStampD = new platform::PlainLabel(iStampBk);
     iStampD->setObjectName(QStringLiteral("iStampD"));
     iStampD->setGeometry(0, 0, 23, 23);
     iStampD->setScaledContents(true);
@@ -339,7 +340,7 @@ void ToolOptionPanel::buildGradient()
         connect(GradColor[static_cast<size_t>(i)], &ColourSwatch::Change, this, [this, i] { GradColor_Change(i); });
         auto* box = new QCheckBox(Gradient);
         box->setObjectName(QStringLiteral("chkTranspCol%1").arg(i));
-        box->setToolTip(QStringLiteral("Transparent"));
+        platform::setPlainToolTip(box, QStringLiteral("Transparent"));
         box->hide();
         chkTranspCol[static_cast<size_t>(i)] = box;
     }

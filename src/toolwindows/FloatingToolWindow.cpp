@@ -89,7 +89,7 @@ QPixmap arrowFace(bool up)
 
 // ---- CaptionButton ------------------------------------------------------------
 
-ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+ClickableLabel::ClickableLabel(QWidget* parent) : platform::PlainLabel(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void ClickableLabel::mousePressEvent(QMouseEvent* e)
 {
@@ -157,7 +157,7 @@ FloatingToolWindow::FloatingToolWindow(QWidget* owner, Options options)
     Strip_->setMouseTracking(true);
     Strip_->installEventFilter(this);
 
-    LMessage = new QLabel(Options_.title, Strip_);
+    LMessage = new platform::PlainLabel(Strip_, Options_.title);
     LMessage->setObjectName(QStringLiteral("LMessage"));
     QFont bold = LMessage->font();
     bold.setBold(true);

@@ -16,6 +16,7 @@
 // area (`client()`); the frame's edges resize the window.
 #pragma once
 
+#include "platform/PlainText.h"
 #include "toolwindows/ToolWindowRegistry.h"
 #include "widgets/TwipsPlaces.h"
 
@@ -38,7 +39,7 @@ QPixmap tabFace(const QString& text, bool open, const QColor& openPen, const QCo
 
 // A label that reports a press and a release of any mouse button, and a
 // click: a left-button release inside it. Never takes the focus.
-class ClickableLabel : public QLabel {
+class ClickableLabel : public platform::PlainLabel {
     Q_OBJECT
 public:
     explicit ClickableLabel(QWidget* parent);

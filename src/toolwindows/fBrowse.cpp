@@ -1,5 +1,6 @@
 #include "toolwindows/fBrowse.h"
 
+#include "platform/PlainText.h"
 #include "platform/Ports.h"
 #include "toolwindows/FloatingToolWindow.h"
 #include "widgets/FormHelpers.h"
@@ -90,7 +91,7 @@ fBrowse::fBrowse(QWidget* owner)
                               .onClick = [this] { cmdOK_Click(); }});
     cmdOK->setEnabled(false);
 
-    FileName = new QLabel(this);
+    FileName = new platform::PlainLabel(this);
     FileName->setObjectName(QStringLiteral("FileName"));
     placeNearest(FileName, 480, 6120, 3015, 255);
 

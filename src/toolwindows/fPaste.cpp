@@ -3,6 +3,7 @@
 // fPaste_Actions.cpp, the clip slots in fPaste_Clips.cpp.
 #include "toolwindows/fPaste.h"
 
+#include "platform/PlainText.h"
 #include "widgets/cpvSlider.h"
 
 #include "document/HistoryModel.h"
@@ -36,7 +37,7 @@ QPixmap tabFace(const QString& text, bool open)
 
 QLabel* makeTab(QWidget* parent, const char* name, int32_t leftTwips)
 {
-    auto* tab = new QLabel(parent);
+    auto* tab = new platform::PlainLabel(parent);
     tab->setObjectName(QString::fromUtf8(name));
     tab->setFrameStyle(QFrame::Box | QFrame::Plain);
     tab->setLineWidth(1);
@@ -217,7 +218,7 @@ void fPaste::buildPressure()
     QFont small(QStringLiteral("Small Fonts"));
     small.setPixelSize(9);
 
-    lblSize = new QLabel(Picture5);
+    lblSize = new platform::PlainLabel(Picture5);
     lblSize->setObjectName(QStringLiteral("lblSize"));
     lblSize->setFont(small);
     lblSize->setGeometry(twipsToNearestPixels(1080), twipsToNearestPixels(60), twipsToNearestPixels(375), twipsToNearestPixels(135));

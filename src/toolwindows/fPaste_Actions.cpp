@@ -3,6 +3,7 @@
 // on the step shown, the scroll bar, and the jump to a step.
 #include "toolwindows/fPaste.h"
 
+#include "platform/PlainText.h"
 #include "document/HistoryModel.h"
 #include "core/Numeric.h"
 #include "program/ProgramContext.h"
@@ -97,7 +98,7 @@ void fPaste::showHistory()
     while (LtextCount() < n) {
         const int i = LtextCount();
         ActionRow r;
-        r.Lno = new QLabel(pContainer);
+        r.Lno = new platform::PlainLabel(pContainer);
         r.Lno->setObjectName(QStringLiteral("Lno%1").arg(i));
         r.Lno->setAlignment(Qt::AlignCenter);
         r.Lno->setAutoFillBackground(true);
@@ -105,7 +106,7 @@ void fPaste::showHistory()
         numbers.setColor(QPalette::Window, Qt::black);
         numbers.setColor(QPalette::WindowText, Qt::white);
         r.Lno->setPalette(numbers);
-        r.Ltext = new QLabel(pContainer);
+        r.Ltext = new platform::PlainLabel(pContainer);
         r.Ltext->setObjectName(QStringLiteral("Ltext%1").arg(i));
         r.Ltext->setFrameStyle(QFrame::Box | QFrame::Plain);
         r.Ltext->setAutoFillBackground(true);

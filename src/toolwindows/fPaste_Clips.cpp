@@ -3,6 +3,7 @@
 // and the main window's Cut and Copy storing into the slots.
 #include "toolwindows/fPaste.h"
 
+#include "platform/PlainText.h"
 #include "program/ClipboardPicture.h"
 #include "program/MainHost.h"
 #include "picturefiles/PictureBudget.h"
@@ -108,7 +109,7 @@ void fPaste::buildClipsPage()
             continue;
         }
         QAction* a = tb1->addAction(toolIcon(b.index), QString());
-        a->setToolTip(QString::fromUtf8(b.tip));
+        platform::setPlainToolTip(a, QString::fromUtf8(b.tip));
         a->setObjectName(QStringLiteral("tb1_%1").arg(b.index));
         const int index = b.index;
         connect(a, &QAction::triggered, this, [this, index] { tb1_ButtonClick(index); });
@@ -140,19 +141,19 @@ void fPaste::buildClipsPage()
         r.pc->setFrameStyle(QFrame::Box | QFrame::Plain);
         r.pc->setGeometry(0, twipsToNearestPixels(kClipRowStepTwips * i), twipsToNearestPixels(kRowWidthTwips), twipsToNearestPixels(kRowHeightTwips));
         const int rowH = r.pc->height();
-        r.pT = new QLabel(r.pc);
+        r.pT = new platform::PlainLabel(r.pc);
         r.pT->setObjectName(QStringLiteral("pT%1").arg(i));
         r.pT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const int thumbH = twipsToNearestPixels(kThumbHeightTwips);
         r.pT->setGeometry(1, (rowH - thumbH) / 2, twipsToNearestPixels(kThumbWidthTwips), thumbH);
-        r.BT = new QLabel(r.pc);
+        r.BT = new platform::PlainLabel(r.pc);
         r.BT->setObjectName(QStringLiteral("BT%1").arg(i));
         r.BT->setFont(verdana);
         QPalette red = r.BT->palette();
         red.setColor(QPalette::WindowText, Qt::red);
         r.BT->setPalette(red);
         r.BT->setGeometry(twipsToNearestPixels(kNumberLeftTwips), 0, twipsToNearestPixels(kSizeLeftTwips - kNumberLeftTwips), rowH);
-        r.BR = new QLabel(r.pc);
+        r.BR = new platform::PlainLabel(r.pc);
         r.BR->setObjectName(QStringLiteral("BR%1").arg(i));
         r.BR->setGeometry(twipsToNearestPixels(kSizeLeftTwips), 0, r.pc->width() - twipsToNearestPixels(kSizeLeftTwips) - 2, rowH);
         for (QWidget* w : {static_cast<QWidget*>(r.pc), static_cast<QWidget*>(r.BT), static_cast<QWidget*>(r.BR)}) {

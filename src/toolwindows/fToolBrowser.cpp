@@ -1,5 +1,6 @@
 #include "toolwindows/fToolBrowser.h"
 
+#include "platform/PlainText.h"
 #include "program/MainHost.h"
 #include "program/OpenPicture.h"
 #include "documentwindow/DocumentWindows.h"
@@ -450,10 +451,10 @@ void fToolBrowser::makeCell(int j)
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->installEventFilter(this);
-    auto* name = new QLabel(picSlide);
+    auto* name = new platform::PlainLabel(picSlide);
     name->setObjectName(QStringLiteral("optLabel"));
     name->installEventFilter(this);
-    auto* resolution = new QLabel(picSlide);
+    auto* resolution = new platform::PlainLabel(picSlide);
     resolution->setObjectName(QStringLiteral("optResolution"));
     resolution->installEventFilter(this);
     if (j == 0) {

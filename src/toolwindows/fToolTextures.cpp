@@ -4,6 +4,7 @@
 // the From File tab are in fToolTextures_Apply.cpp.
 #include "toolwindows/fToolTextures.h"
 
+#include "platform/PlainText.h"
 #include "program/ProgramContext.h"
 #include "widgets/NumericBoxes.h"
 #include "widgets/FormHelpers.h"
@@ -252,7 +253,7 @@ void fToolTextures::buildDefined()
 
     // The marker lies beneath the boxes, showing as a band along the right
     // and bottom edges of the marked one.
-    ppB = new QLabel(picTxt);
+    ppB = new platform::PlainLabel(picTxt);
     ppB->setObjectName(QStringLiteral("ppB"));
     ppB->setAutoFillBackground(true);
     QPalette marker = ppB->palette();
@@ -302,7 +303,7 @@ void fToolTextures::buildText()
     const std::array<const char*, 4> tips = {"Bold", "Italics", "Underline", "StrikeThrough"};
     for (int i = 1; i <= 4; ++i) {
         QAction* a = TB_Tools->addAction(styleIcons[static_cast<size_t>(i - 1)], QString());
-        a->setToolTip(QString::fromUtf8(tips[static_cast<size_t>(i - 1)]));
+        platform::setPlainToolTip(a, QString::fromUtf8(tips[static_cast<size_t>(i - 1)]));
         a->setCheckable(true);
         // The flag decides the pressed look, not Qt's own toggling.
         connect(a, &QAction::triggered, this, [this, i] { TB_Tools_ButtonClick(i); });
@@ -311,7 +312,7 @@ void fToolTextures::buildText()
     TB_ToolsButtons[5] = TB_Tools->addSeparator();
     TB_ToolsButtons[6] = TB_Tools->addSeparator();
     QAction* apply = TB_Tools->addAction(applyIcon(), QString());
-    apply->setToolTip(QStringLiteral("Apply"));
+    platform::setPlainToolTip(apply, QStringLiteral("Apply"));
     connect(apply, &QAction::triggered, this, [this] { TB_Tools_ButtonClick(7); });
     TB_ToolsButtons[7] = apply;
 
@@ -353,7 +354,7 @@ void fToolTextures::buildFromFile()
     connect(ListFile, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListFile_Click(ListFile->row(item)); });
 
-    pic = new QLabel(FFromFile);
+    pic = new platform::PlainLabel(FFromFile);
     pic->setObjectName(QStringLiteral("pic"));
     pic->setScaledContents(true);
     placeNearest(pic, 2280, 120, 735, 615);
@@ -365,10 +366,10 @@ void fToolTextures::buildFromFile()
                                               "QToolButton { padding: 1px; margin: 0px; }"));
     placeNearest(TB_FromFile, 2280, 795, 735, 360);
     QAction* browse = TB_FromFile->addAction(folderIcon(), QString());
-    browse->setToolTip(QStringLiteral("Browse"));
+    platform::setPlainToolTip(browse, QStringLiteral("Browse"));
     connect(browse, &QAction::triggered, this, [this] { TB_FromFile_ButtonClick(1); });
     QAction* apply = TB_FromFile->addAction(applyIcon(), QString());
-    apply->setToolTip(QStringLiteral("Apply"));
+    platform::setPlainToolTip(apply, QStringLiteral("Apply"));
     connect(apply, &QAction::triggered, this, [this] { TB_FromFile_ButtonClick(2); });
     TB_FromFileButtons[1] = browse;
     TB_FromFileButtons[2] = apply;
@@ -383,7 +384,7 @@ void fToolTextures::buildBottomBar()
     tbEffects = new QToolButton(tb);
     tbEffects->setObjectName(QStringLiteral("tbEffects"));
     tbEffects->setIcon(effectIcon());
-    tbEffects->setToolTip(QStringLiteral("Texture effect"));
+    platform::setPlainToolTip(tbEffects, QStringLiteral("Texture effect"));
     tbEffects->setPopupMode(QToolButton::InstantPopup);
     placeNearest(tbEffects, 0, 0, 570, 330);
     mnuTileEffects = new QMenu(tbEffects);

@@ -1,5 +1,7 @@
 #include "widgets/FormHelpers.h"
 
+#include "platform/PlainText.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -7,7 +9,7 @@ namespace tq {
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, CaptionFlow flow)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new platform::PlainLabel(parent, text);
     label->setGeometry(place);
     if (flow != CaptionFlow::Line) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (flow == CaptionFlow::Wrapped) label->setWordWrap(true);

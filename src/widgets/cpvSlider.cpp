@@ -1,5 +1,6 @@
 #include "widgets/cpvSlider.h"
 
+#include "platform/PlainText.h"
 #include "core/Numeric.h"
 #include "platform/SystemColors.h"
 #include "widgets/PropertyBag.h"
@@ -90,7 +91,7 @@ public:
         QFont f(QStringLiteral("Tahoma"));
         f.setPointSizeF(8.25);
         setFont(f);
-        label = new QLabel(this);
+        label = new platform::PlainLabel(this);
         label->setObjectName(QStringLiteral("lblTip"));
         label->move(2, 1);
     }

@@ -4,7 +4,7 @@
 # refused_* must be refused with its object named, allowed_* must pass, and
 # shipped_* passes only when named as a shipped resource's reader.
 #
-#   cmake -DCHECK=<script> -DNM=<nm> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
+#   cmake -DCHECK=<script> -DNM=<nm> -DOBJDUMP=<objdump> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
@@ -36,7 +36,7 @@ foreach(object IN LISTS objects)
       set(shipped "-DSHIPPED=${name}: :/pictures/shipped.png")
     endif()
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -DARCHIVE=${where}/${name} -DNM=${NM} ${shipped} -P ${CHECK}
+      COMMAND ${CMAKE_COMMAND} -DARCHIVE=${where}/${name} -DNM=${NM} -DOBJDUMP=${OBJDUMP} ${shipped} -P ${CHECK}
       RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(run STREQUAL "refused")
       if(result EQUAL 0 OR NOT out MATCHES "reads a picture itself" OR NOT out MATCHES "${name}: [A-Za-z]")

@@ -1,0 +1,44 @@
+# What the build's checks read from a folder's library: the lines nm or
+# objdump prints about it, and the calls its objects make. Included by
+# CheckPictureReads.cmake and CheckPlainText.cmake.
+
+# The lines a tool prints (the command after `out`), as a list whose every
+# item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
+# and "\" becomes "/", which would otherwise split a line or be read as
+# list syntax.
+function(tq_listing_lines out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE listing ERROR_VARIABLE failure RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    list(GET ARGN 0 tool)
+    list(GET ARGN -1 read)
+    message(FATAL_ERROR "${tool} could not read ${read}: ${failure}")
+  endif()
+  string(REPLACE ";" "," listing "${listing}")
+  string(REPLACE "[" "(" listing "${listing}")
+  string(REPLACE "]" ")" listing "${listing}")
+  string(REPLACE "\\" "/" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The calls the objects of an archive (or one object) make, demangled: two
+# lists of the same length, the object file's name and the member called.
+function(tq_object_calls objectsOut callsOut nm archive)
+  tq_listing_lines(lines ${nm} -A -C --undefined-only ${archive})
+  set(objects "")
+  set(calls "")
+  foreach(line IN LISTS lines)
+    # "libtq_folder.a:Object.cpp.o:        U Member(arguments)", or for an
+    # object alone "path/Object.cpp.o:        U Member(arguments)".
+    if(NOT line MATCHES "^(.*):[ \t]+U (.*)$")
+      continue()
+    endif()
+    set(call "${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "^.*:" "" object "${CMAKE_MATCH_1}")
+    get_filename_component(object "${object}" NAME)
+    list(APPEND objects "${object}")
+    list(APPEND calls "${call}")
+  endforeach()
+  set(${objectsOut} "${objects}" PARENT_SCOPE)
+  set(${callsOut} "${calls}" PARENT_SCOPE)
+endfunction()

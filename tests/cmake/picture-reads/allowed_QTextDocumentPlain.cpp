@@ -1,0 +1,7 @@
+#include <QTextDocument>
+#include <QTextEdit>
+void showPlain(QTextDocument& document, QTextEdit& edit, const QString& name)
+{
+    document.setPlainText(name);
+    edit.setPlainText(name);
+}

@@ -1,0 +1,8 @@
+#include <QDataStream>
+#include <QImage>
+QImage readImage(QDataStream& stream)
+{
+    QImage image;
+    stream >> image;
+    return image;
+}

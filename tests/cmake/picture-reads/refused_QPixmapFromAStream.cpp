@@ -1,0 +1,8 @@
+#include <QDataStream>
+#include <QPixmap>
+QPixmap readPixmap(QDataStream& stream)
+{
+    QPixmap pixmap;
+    stream >> pixmap;
+    return pixmap;
+}

@@ -1,0 +1,2 @@
+#include <QTextCursor>
+void insert(QTextCursor& cursor, const QString& name) { cursor.insertImage(name); }

@@ -1,0 +1,2 @@
+#include <QTextDocument>
+void showHtml(QTextDocument& document, const QString& html) { document.setHtml(html); }

@@ -1,0 +1,2 @@
+#include <QTextDocument>
+void showMarkdown(QTextDocument& document, const QString& text) { document.setMarkdown(text); }

@@ -1,0 +1,2 @@
+#include <QTextDocumentFragment>
+QTextDocumentFragment fragment(const QString& html) { return QTextDocumentFragment::fromHtml(html); }

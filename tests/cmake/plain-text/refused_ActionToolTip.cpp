@@ -1,0 +1,2 @@
+#include <QAction>
+void name(QAction& action, const QString& path) { action.setToolTip(path); }

@@ -1,0 +1,7 @@
+#include <QMessageBox>
+int ask(const QString& name)
+{
+    QMessageBox box;
+    box.setText(name);
+    return box.exec();
+}

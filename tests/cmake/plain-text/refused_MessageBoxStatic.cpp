@@ -1,0 +1,2 @@
+#include <QMessageBox>
+void tell(const QString& name) { QMessageBox::warning(nullptr, QStringLiteral("Talvex Quarlend"), name); }

@@ -1,0 +1,2 @@
+#include <QProgressDialog>
+void reading(QProgressDialog& progress, const QString& name) { progress.setLabelText(name); }

@@ -1,0 +1,2 @@
+#include <QToolTip>
+void tip(const QPoint& at, const QString& path) { QToolTip::showText(at, path); }

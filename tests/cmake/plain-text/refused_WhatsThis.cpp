@@ -1,0 +1,2 @@
+#include <QWidget>
+void explain(QWidget& widget, const QString& path) { widget.setWhatsThis(path); }

@@ -1,0 +1,2 @@
+#include <QWidget>
+void name(QWidget& widget, const QString& path) { widget.setToolTip(path); }

@@ -306,16 +306,8 @@ void fImage::BitsCopyToClipboard()
 
 void fImage::PasteFromClipboard()
 {
-    QImage picture;
-    try {
-        const std::optional<DibRecord> dib = readClipboardPicture();
-        if (!dib || dib->width < 1 || dib->height < 1) return;
-        picture = platform::imageFromDib(*dib);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    if (picture.isNull()) return;
-    PPicture(picture);
+    std::optional<BitsBuffer> pixels = readClipboardPixels();
+    if (pixels) PPicture(std::move(*pixels));
 }
 
 mBitmap::SaveResult fImage::save(const std::string& FileName, const std::string& FileExtension)

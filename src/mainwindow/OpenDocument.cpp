@@ -57,8 +57,7 @@ fImage* OpenDocumentFile(fMain& main, const std::string& FileName, const std::st
     if (!read) return nullptr;
     OpenedPixels& opened = *read;
     if (!opened.ok || opened.pixels.width() < 1 || opened.pixels.height() < 1) {
-        MsgBox(opened.errorText.empty() ? kLoadErrorText : opened.errorText, MsgButtons::OK, MsgIcon::Exclamation,
-               platform::kProgramName);
+        tellPictureNotRead(opened);
         return nullptr;
     }
 

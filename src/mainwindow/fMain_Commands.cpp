@@ -10,6 +10,7 @@
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
 #include "picturefiles/PictureBudget.h"
+#include "picturefiles/ReadPicture.h"
 #include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
@@ -160,16 +161,20 @@ void fMain::cmdCopyImageToClipboard(const std::string&)
 
 void fMain::cmdCreateFromClipboard(const std::string&)
 {
-    const std::optional<DibRecord> picture = readClipboardPicture();
-    if (!picture || !validSide(picture->width) || !validSide(picture->height)) return;
-    if (!mayMakePicture(picture->width, picture->height)) return;
-    cBitFilter taken;
-    if (!taken.BitsTakeFromPicture(*picture, picture->width, picture->height)) return;
+    // Read as File > Open reads a file, and said so when refused: the
+    // decoder's block becomes the document's picture, nothing copied.
+    std::optional<BitsBuffer> pixels = readClipboardPixels();
+    if (!pixels) return;
     // Folder and name joined with the separator.
     const std::string name = platform::joinPath(programSettings().OpenFolder.text(), "New.bmp");
     fImage* doc = CreateDocumentWindow(
-        *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(taken.Bits()); }, name, {}});
-    if (!doc) return;
+        *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(std::move(*pixels)); }, name, {}});
+    if (!doc) {
+        // Decoded, but the window could not take it: as an open says it.
+        platform::MsgBox(kLoadErrorText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                         platform::kProgramName);
+        return;
+    }
     ActiveImage() = doc;
     doc->document().SaveUndoBits(LastActionName());
 }

@@ -100,8 +100,8 @@ struct ClipboardPicture {
 inline constexpr const char* kOwnClipboardType = "image/bmp";
 
 // Pictures go onto the clipboard as margin-less 32-bit records (blue, green,
-// red, marker), offered to other programs in the types the platform makes
-// of them and to this one as kOwnClipboardType; they come back as bytes.
+// red, marker), offered as kOwnClipboardType and, to other programs, as a PNG
+// (encoded off the window's thread, QtPorts.h); they come back as bytes.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;

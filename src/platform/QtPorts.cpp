@@ -1,16 +1,21 @@
 #include "platform/QtPorts.h"
 
+#include "core/ByteOrder.h"
 #include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlainText.h"
 #include "platform/QtImage.h"
+#include "platform/Waiting.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -28,6 +33,12 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -127,36 +138,203 @@ std::optional<FileDialogAnswer> QtFileDialogs::save(const FileDialogRequest& rq)
 
 namespace {
 
-// A picture this program put on the clipboard: the record itself, made into
-// what is asked for only when it is asked for (a copy costs nothing until
-// something pastes it): a picture for the platform, which encodes it in the
-// types other programs ask for, and a BMP file for this program.
+// ---- A copy served to other programs --------------------------------------
+//
+// Another program's read of the clipboard reaches the program as a request
+// Qt hands to the data object on the window's thread, which must answer
+// with the whole encoding. Made there, a large picture's encoding froze the
+// window for as long as it took (seconds); so it is made on a thread of its
+// own while the window waits with its event loop running: it paints, its
+// menus answer, further requests are taken. The encoding made is kept for
+// the next read of the same type, one at a time (a read of the other type
+// replaces it), so a copy costs at most one encoding beside its record.
+//
+// The wait may outlive the data object: the clipboard deletes it when
+// another picture takes its place, even while a request waits on it. What
+// the wait uses is therefore shared, never the object's own.
+
+std::function<void()>& encodingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// One encoding of the record: the worker's until done, then the window
+// thread's. stop gives it up (the copy is gone).
+struct Encoding {
+    QString type;
+    QByteArray bytes;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+};
+
+// Bytes appended to an encoding, refused once it is given up, so that a
+// writer in the middle of a large picture ends soon.
+class StoppableOutput : public QIODevice {
+public:
+    explicit StoppableOutput(Encoding& into) : into_(into) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        if (into_.stop.load(std::memory_order_relaxed)) return -1;
+        into_.bytes.append(data, n);
+        return n;
+    }
+
+private:
+    Encoding& into_;
+};
+
+// The rows go over in pieces of this size, so that a copy given up stops
+// soon.
+constexpr size_t kBmpPieceBytes = size_t(8) << 20;
+
+// The record in the encoding's type: as a BMP file (bmpFileOf, the program's
+// own type) or a PNG; empty when it cannot be made or is given up.
+void encode(const DibRecord& picture, Encoding& job)
+{
+    if (const std::function<void()>& hook = encodingHook()) hook();
+    const size_t pixels = 4u * size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
+    try {
+        if (job.type == QLatin1String(kOwnClipboardType)) {
+            // bmpFileOf's file, laid out here in the one block it is
+            // handed over in: its head, then the rows as they are.
+            if (picture.bits.size() < pixels) return;
+            constexpr size_t kHead = 14 + BitsHeader::kSize;
+            QByteArray file(qsizetype(kHead + pixels), Qt::Uninitialized);
+            auto* out = reinterpret_cast<uint8_t*>(file.data());
+            std::fill_n(out, kHead, uint8_t(0));
+            out[0] = 'B';
+            out[1] = 'M';
+            putLE32(out + 2, uint32_t(kHead + pixels));
+            putLE32(out + 10, uint32_t(kHead));
+            BitsHeader::forDib(picture.width, picture.height).writeTo(out + 14);
+            for (size_t at = 0; at < pixels; at += kBmpPieceBytes) {
+                if (job.stop.load(std::memory_order_relaxed)) return;
+                std::memcpy(out + kHead + at, picture.bits.data() + at, std::min(kBmpPieceBytes, pixels - at));
+            }
+            job.bytes = std::move(file);
+        } else if (job.type == QLatin1String("image/png")) {
+            if (picture.bits.size() < pixels || pixels == 0) return;
+            // The record's own rows, read in place: the writer takes three
+            // bytes of each pixel and never the fourth.
+            const QImage rows(picture.bits.data(), picture.width, picture.height, 4 * qsizetype(picture.width),
+                              QImage::Format_RGB32);
+            StoppableOutput out(job);
+            if (!rows.save(&out, "PNG")) job.bytes.clear();
+        }
+    } catch (const std::bad_alloc&) {
+        job.bytes.clear();
+    }
+}
+
+class ServedCopy {
+public:
+    explicit ServedCopy(DibRecord picture) : picture_(std::make_shared<const DibRecord>(std::move(picture))) {}
+    ~ServedCopy()
+    {
+        if (current_) current_->stop.store(true, std::memory_order_relaxed);
+        if (worker_.joinable()) worker_.join();
+    }
+    ServedCopy(const ServedCopy&) = delete;
+    ServedCopy& operator=(const ServedCopy&) = delete;
+
+    const DibRecord& picture() const { return *picture_; }
+
+    // The record in type, with the event loop running until it is made.
+    static QByteArray encoded(const std::shared_ptr<ServedCopy>& self, const QString& type)
+    {
+        QByteArray out;
+        bool got = false;
+        const auto ready = [&] {
+            if (got) return true;
+            const std::shared_ptr<Encoding>& now = self->current_;
+            const bool idle = !now || now->done.load(std::memory_order_acquire);
+            if (idle && now && now->type == type) {
+                out = now->bytes;
+                got = true;
+                return true;
+            }
+            // One encoding at a time: the kept one of another type, or
+            // none, gives way to this one.
+            if (idle) self->start(type);
+            return false;
+        };
+        if (ready()) return out;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kWaitPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!ready()) return;
+            poll.stop();
+            loop.quit();
+        });
+        poll.start();
+        loop.exec();
+        return out;
+    }
+
+private:
+    void start(const QString& type)
+    {
+        if (worker_.joinable()) worker_.join();   // done: over at once
+        auto job = std::make_shared<Encoding>();
+        job->type = type;
+        current_ = job;
+        std::shared_ptr<const DibRecord> picture = picture_;
+        try {
+            worker_ = std::thread([job, picture] {
+                encode(*picture, *job);
+                job->done.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on the user's processes): made
+            // here, the window waiting, as it always was.
+            encode(*picture, *job);
+            job->done.store(true, std::memory_order_release);
+        }
+    }
+
+    std::shared_ptr<const DibRecord> picture_;
+    std::shared_ptr<Encoding> current_;
+    std::thread worker_;
+};
+
+// A picture this program put on the clipboard: the record itself, encoded
+// only when a program asks for it (a copy costs nothing until something
+// pastes it), off the window's thread (ServedCopy): a BMP file, which this
+// program reads back, or a PNG, which every other program reads.
 class OwnPictureMime : public QMimeData {
 public:
-    explicit OwnPictureMime(DibRecord picture) : picture_(std::move(picture)) {}
+    explicit OwnPictureMime(DibRecord picture) : served_(std::make_shared<ServedCopy>(std::move(picture))) {}
+
+    const DibRecord& picture() const { return served_->picture(); }
 
     QStringList formats() const override
     {
-        return {QStringLiteral("application/x-qt-image"), QString::fromLatin1(kOwnClipboardType)};
+        return {QString::fromLatin1(kOwnClipboardType), QStringLiteral("image/png")};
     }
     bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
-        if (type == QLatin1String("application/x-qt-image")) return QVariant::fromValue(imageFromDib(picture_));
-        if (type == QLatin1String(kOwnClipboardType)) {
-            const std::vector<uint8_t> file = bmpFileOf(picture_);
-            return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
-        }
-        return {};
+        if (!hasFormat(type)) return {};
+        // Held here: this object may be deleted while the encoding is
+        // awaited, and is not touched after.
+        const std::shared_ptr<ServedCopy> served = served_;
+        return ServedCopy::encoded(served, type);
     }
 
 private:
-    DibRecord picture_;
+    std::shared_ptr<ServedCopy> served_;
 };
 
 } // namespace
+
+void setClipboardEncodingHook(std::function<void()> hook) { encodingHook() = std::move(hook); }
 
 bool QtClipboard::hasBitmap()
 {
@@ -172,6 +350,11 @@ std::optional<ClipboardPicture> QtClipboard::encodedPicture(const std::vector<st
 {
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
     if (!md) return std::nullopt;
+    // This program's own picture comes back as the BMP file of its record,
+    // made straight from it, whatever else the caller prefers.
+    if (const auto* own = dynamic_cast<const OwnPictureMime*>(md);
+        own && std::find(types.begin(), types.end(), kOwnClipboardType) != types.end())
+        return ClipboardPicture{kOwnClipboardType, bmpFileOf(own->picture())};
     // The bytes as they were offered: asking for the picture itself
     // (QClipboard::image) would have Qt decode them here.
     const QStringList offered = md->formats();

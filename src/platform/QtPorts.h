@@ -5,6 +5,7 @@
 #include "platform/Ports.h"
 #include "platform/X11Desktop.h"
 
+#include <functional>
 #include <memory>
 
 namespace tq::platform {
@@ -20,6 +21,10 @@ public:
     std::optional<FileDialogAnswer> save(const FileDialogRequest& request) override;
 };
 
+// A picture put on the clipboard is offered to other programs as a BMP
+// file and a PNG, each encoded when asked for on a thread of its own while
+// the window keeps answering, and the last one kept; to this program as
+// the BMP file, made straight from the record.
 class QtClipboard : public Clipboard {
 public:
     bool hasBitmap() override;
@@ -27,6 +32,10 @@ public:
     bool setBitmap(const DibRecord& picture) override;
     void clear() override;
 };
+
+// For the tests: called on the thread that encodes a copy for another
+// program, as it starts (empty: nothing called).
+void setClipboardEncodingHook(std::function<void()> hook);
 
 class QtMessagePump : public MessagePump {
 public:

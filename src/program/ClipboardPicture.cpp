@@ -1,9 +1,9 @@
 #include "program/ClipboardPicture.h"
 
-#include "picturefiles/PictureBudget.h"
 #include "platform/Ports.h"
 #include "program/PictureWait.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,11 @@ constexpr ClipboardType kClipboardTypes[] = {
     {"image/tiff", "tif"},    {"image/gif", "gif"}, {"image/jpeg", "jpg"},
 };
 
-} // namespace
-
-std::optional<DibRecord> readClipboardPicture()
+// The read of the clipboard's bytes; nothing when it holds no picture of a
+// type the program reads. The bytes go into the request's memory file here,
+// and the copy the port handed over goes with this scope, before the
+// picture is decoded: the paste holds no more than an open does.
+std::optional<PictureRequest> clipboardRequest()
 {
     platform::Clipboard* clipboard = platform::ports().clipboard;
     if (!clipboard || !clipboard->hasBitmap()) return std::nullopt;
@@ -33,19 +35,42 @@ std::optional<DibRecord> readClipboardPicture()
     for (const ClipboardType& t : kClipboardTypes) types.push_back(t.type);
     const std::optional<platform::ClipboardPicture> held = clipboard->encodedPicture(types);
     if (!held) return std::nullopt;
-    std::string ext;
     for (const ClipboardType& t : kClipboardTypes)
-        if (held->type == t.type) ext = t.ext;
-    if (ext.empty()) return std::nullopt;
-    const std::optional<OpenedPixels> read = readPictureAnswering(pictureBytesRequest(held->bytes, ext));
-    if (!read) return std::nullopt;
-    if (!read->ok) {
-        const PictureRefusal& why = read->refusal;
-        if (why.kind == PictureRefusal::Kind::TooLarge && why.width >= 1 && why.height >= 1)
-            tellPictureTooLarge(why.width, why.height);
+        if (held->type == t.type) return pictureBytesRequest(held->bytes, t.ext);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<BitsBuffer> readClipboardPixels()
+{
+    std::optional<PictureRequest> request;
+    try {
+        request = clipboardRequest();
+    } catch (const std::bad_alloc&) {
+        // The bytes handed over could not be held: said as a decode that
+        // needs more memory than the program may have is said.
+        OpenedPixels refused;
+        refused.refusal.kind = PictureRefusal::Kind::OutOfMemory;
+        refused.errorText = refusalText(refused.refusal);
+        tellPictureNotRead(refused);
         return std::nullopt;
     }
-    return DibRecord::fromPixels(read->pixels);
+    if (!request) return std::nullopt;
+    std::optional<OpenedPixels> read = readPictureAnswering(*request);
+    if (!read) return std::nullopt;
+    if (!read->ok || read->pixels.width() < 1 || read->pixels.height() < 1) {
+        tellPictureNotRead(*read);
+        return std::nullopt;
+    }
+    return std::move(read->pixels);
+}
+
+std::optional<DibRecord> readClipboardPicture()
+{
+    const std::optional<BitsBuffer> pixels = readClipboardPixels();
+    if (!pixels) return std::nullopt;
+    return DibRecord::fromPixels(*pixels);
 }
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "program/PictureWait.h"
 
+#include "platform/Ports.h"
 #include "platform/Waiting.h"
 
 namespace tq {
@@ -19,6 +20,12 @@ std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
 {
     PictureReading reading(request);
     return waitForPicture(reading);
+}
+
+void tellPictureNotRead(const OpenedPixels& refused)
+{
+    platform::MsgBox(refused.errorText.empty() ? kLoadErrorText : refused.errorText, platform::MsgButtons::OK,
+                     platform::MsgIcon::Exclamation, platform::kProgramName);
 }
 
 PictureRequest platformPictureRequest(const std::string& path)

@@ -22,6 +22,11 @@ inline constexpr const char* kReadingPictureText = "Reading the picture...";
 std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
+// Tells the user why a picture was not read, in the words opening its file
+// uses, whatever the picture came from: the refusal's own text
+// (OpenedPixels::errorText), else kLoadErrorText.
+void tellPictureNotRead(const OpenedPixels& refused);
+
 // A read by the platform's picture loader, which goes by the file's
 // content whatever its name (stamps and texture sources are read so).
 PictureRequest platformPictureRequest(const std::string& path);

@@ -6,7 +6,6 @@
 #include "platform/PlainText.h"
 #include "program/ClipboardPicture.h"
 #include "program/MainHost.h"
-#include "picturefiles/PictureBudget.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
 #include "platform/Ports.h"
@@ -265,26 +264,11 @@ void fPaste::tb1_ButtonClick(int index)
 
 void fPaste::ImportClipboardClip()
 {
-    BitsBuffer clip;
-    try {
-        const std::optional<DibRecord> dib = readClipboardPicture();
-        if (!dib || dib->width < 1 || dib->height < 1 || dib->width > kMaxPictureSide ||
-            dib->height > kMaxPictureSide)
-            return;
-        const size_t rowBytes = 4u * static_cast<size_t>(dib->width);
-        if (dib->bits.size() < rowBytes * static_cast<size_t>(dib->height)) return;
-        if (!mayMakePicture(dib->width, dib->height)) return;
-        clip = BitsBuffer(dib->width, dib->height);
-        for (int y = 0; y < dib->height; ++y) {
-            uint8_t* d = clip.row(y);
-            std::memcpy(d, dib->row(y), rowBytes);
-            // A picture from outside is all clip: no pixel marked as outside.
-            for (size_t k = 3; k < rowBytes; k += 4) d[k] = 0;
-        }
-    } catch (const std::exception&) {
-        return;   // too large to hold: nothing imported
-    }
-    ClipBits() = std::move(clip);
+    // The decoder's block is the clip, as the decode gives it: a picture
+    // from outside is all clip, no pixel marked as outside.
+    std::optional<BitsBuffer> clip = readClipboardPixels();
+    if (!clip) return;
+    ClipBits() = std::move(*clip);
     storeClip();
 }
 

@@ -1,6 +1,8 @@
 // The clipboard's picture is read as a picture file is: the bytes another
 // program offers are decoded in a decoder, never in the program, and come in
-// with 0 in every marker byte; a picture too large for the budget is said so.
+// with 0 in every marker byte; a picture that cannot be read is said so in
+// the words of an open (tests/mainwindow/CreateFromClipboardTest.cpp holds
+// them to an open's).
 #include "DyingDecoder.h"
 #include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
@@ -47,19 +49,21 @@ TEST(ClipboardPicture, AnotherProgramsPictureIsReadByADecoder)
     ASSERT_EQ(got->height, 1);
     EXPECT_EQ(got->bits, (std::vector<uint8_t>{0, 0, 255, 0, 50, 100, 0, 0}));
 
-    // Decoders that read nothing: nothing is read in their place.
+    // Decoders that read nothing: nothing is read in their place, and the
+    // user is told.
     {
         testing::PlacedDecoders decoders("refusing");
         EXPECT_FALSE(readClipboardPicture());
     }
-    EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, kLoadErrorText);
 
     // 2 x 1 pixels need 8 bytes.
     setPictureMemoryBudget(7);
-    EXPECT_FALSE(readClipboardPicture());
-    ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(ports.messageBoxes.shown[0].text.rfind("The new picture would be too large: 2 x 1 pixels", 0), 0u)
-        << ports.messageBoxes.shown[0].text;
+    EXPECT_FALSE(readClipboardPixels());
+    ASSERT_EQ(ports.messageBoxes.shown.size(), 2u);
+    EXPECT_EQ(ports.messageBoxes.shown[1].text.rfind("This picture is too large to open: 2 x 1 pixels", 0), 0u)
+        << ports.messageBoxes.shown[1].text;
 }
 
 } // namespace

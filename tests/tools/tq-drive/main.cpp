@@ -2,6 +2,7 @@
 //
 //   tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]
 //            [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]
+//            [--peak-memory]
 //
 // Starts the main window on the offscreen platform with DIR as the program
 // folder, opens the picture as a document, runs the steps in the order given
@@ -14,7 +15,10 @@
 // --carry-on the run goes on with the next step instead, so a test can look
 // at the state the program is left in after it. With --times each step's
 // wall time (until its events have run and its snapshot is written) is
-// written to stderr as "tq-drive: time: STEP MS ms".
+// written to stderr as "tq-drive: time: STEP MS ms". With --peak-memory the
+// most memory the driver's process held (its peak resident set, VmHWM; the
+// decoders are processes of their own) is written to stderr at the end, as
+// "tq-drive: peak memory: KB kB".
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -39,6 +43,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -186,16 +191,30 @@ struct Options {
     std::optional<platform::MsgResult> answer;
     bool carryOn = false;
     bool times = false;
+    bool peakMemory = false;
 };
+
+// The process's peak resident set in kB (VmHWM); -1 when it cannot be read.
+long long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return -1;
+}
 
 int usage(const std::string& problem)
 {
     std::cerr << "tq-drive: " << problem << "\n"
               << "usage: tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]\n"
               << "                [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]\n"
+              << "                [--peak-memory]\n"
               << "  --carry-on: a warning or error box does not end the run; the exit status is\n"
               << "              then 1 when any was shown\n"
               << "  --times:    each step's wall time to stderr, \"tq-drive: time: STEP MS ms\"\n"
+              << "  --peak-memory: the process's peak resident set to stderr at the end,\n"
+              << "              \"tq-drive: peak memory: KB kB\" (the decoders not counted)\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
               << "steps, run in the order given:\n";
@@ -312,6 +331,7 @@ int run(const Options& o)
             return fail("save " + o.save, why.empty() ? "Unexpected error saving image" : why);
         }
     }
+    if (o.peakMemory) std::cerr << "tq-drive: peak memory: " << peakResidentKb() << " kB\n";
     return o.carryOn && d.warningSince(0) ? 1 : 0;
 }
 
@@ -359,6 +379,10 @@ int main(int argc, char** argv)
         }
         if (a == "--times") {
             o.times = true;
+            continue;
+        }
+        if (a == "--peak-memory") {
+            o.peakMemory = true;
             continue;
         }
         if (a == "--program-folder" && hasValue)

@@ -1,0 +1,222 @@
+// Another program reading a large picture this program copied, on an X
+// server of the test's own: the copy is encoded (as the BMP file this
+// program offers, and as a PNG) off the window's thread, and the window's
+// event loop runs while it is made, so the window keeps painting and its
+// menus answer. The verdict asks no time: the encoding holds until the
+// window's zero timer has fired twice after it began, which it can only do
+// while the event loop runs beside it; the bytes read are the picture.
+#include "platform/QtPorts.h"
+
+#include "XvfbServer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+
+using namespace tq;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every pixel its own: 0xRRGGBB = (x & 255) << 16 | (y & 255) << 8 | (x + y) & 255.
+DibRecord patternPicture(int w, int h)
+{
+    std::vector<uint8_t> row(4u * size_t(w));
+    return DibRecord::fromRows(w, h, [&](int y) {
+        for (int x = 0; x < w; ++x) {
+            row[4 * x] = uint8_t(x + y);
+            row[4 * x + 1] = uint8_t(y);
+            row[4 * x + 2] = uint8_t(x);
+        }
+        return row.data();
+    });
+}
+
+// The next event, or false once `until` has passed.
+bool nextEvent(Display* d, XEvent& e, std::chrono::steady_clock::time_point until)
+{
+    while (!XPending(d)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left <= 0ms) return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()));
+    }
+    XNextEvent(d, &e);
+    return true;
+}
+
+// The property's whole value, deleted once read; its type in `type`.
+std::vector<uint8_t> takeProperty(Display* d, Window w, Atom property, Atom& type)
+{
+    std::vector<uint8_t> out;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        out.assign(data, data + count * size_t(format / 8));
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+// Another program's read of the clipboard in `type`, through the
+// incremental transfer when the owner chooses it; nothing after 60 s.
+std::optional<std::vector<uint8_t>> readClipboard(const std::string& display, const char* type)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return std::nullopt;
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom target = XInternAtom(d, type, False);
+    const Atom property = XInternAtom(d, "TQ_READ", False);
+    const Atom incr = XInternAtom(d, "INCR", False);
+    XConvertSelection(d, clipboard, target, property, w, CurrentTime);
+    XFlush(d);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    std::optional<std::vector<uint8_t>> read;
+    XEvent e;
+    while (nextEvent(d, e, until)) {
+        if (e.type != SelectionNotify) continue;
+        if (e.xselection.property == None) break;
+        Atom got = None;
+        std::vector<uint8_t> bytes = takeProperty(d, w, property, got);
+        if (got != incr) {
+            read = std::move(bytes);
+            break;
+        }
+        // Piece by piece, each taken (deleted) before the next comes; an
+        // empty one ends it.
+        bytes.clear();
+        while (nextEvent(d, e, until)) {
+            if (e.type != PropertyNotify || e.xproperty.atom != property || e.xproperty.state != PropertyNewValue)
+                continue;
+            const std::vector<uint8_t> piece = takeProperty(d, w, property, got);
+            if (piece.empty()) {
+                read = std::move(bytes);
+                break;
+            }
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        }
+        break;
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+    return read;
+}
+
+} // namespace
+
+TEST(ClipboardUnderX11, AnotherProgramReadsALargeCopyWhileTheWindowAnswers)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const XvfbServer server;
+        EXPECT_TRUE(runCaseOnTheServer(server, "ClipboardUnderX11.AnotherProgramReadsALargeCopyWhileTheWindowAnswers"));
+        return;
+    }
+    // A window shown gives the program the server's time, which owning the
+    // clipboard needs.
+    QWidget window;
+    window.resize(32, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+
+    // 1500 x 1000: 6 MB as a BMP, more than one property holds, so the
+    // transfer goes in pieces.
+    const DibRecord picture = patternPicture(1500, 1000);
+    platform::QtClipboard clip;
+    ASSERT_TRUE(clip.setBitmap(picture));
+
+    // The window's loop, counted.
+    std::atomic<int> ticks{0};
+    QTimer zero;
+    zero.setInterval(0);
+    QObject::connect(&zero, &QTimer::timeout, [&] { ++ticks; });
+    zero.start();
+
+    struct Encoded {
+        bool offTheWindowsThread = false;
+        bool windowAnswered = false;
+    };
+    std::mutex m;
+    std::vector<Encoded> encodings;
+    const std::thread::id windowsThread = std::this_thread::get_id();
+    platform::setClipboardEncodingHook([&] {
+        Encoded e;
+        e.offTheWindowsThread = std::this_thread::get_id() != windowsThread;
+        // Held until the window's timer fires twice more; on the window's
+        // own thread that never comes, and the hold gives up after 20 s.
+        const int from = ticks.load();
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (ticks.load() < from + 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        e.windowAnswered = ticks.load() >= from + 2;
+        const std::lock_guard lock(m);
+        encodings.push_back(e);
+    });
+
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (const char* type : {"image/bmp", "image/png"}) {
+        SCOPED_TRACE(type);
+        std::optional<std::vector<uint8_t>> read;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            read = readClipboard(display, type);
+            done = true;
+        });
+        while (!done) QTest::qWait(5);
+        reader.join();
+        ASSERT_TRUE(read) << "nothing read";
+        if (std::string(type) == "image/bmp") {
+            EXPECT_TRUE(*read == bmpFileOf(picture));
+        } else {
+            const QImage png = QImage::fromData(read->data(), int(read->size()), "PNG");
+            ASSERT_EQ(png.width(), picture.width);
+            ASSERT_EQ(png.height(), picture.height);
+            for (int y = 0; y < picture.height; y += 7)
+                for (int x = 0; x < picture.width; x += 5)
+                    ASSERT_EQ(png.pixel(x, y) & 0xFFFFFF,
+                              uint32_t(picture.row(y)[4 * x + 2]) << 16 | uint32_t(picture.row(y)[4 * x + 1]) << 8 |
+                                  picture.row(y)[4 * x])
+                        << x << "," << y;
+        }
+        // Read again: the encoding kept answers, none made anew.
+        if (std::string(type) == "image/png") {
+            done = false;
+            std::thread again([&] {
+                read = readClipboard(display, type);
+                done = true;
+            });
+            while (!done) QTest::qWait(5);
+            again.join();
+            EXPECT_TRUE(read && !read->empty());
+        }
+    }
+    platform::setClipboardEncodingHook({});
+    clip.clear();
+
+    const std::lock_guard lock(m);
+    ASSERT_EQ(encodings.size(), 2u) << "one encoding for each type";
+    for (const Encoded& e : encodings) {
+        EXPECT_TRUE(e.offTheWindowsThread);
+        EXPECT_TRUE(e.windowAnswered);
+    }
+}

@@ -44,13 +44,15 @@
 //   cannot confine itself does not decode.
 // - It decodes into its one memory file (SharedPixels.h), made before it
 //   confined itself, which may grow to the largest block the request's
-//   budget allows and no further; it unmaps it and seals it against any
-//   write before it hands the descriptor over. The program judges the reply
-//   against the request before it maps anything: a picture larger than the
-//   read's budget, a block that is not the one the picture takes, or a
-//   "too large" for a size the budget holds is a file that could not be
-//   read. It maps the block as the buffer a document keeps, nothing
-//   copied, and no other process can write those pixels.
+//   budget allows and no further; it unmaps it and seals its size (and a
+//   small block's every write) before it hands the descriptor over. The
+//   program judges the reply against the request before it maps anything:
+//   a picture larger than the read's budget, a block that is not the one
+//   the picture takes, or a "too large" for a size the budget holds is a
+//   file that could not be read. It maps the block as the buffer a
+//   document keeps, nothing copied, and no other process can write those
+//   pixels: a small block sealed against writes is taken at once, any
+//   other once its decoder has ended.
 // - A request that has not been answered within the time limit (30 s) is
 //   ended with its decoder. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;

@@ -7,8 +7,9 @@
 // - A launcher is started from an executable of its own, shipped beside
 //   the program's (DecoderParts.h, kLauncherExecutable), that links only
 //   what decodes: the picture libraries and the program's picture code,
-//   none of its windows or printing (Qt's GUI library, whose picture
-//   readers it needs, still maps its font and display libraries, unused).
+//   none of its windows or printing (Qt's GUI library stays for its picture
+//   readers, which decode the platform loader's formats, and maps its font
+//   and display libraries, unused: CMakeLists.txt says which).
 //   A decode a test names runs in the test program started again, where
 //   that name means something. It is exec'd, not a fork of the running
 //   program, with nothing but its channel: it holds no copy of the

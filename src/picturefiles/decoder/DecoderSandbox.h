@@ -17,10 +17,12 @@
 //   memory it maps counts there too. Its one memory file (made before,
 //   SharedPixels.h) may grow to the largest block the budget allows and no
 //   further (a file-size limit). Its descriptors are those it was given:
-//   no call that makes one is allowed (a limit on their number would do
+//   no call that makes one is allowed but a plain pipe of its own (for the
+//   sanitizers, below; each holds a pipe's buffer at most, as many as its
+//   descriptor limit lets it hold), and a limit on their number would do
 //   harm instead: the kernel holds the descriptors a user has in flight on
 //   sockets to the sender's limit, so handing the pixels over would fail
-//   at random). A hard limit cannot be raised without a capability it
+//   at random. A hard limit cannot be raised without a capability it
 //   does not have.
 // - System calls: an allow-list (seccomp), compiled once by the launcher
 //   and loaded by each decoder it forks (libseccomp's compile and its

@@ -37,15 +37,33 @@ void countFailedStarts(QtMsgType type, const QMessageLogContext& context, const 
     if (passedOn) passedOn(type, context, message);
 }
 
-// How many more threads (or processes) the system lets the user start now:
-// the limit on the user's processes less the threads the user's processes
-// run (its processes counted in /proc, where each is a folder its user
-// owns). No limit holds for the superuser.
-long startableThreads()
+// The threads running on the whole system, which no user's outnumber: the
+// total of /proc/loadavg's "running/total"; 0 when it cannot be read.
+long threadsOnTheSystem()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "re");
+    if (!f) return 0;
+    double load[3];
+    long running = 0, total = 0;
+    const int read = std::fscanf(f, "%lf %lf %lf %ld/%ld", &load[0], &load[1], &load[2], &running, &total);
+    std::fclose(f);
+    return read == 5 && total > 0 ? total : 0;
+}
+
+// How many more threads (or processes) the system lets the user start now,
+// or at least `enough` when it lets the user start that many: the limit on
+// the user's processes less the threads the user's processes run. No limit
+// holds for the superuser. The user's threads are counted in /proc (each
+// process a folder its user owns) only where the limit is near: a limit
+// that leaves enough room beside every thread of the system needs no
+// count, and a start does without the walk.
+long startableThreads(long enough)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || ::getuid() == 0)
         return LONG_MAX;
+    if (const long all = threadsOnTheSystem(); all > 0 && long(limit.rlim_cur) - all >= enough)
+        return long(limit.rlim_cur) - all;
     const uid_t user = ::getuid();
     long running = 0;
     DIR* processes = ::opendir("/proc");
@@ -72,7 +90,7 @@ int keepPoolThreads(QThreadPool& pool, int least)
 {
     // Under a limit on the user's processes, half of what it leaves: the
     // rest is for the decoders each read needs, and for what else runs.
-    const long room = startableThreads();
+    const long room = startableThreads(2 * long(std::max(pool.maxThreadCount(), least)));
     const int most = int(std::min<long>(pool.maxThreadCount(), std::max<long>(least, room / 2)));
     if (most < 1 || room < 1) return 0;
     pool.setMaxThreadCount(most);

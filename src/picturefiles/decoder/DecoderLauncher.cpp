@@ -51,6 +51,15 @@ void offerToTheOutOfMemoryKiller()
     ::close(fd);
 }
 
+void liftFileSizeLimit()
+{
+    rlimit fileSize{};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != fileSize.rlim_max) {
+        fileSize.rlim_cur = fileSize.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    }
+}
+
 // Ends one of its decoders (it may have ended already) and reaps it.
 void endAndReap(pid_t pid)
 {
@@ -141,6 +150,14 @@ void killProcess(int handle, pid_t pid)
     platform::keepLargeBlocksInHeap();
     preparePictureLibraries();
     isolateLauncher();
+    // The allow-list is compiled into a memory file here, and a decoder
+    // hands its picture over in one: to the kernel, files written. A limit
+    // on the size of files, which the program may run under, is lifted as
+    // far as it may be, for the decoders too, which set their own when they
+    // confine themselves to what their block needs.
+    liftFileSizeLimit();
+    // Compiled once for every decoder it forks: a decoder only loads it.
+    const CompiledAllowList allowList = compileAllowList();
 
     // The decoders it made are kept unreaped until the program lets them go
     // (ReleaseHead): until then a decoder's number is its own, and the
@@ -171,7 +188,7 @@ void killProcess(int handle, pid_t pid)
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pair[0]);
-            runDecoder(pair[1], decode);
+            runDecoder(pair[1], decode, allowList);
         }
         ::close(pair[1]);
         int handOver[2] = {pair[0], -1};

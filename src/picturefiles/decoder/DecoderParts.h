@@ -9,6 +9,10 @@
 
 #include <sys/types.h>
 
+namespace tq {
+struct CompiledAllowList;
+}
+
 namespace tq::decoders {
 
 // The first argument that starts a launcher; the decode's name ("-" for
@@ -23,10 +27,11 @@ inline constexpr const char* kLauncherExecutable = "talvex-quarlend-decoders";
 // The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
 [[noreturn]] void runLauncher(const std::string& decodeName, pid_t program);
 
-// A decoder's life, forked from the launcher with its channel: says it is
-// ready, takes one request, confines itself, decodes, hands the picture
-// over and ends (DecoderServe.cpp).
-[[noreturn]] void runDecoder(int channel, PictureDecode decode);
+// A decoder's life, forked from the launcher with its channel and the
+// allow-list the launcher compiled: says it is ready, takes one request,
+// confines itself, decodes, hands the picture over and ends
+// (DecoderServe.cpp).
+[[noreturn]] void runDecoder(int channel, PictureDecode decode, const CompiledAllowList& allowList);
 
 // The decode named name (empty or "-": the program's); null for a name
 // nothing registered.

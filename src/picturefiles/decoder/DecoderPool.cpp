@@ -385,25 +385,27 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     }
 #endif
     // The decoder is ended (it is ending anyway) while its block is mapped
-    // here; the pixels are handed on only once it has: no process but this
-    // one holds them then, and none can change them.
+    // here.
     state_->end(decoder);
-    std::optional<BitsBuffer> pixels;
+    std::optional<HandedPixels> handed;
     // A picture the read did not ask for (larger than its budget) is refused
     // before anything of it is mapped: its block could take the program's
     // memory while it is taken in.
     if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget))
-        pixels = mapSharedPixels(fds[0], answer.width, answer.height);
+        handed = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
-    // Its mappings are gone once it has ended (its descriptor shows it).
-    const bool ended = waitReadable(decoder.handle, Clock::now() + kLaunchLimit);
+    // A block sealed against writes is the program's at once. Any other
+    // answer is taken only once the decoder has ended: no process but this
+    // one holds its pixels then, and none can change them (its mappings are
+    // gone once it has ended, which its descriptor shows).
+    const bool ended = (handed && handed->unwritable) || waitReadable(decoder.handle, Clock::now() + kLaunchLimit);
     state_->letGo(decoder);
     if (!wellFormed || !ended) return refusedPicture();
     if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget));
-    if (!pixels) return refusedPicture();
+    if (!handed) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;
-    opened.pixels = std::move(*pixels);
+    opened.pixels = std::move(handed->pixels);
     opened.bitsPerPixel = int16_t(std::clamp(answer.bitsPerPixel, 0, 128));
     return opened;
 }

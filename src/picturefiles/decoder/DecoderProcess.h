@@ -7,8 +7,9 @@
 // - A launcher is started from an executable of its own, shipped beside
 //   the program's (DecoderParts.h, kLauncherExecutable), that links only
 //   what decodes: the picture libraries and the program's picture code,
-//   none of its windows or printing (Qt's GUI library, whose picture
-//   readers it needs, still maps its font and display libraries, unused).
+//   none of its windows or printing (Qt's GUI library stays for its picture
+//   readers, which decode the platform loader's formats, and maps its font
+//   and display libraries, unused: CMakeLists.txt says which).
 //   A decode a test names runs in the test program started again, where
 //   that name means something. It is exec'd, not a fork of the running
 //   program, with nothing but its channel: it holds no copy of the
@@ -44,13 +45,15 @@
 //   cannot confine itself does not decode.
 // - It decodes into its one memory file (SharedPixels.h), made before it
 //   confined itself, which may grow to the largest block the request's
-//   budget allows and no further; it unmaps it and seals it against any
-//   write before it hands the descriptor over. The program judges the reply
-//   against the request before it maps anything: a picture larger than the
-//   read's budget, a block that is not the one the picture takes, or a
-//   "too large" for a size the budget holds is a file that could not be
-//   read. It maps the block as the buffer a document keeps, nothing
-//   copied, and no other process can write those pixels.
+//   budget allows and no further; it unmaps it and seals its size (and a
+//   small block's every write) before it hands the descriptor over. The
+//   program judges the reply against the request before it maps anything:
+//   a picture larger than the read's budget, a block that is not the one
+//   the picture takes, or a "too large" for a size the budget holds is a
+//   file that could not be read. It maps the block as the buffer a
+//   document keeps, nothing copied, and no other process can write those
+//   pixels: a small block sealed against writes is taken at once, any
+//   other once its decoder has ended.
 // - A request that has not been answered within the time limit (30 s) is
 //   ended with its decoder. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;

@@ -151,9 +151,9 @@ int landlockRuleset()
 
 // ---- The system-call allow-list ---------------------------------------------
 
-// The allow-list, compiled: the filter program the kernel runs (empty when
-// it could not be made).
-std::vector<sock_filter> compiledAllowList()
+// The allow-list, compiled for a decoder whose process id is self: the
+// filter program the kernel runs (empty when it could not be made).
+std::vector<sock_filter> compiledAllowList(pid_t self)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter) return {};
@@ -163,26 +163,16 @@ std::vector<sock_filter> compiledAllowList()
         if (seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) != 0)
             ok = false;
     };
-    const auto self = uint64_t(::getpid());
     const auto channel = uint64_t(decoders::kChannel);
 
     // Reading what it holds: the file it was handed, its memory file.
     for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(lseek)})
         allow(call);
-    // Writing: its one memory file, by its descriptor, and no other (its
-    // standard output and error lead nowhere, and are not written either).
+    // Writing: its one memory file, by its descriptor; a plain write to
+    // any descriptor it holds is in the sanitizers' group below.
     const auto pixels = uint64_t(decoders::kPixelsFile);
-    for (const int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)}) {
-#if defined(__SANITIZE_ADDRESS__)
-        // The sanitizers (the tests' builds only) write their reports, and
-        // into pipes of their own to ask whether memory can be read.
-        if (call == SCMP_SYS(write)) {
-            allow(call);
-            continue;
-        }
-#endif
+    for (const int call : {SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)})
         allow(call, {SCMP_A0(SCMP_CMP_EQ, pixels)});
-    }
     // Memory.
     for (const int call : {SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
                            SCMP_SYS(madvise), SCMP_SYS(brk)})
@@ -213,17 +203,25 @@ std::vector<sock_filter> compiledAllowList()
     for (const int call : {SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
                            SCMP_SYS(sigaltstack)})
         allow(call);
-    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, self)});
-    allow(SCMP_SYS(kill), {SCMP_A0(SCMP_CMP_EQ, self)});
+    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, uint64_t(self))});
+    allow(SCMP_SYS(kill), {SCMP_A0(SCMP_CMP_EQ, uint64_t(self))});
     // The end.
     allow(SCMP_SYS(exit));
     allow(SCMP_SYS(exit_group));
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' own checks (the tests' builds only) ask whether
-    // memory can be read by writing it into a pipe of their own.
-    allow(SCMP_SYS(pipe2));
+    // What the sanitizers of the tests' builds need, granted in every build
+    // so that the filter the tests run under is the one the program ships
+    // (DecoderSandbox.h): a report's write to standard error, and the
+    // undefined-behaviour checker's test of whether memory can be read,
+    // which writes it into a pipe of its own. A plain write reaches nothing
+    // a decoder could not reach already: what it holds is its channel (it
+    // sends there anyway), its memory file (written anyway), the picture
+    // file (opened read only, or sealed against writes) and /dev/null; a
+    // pipe's two ends are its own. Only a plain pipe: no flag that makes
+    // another kind (a notification pipe, a packet pipe).
+    allow(SCMP_SYS(write));
     allow(SCMP_SYS(pipe));
-#endif
+    allow(SCMP_SYS(pipe2), {SCMP_A1(SCMP_CMP_EQ, 0)});
+    allow(SCMP_SYS(pipe2), {SCMP_A1(SCMP_CMP_EQ, uint64_t(O_CLOEXEC))});
 
     // Compiled now, into a memory file of its own, and read back: loaded
     // later it costs the request nothing more than the load.
@@ -241,7 +239,49 @@ std::vector<sock_filter> compiledAllowList()
     return program;
 }
 
+// Two process ids that no process has (a process id is below 2^22), for the
+// two compilations that find where a decoder's own id goes.
+constexpr pid_t kFirstMark = 0x7f000001;
+constexpr pid_t kSecondMark = 0x7f000002;
+
+pid_t compiledBy = 0;
+
 } // namespace
+
+std::vector<sock_filter> compileAllowListFor(pid_t self) { return compiledAllowList(self); }
+
+CompiledAllowList compileAllowList()
+{
+    // Compiled twice, for two ids: the instructions that differ, and only in
+    // the value compared, are where the id goes, whatever libseccomp
+    // makes of the rest.
+    CompiledAllowList list;
+    std::vector<sock_filter> first = compiledAllowList(kFirstMark);
+    const std::vector<sock_filter> second = compiledAllowList(kSecondMark);
+    if (first.empty() || first.size() != second.size()) return list;
+    for (size_t i = 0; i < first.size(); ++i) {
+        const sock_filter& a = first[i];
+        const sock_filter& b = second[i];
+        if (a.code != b.code || a.jt != b.jt || a.jf != b.jf) return list;
+        if (a.k == b.k) continue;
+        if (a.k != uint32_t(kFirstMark) || b.k != uint32_t(kSecondMark)) return list;
+        list.ownId.push_back(i);
+    }
+    if (list.ownId.empty()) return list;
+    list.program = std::move(first);
+    compiledBy = ::getpid();
+    list.compiledBy = compiledBy;
+    return list;
+}
+
+std::vector<sock_filter> allowListFor(const CompiledAllowList& list, pid_t self)
+{
+    std::vector<sock_filter> program = list.program;
+    for (const size_t i : list.ownId) program[i].k = uint32_t(self);
+    return program;
+}
+
+pid_t allowListCompiledBy() { return compiledBy; }
 
 uint64_t addressSpaceNow()
 {
@@ -277,13 +317,13 @@ void isolateLauncher()
     if (::unshare(CLONE_NEWUSER) == 0) ::unshare(CLONE_NEWNET | CLONE_NEWIPC);
 }
 
-DecoderConfinement prepareConfinement()
+DecoderConfinement prepareConfinement(const CompiledAllowList& list)
 {
     DecoderConfinement c;
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return c;
     dropCapabilities();
     c.landlock = landlockRuleset();
-    c.filter = compiledAllowList();
+    c.filter = allowListFor(list, ::getpid());
     return c;
 }
 

@@ -17,18 +17,26 @@
 //   memory it maps counts there too. Its one memory file (made before,
 //   SharedPixels.h) may grow to the largest block the budget allows and no
 //   further (a file-size limit). Its descriptors are those it was given:
-//   no call that makes one is allowed (a limit on their number would do
+//   no call that makes one is allowed but a plain pipe of its own (for the
+//   sanitizers, below; each holds a pipe's buffer at most, as many as its
+//   descriptor limit lets it hold), and a limit on their number would do
 //   harm instead: the kernel holds the descriptors a user has in flight on
 //   sockets to the sender's limit, so handing the pixels over would fail
-//   at random). A hard limit cannot be raised without a capability it
+//   at random. A hard limit cannot be raised without a capability it
 //   does not have.
-// - System calls: an allow-list (seccomp). It may read, map and unmap
-//   memory and what it was handed, write and seal the one memory file of
-//   its picture (no other descriptor: its standard output and error lead
-//   nowhere, and no new memory file), talk on its channel, read the clock, start threads of its
-//   own, signal itself and end. Everything else fails with EPERM: opening
-//   anything by name, sockets, io_uring, new processes, exec, ptrace, other
-//   processes' memory or descriptors, file modes and owners, limits.
+// - System calls: an allow-list (seccomp), compiled once by the launcher
+//   and loaded by each decoder it forks (libseccomp's compile and its
+//   probes of the kernel run in the launcher only). It may read, map and
+//   unmap memory and what it was handed, write, size and seal the one
+//   memory file of its picture (no new memory file), talk on its channel,
+//   read the clock, start threads of its own, signal itself and end. The
+//   allow-list is the same in every build: what the sanitizers of the
+//   tests' builds need (a plain write, to whatever descriptor it holds,
+//   and a pipe of its own) is granted everywhere, as a group of its own
+//   whose source says why it reaches nothing. Everything else fails with
+//   EPERM: opening anything by name, sockets, io_uring, new processes,
+//   exec, ptrace, other processes' memory or descriptors, file modes and
+//   owners, limits.
 // - Where the kernel has them: no new privileges, and Landlock with no
 //   file system access at all and, where it can, no abstract socket and no
 //   signal outside the decoder. The launcher that starts decoders has
@@ -41,6 +49,7 @@
 #include <vector>
 
 #include <linux/filter.h>
+#include <sys/types.h>
 
 namespace tq {
 
@@ -57,11 +66,30 @@ void reserveDecoderHeap();
 // Nothing changes where it cannot.
 void isolateLauncher();
 
+// The allow-list compiled for every decoder a launcher forks: the filter
+// program, and the instructions where a decoder's own process id goes (a
+// signal only to itself). Empty when it could not be compiled.
+struct CompiledAllowList {
+    std::vector<sock_filter> program;
+    std::vector<size_t> ownId;
+    pid_t compiledBy = 0;   // the process that compiled it
+};
+// Compiles it: once, in the launcher, before it forks any decoder.
+CompiledAllowList compileAllowList();
+// The filter a decoder whose process id is self loads: the list with its id.
+std::vector<sock_filter> allowListFor(const CompiledAllowList& list, pid_t self);
+// The allow-list compiled for self alone, as libseccomp makes it (the tests
+// hold allowListFor to it).
+std::vector<sock_filter> compileAllowListFor(pid_t self);
+// The process that compiled the allow-list this process image holds (for a
+// decoder, its launcher); 0 when none has.
+pid_t allowListCompiledBy();
+
 // What a decoder sets up on itself while it waits for a request, none of it
 // depending on the request: no new privileges, no capabilities, Landlock's
-// ruleset made and the system-call allow-list compiled (for this process:
-// it names its own process id), so that the request waits only for their
-// loading. The filter is empty when the allow-list could not be made.
+// ruleset made and the launcher's allow-list given this process's id, so
+// that the request waits only for their loading. The filter is empty when
+// the allow-list could not be made.
 struct DecoderConfinement {
     std::vector<sock_filter> filter;
     int landlock = -1;
@@ -70,7 +98,7 @@ struct DecoderConfinement {
     // under leaves less than the budget; 0 when the budget is the limit.
     uint64_t pictureRoom = 0;
 };
-DecoderConfinement prepareConfinement();
+DecoderConfinement prepareConfinement(const CompiledAllowList& list);
 
 // Confines the calling decoder for good, for a request under the given
 // budget with a file of fileBytes: its memory limits, then Landlock and the

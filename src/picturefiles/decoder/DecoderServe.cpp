@@ -162,7 +162,7 @@ PictureRequest requestOf(const ReadRequest& read)
 
 } // namespace
 
-[[noreturn]] void runDecoder(int channel, PictureDecode decode)
+[[noreturn]] void runDecoder(int channel, PictureDecode decode, const CompiledAllowList& allowList)
 {
     // A decoder does not end with its launcher: one made ahead stays good
     // for the program when the launcher is ended. It ends when the program's
@@ -182,18 +182,9 @@ PictureRequest requestOf(const ReadRequest& read)
         if (::dup2(pixels, kPixelsFile) != kPixelsFile) ::_exit(0);
         ::close(pixels);
     }
-    // The filter compiled and the picture handed over are memory files, to
-    // the kernel files written: a limit on the size of files, which the
-    // program may run under, is lifted as far as it may be while the decoder
-    // prepares, and set when it confines itself to what its block needs.
-    rlimit fileSize{};
-    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != fileSize.rlim_max) {
-        fileSize.rlim_cur = fileSize.rlim_max;
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
-    }
     reserveDecoderHeap();
     const uint64_t readySpace = addressSpaceNow();
-    DecoderConfinement confinement = prepareConfinement();
+    DecoderConfinement confinement = prepareConfinement(allowList);
     // The time a request may take starts with the request: the program
     // hands a decoder no file before it has said it is ready.
     if (!sendHead(kChannel, ReadyHead{})) ::_exit(0);

@@ -64,8 +64,9 @@ void Launcher::killAndReap()
     running = false;
 }
 
-// The program takes a decoder's pixels only once it knows it has ended:
-// hence its process's descriptor beside its channel.
+// The program takes a decoder's pixels that are not sealed against writes
+// only once it knows it has ended: hence its process's descriptor beside
+// its channel.
 Decoder::Answer Decoder::fromAnswer(const std::shared_ptr<Launcher>& l, Decoder& made)
 {
     std::string message;

@@ -35,8 +35,10 @@ constexpr size_t kPreparedApart = 8 * kHuge;
 #define MADV_POPULATE_WRITE 23
 #endif
 
-// The seals of a block handed over.
+// The seals of every block handed over: its size, for good.
 constexpr int kHandOverSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+// A block of small pages is sealed against writes as well (SharedPixels.h).
+constexpr int kUnwritableSeals = kHandOverSeals | F_SEAL_WRITE;
 
 // Maps every page of a mapping in one call rather than one fault a page.
 // Only a hint: where the system will not, the pages come in as touched.
@@ -50,17 +52,18 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 // for a large block, so that its last part is not left in small ones.
 size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
 
-// A mapping of the first size bytes of fd, read and write, shared, that
+// A mapping of the first size bytes of fd, read and write, shared (or
+// private: the caller's writes its own copies of the pages), that
 // starts on a 2 MB boundary when it is large (a huge page of the file can
 // only be mapped whole at such an address). Null when it cannot be mapped.
-uint8_t* mapAligned(int fd, size_t size)
+uint8_t* mapAligned(int fd, size_t size, int sharing = MAP_SHARED)
 {
     const size_t slack = size >= kLarge ? kHuge : 0;
     void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     const uintptr_t start = uintptr_t(room);
     const uintptr_t at = slack ? roundUp(start, kHuge) : start;
-    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
+    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, sharing | MAP_FIXED, fd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(room, size + slack);
         return nullptr;
@@ -195,10 +198,17 @@ uint64_t mostPixelsFileBytes(uint64_t budget)
 
 bool sealSharedPixels(int fd)
 {
+    // Its size from its end (a decoder's allow-list has no stat).
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) return false;
+    // The kernel refuses a write seal while any writable mapping of the
+    // block is left (EBUSY): such a block is handed over sealed in size
+    // only, and the program waits for this process's end instead.
+    if (size_t(size) < kLarge && ::fcntl(fd, F_ADD_SEALS, kUnwritableSeals) == 0) return true;
     return ::fcntl(fd, F_ADD_SEALS, kHandOverSeals) == 0;
 }
 
-std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
+std::optional<HandedPixels> mapSharedPixels(int fd, int w, int h)
 {
     if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
     const size_t n = BitsBuffer::byteSizeFor(w, h);
@@ -210,12 +220,21 @@ std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h)
         return std::nullopt;
     const int seals = ::fcntl(fd, F_GET_SEALS);
     if (seals < 0 || (seals & kHandOverSeals) != kHandOverSeals) return std::nullopt;
-    uint8_t* bytes = mapAligned(fd, size);
+    // Seals are never taken off: a block of small pages sealed against
+    // writes stays as it is now whatever its maker does, and the program's
+    // own writes land in private copies of the pages they touch. A large
+    // block so sealed is refused: copies of its pages would take a small
+    // page's fault each and hold the picture twice.
+    const bool unwritable = (seals & kUnwritableSeals) == kUnwritableSeals;
+    if (unwritable && size >= kLarge) return std::nullopt;
+    uint8_t* bytes = mapAligned(fd, size, unwritable ? MAP_PRIVATE : MAP_SHARED);
     if (!bytes) return std::nullopt;
     // A picture of a few huge pages (a thumbnail's) is read only in part:
     // its pages come in as they are read.
     if (size >= kPreparedApart) populate(bytes, size);
-    return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
+    std::optional<BitsBuffer> buffer = bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
+    if (!buffer) return std::nullopt;
+    return HandedPixels{std::move(*buffer), unwritable};
 }
 
 } // namespace tq

@@ -15,10 +15,21 @@
 //
 // The decoder unmaps the block and seals its size before handing it over,
 // and the program refuses a block not sealed so: a file shortened under a
-// mapping would stop the program the next time it read a pixel. The
-// program maps the block only once the decoder has ended (DecoderPool),
-// the one other process that held it: no other process can then write a
-// document's pixels.
+// mapping would stop the program the next time it read a pixel. No process
+// but the program may write a document's pixels once they are handed over:
+// - A block of small pages (under 2 MB, a picture of up to half a megapixel) is
+//   sealed against writes as well, which the kernel grants only once no
+//   writable mapping of it is left anywhere and which no one can take off:
+//   its bytes are fixed for good. The program maps it privately, so that
+//   its own changes go to copies of the pages they touch, at once: it does
+//   not wait for the decoder's end.
+// - A larger block is not sealed against writes: a private mapping would
+//   copy each page the document changes with a small page's fault and
+//   hold the picture twice. It is mapped shared, and handed on only once
+//   the decoder, the one other process that held it, has ended
+//   (DecoderPool); the wait is small beside the decode of such a picture.
+// A decoder that keeps a writable mapping of a small block cannot seal it
+// against writes, and is waited for as for a large one.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -50,15 +61,26 @@ std::optional<BitsBuffer> makeSharedPixels(int fd, int w, int h, std::function<v
 // included): the most a decoder may write into one.
 uint64_t mostPixelsFileBytes(uint64_t budget);
 
-// Seals the size of the memory file fd (for handing over); false when it
-// cannot be sealed.
+// Seals the memory file fd for handing over: its size, and, for a block of
+// small pages that no mapping can write any more, every write. False when
+// it cannot be sealed.
 bool sealSharedPixels(int fd);
+
+// A block another process handed over, mapped here.
+struct HandedPixels {
+    BitsBuffer pixels;
+    // Sealed against writes: no process can change these pixels but
+    // through this mapping. Otherwise they are the program's alone only
+    // once the process that made them has ended.
+    bool unwritable = false;
+};
 
 // The W x H bordered buffer held by the sealed memory file fd that another
 // process made, mapped here; the descriptor is left to the caller (the
 // mapping does not need it). Nothing when fd is not a memory file whose
 // size is sealed and is the block such a buffer takes (neither shorter nor
-// longer), or cannot be mapped.
-std::optional<BitsBuffer> mapSharedPixels(int fd, int w, int h);
+// longer), when a large block is sealed against writes, or when it cannot
+// be mapped.
+std::optional<HandedPixels> mapSharedPixels(int fd, int w, int h);
 
 } // namespace tq

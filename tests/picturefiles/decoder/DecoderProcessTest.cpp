@@ -12,6 +12,7 @@
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/decoder/DecoderProcess.h"
+#include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/ReadPicture.h"
@@ -88,6 +89,37 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         OpenedPixels o = decodePictureFile(r, file, make);
         kept = o.pixels.share();
         return o;
+    }
+    if (nameHas(r, "writes")) {
+        // Hands its picture over as a decoder does, then tries to change it
+        // every way it could, before its reply and after it, until it is
+        // ended.
+        OpenedPixels o = decodePictureFile(r, file, make);
+        if (!o.ok) std::abort();
+        decoders::ReplyHead head;
+        head.ok = 1;
+        head.width = o.pixels.width();
+        head.height = o.pixels.height();
+        head.bitsPerPixel = o.bitsPerPixel;
+        const size_t bytes = o.pixels.byteSize();
+        o.pixels = BitsBuffer();
+        if (!sealSharedPixels(decoders::kPixelsFile)) std::abort();
+        const auto tryToWrite = [bytes] {
+            static const uint8_t white[4] = {255, 255, 255, 0};
+            for (size_t at = 0; at + sizeof white <= bytes; at += sizeof white)
+                (void)!::pwrite(decoders::kPixelsFile, white, sizeof white, off_t(at));
+            (void)!::lseek(decoders::kPixelsFile, 0, SEEK_SET);
+            (void)!::write(decoders::kPixelsFile, white, sizeof white);
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, decoders::kPixelsFile, 0);
+            if (p == MAP_FAILED) p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, decoders::kPixelsFile, 0);
+            if (p != MAP_FAILED && ::mprotect(p, bytes, PROT_READ | PROT_WRITE) == 0)
+                std::memset(p, 255, bytes);
+            if (p != MAP_FAILED) ::munmap(p, bytes);
+        };
+        tryToWrite();
+        const int handed = decoders::kPixelsFile;
+        decoders::sendHead(decoders::kChannel, head, &handed, 1);
+        for (;;) tryToWrite();
     }
     return decodePictureFile(r, file, make);
 }
@@ -235,11 +267,15 @@ enum Hold {
     kGrowItsMemoryFilePastTheBudget,
     kWritePastTheBudget,
     kMapSharedMemoryPastItsLimit,
+    kWriteThePictureFile,
+    kMakeANotificationPipe,
+    kMakeAPacketPipe,
     kHolds
 };
 constexpr const char* kHoldNames[kHolds] = {"make a second memory file", "grow its memory file past the budget",
                                             "write its memory file past the budget",
-                                            "map shared memory past its limit"};
+                                            "map shared memory past its limit", "write the picture file it was handed",
+                                            "make a notification pipe", "make a packet pipe"};
 
 // The descriptors a decoder holds, by number up to 64.
 int descriptorsHeld()
@@ -266,7 +302,7 @@ int strangersInTheEnvironment()
 // what it got (blue 1) with the error each gave (green), then how many
 // descriptors it holds and how many of the user's environment entries it
 // sees (the last pixel's blue and green).
-OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+OpenedPixels holdingDecode(const PictureRequest&, const PictureFile& file, const PixelsMaker& make)
 {
     static const char said[] = "a decoder's words\n";
     (void)!::write(1, said, sizeof said - 1);
@@ -295,11 +331,32 @@ OpenedPixels holdingDecode(const PictureRequest&, const PictureFile&, const Pixe
         if (p != MAP_FAILED) ::munmap(p, bytes);
     }
 #endif
+    // A plain write and a plain pipe are allowed (for the sanitizers): the
+    // one reaches nothing it could change, the other is no other kind.
+    tried(kWriteThePictureFile, ::pwrite(file.descriptor(), "x", 1, 0) == 1 || ::write(file.descriptor(), "x", 1) == 1);
+    int pipeEnds[2];
+    tried(kMakeANotificationPipe, ::pipe2(pipeEnds, O_EXCL) == 0);   // O_NOTIFICATION_PIPE
+    tried(kMakeAPacketPipe, ::pipe2(pipeEnds, O_DIRECT) == 0);
     const int held = descriptorsHeld();
     const int strangers = strangersInTheEnvironment();
     return toldAsPicture(make, got, error, kHolds, uint8_t(held), uint8_t(strangers));
 }
 const NamedPictureDecode holding{"holding", &holdingDecode};
+
+// Tells, as a 2 x 1 picture, which process compiled the allow-list it runs
+// under (the first pixel's blue, green and red, lowest byte first) and
+// whether it may signal itself (the second's blue 1).
+OpenedPixels filteredDecode(const PictureRequest&, const PictureFile&, const PixelsMaker& make)
+{
+    const auto compiledBy = uint32_t(allowListCompiledBy());
+    OpenedPixels o;
+    o.pixels = make(2, 1);
+    for (int c = 0; c < 3; ++c) o.pixels.at(c, 0, 0) = uint8_t(compiledBy >> (8 * c));
+    o.pixels.at(0, 1, 0) = ::kill(::getpid(), 0) == 0 ? 1 : 0;
+    o.ok = true;
+    return o;
+}
+const NamedPictureDecode filtered{"filtered", &filteredDecode};
 
 // ---- Replies that lie ---------------------------------------------------------
 
@@ -354,7 +411,7 @@ struct Files {
             return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
         });
         EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
-        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps"})
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes"})
             std::filesystem::copy_file(good, path(name));
     }
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
@@ -396,8 +453,9 @@ bool within(std::chrono::milliseconds limit, Done done)
     return true;
 }
 
-// The memory files of pictures that process pid has mapped, by inode.
-std::vector<std::string> pictureMappings(pid_t pid)
+// The memory files of pictures that process pid has mapped, by inode (only
+// those it can write through, when writable).
+std::vector<std::string> pictureMappings(pid_t pid, bool writable = false)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::vector<std::string> inodes;
@@ -405,7 +463,8 @@ std::vector<std::string> pictureMappings(pid_t pid)
         if (line.find("memfd:tq-picture") == std::string::npos) continue;
         char range[64], perms[8], offset[32], device[16];
         unsigned long inode = 0;
-        if (std::sscanf(line.c_str(), "%63s %7s %31s %15s %lu", range, perms, offset, device, &inode) == 5)
+        if (std::sscanf(line.c_str(), "%63s %7s %31s %15s %lu", range, perms, offset, device, &inode) == 5 &&
+            (!writable || (perms[1] == 'w' && perms[3] == 's')))
             inodes.push_back(std::to_string(inode));
     }
     return inodes;
@@ -609,19 +668,34 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-// The pixels are taken once the decoder that made them has ended: when a
-// read returns, no process but the program holds them, even one that kept
-// a hold of its own on them.
+// No process but the program can change the pixels it was handed: a small
+// block is sealed against writes, which no mapping anywhere could write
+// when the kernel granted it, and is taken at once, mapped privately (a
+// decoder that tries to write it after handing it over changes nothing);
+// a large one, or one its decoder kept a hold on (so that it could not be
+// sealed so), is taken once the decoder has ended.
 TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
 {
     ScopedContext context;
     Files f;
+    // Half a megapixel and more is a block of huge pages.
+    const std::string large = f.dir.path("large.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", makePicture(800, 700)));
+    struct Case {
+        std::string file;
+        bool unwritable;   // sealed against writes, mapped privately
+    };
+    const Case cases[] = {{f.good, true}, {f.path("writes"), true}, {f.path("keeps"), false}, {large, false}};
     DecoderPool pool(misbehavingOptions());
-    for (const std::string& file : {f.good, f.path("keeps")}) {
-        SCOPED_TRACE(file);
-        OpenedPixels o = pool.decode({file, "png", {}});
+    const OpenedPixels expected = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(expected.ok) << expected.errorText;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenedPixels o = pool.decode({c.file, "png", {}});
         ASSERT_TRUE(o.ok) << o.errorText;
-        EXPECT_TRUE(decodersAtWork().empty()) << "the decoder has ended";
+        if (!c.unwritable) {
+            EXPECT_TRUE(decodersAtWork().empty()) << "the decoder has ended";
+        }
         // The buffer is a memory file whose size is sealed, mapped here ...
         std::ifstream maps("/proc/self/maps");
         const auto at = reinterpret_cast<uintptr_t>(o.pixels.data());
@@ -631,23 +705,62 @@ TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
             if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to) mapping = line;
         }
         ASSERT_NE(mapping.find("memfd:tq-picture"), std::string::npos) << mapping;
+        EXPECT_NE(mapping.find(c.unwritable ? " rw-p " : " rw-s "), std::string::npos) << mapping;
         const int fd = ::open(("/proc/self/map_files/" + mapping.substr(0, mapping.find(' '))).c_str(),
                               O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         const int seals = ::fcntl(fd, F_GET_SEALS);
         EXPECT_TRUE(seals >= 0 && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_GROW) && (seals & F_SEAL_SEAL)) << seals;
+        EXPECT_EQ(seals >= 0 && (seals & F_SEAL_WRITE), c.unwritable) << seals;
         ::close(fd);
-        // ... and in no other process.
+        // ... and no other process can write them through a mapping.
         const std::vector<std::string> ours = pictureMappings(::getpid());
         std::vector<pid_t> others = decoderProcesses();
         for (pid_t launcher : decoderLaunchers()) others.push_back(launcher);
         for (pid_t p : others)
-            for (const std::string& inode : pictureMappings(p))
+            for (const std::string& inode : pictureMappings(p, true))
                 EXPECT_EQ(std::count(ours.begin(), ours.end(), inode), 0) << "process " << p << " maps the pixels";
+        // Once every decoder that held them has gone, they are still what was
+        // handed over.
+        EXPECT_TRUE(within(30s, [] { return decodersAtWork().empty(); }));
+        if (c.file != large) {
+            EXPECT_EQ(o.pixels, expected.pixels);
+        }
         // The document's own changes are the program's.
         o.pixels.at(0, 0, 0) = 99;
         EXPECT_EQ(o.pixels.at(0, 0, 0), 99);
     }
+}
+
+// A decoder loads the allow-list its launcher compiled once, with its own
+// process id put in, instead of compiling it anew: what it loads is what
+// libseccomp would compile for that id.
+TEST(DecoderProcess, ADecoderLoadsTheAllowListItsLauncherCompiled)
+{
+    const CompiledAllowList list = compileAllowList();
+    ASSERT_FALSE(list.program.empty());
+    EXPECT_FALSE(list.ownId.empty());
+    for (const pid_t id : {pid_t(1), ::getpid(), pid_t(4194303)}) {
+        const std::vector<sock_filter> direct = compileAllowListFor(id);
+        const std::vector<sock_filter> filled = allowListFor(list, id);
+        ASSERT_EQ(filled.size(), direct.size()) << id;
+        EXPECT_EQ(std::memcmp(filled.data(), direct.data(), direct.size() * sizeof(sock_filter)), 0) << id;
+    }
+
+    ScopedContext context;
+    Files f;
+    const std::vector<pid_t> before = decoderLaunchers();
+    DecoderPool::Options options;
+    options.decode = "filtered";
+    DecoderPool pool(options);
+    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(o.ok) << o.errorText;
+    const std::vector<pid_t> launchers = launchersSince(before);
+    ASSERT_EQ(launchers.size(), 1u);
+    const auto compiledBy =
+        pid_t(o.pixels.at(0, 0, 0) | (o.pixels.at(1, 0, 0) << 8) | (o.pixels.at(2, 0, 0) << 16));
+    EXPECT_EQ(compiledBy, launchers[0]) << "compiled by its launcher";
+    EXPECT_EQ(o.pixels.at(0, 1, 0), 1) << "it may signal itself";
 }
 
 // Decoders are made as reads need them: one waits ahead of reads one after

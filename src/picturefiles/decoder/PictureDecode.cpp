@@ -224,8 +224,10 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal,
                                     straightDepth, bitsPerPixel);
     case mBitmap::Reader::FreeImageByFileType: {
-        // Read by its content, a file is read only as a format the table
-        // reads by name, whose checks and leaving out of metadata it gets.
+        // Read by its content, a file of a format the table reads by
+        // FreeImage is read as that format, with its checks and leaving out
+        // of metadata (decodePictureFile hands any other format on to the
+        // reader of its own name).
         const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
         return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth, bitsPerPixel);
@@ -316,6 +318,21 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
                                          : opensThroughPlatformLoader(request.ext);
     if (platform) return decodeThroughPlatformLoader(file.bytes(), make);
     const mBitmap::ReadRoute route = request.reader ? *request.reader : mBitmap::readRoute(request.ext);
+    // Read by its content, a file of a format FreeImage does not read here
+    // is read as a file named for that format is (a GIF, a Windows bitmap,
+    // an X pixmap).
+    if (route.reader == mBitmap::Reader::FreeImageByFileType) {
+        mFormat::InitFreeImage();
+        const int fif = freeImageFileType(file.bytes());
+        if (!mBitmap::readsByName(fif)) {
+            PictureRequest named = request;
+            named.ext = mBitmap::openingNameOf(fif);
+            named.reader.reset();
+            if (named.ext.empty() || mBitmap::readRoute(named.ext).reader == mBitmap::Reader::FreeImageByFileType)
+                return refusedPicture();
+            return decodePictureFile(named, file, make);
+        }
+    }
     return decodeLibraryPixels(file, request.ext, route, make);
 }
 

@@ -117,8 +117,10 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file, PictureRefusa
 // header tells (made by make, bytes not written) before the decode starts.
 // A PNG or JPEG the program decodes straight into room leaves the result
 // null and straightDepth its depth (StraightDecodes.h). decodedDepth
-// receives the depth the library decoded the picture in where the picture
-// handed back is of another (a TIFF's samples made what they are).
+// receives the depth to tell where the picture handed back is of another:
+// the one the library decoded a TIFF in (its samples then made what they
+// are), the file's own for a Targa decoded here (16-bit grey comes back in
+// 8 bits).
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
                                const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth,
                                int16_t& decodedDepth)
@@ -169,7 +171,9 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib)) dib = freeImageLoad(fif, input, flags);
+    int ownDepth = 0;
+    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib, ownDepth)) dib = freeImageLoad(fif, input, flags);
+    else decodedDepth = int16_t(ownDepth);
     if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;

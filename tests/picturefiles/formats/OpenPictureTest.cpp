@@ -292,6 +292,19 @@ TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, pictureTooLargeToOpenText(60, 50));
     }
+
+    // A side past what 64 bits hold is damage, never named as the largest
+    // number they hold; one that fits is named as the file writes it.
+    const auto xpmOfHeight = [&](const std::string& h) {
+        return text("/* XPM */\nstatic char *t[] = {\n\"5 " + h + " 1 1\",\n\"a c red\",\n\"aaaaa\"\n};\n");
+    };
+    const std::string path = dir.path("high.xpm");
+    writeFile(path, xpmOfHeight("99999999999999999999"));
+    const DecodedPicture past = decodedPicture(path, "xpm");
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.errorText, kLoadErrorText);
+    writeFile(path, xpmOfHeight("99999999999"));
+    EXPECT_EQ(decodedPicture(path, "xpm").errorText, pictureTooLargeToOpenText(5, 99999999999));
 }
 
 // A FreeImage image of the given depth, w x h, from a 24-bit picture of

@@ -110,11 +110,11 @@ FIBITMAP* sixteenBitSamplesAs(FIBITMAP* dib, FREE_IMAGE_TYPE type, unsigned perP
     return out;
 }
 
-// The samples as the TIFF library hands them to the reader, where it
-// decodes them into a layout of their own: SGILog-coded colour (LogLuv)
-// and luminance (LogL), whose tags say only what the library takes to be
-// asked for. Nothing for such samples the reader is not handed as it
-// expects.
+// The samples as the TIFF library hands them to the reader where that is
+// not as the tags describe them: SGILog-coded colour (LogLuv) and
+// luminance (LogL), which it decodes into the layout the reader asks for
+// (the tags then only what it falls back on). Nothing for such samples the
+// reader is not handed as it expects.
 std::optional<TiffSamples> handedBack(const TiffSamples& s)
 {
     const bool luminance = s.photometric == PHOTOMETRIC_LOGL, colour = s.photometric == PHOTOMETRIC_LOGLUV;

@@ -305,6 +305,14 @@ TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
     EXPECT_EQ(past.errorText, kLoadErrorText);
     writeFile(path, xpmOfHeight("99999999999"));
     EXPECT_EQ(decodedPicture(path, "xpm").errorText, pictureTooLargeToOpenText(5, 99999999999));
+    // So with a portable map's header numbers, which were cut after ten
+    // digits, the rest taken for the next number.
+    for (const char* kind : {"P5", "P2"}) {
+        writeFile(dir.path("high.pgm"), text(std::string(kind) + "\n5 99999999999999999999\n255\n\x10"));
+        EXPECT_EQ(decodedPicture(dir.path("high.pgm"), "pgm").errorText, kLoadErrorText) << kind;
+    }
+    writeFile(dir.path("high.pgm"), text("P5\n5 99999999999\n255\n\x10"));
+    EXPECT_EQ(decodedPicture(dir.path("high.pgm"), "pgm").errorText, pictureTooLargeToOpenText(5, 99999999999));
 }
 
 // A FreeImage image of the given depth, w x h, from a 24-bit picture of

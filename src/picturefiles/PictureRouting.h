@@ -85,8 +85,14 @@ ReadRoute readRoute(const std::string& ext);
 // names) the one that reads them all the same.
 ReadRoute describeRoute(const std::string& ext);
 // True for JNG, and for the formats (FREE_IMAGE_FORMAT) a row of the table
-// reads by FreeImage: what a file read by its content may turn out to be.
+// reads by FreeImage: what a file read by its content may turn out to be,
+// read as that format by FreeImage.
 bool readsByName(int fif);
+// For a file read by its content that turns out to be another format
+// (fif) the program opens under the format's own name: that name ("gif",
+// "bmp", "xpm", "pbm" for a raw bitmap...), whose reader reads the file as
+// one so named. Empty when no name of the format opens.
+std::string openingNameOf(int fif);
 WriteRoute writeRoute(const std::string& ext);
 
 // ---- Saving -------------------------------------------------------------

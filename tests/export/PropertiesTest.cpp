@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -243,7 +244,16 @@ TEST_F(PropertiesFiles, EveryFormatShowsTheFilesOwnDepth)
         {"photo.tif", FIF_TIFF, 24, 0, 24},     {"grey.tif", FIF_TIFF, 8, 0, 8},
         {"photo.jpg", FIF_JPEG, 24, 0, 24},     {"grey.jpg", FIF_JPEG, 8, 0, 8},
         {"icon.ico", FIF_ICO, 32, 0, 32},       {"palette.ico", FIF_ICO, 8, 0, 8},
-        {"fields.bmp", FIF_UNKNOWN, 32, 0, 32},
+        {"fields.bmp", FIF_UNKNOWN, 32, 0, 32}, {"grey.tga", FIF_UNKNOWN, 16, 0, 16},
+    };
+    // What FreeImage does not write: a bitmap of bit fields, and a Targa of
+    // 16-bit grey (grey and alpha), which opens in 8.
+    const auto built = [](const std::string& name, int w, int h) {
+        if (name == "grey.tga") {
+            using GreyAlpha = std::array<uint8_t, 2>;
+            return testing::tgaGreyAlphaFile(false, std::vector(size_t(h), std::vector(size_t(w), GreyAlpha{90, 255})));
+        }
+        return testing::bitfieldBmpFile(w, h, 32, 124, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +261,7 @@ TEST_F(PropertiesFiles, EveryFormatShowsTheFilesOwnDepth)
         // FreeImage writes icons of 16 pixels a side and more only.
         const int w = c.format == FIF_ICO ? 16 : 12, h = c.format == FIF_ICO ? 16 : 9;
         if (c.format == FIF_UNKNOWN) {
-            writeFile(path, testing::bitfieldBmpFile(w, h, 32, 124, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}));
+            writeFile(path, built(c.name, w, h));
         } else {
             FIBITMAP* dib = image(c.bits, w, h);
             ASSERT_TRUE(FreeImage_Save(c.format, dib, path.c_str(), c.flags));

@@ -84,11 +84,13 @@ std::optional<PnmHeader> pnmHeader(ByteView b, bool sidesOnly)
                 break;
             }
         }
+        // A number of more digits than 64 bits surely hold is damage: cut
+        // short, it would name a size the file never gave.
         v = 0;
         size_t digits = 0;
-        while (pos < b.size() && b[pos] >= '0' && b[pos] <= '9' && digits < 10) {
+        while (pos < b.size() && b[pos] >= '0' && b[pos] <= '9') {
+            if (++digits > 18) return false;
             v = v * 10 + uint64_t(b[pos++] - '0');
-            ++digits;
         }
         return digits > 0;
     };
@@ -113,7 +115,9 @@ bool pnmLengthSound(ByteView b)
 {
     if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
     const char kind = char(b[1]);
-    if (kind <= '3') return true;   // text pixels: the reader fails on what is missing
+    // Text pixels: the reader fails on what is missing; sides too long to
+    // read are refused as in the binary maps.
+    if (kind <= '3') return pnmHeader(b, true).has_value();
     const std::optional<PnmHeader> head = pnmHeader(b, false);
     if (!head || !sideOk(head->w) || !sideOk(head->h)) return false;
     const uint64_t w = head->w, h = head->h;

@@ -28,7 +28,7 @@ bool pcxStructureSound(ByteView bytes);
 bool rasLengthSound(ByteView bytes);    // Sun raster
 bool wbmpLengthSound(ByteView bytes);   // wireless bitmap
 bool pxrLengthSound(ByteView bytes);    // Pixar picture
-bool pnmLengthSound(ByteView bytes);    // binary pbm, pgm, ppm
+bool pnmLengthSound(ByteView bytes);    // binary pbm, pgm, ppm; the text ones' sides only
 // Targa: header, colour map and pixels, run-length packets walked to
 // exactly w x h pixels.
 bool tgaStructureSound(ByteView bytes);

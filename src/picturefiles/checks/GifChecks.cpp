@@ -57,6 +57,13 @@ private:
     }
     bool take(uint32_t code)
     {
+        // Codes of 1 bit of colour start 2 bits wide with the table already
+        // at 4 entries, a power of two. The platform's reader, like most,
+        // reads the two codes after a clear in 2 bits (giflib widens after
+        // the first); once the second has made an entry, each widens at a
+        // code of its own. A code read after that first entry is taken as
+        // damage.
+        if (codeSize_ == 1 && next_ > clear_ + 2) return false;
         if (code == clear_) {
             restart();
             return true;
@@ -134,13 +141,14 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels)
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
             if (!countPixels) return skipSubBlocks();
-            // Codes of 2 to 11 bits of colour, whose first codes are 3 to 12
-            // bits wide: no reader takes codes wider than 12 bits, and the
-            // readers disagree on when the codes of 1 bit widen. Wider codes
-            // than a table of 256 colours needs are rare but sound: the
-            // platform's reader decodes them (giflib, which reads back only
-            // the program's own GIFs, refuses them).
-            if (codeSize < 2 || codeSize > 11) return false;
+            // Codes of 1 to 11 bits of colour, whose first codes are 2 to 12
+            // bits wide: no reader takes codes wider than 12 bits (those of
+            // 1 bit are sound only while they need no widening, see
+            // GifPixelCount). Wider codes than a table of 256 colours needs
+            // are rare but sound: the platform's reader decodes them
+            // (giflib, which reads back only the program's own GIFs,
+            // refuses them).
+            if (codeSize < 1 || codeSize > 11) return false;
             GifPixelCount count(codeSize, pixels);
             for (;;) {
                 if (pos >= b.size()) return false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -315,13 +317,22 @@ struct XpmHeader {
     long w = 0, h = 0, colours = 0, cpp = 0;
 };
 
+// Each is read as the platform's reader reads it, after white space, a
+// sign allowed; one past the range of a long is damage (read as the
+// largest long, it would name a size the file never gave).
 std::optional<XpmHeader> xpmHeader(XpmStrings& strings)
 {
     std::string line;
+    if (!strings.next(line)) return std::nullopt;
     XpmHeader head;
-    if (!strings.next(line) ||
-        std::sscanf(line.c_str(), "%ld %ld %ld %ld", &head.w, &head.h, &head.colours, &head.cpp) != 4)
-        return std::nullopt;
+    const char* at = line.c_str();
+    for (long* v : {&head.w, &head.h, &head.colours, &head.cpp}) {
+        char* end = nullptr;
+        errno = 0;
+        *v = std::strtol(at, &end, 10);
+        if (end == at || errno == ERANGE) return std::nullopt;
+        at = end;
+    }
     return head;
 }
 

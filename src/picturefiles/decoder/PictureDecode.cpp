@@ -117,8 +117,10 @@ bool freeImageStructureSound(FREE_IMAGE_FORMAT fif, ByteView file, PictureRefusa
 // header tells (made by make, bytes not written) before the decode starts.
 // A PNG or JPEG the program decodes straight into room leaves the result
 // null and straightDepth its depth (StraightDecodes.h). decodedDepth
-// receives the depth the library decoded the picture in where the picture
-// handed back is of another (a TIFF's samples made what they are).
+// receives the depth to tell where the picture handed back is of another:
+// the one the library decoded a TIFF in (its samples then made what they
+// are), the file's own for a Targa decoded here (16-bit grey comes back in
+// 8 bits).
 FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, int flags, BitsBuffer* room,
                                const PixelsMaker& make, PictureRefusal& refusal, int16_t& straightDepth,
                                int16_t& decodedDepth)
@@ -169,7 +171,9 @@ FIBITMAP* loadThroughFreeImage(FREE_IMAGE_FORMAT fif, const PictureFile& file, i
     }
     const mFormat::ReaderMessages said;
     FIBITMAP* dib = nullptr;
-    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib)) dib = freeImageLoad(fif, input, flags);
+    int ownDepth = 0;
+    if (fif != FIF_TARGA || !decodeTargaHere(bytes, dib, ownDepth)) dib = freeImageLoad(fif, input, flags);
+    else decodedDepth = int16_t(ownDepth);
     if (dib && !readWhole(fif, said)) {
         FreeImage_Unload(dib);
         return nullptr;
@@ -224,8 +228,10 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
         return loadThroughFreeImage(FREE_IMAGE_FORMAT(route.format), file, route.flags, room, make, refusal,
                                     straightDepth, bitsPerPixel);
     case mBitmap::Reader::FreeImageByFileType: {
-        // Read by its content, a file is read only as a format the table
-        // reads by name, whose checks and leaving out of metadata it gets.
+        // Read by its content, a file of a format the table reads by
+        // FreeImage is read as that format, with its checks and leaving out
+        // of metadata (decodePictureFile hands any other format on to the
+        // reader of its own name).
         const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(freeImageFileType(file.bytes()));
         if (!mBitmap::readsByName(fif)) return nullptr;
         return loadThroughFreeImage(fif, file, route.flags, room, make, refusal, straightDepth, bitsPerPixel);
@@ -316,6 +322,21 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
                                          : opensThroughPlatformLoader(request.ext);
     if (platform) return decodeThroughPlatformLoader(file.bytes(), make);
     const mBitmap::ReadRoute route = request.reader ? *request.reader : mBitmap::readRoute(request.ext);
+    // Read by its content, a file of a format FreeImage does not read here
+    // is read as a file named for that format is (a GIF, a Windows bitmap,
+    // an X pixmap).
+    if (route.reader == mBitmap::Reader::FreeImageByFileType) {
+        mFormat::InitFreeImage();
+        const int fif = freeImageFileType(file.bytes());
+        if (!mBitmap::readsByName(fif)) {
+            PictureRequest named = request;
+            named.ext = mBitmap::openingNameOf(fif);
+            named.reader.reset();
+            if (named.ext.empty() || mBitmap::readRoute(named.ext).reader == mBitmap::Reader::FreeImageByFileType)
+                return refusedPicture();
+            return decodePictureFile(named, file, make);
+        }
+    }
     return decodeLibraryPixels(file, request.ext, route, make);
 }
 

@@ -110,6 +110,32 @@ FIBITMAP* sixteenBitSamplesAs(FIBITMAP* dib, FREE_IMAGE_TYPE type, unsigned perP
     return out;
 }
 
+// The samples as the TIFF library hands them to the reader where that is
+// not as the tags describe them: SGILog-coded colour (LogLuv) and
+// luminance (LogL), which it decodes into the layout the reader asks for
+// (the tags then only what it falls back on). Nothing for such samples the
+// reader is not handed as it expects.
+std::optional<TiffSamples> handedBack(const TiffSamples& s)
+{
+    const bool luminance = s.photometric == PHOTOMETRIC_LOGL, colour = s.photometric == PHOTOMETRIC_LOGLUV;
+    if (!luminance && !colour) return s;
+    // Only SGILog coding holds such samples, interleaved, three of colour
+    // or one of luminance (the library writes them so).
+    const bool coded = s.compression == COMPRESSION_SGILOG || s.compression == COMPRESSION_SGILOG24;
+    if (!coded || s.planar != PLANARCONFIG_CONTIG || s.perPixel != (colour ? 3 : 1)) return std::nullopt;
+    // The reader asks for colour as floating-point XYZ, whatever the tags
+    // say, and turns it into red, green and blue. Luminance it leaves to
+    // the tags, which the library writes as 16-bit signed (the logarithm
+    // as coded): any other it decodes into some other layout, or not.
+    if (luminance && !(s.format == SAMPLEFORMAT_INT && s.bits == 16)) return std::nullopt;
+    TiffSamples handed = s;
+    handed.format = colour ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_INT;
+    handed.bits = colour ? 32 : 16;
+    handed.photometric = colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    handed.compression = COMPRESSION_NONE;
+    return handed;
+}
+
 } // namespace
 
 std::optional<TiffSamples> tiffSamplesOf(const HandedBytes& file)
@@ -123,13 +149,17 @@ std::optional<TiffSamples> tiffSamplesOf(const HandedBytes& file)
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.perPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &s.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &s.compression);
     if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric) != 1) s.photometric = 0xFFFF;
     TIFFClose(tif);
     return s;
 }
 
-bool tiffSamplesReadable(const TiffSamples& s)
+bool tiffSamplesReadable(const TiffSamples& tagged)
 {
+    const std::optional<TiffSamples> handed = handedBack(tagged);
+    if (!handed) return false;
+    const TiffSamples& s = *handed;
     const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK && (s.perPixel == 1 || s.perPixel == 2);
     const bool colour = s.photometric == PHOTOMETRIC_RGB && (s.perPixel == 3 || s.perPixel == 4);
     switch (s.format) {
@@ -148,9 +178,17 @@ bool tiffSamplesReadable(const TiffSamples& s)
     }
 }
 
-bool takeTiffSamplesAsStored(FIBITMAP*& dib, const TiffSamples& s)
+bool takeTiffSamplesAsStored(FIBITMAP*& dib, const TiffSamples& tagged)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    const std::optional<TiffSamples> handed = handedBack(tagged);
+    if (!handed) return false;
+    const TiffSamples& s = *handed;
+    // SGILog samples come back as the reader asked for them, colour as
+    // floating point, luminance as signed grey; anything else is not what
+    // the samples are.
+    if (tagged.photometric == PHOTOMETRIC_LOGLUV) return type == FIT_RGBF;
+    if (tagged.photometric == PHOTOMETRIC_LOGL) return type == FIT_INT16;
     // The reader colours a picture of inks kept in strips, but hands one
     // kept in tiles back as it is, marked as colour and alpha; it is marked
     // as inks here, the library's own way (the mark its colour type is read

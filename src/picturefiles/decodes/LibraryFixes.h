@@ -27,8 +27,10 @@ struct TiffSamples {
     uint16_t format = 1;        // SampleFormat: 1 unsigned, 2 signed, 3 floating point, 4 undefined, 5 and 6 complex
     uint16_t bits = 1;          // BitsPerSample
     uint16_t perPixel = 1;      // SamplesPerPixel
-    uint16_t photometric = 0;   // 0 white is zero, 1 black is zero, 2 RGB, 3 palette, 5 inks...; 0xFFFF: not said
+    uint16_t photometric = 0;   // 0 white is zero, 1 black is zero, 2 RGB, 3 palette, 5 inks,
+                                // 32844 LogL, 32845 LogLuv...; 0xFFFF: not said
     uint16_t planar = 1;        // 1 interleaved, 2 one plane per sample
+    uint16_t compression = 1;   // 1 none, 34676 and 34677 SGILog (32- and 24-bit)...
 };
 
 // The samples of file's first directory; nothing when the TIFF library
@@ -36,7 +38,11 @@ struct TiffSamples {
 std::optional<TiffSamples> tiffSamplesOf(const HandedBytes& file);
 
 // Whether the reader makes of such samples what they are, or something
-// takeTiffSamplesAsStored puts right. What it reads as something else is
+// takeTiffSamplesAsStored puts right, judged by the samples the TIFF
+// library hands it: SGILog-coded colour (LogLuv) comes as floating-point
+// colour whatever its tags say, and luminance (LogL) tagged 16-bit signed,
+// as the TIFF library writes it, as signed 16-bit grey (the logarithm as
+// coded); other SGILog layouts are refused. What it reads as something else is
 // refused before it reads the pixels: signed samples but 16- and 32-bit
 // grey (it shows 8-bit ones wrapped round, and grey with alpha or colour of
 // any size as one wide sample), floating point but 16, 32 and 64 bits in
@@ -50,7 +56,8 @@ bool tiffSamplesReadable(const TiffSamples& samples);
 // so that they are coloured when taken over; and the 16-bit samples it
 // hands back as they lie in the file (half floats of grey, grey with
 // alpha and colour with alpha; unsigned grey with alpha, as one 32-bit
-// sample) made the samples they are, the alpha dropped. dib may be replaced
+// sample) made the samples they are, the alpha dropped; SGILog samples
+// must come back as it asked for them. dib may be replaced
 // (the old one unloaded); false, dib as it was, when the picture is not
 // what the reader makes of such samples.
 bool takeTiffSamplesAsStored(FIBITMAP*& dib, const TiffSamples& samples);

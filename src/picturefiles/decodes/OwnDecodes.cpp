@@ -61,16 +61,21 @@ bool decodeHere(ByteView file, std::size_t headBytes, PlanFor planFor, const std
 
 } // namespace
 
-bool decodeTargaHere(ByteView file, FIBITMAP*& dib)
+bool decodeTargaHere(ByteView file, FIBITMAP*& dib, int& storedDepth)
 {
     // The map (or the grey ramp) is laid with the pixels.
     std::array<uint32_t, 256> palette{};
-    return decodeHere<TargaPlan>(
+    bool grey = false;
+    const bool here = decodeHere<TargaPlan>(
         file, kTargaHeaderBytes, planTarga, palette,
-        [&palette](const TargaPlan& plan, const uint8_t* bytes, std::size_t size, uint8_t* top, std::ptrdiff_t pitch) {
+        [&palette, &grey](const TargaPlan& plan, const uint8_t* bytes, std::size_t size, uint8_t* top,
+                          std::ptrdiff_t pitch) {
+            grey = plan.grey;
             return decodeTarga(plan, bytes, size, palette, top, pitch);
         },
         dib);
+    if (here) storedDepth = grey ? 16 : 8;
+    return here;
 }
 
 bool decodeLuminanceSurface(ByteView file, FIBITMAP*& dib)

@@ -14,9 +14,11 @@ namespace tq {
 
 // For a colour-mapped or 16-bit grey Targa: true, with dib its picture (the
 // palette the file's own map, or a grey ramp; the caller unloads it), or
-// null when the file cannot be read. False, dib untouched, for any other
-// file, which the library reads.
-bool decodeTargaHere(ByteView file, FIBITMAP*& dib);
+// null when the file cannot be read, and storedDepth the bits a pixel the
+// file keeps (8 of index, or 16 of grey and alpha, which the picture holds
+// in 8). False, dib and storedDepth untouched, for any other file, which
+// the library reads.
+bool decodeTargaHere(ByteView file, FIBITMAP*& dib, int& storedDepth);
 
 // For an 8-bit luminance DirectDraw surface: true, with dib its picture
 // over a grey palette, or null when it cannot be read. False, dib

@@ -247,5 +247,18 @@ bool readsByName(int fif)
     return false;
 }
 
+std::string openingNameOf(int fif)
+{
+    if (fif < 0) return {};
+    for (const PictureFormat& f : kFormats)
+        if (f.read.format == fif && openingRow(f.extension)) return f.extension;
+    // A format no row names (read by the platform's loader or DevIL, or a
+    // variant of one a row names): the library's first name for it.
+    const char* names = FreeImage_GetFIFExtensionList(FREE_IMAGE_FORMAT(fif));
+    if (!names) return {};
+    const std::string first = lowerExtension(std::string(names, std::strcspn(names, ",")));
+    return openingRow(first) ? first : std::string();
+}
+
 } // namespace mBitmap
 } // namespace tq

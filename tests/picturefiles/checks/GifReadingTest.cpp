@@ -354,6 +354,73 @@ TEST(GifReading, CodesStartingUpTo12BitsWideOpenOnThePlatformsRoads)
     }
 }
 
+// Codes of 1 bit of colour start 2 bits wide with the table already at a
+// power of two, and readers widen them at different codes: the first two
+// codes after a clear they read alike, in 2 bits, and the pictures whose
+// codes need no more open on the platform's roads as coded (one pixel; a
+// clear before every pixel; a second code that makes an entry, the last
+// pixel). A picture with a code after that entry is refused, whatever the
+// code (the platform's reader alone would read it in 3 bits). giflib, which
+// reads back only the program's own GIFs, widens after the first code.
+TEST(GifReading, CodesOfOneBitOpenWhileTheyNeedNoWidening)
+{
+    PictureTempDir dir;
+    std::vector<Road> platformRoads;
+    for (const Road& road : gifRoads())
+        if (road.route.reader == mBitmap::Reader::None) platformRoads.push_back(road);
+    constexpr int kClear = 2, kEnd = 3;
+    struct Code {
+        int code, width;
+    };
+    const auto coded = [](const std::vector<Code>& codes) {
+        BitWriter out;
+        for (const Code& c : codes) out.put(c.code, c.width);
+        return out.bytes;
+    };
+    Bytes checker(64);   // 8 x 8, a clear before every pixel
+    std::vector<Code> clears;
+    for (size_t i = 0; i < checker.size(); ++i) {
+        checker[i] = uint8_t((i + i / 8) % 2);
+        clears.insert(clears.end(), {{kClear, 2}, {checker[i], 2}});
+    }
+    clears.push_back({kEnd, 2});
+    struct Case {
+        const char* what;
+        Frame frame;
+        Bytes data;
+        Bytes indices;   // shown when it opens
+        bool opens;
+    };
+    const Case cases[] = {
+        {"1 x 1", {0, 0, 1, 1}, coded({{kClear, 2}, {1, 2}, {kEnd, 2}}), {1}, true},
+        {"8 x 8, a clear before every pixel", {0, 0, 8, 8}, coded(clears), checker, true},
+        {"2 x 1, the second code makes an entry", {0, 0, 2, 1}, coded({{kClear, 2}, {1, 2}, {0, 2}, {kEnd, 3}}),
+         {1, 0}, true},
+        // Entry 4 is (1, 0): the platform's reader shows 1, 0, 1, 0.
+        {"4 x 1, a code after the entry", {0, 0, 4, 1}, coded({{kClear, 2}, {1, 2}, {0, 2}, {4, 3}, {kEnd, 3}}), {},
+         false},
+        {"2 x 2, a clear after the entry", {0, 0, 2, 2},
+         coded({{kClear, 2}, {1, 2}, {0, 2}, {kClear, 3}, {1, 2}, {1, 2}, {kEnd, 3}}), {}, false},
+    };
+    const std::string path = dir.path("one-bit.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = gifFile(c.frame.w, c.frame.h, c.frame, 1, c.data);
+        EXPECT_EQ(gifStructureSound(file), c.opens);
+        writeFile(path, file);
+        for (const Road& road : platformRoads) {
+            SCOPED_TRACE(road.what);
+            const DecodedPicture o = readBy(road, path);
+            ASSERT_EQ(o.ok, c.opens);
+            if (o.ok) {
+                EXPECT_TRUE(showsIndices(o.picture, c.frame, c.indices));
+            } else {
+                EXPECT_EQ(o.errorText, kLoadErrorText);
+            }
+        }
+    }
+}
+
 // A GIF the program wrote, its data cut after the first block and closed
 // properly, shows only its top quarter: refused.
 TEST(GifReading, AWrittenGifCutAfterItsFirstBlockIsRefused)

@@ -325,6 +325,99 @@ TEST(DecodedSamples, FloatingPointSamplesOpenClampedBetweenZeroAndOne)
     }
 }
 
+// SGILog-coded pictures, written by the TIFF library from floating point:
+// colour as XYZ (LogLuv, in its 32- and 24-bit codings), luminance as Y
+// (LogL). Whatever they were written from, the library tags them 16-bit
+// signed samples.
+bool writeSgiLog(const std::string& path, int w, int h, uint16_t compression, uint16_t photometric,
+                 const std::function<std::array<float, 3>(int, int)>& xyz)
+{
+    mFormat::InitFreeImage();   // the TIFF library's messages go to the program's handler
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    const int samples = photometric == PHOTOMETRIC_LOGLUV ? 3 : 1;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    bool ok = TIFFSetField(t, TIFFTAG_COMPRESSION, compression) == 1;
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+    TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    // The 24-bit coding dithers by default (at random): not in a fixture.
+    TIFFSetField(t, TIFFTAG_SGILOGENCODE, SGILOGENCODE_NODITHER);
+    std::vector<float> row(size_t(w) * size_t(samples));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::array<float, 3> v = xyz(x, y);
+            if (samples == 1) row[size_t(x)] = v[1];
+            else std::copy(v.begin(), v.end(), row.begin() + 3 * x);
+        }
+        ok = ok && TIFFWriteScanline(t, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// SGILog-coded high-dynamic-range pictures open as the library decodes
+// them, though their tags name 16-bit signed samples: LogLuv colour comes
+// back as floating-point colour, clamped as other floating-point colour
+// (the reader's XYZ to red, green and blue keeps X = Y = Z grey), LogL
+// luminance as signed 16-bit grey, its logarithm as coded (256 (log2 Y +
+// 64), truncated), which keeps its high byte as other signed grey does (a
+// negative Y is black). 8 x 2 pictures, the second row as the first.
+TEST(DecodedSamples, SgiLogColourAndLuminanceOpenAsTheLibraryDecodesThem)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    constexpr int kW = 8, kH = 2;
+    struct Pixel {
+        std::array<float, 3> xyz;
+        Colour colour;   // LogLuv
+        int grey;        // LogL
+    };
+    const Pixel pixels[kW] = {
+        {{0, 0, 0}, {0, 0, 0}, 0},
+        {{0.25f, 0.25f, 0.25f}, {64, 64, 64}, 62},          // 63.75; L 15872
+        {{0.75f, 0.75f, 0.75f}, {191, 191, 191}, 63},       // 191.25; L 16277
+        {{1, 1, 1}, {255, 255, 255}, 64},                   // L 16384
+        {{4, 4, 4}, {255, 255, 255}, 66},                   // clamped; L 16896
+        // Red 2.690 X - 1.276 Y - 0.414 Z = 0.7104, green -1.022 X + 1.978 Y
+        // + 0.044 Z = 0.2934, blue 0.061 X - 0.224 Y + 1.163 Z = 0.2898.
+        {{0.5f, 0.4f, 0.3f}, {181, 75, 74}, 62},            // L of 0.4: 16045
+        {{65536, 65536, 65536}, {255, 255, 255}, 80},       // L 20480
+        {{-1, -1, -1}, {0, 0, 0}, 0},                       // L -16384
+    };
+    // The codings keep luminance to 1/256 (1/64 in 24 bits) of a power of
+    // two and chromaticity to steps of 1/410, so a channel of LogLuv strays
+    // from the exact value by up to 3.
+    constexpr int kColourTolerance = 3;
+    const struct {
+        const char* what;
+        uint16_t compression, photometric;
+    } cases[] = {
+        {"LogLuv, 32-bit coding", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV},
+        {"LogLuv, 24-bit coding", COMPRESSION_SGILOG24, PHOTOMETRIC_LOGLUV},
+        {"LogL", COMPRESSION_SGILOG, PHOTOMETRIC_LOGL},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path("sgilog" + std::to_string(n++) + ".tif");
+        ASSERT_TRUE(writeSgiLog(path, kW, kH, c.compression, c.photometric,
+                                [&](int x, int) { return pixels[x].xyz; }));
+        const std::optional<TiffSamples> tagged = tiffSamplesOf(HandedBytes::whole(testing::readFile(path)));
+        ASSERT_TRUE(tagged);
+        EXPECT_EQ(tagged->format, SAMPLEFORMAT_INT);
+        EXPECT_EQ(tagged->bits, 16);
+        const bool colour = c.photometric == PHOTOMETRIC_LOGLUV;
+        opensByBothRoadsAs(
+            path, "tif", kW, kH,
+            [&](int x, int) { return colour ? pixels[x].colour : Colour{pixels[x].grey, pixels[x].grey, pixels[x].grey}; },
+            colour ? kColourTolerance : 0);
+    }
+}
+
 // Samples the reader reads as something else are refused (the general
 // message on both roads) before it reads them: signed samples but 16- and
 // 32-bit grey (8-bit ones it shows wrapped round; among them the tiled
@@ -364,6 +457,9 @@ TEST(DecodedSamples, SamplesTheReaderReadsAsSomethingElseAreRefused)
         {"4-bit grey with alpha", {2, 4, SAMPLEFORMAT_UINT, kNone, false, false}},
         {"16-bit grey, white is zero", {1, 16, SAMPLEFORMAT_UINT, kNone, false, false, kWhiteIsZero}},
         {"32-bit grey, white is zero", {1, 32, SAMPLEFORMAT_UINT, kNone, false, false, kWhiteIsZero}},
+        // Marked as LogLuv colour or LogL luminance, but not SGILog-coded.
+        {"LogLuv colour, uncoded", {3, 16, SAMPLEFORMAT_INT, kNone, false, false, PHOTOMETRIC_LOGLUV}},
+        {"LogL luminance, uncoded", {1, 16, SAMPLEFORMAT_INT, kNone, false, false, PHOTOMETRIC_LOGL}},
     };
     const Case opened[] = {
         {"unsigned 8-bit grey", {1, 8, SAMPLEFORMAT_UINT, kNone, false, false}},

@@ -38,7 +38,8 @@ using Indices = std::vector<std::vector<uint8_t>>;      // top row first
 
 // The colours a Targa shows on every road that reads it, or nothing when
 // they refuse it (each with the usual message). Every road shows the same
-// colours and tells the file's 8 bits a pixel.
+// colours and tells the depth the file's header gives (8 bits a pixel of
+// index, 16 of grey and alpha), which Image Properties names.
 std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
 {
     const std::string path = dir.path("read.tga");
@@ -54,9 +55,10 @@ std::optional<Colours> shownBy(const PictureTempDir& dir, const Bytes& file)
         }
         return std::nullopt;
     }
-    EXPECT_EQ(opened.bitsPerPixel, 8);
-    EXPECT_EQ(pixels.bitsPerPixel, 8);
-    EXPECT_EQ(routed.bitsPerPixel, 8);
+    const int depth = file[16];
+    EXPECT_EQ(opened.bitsPerPixel, depth);
+    EXPECT_EQ(pixels.bitsPerPixel, depth);
+    EXPECT_EQ(routed.bitsPerPixel, depth);
     const int w = opened.picture.width, h = opened.picture.height;
     EXPECT_EQ(pixels.pixels.width(), w);
     EXPECT_EQ(pixels.pixels.height(), h);

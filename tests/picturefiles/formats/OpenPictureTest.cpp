@@ -292,6 +292,27 @@ TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.errorText, pictureTooLargeToOpenText(60, 50));
     }
+
+    // A side past what 64 bits hold is damage, never named as the largest
+    // number they hold; one that fits is named as the file writes it.
+    const auto xpmOfHeight = [&](const std::string& h) {
+        return text("/* XPM */\nstatic char *t[] = {\n\"5 " + h + " 1 1\",\n\"a c red\",\n\"aaaaa\"\n};\n");
+    };
+    const std::string path = dir.path("high.xpm");
+    writeFile(path, xpmOfHeight("99999999999999999999"));
+    const DecodedPicture past = decodedPicture(path, "xpm");
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.errorText, kLoadErrorText);
+    writeFile(path, xpmOfHeight("99999999999"));
+    EXPECT_EQ(decodedPicture(path, "xpm").errorText, pictureTooLargeToOpenText(5, 99999999999));
+    // So with a portable map's header numbers, which were cut after ten
+    // digits, the rest taken for the next number.
+    for (const char* kind : {"P5", "P2"}) {
+        writeFile(dir.path("high.pgm"), text(std::string(kind) + "\n5 99999999999999999999\n255\n\x10"));
+        EXPECT_EQ(decodedPicture(dir.path("high.pgm"), "pgm").errorText, kLoadErrorText) << kind;
+    }
+    writeFile(dir.path("high.pgm"), text("P5\n5 99999999999\n255\n\x10"));
+    EXPECT_EQ(decodedPicture(dir.path("high.pgm"), "pgm").errorText, pictureTooLargeToOpenText(5, 99999999999));
 }
 
 // A FreeImage image of the given depth, w x h, from a 24-bit picture of
@@ -1089,6 +1110,50 @@ TEST(OpenPicture, MngAndJngOfJustTheirSignatureAreRefused)
 } // namespace tq
 
 namespace tq {
+
+// A ".jng" is read by its content: one holding a format the program opens
+// by its own name through the platform's loader (a GIF, a Windows bitmap,
+// an X pixmap) or FreeImage (a raw bitmap, which FreeImage tells apart
+// from the plain one its row names) opens as a file of that name does, by
+// every road (Image Properties names the reader it describes with); one
+// holding a format no name opens (an icon) is refused.
+TEST(OpenPicture, AJngHoldingAnotherFormatOpensAsThatFormat)
+{
+    PictureTempDir dir;
+    const DibRecord pic = makePicture(7, 5);
+    const auto saved = [&](const char* ext) {
+        const std::string path = dir.path(std::string("saved.") + ext);
+        EXPECT_TRUE(mBitmap::SaveImageFile(path, ext, pic)) << ext;
+        return readFile(path);
+    };
+    const std::string rawBitmap = "P4\n10 2\n\xA5\x40\x3C\xC0";   // two rows of 10 bits, padded to bytes
+    const std::pair<const char*, Bytes> held[] = {{"gif", saved("gif")},
+                                                   {"bmp", saved("bmp")},
+                                                   {"xpm", xpmFile(7, 5)},
+                                                   {"pbm", Bytes(rawBitmap.begin(), rawBitmap.end())}};
+    for (const auto& [ext, bytes] : held) {
+        SCOPED_TRACE(ext);
+        const std::string named = dir.path(std::string("own.") + ext), jng = dir.path("held.jng");
+        writeFile(named, bytes);
+        writeFile(jng, bytes);
+        const DecodedPicture own = decodedPicture(named, ext);
+        ASSERT_TRUE(own.ok);
+        for (const DecodedPicture& read :
+             {decodedPicture(jng, "jng"), decodedPicture(jng, "jng", mBitmap::describeRoute("jng"))}) {
+            ASSERT_TRUE(read.ok) << read.errorText;
+            EXPECT_EQ(read.bitsPerPixel, own.bitsPerPixel);
+            EXPECT_EQ(read.picture.width, own.picture.width);
+            EXPECT_EQ(read.picture.bits, own.picture.bits);
+        }
+    }
+    FIBITMAP* icon = FreeImage_Allocate(16, 16, 24);
+    const Bytes ico = savedByFreeImage(icon, FIF_ICO);
+    ASSERT_FALSE(ico.empty());
+    writeFile(dir.path("icon.jng"), ico);
+    const DecodedPicture refused = decodedPicture(dir.path("icon.jng"), "jng");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.errorText, kLoadErrorText);
+}
 
 // JPEG-compressed strips cut short or read from the wrong place are refused
 // rather than opened as garbage.

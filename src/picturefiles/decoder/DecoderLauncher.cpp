@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -49,6 +50,15 @@ void offerToTheOutOfMemoryKiller()
     static const char most[] = "1000";
     (void)!::write(fd, most, sizeof most - 1);
     ::close(fd);
+}
+
+// Has the system end this process, even stopped, when the thread that
+// started it ends (its parent: for a launcher, the program's thread kept
+// for starting launchers, LauncherStart.cpp; for a decoder, the launcher);
+// one whose parent went before the signal was asked for ends now.
+void endWithParent(pid_t parent)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(0);
 }
 
 // Ends one of its decoders (it may have ended already) and reaps it.
@@ -129,7 +139,7 @@ void killProcess(int handle, pid_t pid)
     // Started by the program with its channel as kChannel; anything else
     // it might have been left is closed.
     keepOnly(kChannel);
-    if (::getppid() != program) ::_exit(0);   // the program went already
+    endWithParent(program);
     const PictureDecode decode = findDecode(decodeName);
     if (!decode) ::_exit(1);
     ::signal(SIGPIPE, SIG_IGN);
@@ -141,6 +151,9 @@ void killProcess(int handle, pid_t pid)
     platform::keepLargeBlocksInHeap();
     preparePictureLibraries();
     isolateLauncher();
+    // Asked again: a change of the process's credentials would have cleared it.
+    endWithParent(program);
+    const pid_t launcher = ::getpid();
 
     // The decoders it made are kept unreaped until the program lets them go
     // (ReleaseHead): until then a decoder's number is its own, and the
@@ -171,6 +184,7 @@ void killProcess(int handle, pid_t pid)
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pair[0]);
+            endWithParent(launcher);
             runDecoder(pair[1], decode);
         }
         ::close(pair[1]);

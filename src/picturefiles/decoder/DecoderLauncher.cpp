@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -58,6 +59,15 @@ void liftFileSizeLimit()
         fileSize.rlim_cur = fileSize.rlim_max;
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
     }
+}
+
+// Has the system end this process, even stopped, when the thread that
+// started it ends (its parent: for a launcher, the program's thread kept
+// for starting launchers, LauncherStart.cpp; for a decoder, the launcher);
+// one whose parent went before the signal was asked for ends now.
+void endWithParent(pid_t parent)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(0);
 }
 
 // Ends one of its decoders (it may have ended already) and reaps it.
@@ -138,7 +148,7 @@ void killProcess(int handle, pid_t pid)
     // Started by the program with its channel as kChannel; anything else
     // it might have been left is closed.
     keepOnly(kChannel);
-    if (::getppid() != program) ::_exit(0);   // the program went already
+    endWithParent(program);
     const PictureDecode decode = findDecode(decodeName);
     if (!decode) ::_exit(1);
     ::signal(SIGPIPE, SIG_IGN);
@@ -150,6 +160,9 @@ void killProcess(int handle, pid_t pid)
     platform::keepLargeBlocksInHeap();
     preparePictureLibraries();
     isolateLauncher();
+    // Asked again: a change of the process's credentials would have cleared it.
+    endWithParent(program);
+    const pid_t launcher = ::getpid();
     // The allow-list is compiled into a memory file here, and a decoder
     // hands its picture over in one: to the kernel, files written. A limit
     // on the size of files, which the program may run under, is lifted as
@@ -188,6 +201,7 @@ void killProcess(int handle, pid_t pid)
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pair[0]);
+            endWithParent(launcher);
             runDecoder(pair[1], decode, allowList);
         }
         ::close(pair[1]);

@@ -59,8 +59,12 @@ struct ReleaseHead {
     int32_t pid = 0;
 };
 
+// Said before the decoder has read a byte of any file, so the program may
+// take its figure as the decoder's own.
 struct ReadyHead {
     uint32_t mark = kReadyMark;
+    uint32_t unused = 0;
+    uint64_t readySpace = 0;   // the address space it holds, set up and waiting
 };
 
 struct RequestHead {

@@ -5,20 +5,26 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/decoder/DecoderLauncherHandle.h"
 #include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/decoder/DecodersReady.h"
 #include "picturefiles/decoder/LauncherProcess.h"
 #include "picturefiles/decoder/ReadsWaiting.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,8 +48,10 @@ constexpr uint64_t kMostFailedLaunches = 3;
 
 // How long a read waits for a decoder at the least, whatever the time limit
 // of a decode: a decoder is made as reads need it, and starting a launcher
-// on a slow or busy machine is no fault of the file's.
-constexpr std::chrono::milliseconds kLeastDecoderWait{10000};
+// on a slow or busy machine is no fault of the file's. The launcher may
+// take up to its limit to answer and its decoder as long again to be
+// ready, with room beside.
+constexpr std::chrono::milliseconds kLeastDecoderWait = 3 * kLaunchLimit;
 
 } // namespace
 
@@ -57,6 +65,18 @@ struct DecoderPool::State {
     DecoderLauncherHandle launchers;
     DecodersReady ready;
     ReadsWaiting reads;
+    // The reads whose decoder has their request, until their answer is
+    // taken: the pool's clock ends each decoder at its read's time limit,
+    // whether or not anyone asks after the read then (a window asks on a
+    // timer, and may not), and marks the read late.
+    std::vector<Pending::Read*> timed;
+    std::condition_variable timedChanged;
+    std::thread* clock = nullptr;   // started with the first read timed
+    std::thread* inheritedClock = nullptr;   // the parent's, after a fork: never joined
+    bool stopping = false;          // the clock is to stop
+    // Ended for good (the program's exit): no launcher is started any more,
+    // and a read is told no decoder can be had.
+    bool ended = false;
 
     explicit State(Options o) : options(std::move(o)), owner(::getpid()), launchers(options.decode) {}
 
@@ -74,6 +94,7 @@ struct DecoderPool::State {
     // reads want (the lock held).
     void askAhead()
     {
+        if (ended) return;
         const size_t wanted = reads.decodersWanted();
         while (ready.count() + launchers.asked() < wanted)
             if (!launchers.askForDecoder()) return;
@@ -85,10 +106,41 @@ struct DecoderPool::State {
         d.kill();
     }
 
-    void letGo(Decoder& d)
+    // Lets the decoder of read go (read is no longer timed).
+    void letGo(Decoder& d, Pending::Read* read)
     {
         std::lock_guard<std::mutex> hold(lock);
-        d.letGo();
+        untime(read);
+        if (d.channel >= 0) d.letGo();
+    }
+
+    // The clock's part (the lock held): read is timed from now on, until
+    // untimed; the clock is started with the first.
+    void time(Pending::Read* read);
+    void untime(Pending::Read* read) { std::erase(timed, read); }
+    // Ends, at its time limit, the decoder of each read timed whose answer
+    // has not come, and marks the read late; until the pool stops it.
+    void keepTime();
+    void stopClock()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+            timedChanged.notify_all();
+        }
+        if (clock && owner == ::getpid()) {
+            clock->join();
+            delete clock;
+        } else if (clock) {
+            inheritedClock = clock;
+        }
+        clock = nullptr;
+    }
+
+    bool hasEnded()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ended;
     }
 
     // A decoder ready for a request, taken without waiting; none when none
@@ -147,6 +199,10 @@ struct DecoderPool::State {
     {
         ready.forgetInherited();
         launchers.forgetInherited();
+        // The parent's clock did not come through the fork: its thread is
+        // left as it is, never joined.
+        inheritedClock = std::exchange(clock, nullptr);
+        timed.clear();
         owner = ::getpid();
     }
 
@@ -176,6 +232,9 @@ struct DecoderPool::Pending::Read {
     bool underWay = false; // counted among the reads under way
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
     std::string early;     // a message answered() read that receive() is to take
+    // Its time limit passed before its answer came: its decoder was ended,
+    // and an answer that came after is not taken (the pool's lock).
+    bool late = false;
 
     ~Read()
     {
@@ -184,7 +243,18 @@ struct DecoderPool::Pending::Read {
         if (underWay) pool->state_->reading(false);
         // A request not taken: its decoder may be anywhere in its decode, so
         // it is ended rather than waited for.
-        if (decoder.channel >= 0) pool->state_->letGo(decoder);
+        pool->state_->letGo(decoder, this);
+    }
+
+    // Whether its decoder's answer has come (the pool's lock held): a
+    // message beyond the decoder's word that it took the request, on the
+    // channel or read already.
+    bool answerCame() const
+    {
+        if (!early.empty()) return true;
+        int queued = 0;
+        if (::ioctl(decoder.channel, SIOCINQ, &queued) != 0) return false;
+        return size_t(queued) > (taken ? 0 : sizeof(TakenHead));
     }
 
     // Hands the request to a decoder of its own when one is ready, without
@@ -197,7 +267,8 @@ struct DecoderPool::Pending::Read {
             std::optional<Decoder> d;
             if (sendings < kMostSendings) d = state.takeReady(waiting);
             if (!d) {
-                if (sendings >= kMostSendings || state.launchesFailed() - failedBefore >= kMostFailedLaunches) {
+                if (sendings >= kMostSendings || state.launchesFailed() - failedBefore >= kMostFailedLaunches ||
+                    state.hasEnded()) {
                     refused = PictureRefusal{PictureRefusal::Kind::NoDecoder};
                     state.stopWaiting(waiting);
                 }
@@ -214,40 +285,95 @@ struct DecoderPool::Pending::Read {
             head.fileBytes = file->size();
             const std::string message = requestMessage(head, request.path, request.ext);
             const int fd = file->descriptor();
-            if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1))
-                state.letGo(decoder);
-            else
+            if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
+                state.letGo(decoder, this);
+            } else {
                 deadline = Clock::now() + state.options.timeLimit;
+                std::lock_guard<std::mutex> hold(state.lock);
+                state.time(this);
+            }
         }
         return refused || decoder.channel >= 0;
     }
 
+    // Whether its decoder, gone without an answer, went with its launcher
+    // (the pool's lock held): then the file is not at fault, and the
+    // request goes to another decoder as if it had not been taken.
+    bool wentWithItsLauncher()
+    {
+        if (!decoder.launcher || !decoder.launcher->ending()) return false;
+        taken = false;
+        return true;
+    }
+
     // Reads what the decoder said: its word that it took the request, or
     // what is kept in `early` as its answer. A decoder gone before it took
-    // the request has the request sent to another one; one gone after
-    // refuses the file.
+    // the request (or with its launcher) has the request sent to another
+    // one; one gone after refuses the file.
     void readWhatCame()
     {
-        std::string message;
-        int fds[2] = {-1, -1};
-        const int count = receiveMessage(decoder.channel, message, fds);
-        if (count == 0 && markOf(message) == kTakenMark) {
-            taken = true;
-            return;
+        {
+            // Under the lock: the clock judges by what is left to read.
+            std::lock_guard<std::mutex> hold(pool->state_->lock);
+            std::string message;
+            int fds[2] = {-1, -1};
+            const int count = receiveMessage(decoder.channel, message, fds);
+            if (count == 0 && markOf(message) == kTakenMark) {
+                taken = true;
+                return;
+            }
+            // An answer before the word is nonsense; kept, it is refused below.
+            for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
+            if (count >= 0) {
+                early = message;
+                return;
+            }
+            wentWithItsLauncher();
         }
-        // An answer before the word is nonsense; kept, it is refused below.
-        for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
-        if (count >= 0) {
-            early = message;
-            return;
-        }
-        pool->state_->letGo(decoder);
+        pool->state_->letGo(decoder, this);
         if (taken)
             refused = PictureRefusal{};
         else
             dispatch();
     }
 };
+
+void DecoderPool::State::time(Pending::Read* read)
+{
+    timed.push_back(read);
+    timedChanged.notify_all();
+    if (clock || ended) return;
+    // Where no thread can be had (a limit on the user's processes), a
+    // decoder is ended at its limit when its read is next asked after.
+    try {
+        clock = new std::thread(&State::keepTime, this);
+    } catch (const std::system_error&) {
+    }
+}
+
+void DecoderPool::State::keepTime()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    while (!stopping) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = Clock::time_point::max();
+        std::erase_if(timed, [&](Pending::Read* read) {
+            if (read->deadline > now) {
+                next = std::min(next, read->deadline);
+                return false;
+            }
+            if (!read->answerCame()) {
+                read->decoder.kill();
+                read->late = true;
+            }
+            return true;
+        });
+        if (next == Clock::time_point::max())
+            timedChanged.wait(hold);
+        else
+            timedChanged.wait_until(hold, next);
+    }
+}
 
 DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::move(options)))
 {
@@ -257,9 +383,13 @@ DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::
     state_->launchers.askForDecoder();
 }
 
-DecoderPool::~DecoderPool()
+DecoderPool::~DecoderPool() { end(); }
+
+void DecoderPool::end()
 {
+    state_->stopClock();
     std::lock_guard<std::mutex> hold(state_->lock);
+    state_->ended = true;
     if (state_->owner != ::getpid())
         state_->forgetInherited();
     else
@@ -326,18 +456,23 @@ bool withinRequest(int64_t w, int64_t h, uint64_t budget)
 
 // What a decoder may say of a file it refused; anything else it says is
 // taken for a file it could not read. A picture "too large" must be one:
-// a claim of a size the read's budget holds is not believed.
-PictureRefusal refusalSaid(const ReplyHead& answer, uint64_t budget)
+// a claim of a size the read's budget holds is not believed. Nor is a
+// picture that "needs more memory" unless the limit the program runs under
+// leaves the decoder less room than it needs (room, decodeRoomUnder): with
+// no such limit, a decoder has room for any picture the budget holds.
+PictureRefusal refusalSaid(const ReplyHead& answer, uint64_t budget, uint64_t room)
 {
     using Kind = PictureRefusal::Kind;
+    const int64_t w = answer.claimedWidth;
+    const int64_t h = answer.claimedHeight;
     switch (Kind(answer.refusal)) {
     case Kind::TooLarge:
-        if (answer.claimedWidth < 1 || answer.claimedHeight < 1 ||
-            withinRequest(answer.claimedWidth, answer.claimedHeight, budget))
-            return PictureRefusal{};
-        return PictureRefusal::tooLarge(answer.claimedWidth, answer.claimedHeight);
+        if (w < 1 || h < 1 || withinRequest(w, h, budget)) return PictureRefusal{};
+        return PictureRefusal::tooLarge(w, h);
     case Kind::NotConfined: return PictureRefusal{Kind::NotConfined};
-    case Kind::OutOfMemory: return PictureRefusal{Kind::OutOfMemory};
+    case Kind::OutOfMemory:
+        if (room == 0 || !withinRequest(w, h, budget) || pictureMemoryNeed(w, h) <= room) return PictureRefusal{};
+        return PictureRefusal{Kind::OutOfMemory, w, h};
     default: return PictureRefusal{};
     }
 }
@@ -354,6 +489,8 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     for (;;) {
         if (read->refused) return refusedPicture(*read->refused);
         if (!read->early.empty()) {
+            std::lock_guard<std::mutex> hold(state_->lock);
+            state_->untime(read.get());
             reply = std::exchange(read->early, {});
             count = 0;
             break;
@@ -367,11 +504,21 @@ OpenedPixels DecoderPool::receive(Pending& pending)
         // A decoder past the time limit is ended with the read.
         if (!waitReadable(read->decoder.channel, read->deadline)) return refusedPicture();
         if (read->taken) {
-            count = receiveMessage(read->decoder.channel, reply, fds);
-            break;
+            // Taken under the lock, so that the clock and this read agree
+            // whether it came in time.
+            std::unique_lock<std::mutex> hold(state_->lock);
+            state_->untime(read.get());
+            if (!read->late) count = receiveMessage(read->decoder.channel, reply, fds);
+            if (count >= 0 || read->late || !read->wentWithItsLauncher()) break;
+            hold.unlock();
+            state_->letGo(read->decoder, read.get());
+            read->dispatch();
+            continue;
         }
         read->readWhatCame();
     }
+    // The clock ended its decoder at the time limit, before the answer came.
+    if (read->late) return refusedPicture();
     // From here the decoder is this call's: it ends on its own once it has
     // answered, and is ended here otherwise.
     Decoder decoder = std::exchange(read->decoder, Decoder{});
@@ -399,9 +546,11 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     // one holds its pixels then, and none can change them (its mappings are
     // gone once it has ended, which its descriptor shows).
     const bool ended = (handed && handed->unwritable) || waitReadable(decoder.handle, Clock::now() + kLaunchLimit);
-    state_->letGo(decoder);
+    const uint64_t room = decodeRoomUnder(decoder.launcher ? decoder.launcher->addressLimit : UINT64_MAX,
+                                          decoder.readySpace, read->budget, read->file->size());
+    state_->letGo(decoder, nullptr);
     if (!wellFormed || !ended) return refusedPicture();
-    if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget));
+    if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget, room));
     if (!handed) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;

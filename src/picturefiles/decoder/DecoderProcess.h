@@ -30,8 +30,8 @@
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
 //   waiting. Only receive waits: for a decoder, up to the decode's time
-//   limit but never less than 10 s (starting a launcher on a busy machine is
-//   no fault of the file's), then for the decode, up to its time limit from
+//   limit but never less than 30 s (starting a launcher and its decoder on a
+//   busy machine is no fault of the file's), then for the decode, up to its time limit from
 //   the decoder's taking the request (a window waits through
 //   program/PictureWait.h, as for a slow decode). A launcher that
 //   does not answer within 10 s is replaced; one that cannot be started,
@@ -55,28 +55,37 @@
 //   pixels: a small block sealed against writes is taken at once, any
 //   other once its decoder has ended.
 // - A request that has not been answered within the time limit (30 s) is
-//   ended with its decoder. A decoder that dies, is killed, overruns a
+//   ended with its decoder then, whether or not its asker asks after it
+//   (the pool's clock, a thread that wakes at the next limit), and an
+//   answer that comes later is not taken. A decoder that dies, is killed, overruns a
 //   limit, hangs or answers nonsense while it decodes refuses that file;
 //   one found dead before it took its request (or a launcher found dead)
 //   has the request sent to another (as many times as decoders are made
 //   ahead, and once more: all of them may have gone at once). A decoder or
 //   launcher that cannot be started is said so (kNoDecoderText).
-// - Ending holds on every system, a stopped process too. A decoder is
-//   ended through its process's descriptor, or where the system cannot
-//   signal through that (a kernel without the call, a program run under
-//   valgrind) by its number, which cannot name another process: the
-//   launcher keeps each decoder it made unreaped until the program lets it
-//   go (then it ends it, if need be, and reaps it), and the program reaps
-//   the launcher. A launcher or a decoder waiting for a request ends when
-//   the program's end of its channel closes (however the program ends),
-//   and a launcher ends the decoders it still has then. When the pool goes
-//   it kills every decoder it holds and every launcher, and reaps them. A
-//   decoder does not end with its launcher, so that one made ahead stays
-//   good when the launcher is replaced (a launcher replaced is ended once
-//   the program holds none of its decoders); one whose launcher was killed
-//   from outside is reaped by the system, so it is ended through its
-//   descriptor alone, and a decode spinning on with no program left is
-//   ended by its processor time limit.
+// - Ending holds a stopped process too. A decoder is ended through its
+//   process's descriptor (pidfd_open, Linux 5.3: the kernel the program
+//   needs). On a kernel without the call the launcher hands a decoder over
+//   without it, which the pool takes for no decoder, so every read is told
+//   kNoDecoderText (README says so). Where a signal cannot be sent through
+//   the descriptor (a program run under valgrind) a decoder is ended by its
+//   number, which cannot name another process: the launcher keeps each
+//   decoder it made unreaped until the program lets it go (then it ends
+//   it, if need be, and reaps it), and the program reaps the launcher.
+// - Nothing outlives the program, however it ends. The launcher and each
+//   decoder have the system kill them when their parent ends (a
+//   parent-death signal, SIGKILL, which a stopped process takes too), asked
+//   for at their start and checked against a parent gone before. A
+//   decoder's parent is its launcher: it ends with it (a launcher replaced
+//   is ended once the program holds none of its decoders; a read whose
+//   decoder went with a launcher killed from outside goes to another, as
+//   for any decoder found dead). The system counts the thread that started
+//   a process as its parent, so every launcher is started from one thread
+//   the program keeps for its life (LauncherStart.cpp). A launcher or a
+//   decoder waiting for a request also ends when the program's end of its
+//   channel closes, and a decode spinning on has its processor time limit.
+//   When a pool goes, or the program's at its exit, it kills every decoder
+//   it holds and every launcher, and reaps them.
 // - The program's text is the program's: a decoder's refusal is a kind and
 //   numbers (DecoderMessages.h), and the message is made here.
 #pragma once
@@ -116,6 +125,10 @@ public:
     DecoderPool() : DecoderPool(Options{}) {}
     // Ends the launcher and every decoder.
     ~DecoderPool();
+    // The same, for good, with the pool kept: a read asked afterwards is
+    // told no decoder can be had. The program's pool, which reads of other
+    // threads may still use as the program leaves, is ended so at exit.
+    void end();
     DecoderPool(const DecoderPool&) = delete;
     DecoderPool& operator=(const DecoderPool&) = delete;
 

@@ -95,6 +95,29 @@ uint64_t pictureRoomWithin(uint64_t limit, uint64_t readySpace, uint64_t fileByt
     return limit > taken ? (limit - taken) / kBudgetsADecodeNeeds : 0;
 }
 
+} // namespace
+
+uint64_t addressSpaceLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return uint64_t(limit.rlim_cur);
+}
+
+uint64_t decodeRoomUnder(uint64_t programLimit, uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // No limit is set under AddressSanitizer (limitAddressSpace).
+    (void)programLimit, (void)readySpace, (void)budget, (void)fileBytes;
+    return 0;
+#else
+    const uint64_t space = decoderAddressSpaceFor(readySpace, budget, fileBytes);
+    return programLimit < space ? std::max<uint64_t>(pictureRoomWithin(programLimit, readySpace, fileBytes), 1) : 0;
+#endif
+}
+
+namespace {
+
 // ---- Capabilities, Landlock -----------------------------------------------
 
 // A decoder run by the superuser keeps no capability, so that no limit it
@@ -329,12 +352,10 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
 
 bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
 {
-    const uint64_t space = decoderAddressSpaceFor(readySpace, budget, fileBytes);
-    const uint64_t limited = limitAddressSpace(space);
     // Under a limit of the program's own that is less than a decode within
     // the budget needs, the room left is what a picture is judged by.
-    confinement.pictureRoom =
-        limited < space ? std::max<uint64_t>(pictureRoomWithin(limited, readySpace, fileBytes), 1) : 0;
+    confinement.pictureRoom = decodeRoomUnder(addressSpaceLimit(), readySpace, budget, fileBytes);
+    limitAddressSpace(decoderAddressSpaceFor(readySpace, budget, fileBytes));
     // The one memory file may hold the largest picture the budget allows,
     // and no more: a write or a size past it fails (and ends the decoder).
     setLimit(RLIMIT_FSIZE, mostPixelsFileBytes(budget));

@@ -55,6 +55,17 @@ namespace tq {
 
 // The address space the calling process holds now; 0 when it cannot be read.
 uint64_t addressSpaceNow();
+// The limit on the address space the calling process runs under (its soft
+// limit: a user's `ulimit -v`); UINT64_MAX for none.
+uint64_t addressSpaceLimit();
+// The picture memory (as the budget counts it) a decoder has room for under
+// a limit of programLimit bytes that it was started under, for a request
+// under budget with a file of fileBytes, when it held readySpace as it said
+// it was ready: 0 when that limit leaves it all a decode within the budget
+// needs. Both the decoder (which refuses a larger picture as needing more
+// memory) and the program (which believes that only where it is so) judge
+// by it.
+uint64_t decodeRoomUnder(uint64_t programLimit, uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
 
 // Reserves address space for the decoder's heap and asks for huge pages on
 // it (a picture's bitmap in the library then costs a fault per 2 MB, not

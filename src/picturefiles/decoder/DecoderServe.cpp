@@ -105,7 +105,7 @@ PictureRequest requestOf(const ReadRequest& read)
         std::function<void()> preparation;
         std::optional<BitsBuffer> block = makeSharedPixels(kPixelsFile, w, h, &preparation);
         if (!block) {
-            notMade = PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+            notMade = PictureRefusal{PictureRefusal::Kind::OutOfMemory, w, h};
             throw std::bad_alloc();
         }
         notMade.reset();
@@ -164,9 +164,10 @@ PictureRequest requestOf(const ReadRequest& read)
 
 [[noreturn]] void runDecoder(int channel, PictureDecode decode, const CompiledAllowList& allowList)
 {
-    // A decoder does not end with its launcher: one made ahead stays good
-    // for the program when the launcher is ended. It ends when the program's
-    // end of its channel closes, and a decode has its processor time limit.
+    // A decoder ends with its launcher, and so with the program, even when
+    // stopped (its parent-death signal, set before it came here); waiting
+    // for a request, it ends when the program's end of its channel closes,
+    // and a decode has its processor time limit.
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
@@ -187,7 +188,9 @@ PictureRequest requestOf(const ReadRequest& read)
     DecoderConfinement confinement = prepareConfinement(allowList);
     // The time a request may take starts with the request: the program
     // hands a decoder no file before it has said it is ready.
-    if (!sendHead(kChannel, ReadyHead{})) ::_exit(0);
+    ReadyHead ready;
+    ready.readySpace = readySpace;
+    if (!sendHead(kChannel, ready)) ::_exit(0);
 
     std::string message;
     int fds[2] = {-1, -1};

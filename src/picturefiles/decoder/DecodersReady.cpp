@@ -19,8 +19,10 @@ void DecodersReady::look()
             ReadyHead ready;
             const int count = receiveMessage(d.channel, message, fds);
             for (int k = 0; k < count; ++k) ::close(fds[k]);
-            if (count == 0 && readHead(message, ready))
+            if (count == 0 && readHead(message, ready)) {
+                d.readySpace = ready.readySpace;
                 idle_.push_back(d);
+            }
             else
                 d.letGo();
         } else if (Clock::now() > d.readyBy) {
@@ -47,8 +49,9 @@ std::optional<Decoder> DecodersReady::take()
         Decoder d = idle_.front();
         idle_.pop_front();
         // One that has ended while it waited (killed, or gone with its
-        // launcher) shows as readable: it is dropped, not handed a file.
-        if (!readableNow(d.channel)) return d;
+        // launcher) shows as readable: it is dropped, not handed a file;
+        // so is one whose launcher is ending, as it is about to end too.
+        if (!readableNow(d.channel) && !(d.launcher && d.launcher->ending())) return d;
         d.letGo();
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "picturefiles/decoder/DecoderParts.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,13 @@ bool Launcher::askForDecoder()
 }
 
 bool Launcher::overdue() const { return !asked.empty() && Clock::now() - asked.front() > kLaunchLimit; }
+
+bool Launcher::ending() const
+{
+    if (channel < 0 || !running) return true;
+    pollfd p{channel, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+}
 
 void Launcher::release(pid_t decoder)
 {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -33,12 +34,20 @@ struct Launcher {
     // decoders.
     bool retired = false;
     int held = 0;   // its decoders the program holds
+    // The limit on the address space it was started under, as its decoders
+    // are (DecoderSandbox.h, addressSpaceLimit).
+    uint64_t addressLimit = UINT64_MAX;
 
     // Asks it for one more decoder, without waiting for it; false when its
     // channel is gone.
     bool askForDecoder();
     // Its oldest request has gone unanswered past the limit.
     bool overdue() const;
+    // It has ended or is ending: ended by the program, reaped, or its end of
+    // the channel closed (which a process's end does before the system
+    // sends its children their parent-death signal). Its decoders end with
+    // it, through no fault of a file's.
+    bool ending() const;
     // Tells it the program has let its decoder go (it may reap it); one
     // retired is ended once it holds none of the program's.
     void release(pid_t decoder);
@@ -59,6 +68,7 @@ struct Decoder {
     pid_t pid = 0;
     std::shared_ptr<Launcher> launcher;
     Clock::time_point readyBy{};   // when it must have said it is ready
+    uint64_t readySpace = 0;   // the address space it said it held when ready
 
     // What a launcher answered to its oldest request, taken from its channel.
     enum class Answer {

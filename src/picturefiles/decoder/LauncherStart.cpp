@@ -2,6 +2,7 @@
 
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderParts.h"
+#include "picturefiles/decoder/DecoderSandbox.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tq::decoders {
@@ -36,9 +42,81 @@ private:
     std::vector<char*> list_;
 };
 
+std::shared_ptr<Launcher> spawnLauncher(const std::string& decodeName);
+
+// A launcher ends when the program does (its parent-death signal), but the
+// system counts the thread that started it as its parent, not the process:
+// started from a read's thread (the browser's), it would end with that
+// thread. So every launcher is started from one thread kept for the life
+// of the process.
+class LauncherStarter {
+public:
+    // The starter of this process; a new one in a fork's child, where the
+    // parent's thread did not come through.
+    static LauncherStarter* ofThisProcess()
+    {
+        static std::mutex made;
+        static LauncherStarter* starter = nullptr;
+        // Kept to the end, as the thread waits on it; the parent's, in a
+        // fork's child, is left untouched (and held, not leaked).
+        [[maybe_unused]] static LauncherStarter* inherited = nullptr;
+        std::lock_guard<std::mutex> hold(made);
+        if (starter && starter->owner_ == ::getpid()) return starter;
+        auto* fresh = new LauncherStarter;
+        try {
+            std::thread(&LauncherStarter::run, fresh).detach();
+        } catch (const std::system_error&) {
+            delete fresh;
+            return nullptr;
+        }
+        inherited = std::exchange(starter, fresh);
+        return starter;
+    }
+
+    std::shared_ptr<Launcher> start(const std::string& decodeName)
+    {
+        std::lock_guard<std::mutex> oneAtATime(callers_);
+        std::unique_lock<std::mutex> hold(lock_);
+        asked_ = &decodeName;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return asked_ == nullptr; });
+        return std::move(started_);
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return asked_ != nullptr; });
+            started_ = spawnLauncher(*asked_);
+            asked_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    const pid_t owner_ = ::getpid();
+    std::mutex callers_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    const std::string* asked_ = nullptr;
+    std::shared_ptr<Launcher> started_;
+};
+
 } // namespace
 
 std::shared_ptr<Launcher> startLauncher(const std::string& decodeName)
+{
+    // Where no thread can be kept (a limit on the user's processes), the
+    // caller starts it: a launcher that ends with its thread is replaced
+    // at the next read.
+    if (LauncherStarter* starter = LauncherStarter::ofThisProcess()) return starter->start(decodeName);
+    return spawnLauncher(decodeName);
+}
+
+namespace {
+
+std::shared_ptr<Launcher> spawnLauncher(const std::string& decodeName)
 {
     const std::string exe = launcherExecutableFor(decodeName);
     int pair[2];
@@ -85,7 +163,10 @@ std::shared_ptr<Launcher> startLauncher(const std::string& decodeName)
     auto launcher = std::make_shared<Launcher>();
     launcher->pid = pid;
     launcher->channel = pair[0];
+    launcher->addressLimit = addressSpaceLimit();
     return launcher;
 }
+
+} // namespace
 
 } // namespace tq::decoders

@@ -19,8 +19,14 @@ std::atomic<DecoderPool*> placed{nullptr};
 
 DecoderPool& programPool()
 {
-    // Made once and kept to the end: the launcher goes with the program.
-    static DecoderPool* pool = new DecoderPool();
+    // Made once and kept to the end, when it is ended (its processes, not
+    // the object: a thread may read as the program leaves). However the
+    // program ends, its launcher and decoders end with it (DecoderProcess.h).
+    static DecoderPool* const pool = [] {
+        auto* made = new DecoderPool();
+        std::atexit([] { programPool().end(); });
+        return made;
+    }();
     return *pool;
 }
 

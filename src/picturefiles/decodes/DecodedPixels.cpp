@@ -21,7 +21,7 @@ std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h)
     // A side over the program's largest is a picture too large as well.
     if (w > kMaxPictureSide || h > kMaxPictureSide || !pictureFitsMemory(w, h)) return PictureRefusal::tooLarge(w, h);
     if (decodeRoom > 0 && pictureMemoryNeed(w, h) > decodeRoom)
-        return PictureRefusal{PictureRefusal::Kind::OutOfMemory};
+        return PictureRefusal{PictureRefusal::Kind::OutOfMemory, w, h};
     return std::nullopt;
 }
 

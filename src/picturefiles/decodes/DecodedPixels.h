@@ -25,7 +25,9 @@ BitsBuffer heapPixels(int w, int h);
 // Why a w x h picture is not decoded here, judged as soon as its size is
 // known (from a file's header, or a library's read of it): a side past the
 // largest or more memory than the budget (TooLarge, with the size), or more than the address space of this process leaves a
-// decode room for (OutOfMemory); nothing when nothing stands against it.
+// decode room for (OutOfMemory, with the size too: the program believes a
+// decoder's claim only where its own limit leaves that little room);
+// nothing when nothing stands against it.
 // The same file under the same limits gets the same answer every time.
 std::optional<PictureRefusal> pictureSizeRefusal(int64_t w, int64_t h);
 // The picture memory (as the budget counts it) the address space of this

@@ -57,6 +57,14 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
+// A decode's time limit where a test needs a decode ended at its limit:
+// short enough for a test to wait out, and generous for a 5 x 3 picture's
+// decode on a busy machine (the next file of the same pool must open).
+constexpr std::chrono::milliseconds kShortLimit = 3000ms;
+// How long a test waits for what it expects of processes before it fails:
+// only a fault takes that long.
+constexpr std::chrono::milliseconds kPatience = 30000ms;
+
 bool nameHas(const PictureRequest& r, const char* word)
 {
     return std::filesystem::path(r.path).filename().string().find(word) != std::string::npos;
@@ -82,6 +90,13 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         }
     }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
+    if (nameHas(r, "late")) {
+        // Answers, but long after any limit a test sets (the clock is read
+        // without a system call).
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
     if (nameHas(r, "keeps")) {
         // Keeps a second hold on the block it hands over, as a decoder
         // that meant to change the pixels later would.
@@ -394,7 +409,10 @@ OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const Pixe
     if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
     if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
     if (nameHas(r, "large-too-large")) refuse(PictureRefusal::Kind::TooLarge, 1000, 1000);
-    if (nameHas(r, "out-of-memory")) refuse(PictureRefusal::Kind::OutOfMemory, 0, 0);
+    if (nameHas(r, "out-of-memory")) {
+        const int64_t side = nameHas(r, "huge") ? 32000 : 1;
+        refuse(PictureRefusal::Kind::OutOfMemory, side, side);
+    }
     decoders::sendHead(decoders::kChannel, head, &handed, handed >= 0 ? 1 : 0);
     ::_exit(0);
 }
@@ -411,7 +429,7 @@ struct Files {
             return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
         });
         EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
-        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes"})
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes", "late"})
             std::filesystem::copy_file(good, path(name));
     }
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
@@ -506,13 +524,15 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
         std::chrono::milliseconds timeLimit;
         const char* said;
     };
-    std::vector<Case> cases = {{"aborts", 1500ms, kLoadErrorText}, {"loops", 1500ms, kLoadErrorText}};
+    std::vector<Case> cases = {{"aborts", kShortLimit, kLoadErrorText}, {"loops", kShortLimit, kLoadErrorText}};
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit, which AddressSanitizer's shadow memory rules
     // out there, ends it (the budget is small so that it ends soon): its
-    // allocation fails, and it says it ran out of memory.
+    // allocation fails. It says it ran out of memory, which is not believed:
+    // no limit of the program's own stands against a picture the budget
+    // holds, so the file is at fault.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", 30000ms, kOutOfMemoryText});
+    cases.push_back({"allocates", 30000ms, kLoadErrorText});
 #endif
     for (const Case& c : cases) {
         DecoderPool pool(misbehavingOptions(c.timeLimit));
@@ -520,7 +540,9 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
         const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
         EXPECT_FALSE(o.ok) << c.kind;
         EXPECT_EQ(o.errorText, c.said) << c.kind;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.kind;
+        // A decoder to be had and the limit, with room to spare: never the
+        // default limit's 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 28s) << c.kind;
         expectGoodOpens(pool, f, c.kind);
     }
 }
@@ -529,7 +551,7 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(1000ms));
+    DecoderPool pool(misbehavingOptions(kShortLimit));
 
     // Stopped: the time limit ends it.
     expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
@@ -537,7 +559,7 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 
     // Killed from outside while it works on a file.
     DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
-    ASSERT_TRUE(within(5s, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
+    ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
     for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
     expectRefused(pool.receive(looping), "a killed decoder");
     expectGoodOpens(pool, f, "a killed decoder");
@@ -570,7 +592,7 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(1000ms));
+    DecoderPool pool(misbehavingOptions(kShortLimit));
 
     DecoderPool::Pending first = pool.send({f.good, "png", {}});
     DecoderPool::Pending second = pool.send({f.good, "png", {}});
@@ -589,10 +611,10 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
     std::vector<pid_t> present;
     {
         DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
-        ASSERT_TRUE(within(5s, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
+        ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
         present = decodersAtWork();
     }
-    EXPECT_TRUE(within(5s, [&present] {
+    EXPECT_TRUE(within(kPatience, [&present] {
         return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
     })) << "the untaken read's decoder ends";
     expectGoodOpens(pool, f, "a read let go untaken");
@@ -615,14 +637,14 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
         ASSERT_FALSE(decoders.empty()) << "one is made ahead";
         // The decoder that died and the ones that answered have been reaped;
         // those left wait for reads to come.
-        EXPECT_TRUE(within(2s, [&] {
+        EXPECT_TRUE(within(kPatience, [&] {
             const std::vector<pid_t> left = childrenOf(launchers[0]);
             return std::none_of(left.begin(), left.end(), zombie) && decodersAtWork().empty();
         }));
     }
     EXPECT_TRUE(processGone(launchers[0])) << "the launcher is reaped when its pool ends";
     for (pid_t pid : decoders)
-        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "decoder " << pid
+        EXPECT_TRUE(within(kPatience, [pid] { return processGone(pid) || zombie(pid); })) << "decoder " << pid
                                                                                   << " ends with its launcher";
 }
 
@@ -694,7 +716,11 @@ TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
         OpenedPixels o = pool.decode({c.file, "png", {}});
         ASSERT_TRUE(o.ok) << o.errorText;
         if (!c.unwritable) {
-            EXPECT_TRUE(decodersAtWork().empty()) << "the decoder has ended";
+            // The read waited for its decoder's end; its launcher reaps it
+            // when it will.
+            const std::vector<pid_t> atWork = decodersAtWork();
+            EXPECT_TRUE(std::all_of(atWork.begin(), atWork.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); }))
+                << "the decoder has ended";
         }
         // The buffer is a memory file whose size is sealed, mapped here ...
         std::ifstream maps("/proc/self/maps");
@@ -783,7 +809,7 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
             }
         return found;
     };
-    const auto oneWaitsAhead = [&] { return within(5s, [&] { return decoders(false).size() == 1; }); };
+    const auto oneWaitsAhead = [&] { return within(kPatience, [&] { return decoders(false).size() == 1; }); };
     EXPECT_TRUE(oneWaitsAhead()) << "as the pool starts";
     for (int read = 0; read < 3; ++read) {
         expectGoodOpens(pool, f, "reads one after another");
@@ -792,12 +818,12 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
     {
         std::vector<DecoderPool::Pending> sideBySide;
         for (int read = 0; read < 4; ++read) sideBySide.push_back(pool.send({f.path("loops"), "png", {}}));
-        EXPECT_TRUE(within(5s, [&] {
+        EXPECT_TRUE(within(kPatience, [&] {
             for (DecoderPool::Pending& p : sideBySide) (void)pool.answered(p);
             return decoders(true).size() == 4;
         })) << "four reads side by side have a decoder each";
     }
-    EXPECT_TRUE(within(5s, [&] { return decoders(false).size() == 4; })) << "as many wait as were at work";
+    EXPECT_TRUE(within(kPatience, [&] { return decoders(false).size() == 4; })) << "as many wait as were at work";
     expectGoodOpens(pool, f, "reads side by side");
 }
 
@@ -819,7 +845,7 @@ TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
     ASSERT_TRUE(open.ok) << open.errorText;
     const std::vector<pid_t> killed = decoderLaunchers();
     for (pid_t pid : killed) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(within(5s, [&killed] {
+    ASSERT_TRUE(within(kPatience, [&killed] {
         return std::all_of(killed.begin(), killed.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
     }));
     expectGoodOpens(pool, f, "the launcher was killed");
@@ -908,12 +934,15 @@ TEST(DecoderProcess, NoDecoderIsSaidSo)
     Files f;
     DecoderPool::Options options;
     options.decode = "a decode nobody named";
+    // A read waits for a decoder as long as its time limit: it is not
+    // waited out.
+    options.timeLimit = 120s;
     DecoderPool pool(options);
     const auto start = std::chrono::steady_clock::now();
     const OpenedPixels o = pool.decode({f.good, "png", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText, kNoDecoderText);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 // A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
@@ -943,7 +972,8 @@ TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
     const OpenedPixels o = readPicture({path, "jpg", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // Never the decode's time limit (30 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 28s);
 }
 
 // Where a signal cannot be sent through a process's descriptor (a kernel
@@ -960,10 +990,10 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
     } failing;
     std::vector<pid_t> left;
     {
-        DecoderPool pool(misbehavingOptions(1000ms));
+        DecoderPool pool(misbehavingOptions(kShortLimit));
         // Stopped mid-decode, and ended at its time limit.
         expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
-        EXPECT_TRUE(within(5s, [] {
+        EXPECT_TRUE(within(kPatience, [] {
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
         })) << "the decoder past its limit is still stopped";
@@ -973,7 +1003,7 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
         // stopped as well.
         DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
         // Asked whether it is answered, it goes to a decoder once one is ready.
-        ASSERT_TRUE(within(5s, [&] {
+        ASSERT_TRUE(within(kPatience, [&] {
             (void)pool.answered(stopping);
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
@@ -985,8 +1015,111 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
         }
     }
     for (const pid_t pid : left)
-        EXPECT_TRUE(within(5s, [pid] { return processGone(pid) || zombie(pid); })) << "process " << pid
+        EXPECT_TRUE(within(kPatience, [pid] { return processGone(pid) || zombie(pid); })) << "process " << pid
                                                                                   << " is left behind";
+}
+
+// However the program ends (killed, or leaving as a program does), its
+// launcher and decoders end with it, even with the launcher stopped from
+// outside: the system ends them for it. Here the program is a fresh run of
+// this test program that reads a picture through the program's own pool,
+// stops its launcher as another process would, and writes down the
+// processes it made.
+TEST(DecoderProcess, NothingOutlivesTheProgram)
+{
+    ScopedContext context;
+    Files f;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The parent's file, which the child (running the test again up to its
+    // part) finds set.
+    const char* given = std::getenv("TQ_DECODERS_MADE");
+    const std::string madePath = given ? given : f.dir.path("made");
+    const ScopedEnv madeFile("TQ_DECODERS_MADE", madePath);
+    const auto program = [&f, &madePath](bool killed) {
+        std::vector<pid_t> made;
+        if (readPicture({f.good, "png", {}}).ok)
+            for (const pid_t launcher : decoderLaunchers()) {
+                made.push_back(launcher);
+                for (const pid_t pid : childrenOf(launcher)) made.push_back(pid);
+            }
+        if (!made.empty()) {
+            ::kill(made[0], SIGSTOP);
+            within(kPatience, [&made] { return stateOf(made[0]) == 'T'; });
+        }
+        std::ofstream out(madePath);
+        for (const pid_t pid : made) out << pid << '\n';
+        out.close();
+        if (killed) ::raise(SIGKILL);
+        std::exit(0);
+    };
+    const auto expectAllEnded = [&madePath] {
+        std::ifstream in(madePath);
+        std::vector<pid_t> made;
+        for (pid_t pid = 0; in >> pid;) made.push_back(pid);
+        ASSERT_GE(made.size(), 2u) << "the program read a picture with a launcher and a decoder";
+        const auto start = std::chrono::steady_clock::now();
+        for (const pid_t pid : made)
+            EXPECT_TRUE(within(kPatience, [pid] { return processGone(pid) || zombie(pid); }))
+                << "process " << pid << (pid == made[0] ? " (the launcher, stopped)" : " (a decoder)")
+                << " outlived the program";
+        std::printf("The launcher and decoders had ended %.3f s after the program.\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    EXPECT_EXIT(program(true), ::testing::KilledBySignal(SIGKILL), "");
+    expectAllEnded();
+    EXPECT_EXIT(program(false), ::testing::ExitedWithCode(0), "");
+    expectAllEnded();
+}
+
+// A launcher is started from a thread the program keeps: one asked for by
+// a thread that has ended since (the browser's) stays the pool's.
+TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)
+{
+    ScopedContext context;
+    Files f;
+    std::optional<DecoderPool> pool;
+    pid_t asker = 0;
+    std::thread([&] {
+        asker = pid_t(::syscall(SYS_gettid));
+        pool.emplace(misbehavingOptions());
+    }).join();
+    ASSERT_TRUE(within(kPatience, [asker] {
+        return !std::filesystem::exists("/proc/self/task/" + std::to_string(asker));
+    }));
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    ASSERT_EQ(launchers.size(), 1u);
+    expectGoodOpens(*pool, f, "the asking thread ended");
+    EXPECT_EQ(launchersOf("misbehaving"), launchers);
+    EXPECT_NE(stateOf(launchers[0]), 'Z');
+}
+
+// A decode past its time limit is ended then, whether or not anyone asks
+// after the read, and an answer its decoder would give later is not taken:
+// a decoder that spins, one that stopped, and one that answers long after
+// the limit.
+TEST(DecoderProcess, ADecoderIsEndedAtItsTimeLimitUnasked)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions(kShortLimit));
+    for (const char* kind : {"loops", "stops", "late"}) {
+        SCOPED_TRACE(kind);
+        expectGoodOpens(pool, f, "the start");
+        DecoderPool::Pending read = pool.send({f.path(kind), "png", {}});
+        // Asked until a decoder has the request, then left alone.
+        std::vector<pid_t> atWork;
+        ASSERT_TRUE(within(kPatience, [&] {
+            if (decodersAtWork().empty()) (void)pool.answered(read);
+            atWork = decodersAtWork();
+            std::erase_if(atWork, zombie);
+            return !atWork.empty();
+        }));
+        EXPECT_TRUE(within(kPatience, [&] {
+            return std::all_of(atWork.begin(), atWork.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
+        })) << "the decoder lives on past its limit";
+        expectRefused(pool.receive(read), kind);
+    }
+    expectGoodOpens(pool, f, "decoders ended at their limit");
 }
 
 // No decoder of the "misbehaving" pool ready: its launchers are stopped
@@ -999,7 +1132,7 @@ bool stopLaunchersWithNoDecoderReady(std::vector<pid_t>& launchers)
     const std::vector<pid_t> made = decodersOf("misbehaving");
     for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
     for (const pid_t pid : made) ::kill(pid, SIGKILL);
-    return within(5s, [&made] { return std::all_of(made.begin(), made.end(), zombie); });
+    return within(kPatience, [&made] { return std::all_of(made.begin(), made.end(), zombie); });
 }
 
 // A launcher that has stopped holds no read up: asking returns at once, the
@@ -1036,14 +1169,14 @@ TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(1000ms));
+    DecoderPool pool(misbehavingOptions(kShortLimit));
     expectGoodOpens(pool, f, "the start");
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
     DecoderPool::Pending asked = pool.send({f.good, "png", {}});
     EXPECT_FALSE(pool.answered(asked));
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(kShortLimit + 500ms);
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     const OpenedPixels o = pool.receive(asked);
     ASSERT_TRUE(o.ok) << o.errorText;
@@ -1100,9 +1233,10 @@ TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
 }
 
 // What a decoder answers is judged against what the read asked for: a
-// picture larger than its budget, a block longer than its picture needs and
-// a "too large" for a picture the budget holds are refused as a file that
-// could not be read; a claim that is true is told with its size.
+// picture larger than its budget, a block longer than its picture needs, a
+// "too large" for a picture the budget holds and a "needs more memory" where
+// no limit of the program's stands against the picture are refused as a
+// file that could not be read; a claim that is true is told with its size.
 TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
 {
     ScopedContext context;
@@ -1122,7 +1256,10 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
         {"small-too-large", general},
         {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
         {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
-        {"out-of-memory", kOutOfMemoryText},
+        // With no limit of the program's own, a decoder has room for every
+        // picture the budget holds; one over it is "too large", not this.
+        {"out-of-memory", general},
+        {"huge-out-of-memory", general},
     };
     const size_t mapped = pictureMappings(::getpid()).size();
     for (const auto& c : cases) {
@@ -1161,11 +1298,15 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
     std::optional<DecoderPool> pool;
+    std::optional<DecoderPool> liar;
     {
         rlimit limited = old;
         limited.rlim_cur = rlim_t(limit);
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
         pool.emplace();
+        DecoderPool::Options options;
+        options.decode = "lying";
+        liar.emplace(options);
         ::setrlimit(RLIMIT_AS, &old);
     }
     for (int round = 0; round < 3; ++round) {
@@ -1174,6 +1315,23 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
         EXPECT_EQ(o.errorText, kOutOfMemoryText) << "round " << round;
     }
     expectGoodOpens(*pool, f, "a picture over the limit's room");
+
+    // The same claim from a decoder that lies is believed only where it is
+    // so: not for a 1 x 1 picture, which the room holds.
+    const struct {
+        const char* name;
+        std::string said;
+    } claimed[] = {
+        {"out-of-memory", kLoadErrorText},
+        {"huge-out-of-memory", kOutOfMemoryText},
+    };
+    for (const auto& c : claimed) {
+        const std::string file = f.dir.path(std::string(c.name) + ".png");
+        std::filesystem::copy_file(f.good, file);
+        const OpenedPixels o = liar->decode({file, "png", {}});
+        EXPECT_FALSE(o.ok) << c.name;
+        EXPECT_EQ(o.errorText, c.said) << c.name;
+    }
 }
 #endif
 

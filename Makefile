@@ -19,8 +19,7 @@ FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 FUZZ_TARGETS ?=
 
 # UBSan stops the program at its first report, so a report fails its test.
-# LeakSanitizer stays on; the picture libraries' own leaks are suppressed,
-# and so are the overlapping copies of libdeflate's in-place inflate.
+# LeakSanitizer stays on; the picture libraries' own leaks are suppressed.
 # An allocation that cannot be met fails as it does in the program (the
 # out-of-memory tests rely on it) instead of stopping the run.
 # A report exits with 86, not the default 1, which the end-to-end driver

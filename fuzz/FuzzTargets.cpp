@@ -2,6 +2,8 @@
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
+#include "picturefiles/decodes/StraightDecodes.h"
+#include "core/ByteOrder.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/checks/MetadataStrip.h"
@@ -157,6 +159,31 @@ FuzzOutcome ddsPixels(ByteView b)
     });
 }
 
+// A PNG's image data taken whole gives what the PNG library's rows give:
+// the same picture, every byte of its buffer, and depth, or the same
+// refusal; a stream it does not take goes to the rows, whose answer it is.
+FuzzOutcome pngWholeAsRows(ByteView b)
+{
+    // The sides from the header; both decodes judge the rest. Up to a
+    // million pixels: a larger picture would only slow the run.
+    if (b.size() < 24) return {};
+    const uint32_t w = getBE32(b.data() + 16), h = getBE32(b.data() + 20);
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || uint64_t(w) * h > (uint64_t(1) << 20)) return {};
+    const HandedBytes input = HandedBytes::whole(b);
+    BitsBuffer byRows{int(w), int(h)}, whole{int(w), int(h)};
+    byRows.fill(0x5A);
+    whole.fill(0x33);
+    int16_t rowsDepth = 0, wholeDepth = 0;
+    const StraightDecode rows = decodePngByRows(input, nullptr, byRows, rowsDepth);
+    const std::optional<StraightDecode> taken = decodePngWhole(input, nullptr, whole, wholeDepth);
+    if (taken) {
+        if (*taken != rows) return broken("taken whole, a stream is answered otherwise than by the rows");
+        if (rows == StraightDecode::Decoded && (wholeDepth != rowsDepth || !(whole == byRows)))
+            return broken("taken whole, a stream gives another picture than the rows");
+    }
+    return {rows == StraightDecode::Decoded, {}};
+}
+
 constexpr FuzzTarget kTargets[] = {
     // The checks of the format table, one per parser.
     {"bmp-check", checkOnly<bmpStructureSound>},
@@ -192,6 +219,8 @@ constexpr FuzzTarget kTargets[] = {
     {"bmp-pixels", bmpPixels},
     {"dds-pixels", ddsPixels},
     {"tga-pixels", targaPixels},
+    // The fast PNG path against the library's rows.
+    {"png-whole", pngWholeAsRows},
 };
 
 } // namespace

@@ -4,10 +4,16 @@
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
 // whole, the IDAT chunks are copied (each checked against its CRC) into the
-// tail of the document's block, inflated there by libdeflate in one call,
-// and the rows are unfiltered forward into their places in the same block
-// (PngRows.h): no second picture-sized buffer, and the file's pages let go
-// behind the copy as before.
+// document's block just ahead of where the rows go (or into a buffer of
+// their own when they do not fit there), inflated by libdeflate in one call
+// into the block's tail, and the rows are unfiltered forward into their
+// places in the same block (PngRows.h): no second picture-sized buffer, and
+// the file's pages let go behind the copy as before. The inflate's input
+// and output never overlap.
+//
+// libdeflate takes some streams zlib refuses; the PNG library's answer is
+// zlib's, so zlib judges the stream beside the inflate, on a thread of its
+// own, and a stream it refuses goes to the rows, which refuse it too.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
@@ -30,18 +36,22 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <future>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace tq {
 
 using straight::forgetBehind;
 using straight::PngErrors;
 using straight::PngSource;
+using straight::straightPngKind;
 using straight::withPngReader;
 
 namespace {
@@ -227,14 +237,67 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     return left == 0;
 }
 
-// How far a whole-buffer inflate may write ahead of the output byte it has
-// come to, and read ahead of the input byte it has come to (libdeflate's
-// fast loop writes up to 299 bytes past its place, and reads a word ahead).
-constexpr size_t kInflateReach = 512;
-// A stream that does not fit ahead of the rows in the block (a small
-// picture, or one whose data hardly compresses) is copied to a buffer of
-// its own up to this size; a larger one goes to the rows.
-constexpr uint64_t kOwnStreamMost = uint64_t(1) << 20;
+// A stream that does not fit in the block ahead of its rows is given a
+// buffer of its own while it is no larger than half the block or this
+// (the peak memory grows by it); a larger one goes to the rows, which need
+// none.
+constexpr size_t kOwnStreamMost = size_t(1) << 20;
+
+// zlib's answer for the stream as the PNG library's inflate has it: true
+// when it gives exactly h rows of rowBytes and ends with the stream, its
+// Adler-32 right. libdeflate, which inflates the picture, takes streams zlib
+// refuses (fixed-code symbols 286 and 287, distance codes 30 and 31,
+// incomplete codes, distances past the window) and gives pixels for them;
+// judged here, such a stream goes to the rows, which refuse it as every
+// zlib-based reader does. Where zlib takes a stream, both inflate it to the
+// same bytes.
+//
+// The library inflates a row at a time into a row's room, with the window
+// the stream's header names; zlib looks back over that window and the row
+// made so far, so a distance past the window is refused or not by where it
+// falls in its row. The same is done here, each row made into one room and
+// let go.
+bool zlibTakes(const uint8_t* stream, size_t n, size_t rowBytes, int h)
+{
+    std::vector<uint8_t> row;
+    try {
+        row.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return false;
+    size_t fed = 0;
+    const auto feed = [&] {
+        if (z.avail_in > 0 || fed == n) return;
+        const size_t take = std::min<size_t>(n - fed, size_t(1) << 30);
+        z.next_in = const_cast<Bytef*>(stream + fed);   // zlib only reads it
+        z.avail_in = uInt(take);
+        fed += take;
+    };
+    int result = Z_OK;
+    for (int y = 0; y < h && result == Z_OK; ++y) {
+        z.next_out = row.data();
+        z.avail_out = uInt(rowBytes);
+        while (z.avail_out > 0 && result == Z_OK) {
+            feed();
+            result = inflate(&z, Z_NO_FLUSH);
+        }
+    }
+    // All rows made: the stream's end and its check come next, and nothing
+    // more.
+    while (result == Z_OK) {
+        feed();
+        uint8_t more = 0;
+        z.next_out = &more;
+        z.avail_out = 1;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) result = Z_DATA_ERROR;
+    }
+    const bool taken = result == Z_STREAM_END && z.total_in == n && z.total_out == uint64_t(rowBytes) * uint64_t(h);
+    inflateEnd(&z);
+    return taken;
+}
 
 } // namespace
 
@@ -250,10 +313,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         return std::nullopt;
     // The rows' answers for the kinds they leave to FreeImage, in their
     // order.
-    if (header.bitDepth != 8 ||
-        (header.colourType != PNG_COLOR_TYPE_RGB && header.colourType != PNG_COLOR_TYPE_RGB_ALPHA))
-        return StraightDecode::Declined;
-    if (header.transparent) return StraightDecode::Declined;
+    if (!straightPngKind(header.bitDepth, header.colourType, header.transparent)) return StraightDecode::Declined;
     std::array<uint8_t, 256> table{};
     bool corrected = false;
     if (header.hasGamma) {
@@ -271,51 +331,60 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (file) file->forgetAll();
 
     // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
-    // stride: the stored rows (R bytes each, their filter type first) lie
-    // at its end but for `behind` bytes, and row y's pixels, placed once
-    // row y is unfiltered, end before stored row y + 1 begins as long as
-    // behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that is
-    // behind <= 3 S - R + 8. The zlib stream ends at the block's end, so its
-    // unread bytes stay ahead of the inflate's output by at least behind
-    // less what the rest of the stream has over the rows it gives (a few
-    // bytes a block where a block is stored): that way there is room for
-    // every stream but one that barely compresses. Should a stream outgrow
-    // the room anyway, the inflate reads bytes of its own output as stream,
-    // which fails the inflate or its Adler-32 (only a stream made to collide
-    // with its own check could pass), and the stream goes to the rows.
+    // stride: the stored rows (R bytes each, their filter type first) are
+    // inflated to its end but for `behind` bytes, and row y's pixels, placed
+    // once row y is unfiltered, end before stored row y + 1 begins as long
+    // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
+    // is behind <= 3 S - R + 8. The stream lies where the inflate neither
+    // writes nor reads beyond it: just ahead of the stored rows when it fits
+    // there (before the placed rows come to it), else in a buffer of its
+    // own.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
     const size_t rowBytes = 1 + size_t(bpp) * size_t(w);
     const size_t rows = rowBytes * size_t(h);
-    const size_t room = 3 * stride - rowBytes + 8;
+    const size_t behind = 3 * stride - rowBytes + 8;
     uint8_t* const block = into.data();
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
     const size_t streamBytes = size_t(data->bytes);
+    uint8_t* const stored = block + blockBytes - behind - rows;
     std::vector<uint8_t> own;
     uint8_t* stream = nullptr;
-    size_t behind = room;
-    if (data->bytes + kInflateReach <= rows + room) {
-        stream = block + blockBytes - streamBytes;
-    } else if (data->bytes <= kOwnStreamMost) {
+    if (streamBytes <= size_t(stored - block)) {
+        stream = stored - streamBytes;
+    } else if (streamBytes <= std::max(blockBytes / 2, kOwnStreamMost)) {
         try {
             own.resize(streamBytes);
         } catch (const std::bad_alloc&) {
             return std::nullopt;
         }
         stream = own.data();
-        behind = kRowSlack;
     } else {
         return std::nullopt;
     }
-    uint8_t* const stored = block + blockBytes - behind - rows;
     if (!copyImageData(input, file, *data, stream)) return std::nullopt;
-
-    // zlib's inflate keeps the window the stream's header names, and refuses
-    // a distance past it; libdeflate looks back over all it has made. The
-    // two agree when the window holds the whole picture.
     if (streamBytes < 2 || (stream[0] >> 4) > 7) return std::nullopt;
-    if ((stream[0] >> 4) < 7 && rows > (size_t(1) << ((stream[0] >> 4) + 8))) return std::nullopt;
+
+    // zlib judges the stream beside the inflate; its answer is waited for
+    // before a placed row reaches the stream, and at the latest at the end.
+    // (A thread that cannot start leaves the judging to this one.) It is
+    // declared after the stream's buffer, so a return waits for it before
+    // the buffer goes.
+    std::optional<std::future<bool>> judged;
+    try {
+        judged = std::async(std::launch::async, zlibTakes, stream, streamBytes, rowBytes, h);
+    } catch (const std::system_error&) {
+        judged.reset();
+    }
+    const auto zlibSays = [&] {
+        if (!judged) return zlibTakes(stream, streamBytes, rowBytes, h);
+        const bool taken = judged->get();
+        judged.reset();
+        return taken;
+    };
+    bool waited = false;
+
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
     size_t used = 0, made = 0;
@@ -323,7 +392,6 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         libdeflate_zlib_decompress_ex(inflater, stream, streamBytes, stored, rows, &used, &made);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
-    own = {};
 
     // Each row is unfiltered against the one above into a scratch row, then
     // placed; the two scratch rows take turns.
@@ -333,9 +401,14 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     uint8_t* row = prior + rawBytes + kRowSlack;
     for (int y = 0; y < h; ++y) {
         if (!unfilterPngRow(stored + size_t(y) * rowBytes, prior, row, w, bpp)) return std::nullopt;
+        if (!waited && into.row(y) + stride + kRowSlack > stream && into.row(y) < stream + streamBytes) {
+            waited = true;
+            if (!zlibSays()) return std::nullopt;
+        }
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
+    if (!waited && !zlibSays()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -48,38 +48,81 @@ Bytes zlibOf(const Bytes& raw, int level = Z_DEFAULT_COMPRESSION, int windowBits
     return out;
 }
 
+// A deflate stream written bit by bit, for streams no zlib writes.
+class DeflateBits {
+public:
+    explicit DeflateBits(Bytes header = {0x78, 0x01}) : out_(std::move(header)) {}
+
+    // Header fields and extra bits, least significant bit first.
+    void bits(uint32_t v, int n)
+    {
+        acc_ |= uint64_t(v) << bits_;
+        for (bits_ += n; bits_ >= 8; bits_ -= 8, acc_ >>= 8) out_.push_back(uint8_t(acc_));
+    }
+    // A Huffman code, most significant bit first.
+    void code(uint32_t c, int n)
+    {
+        uint32_t reversed = 0;
+        for (int i = 0; i < n; ++i) reversed |= ((c >> i) & 1u) << (n - 1 - i);
+        bits(reversed, n);
+    }
+    // A block's head: last or not, and its type (0 stored, 1 fixed codes).
+    void block(bool last, uint32_t type)
+    {
+        bits(last ? 1 : 0, 1);
+        bits(type, 2);
+    }
+    // A literal/length symbol of the fixed codes, and a distance code.
+    void fixed(uint32_t symbol)
+    {
+        if (symbol < 144) code(0x30 + symbol, 8);
+        else if (symbol < 256) code(0x190 + symbol - 144, 9);
+        else if (symbol < 280) code(symbol - 256, 7);
+        else code(0xC0 + symbol - 280, 8);
+    }
+    void distance(uint32_t code5) { code(code5, 5); }
+    // A stored block of data, its head first.
+    void stored(const Bytes& data, bool last)
+    {
+        block(last, 0);
+        if (bits_ > 0) bits(0, 8 - bits_);
+        const uint16_t n = uint16_t(data.size());
+        out_.insert(out_.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        out_.insert(out_.end(), data.begin(), data.end());
+    }
+    // The stream, ended with the Adler-32 given.
+    Bytes ended(uint32_t adler)
+    {
+        if (bits_ > 0) bits(0, 8 - bits_);
+        Bytes b = out_;
+        addBE32(b, adler);
+        return b;
+    }
+
+private:
+    Bytes out_;
+    uint64_t acc_ = 0;
+    int bits_ = 0;
+};
+
+uint32_t adlerOf(const Bytes& raw) { return uint32_t(adler32(1, raw.data(), uInt(raw.size()))); }
+
 // A zlib stream of one block of fixed codes, as no zlib writes it: the
 // first `zeros` bytes (all zero) as one literal and matches of 258 bytes
 // one back (13 bits each), the rest as literals (8 or 9 bits a byte).
 Bytes fixedCodesOf(const Bytes& raw, size_t zeros)
 {
-    Bytes out = {0x78, 0x01};
-    uint64_t acc = 0;
-    int bits = 0;
-    const auto put = [&](uint32_t v, int n) {   // least significant bit first
-        acc |= uint64_t(v) << bits;
-        for (bits += n; bits >= 8; bits -= 8, acc >>= 8) out.push_back(uint8_t(acc));
-    };
-    const auto code = [&](uint32_t c, int n) {   // a code goes most significant bit first
-        uint32_t reversed = 0;
-        for (int i = 0; i < n; ++i) reversed |= ((c >> i) & 1u) << (n - 1 - i);
-        put(reversed, n);
-    };
-    const auto literal = [&](uint8_t v) { v < 144 ? code(0x30u + v, 8) : code(0x190u + v - 144u, 9); };
-    put(1, 1);   // the last block
-    put(1, 2);   // of fixed codes
+    DeflateBits d;
+    d.block(true, 1);
     size_t i = 0;
-    if (zeros > 0) literal(raw[i++]);
+    if (zeros > 0) d.fixed(raw[i++]);
     for (; i + 258 <= zeros; i += 258) {
-        code(0xC5, 8);   // length 258 (code 285)
-        code(0, 5);      // distance 1
+        d.fixed(285);   // length 258
+        d.distance(0);  // one back
     }
-    for (; i < raw.size(); ++i) literal(raw[i]);
-    code(0, 7);   // end of block
-    if (bits > 0) put(0, 8 - bits);
-    const uint32_t adler = uint32_t(adler32(1, raw.data(), uInt(raw.size())));
-    addBE32(out, adler);
-    return out;
+    for (; i < raw.size(); ++i) d.fixed(raw[i]);
+    d.fixed(256);
+    return d.ended(adlerOf(raw));
 }
 
 Bytes be32(uint32_t v)
@@ -146,6 +189,38 @@ std::vector<Chunk> idats(const Bytes& png)
     return found;
 }
 
+// Zeros in a block of fixed codes: one literal, then matches of 258 one
+// back, then literals.
+void zerosIn(DeflateBits& d, size_t count)
+{
+    size_t i = 0;
+    if (count > 0) {
+        d.fixed(0);
+        ++i;
+    }
+    for (; i + 258 <= count; i += 258) {
+        d.fixed(285);
+        d.distance(0);
+    }
+    for (; i < count; ++i) d.fixed(0);
+}
+
+// A stream of zeros in one block of fixed codes, written with a window of
+// 256 bytes: `at` zeros, a match of 3 bytes `back` bytes back (257 to 384),
+// then zeros to `total`.
+Bytes pastTheWindow(size_t at, uint32_t back, size_t total)
+{
+    DeflateBits d({0x08, 0x1D});
+    d.block(true, 1);
+    zerosIn(d, at);
+    d.fixed(257);
+    d.distance(16);
+    d.bits(back - 257, 7);
+    zerosIn(d, total - at - 3);
+    d.fixed(256);
+    return d.ended(adlerOf(Bytes(total, 0)));
+}
+
 struct Case {
     std::string name;
     int w, h;
@@ -174,19 +249,20 @@ std::vector<Case> cases()
         {"a window that holds the picture", 8, 8, pngOf(8, 8, rgb, zlibOf(storedRows(8, 8, 3, true), 6, 9)), true},
         // zlib keeps only the 512 bytes the header names; libdeflate would
         // look further back.
-        {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), false},
+        {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), true},
+        {"a distance past the window, inside its row", 200, 2, pngOf(200, 2, rgb, pastTheWindow(400, 300, 1202)), true},
         {"interlaced", w, h, savedByFreeImage(freeImageRgb(w, h), FIF_PNG, PNG_INTERLACED), false},
         {"too large a stream that grows", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(storedRows(640, 600, 3, false), 0)),
          false},
     };
     // Half the rows zero, the rest noise, in fixed codes: the stream is far
-    // shorter than the rows, but its second half outgrows the room ahead of
-    // its output there, which reads bytes of its own output as stream and
-    // fails its check.
+    // shorter than the rows, but its second half is longer than the rows it
+    // gives (an inflate whose output ran just behind its input would reach
+    // bytes not yet read there).
     Bytes halfZero = storedRows(640, 600, 3, false);
     std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
-    all.push_back({"a stream that outgrows its room", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)),
-                   false});
+    all.push_back({"a stream whose second half grows", 640, 600,
+                   pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)), true});
     const auto damaged = [&](const std::string& name, auto change) {
         Bytes b = good;
         change(b);
@@ -265,6 +341,85 @@ TEST(PngWholeStream, CleanStreamsComeOutAsTheRowsGiveThemAndTheRestGetTheRowsAns
         }
     }
     allowWideVectors(true);
+}
+
+// A stream of zeros in one block of fixed codes: `before` zeros, then a
+// match of the length symbol and distance code given (with `extra` extra
+// bits of 0), as libdeflate reads them `total` zeros in all.
+Bytes fixedMatch(size_t before, uint32_t lengthSymbol, uint32_t distanceCode, int extra, size_t total)
+{
+    DeflateBits d;
+    d.block(true, 1);
+    zerosIn(d, before);
+    d.fixed(lengthSymbol);
+    d.distance(distanceCode);
+    d.bits(0, extra);
+    d.fixed(256);
+    return d.ended(adlerOf(Bytes(total, 0)));
+}
+
+// A stream whose output, inflated in place just behind it, overtakes it:
+// 40 matches of zeros, then a match repeating a pattern of four bytes, run
+// the output ahead of the stream by the head of the stored block that
+// follows (an 81 x 46 RGB picture's stream copied to the end of the block
+// its rows are inflated into, as the fast PNG path once did). Such an
+// inflate reads its own pattern as that head: a length 5 bytes longer than
+// the stored block's, which swallows the first of the empty stored blocks
+// after it as data. The Adler-32 is that of what libdeflate made of it
+// there, so that inflate showed a picture; zlib reads the head the stream
+// holds, and its check fails.
+Bytes overtakenStream()
+{
+    const size_t padding = 36, stored = 600, empties = 157;
+    const uint16_t claimed = uint16_t(stored + 5);
+    DeflateBits d;
+    d.block(false, 1);
+    zerosIn(d, 1 + 40 * 258 + padding);
+    const uint8_t low = uint8_t(claimed), high = uint8_t(claimed >> 8);
+    // After a match of 258 (two past a multiple of four) the pattern's last
+    // four bytes are low, high and their complements: a stored block's head.
+    for (const uint8_t v : {uint8_t(~low), uint8_t(~high), low, high}) d.fixed(v);
+    d.fixed(285);
+    d.distance(3);   // four back
+    d.fixed(256);
+    d.stored(Bytes(stored, 0), false);
+    for (size_t i = 0; i < empties; ++i) d.stored({}, i + 1 == empties);
+    return d.ended(0x0A158779);
+}
+
+struct Refused {
+    std::string name;
+    int w, h;
+    Bytes stream;
+};
+
+// Streams zlib refuses that libdeflate takes, each giving (as libdeflate
+// reads it) exactly its picture's rows, so that a decode trusting
+// libdeflate would show a picture.
+std::vector<Refused> refusedStreams()
+{
+    return {
+        {"the fixed-code length symbol 286", 86, 1, fixedMatch(1, 286, 0, 0, 259)},
+        {"the fixed-code length symbol 287", 86, 1, fixedMatch(1, 287, 0, 0, 259)},
+        {"the fixed-code distance code 30", 2150, 4, fixedMatch(1 + 100 * 258, 257, 30, 13, 25804)},
+        {"the fixed-code distance code 31", 2150, 4, fixedMatch(1 + 100 * 258, 257, 31, 13, 25804)},
+        {"a distance past the window and its row", 10, 20, pastTheWindow(600, 300, 620)},
+        {"output written over a stored block's head ahead of the read", 81, 46, overtakenStream()},
+    };
+}
+
+TEST(PngWholeStream, StreamsZlibRefusesAreRefusedAsTheRowsRefuseThem)
+{
+    for (const Refused& c : refusedStreams()) {
+        SCOPED_TRACE(c.name);
+        const Bytes png = pngOf(c.w, c.h, 2, c.stream);
+        const HandedBytes input = HandedBytes::whole(ByteView(png));
+        BitsBuffer byRows(c.w, c.h), whole(c.w, c.h), straight(c.w, c.h);
+        int16_t depth = 0;
+        EXPECT_EQ(decodePngByRows(input, nullptr, byRows, depth), StraightDecode::Failed);
+        EXPECT_EQ(decodePngWhole(input, nullptr, whole, depth), std::nullopt);
+        EXPECT_EQ(decodePngStraight(input, nullptr, straight, depth), StraightDecode::Failed);
+    }
 }
 
 } // namespace

@@ -79,15 +79,16 @@ bool readPngHeader(png_structp png, png_infop info, PngErrors& err, PngHeader& h
     return true;
 }
 
+// Appends a chunk. (Written as copies into room made first: GCC's
+// -Warray-bounds at -O2 misreads the inlined inserts of a short vector.)
 void addChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n)
 {
-    uint8_t length[4], sum[4];
-    putBE32(length, uint32_t(n));
-    putBE32(sum, libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
-    out.insert(out.end(), length, length + 4);
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + n);
-    out.insert(out.end(), sum, sum + 4);
+    const size_t at = out.size();
+    out.resize(at + kChunkFrame + n);
+    putBE32(&out[at], uint32_t(n));
+    std::memcpy(&out[at + 4], type, 4);
+    if (n > 0) std::memcpy(&out[at + kChunkHead], data, n);
+    putBE32(&out[at + kChunkHead + n], libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
 }
 
 // A 256 x 1 PNG of the colour type whose pixel v has every sample v, its
@@ -98,14 +99,16 @@ std::vector<uint8_t> everyValuePng(int colourType)
     std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
     const uint8_t ihdr[13] = {0, 0, 1, 0, 0, 0, 0, 1, 8, uint8_t(colourType), 0, 0, 0};
     addChunk(file, "IHDR", ihdr, sizeof ihdr);
-    std::vector<uint8_t> row(1 + 256 * bpp, 0);
-    for (size_t v = 0; v < 256; ++v) std::memset(&row[1 + v * bpp], int(v), bpp);
-    const uint16_t n = uint16_t(row.size());
-    std::vector<uint8_t> zlib = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
-    zlib.insert(zlib.end(), row.begin(), row.end());
-    uint8_t adler[4];
-    putBE32(adler, libdeflate_adler32(1, row.data(), row.size()));
-    zlib.insert(zlib.end(), adler, adler + 4);
+    // The zlib stream: its header, one stored block of the row, the
+    // Adler-32.
+    const size_t rowBytes = 1 + 256 * bpp;
+    const uint16_t n = uint16_t(rowBytes);
+    std::vector<uint8_t> zlib(7 + rowBytes + 4, 0);
+    const uint8_t head[7] = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
+    std::memcpy(zlib.data(), head, sizeof head);
+    uint8_t* const row = zlib.data() + sizeof head;
+    for (size_t v = 0; v < 256; ++v) std::memset(row + 1 + v * bpp, int(v), bpp);
+    putBE32(row + rowBytes, libdeflate_adler32(1, row, rowBytes));
     addChunk(file, "IDAT", zlib.data(), zlib.size());
     addChunk(file, "IEND", nullptr, 0);
     return file;
@@ -351,7 +354,8 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     uint8_t* const stored = block + blockBytes - behind - rows;
     std::vector<uint8_t> own;
     uint8_t* stream = nullptr;
-    if (streamBytes <= size_t(stored - block)) {
+    const bool inBlock = streamBytes <= size_t(stored - block);
+    if (inBlock) {
         stream = stored - streamBytes;
     } else if (streamBytes <= std::max(blockBytes / 2, kOwnStreamMost)) {
         try {
@@ -367,14 +371,23 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (streamBytes < 2 || (stream[0] >> 4) > 7) return std::nullopt;
 
     // zlib judges the stream beside the inflate; its answer is waited for
-    // before a placed row reaches the stream, and at the latest at the end.
-    // (A thread that cannot start leaves the judging to this one.) It is
-    // declared after the stream's buffer, so a return waits for it before
-    // the buffer goes.
+    // before a placed row (its pixels and the slack written past them)
+    // reaches the stream, and at the latest at the end. (A thread that
+    // cannot start leaves the judging to this one.) It is declared after the
+    // stream's buffer, so a return waits for it before the buffer goes.
+    int reachesStream = h;
+    if (inBlock) {
+        const size_t streamAt = size_t(stream - block);
+        reachesStream = 0;
+        while (reachesStream < h && size_t(into.row(reachesStream) - block) + stride + kRowSlack <= streamAt)
+            ++reachesStream;
+    }
     std::optional<std::future<bool>> judged;
     try {
         judged = std::async(std::launch::async, zlibTakes, stream, streamBytes, rowBytes, h);
     } catch (const std::system_error&) {
+        judged.reset();
+    } catch (const std::bad_alloc&) {
         judged.reset();
     }
     const auto zlibSays = [&] {
@@ -383,7 +396,6 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         judged.reset();
         return taken;
     };
-    bool waited = false;
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
@@ -401,14 +413,11 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     uint8_t* row = prior + rawBytes + kRowSlack;
     for (int y = 0; y < h; ++y) {
         if (!unfilterPngRow(stored + size_t(y) * rowBytes, prior, row, w, bpp)) return std::nullopt;
-        if (!waited && into.row(y) + stride + kRowSlack > stream && into.row(y) < stream + streamBytes) {
-            waited = true;
-            if (!zlibSays()) return std::nullopt;
-        }
+        if (y == reachesStream && !zlibSays()) return std::nullopt;
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
-    if (!waited && !zlibSays()) return std::nullopt;
+    if (reachesStream == h && !zlibSays()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

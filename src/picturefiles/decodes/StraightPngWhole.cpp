@@ -3,13 +3,13 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the IDAT chunks are copied (each checked against its CRC) into the
-// document's block just ahead of where the rows go (or into a buffer of
-// their own when they do not fit there), inflated by libdeflate in one call
-// into the block's tail, and the rows are unfiltered forward into their
-// places in the same block (PngRows.h): no second picture-sized buffer, and
-// the file's pages let go behind the copy as before. The inflate's input
-// and output never overlap.
+// whole, the IDAT chunks are copied (each checked against its CRC) into a
+// buffer of their own (the size of the stream, a fraction of the rows),
+// inflated from there by libdeflate in one call into the tail of the
+// document's block, and the rows are unfiltered forward into their places
+// in the same block (PngRows.h): no second picture-sized buffer, and the
+// file's pages let go behind the copy as before. The inflate's input and
+// output never overlap.
 //
 // libdeflate takes some streams zlib refuses; the PNG library's answer is
 // zlib's, so zlib judges the stream beside the inflate, on a thread of its
@@ -36,6 +36,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -215,9 +216,10 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
 }
 
 // Copies the zlib stream out of the run's chunks to into, checking each
-// chunk's CRC; false for a chunk that does not hold what the run said or
-// whose CRC differs.
-bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into)
+// chunk's CRC, and notes each chunk's length in lengths; false for a chunk
+// that does not hold what the run said or whose CRC differs.
+bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into,
+                   std::vector<uint32_t>& lengths)
 {
     const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
     uint64_t at = data.first;
@@ -232,6 +234,7 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
         if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
             getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
             return false;
+        lengths.push_back(length);
         into += length;
         left -= length;
         at += kChunkFrame + length;
@@ -240,10 +243,10 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     return left == 0;
 }
 
-// A stream that does not fit in the block ahead of its rows is given a
-// buffer of its own while it is no larger than half the block or this
-// (the peak memory grows by it); a larger one goes to the rows, which need
-// none.
+// The stream is copied to a buffer of its own while it is no larger than
+// half the block or this (the peak memory grows by it; a photograph's
+// stream is a fraction of its rows, a smooth picture's far less); a larger
+// one goes to the rows, which need none.
 constexpr size_t kOwnStreamMost = size_t(1) << 20;
 
 // zlib's answer for the stream as the PNG library's inflate has it: true
@@ -255,12 +258,14 @@ constexpr size_t kOwnStreamMost = size_t(1) << 20;
 // zlib-based reader does. Where zlib takes a stream, both inflate it to the
 // same bytes.
 //
-// The library inflates a row at a time into a row's room, with the window
-// the stream's header names; zlib looks back over that window and the row
-// made so far, so a distance past the window is refused or not by where it
-// falls in its row. The same is done here, each row made into one room and
-// let go.
-bool zlibTakes(const uint8_t* stream, size_t n, size_t rowBytes, int h)
+// zlib looks back over the window the stream's header names and over what
+// the present call has made, so whether a distance past the window is
+// refused hangs on where the calls begin. They begin as the library's do:
+// a row's room at a time, the input handed over a chunk's data at a time in
+// pieces of at most kLibraryPiece bytes.
+constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
+
+bool zlibTakes(const uint8_t* stream, const std::vector<uint32_t>& lengths, size_t rowBytes, int h)
 {
     std::vector<uint8_t> row;
     try {
@@ -270,13 +275,16 @@ bool zlibTakes(const uint8_t* stream, size_t n, size_t rowBytes, int h)
     }
     z_stream z{};
     if (inflateInit2(&z, 0) != Z_OK) return false;
+    size_t chunk = 0, leftInChunk = lengths.empty() ? 0 : lengths[0];
     size_t fed = 0;
     const auto feed = [&] {
-        if (z.avail_in > 0 || fed == n) return;
-        const size_t take = std::min<size_t>(n - fed, size_t(1) << 30);
+        if (z.avail_in > 0) return;
+        while (leftInChunk == 0 && chunk + 1 < lengths.size()) leftInChunk = lengths[++chunk];
+        const size_t take = std::min(leftInChunk, kLibraryPiece);
         z.next_in = const_cast<Bytef*>(stream + fed);   // zlib only reads it
         z.avail_in = uInt(take);
         fed += take;
+        leftInChunk -= take;
     };
     int result = Z_OK;
     for (int y = 0; y < h && result == Z_OK; ++y) {
@@ -297,6 +305,8 @@ bool zlibTakes(const uint8_t* stream, size_t n, size_t rowBytes, int h)
         result = inflate(&z, Z_NO_FLUSH);
         if (z.avail_out == 0) result = Z_DATA_ERROR;
     }
+    size_t n = 0;
+    for (const uint32_t length : lengths) n += length;
     const bool taken = result == Z_STREAM_END && z.total_in == n && z.total_out == uint64_t(rowBytes) * uint64_t(h);
     inflateEnd(&z);
     return taken;
@@ -338,70 +348,48 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // inflated to its end but for `behind` bytes, and row y's pixels, placed
     // once row y is unfiltered, end before stored row y + 1 begins as long
     // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
-    // is behind <= 3 S - R + 8. The stream lies where the inflate neither
-    // writes nor reads beyond it: just ahead of the stored rows when it fits
-    // there (before the placed rows come to it), else in a buffer of its
-    // own.
+    // is behind <= 3 S - R + 8. The stream has a buffer of its own, so the
+    // inflate never writes where it reads.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
     const size_t rowBytes = 1 + size_t(bpp) * size_t(w);
     const size_t rows = rowBytes * size_t(h);
     const size_t behind = 3 * stride - rowBytes + 8;
-    uint8_t* const block = into.data();
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
     const size_t streamBytes = size_t(data->bytes);
-    uint8_t* const stored = block + blockBytes - behind - rows;
-    std::vector<uint8_t> own;
-    uint8_t* stream = nullptr;
-    const bool inBlock = streamBytes <= size_t(stored - block);
-    if (inBlock) {
-        stream = stored - streamBytes;
-    } else if (streamBytes <= std::max(blockBytes / 2, kOwnStreamMost)) {
-        try {
-            own.resize(streamBytes);
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
-        }
-        stream = own.data();
-    } else {
+    uint8_t* const stored = into.data() + blockBytes - behind - rows;
+    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kOwnStreamMost)) return std::nullopt;
+    std::vector<uint8_t> stream;
+    std::vector<uint32_t> lengths;
+    try {
+        stream.resize(streamBytes);
+        lengths.reserve(data->chunks);
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    if (!copyImageData(input, file, *data, stream)) return std::nullopt;
-    if (streamBytes < 2 || (stream[0] >> 4) > 7) return std::nullopt;
+    if (!copyImageData(input, file, *data, stream.data(), lengths)) return std::nullopt;
+    if ((stream[0] >> 4) > 7) return std::nullopt;
 
-    // zlib judges the stream beside the inflate; its answer is waited for
-    // before a placed row (its pixels and the slack written past them)
-    // reaches the stream, and at the latest at the end. (A thread that
-    // cannot start leaves the judging to this one.) It is declared after the
-    // stream's buffer, so a return waits for it before the buffer goes.
-    int reachesStream = h;
-    if (inBlock) {
-        const size_t streamAt = size_t(stream - block);
-        reachesStream = 0;
-        while (reachesStream < h && size_t(into.row(reachesStream) - block) + stride + kRowSlack <= streamAt)
-            ++reachesStream;
-    }
+    // zlib judges the stream beside the inflate and the unfilter, and its
+    // answer is waited for at the end. (A thread that cannot start leaves
+    // the judging to this one.) It is declared after the stream, so a
+    // return waits for it before the stream goes.
     std::optional<std::future<bool>> judged;
     try {
-        judged = std::async(std::launch::async, zlibTakes, stream, streamBytes, rowBytes, h);
+        judged = std::async(std::launch::async, zlibTakes, stream.data(), std::cref(lengths), rowBytes, h);
     } catch (const std::system_error&) {
         judged.reset();
     } catch (const std::bad_alloc&) {
         judged.reset();
     }
-    const auto zlibSays = [&] {
-        if (!judged) return zlibTakes(stream, streamBytes, rowBytes, h);
-        const bool taken = judged->get();
-        judged.reset();
-        return taken;
-    };
+    const auto zlibSays = [&] { return judged ? judged->get() : zlibTakes(stream.data(), lengths, rowBytes, h); };
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
     size_t used = 0, made = 0;
     const libdeflate_result inflated =
-        libdeflate_zlib_decompress_ex(inflater, stream, streamBytes, stored, rows, &used, &made);
+        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rows, &used, &made);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
 
@@ -413,11 +401,10 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     uint8_t* row = prior + rawBytes + kRowSlack;
     for (int y = 0; y < h; ++y) {
         if (!unfilterPngRow(stored + size_t(y) * rowBytes, prior, row, w, bpp)) return std::nullopt;
-        if (y == reachesStream && !zlibSays()) return std::nullopt;
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
-    if (reachesStream == h && !zlibSays()) return std::nullopt;
+    if (!zlibSays()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

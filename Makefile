@@ -1,7 +1,8 @@
 # Two entry points: `make run` and `make test`. Both install what is missing,
 # configure and build first. `make test-sanitize` builds the tests again in
 # a folder of their own under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them there.
+# and runs them there; it is a RelWithDebInfo build, so that a build type
+# besides Release is built (warnings as errors) wherever the tests run.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
@@ -19,8 +20,7 @@ FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 FUZZ_TARGETS ?=
 
 # UBSan stops the program at its first report, so a report fails its test.
-# LeakSanitizer stays on; the picture libraries' own leaks are suppressed,
-# and so are the overlapping copies of libdeflate's in-place inflate.
+# LeakSanitizer stays on; the picture libraries' own leaks are suppressed.
 # An allocation that cannot be met fails as it does in the program (the
 # out-of-memory tests rely on it) instead of stopping the run.
 # A report exits with 86, not the default 1, which the end-to-end driver
@@ -53,7 +53,7 @@ test: build
 
 test-sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
-	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTQ_SANITIZE=ON -DTQ_BUILD_BENCHMARKS=OFF; \
 	fi
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)

@@ -13,9 +13,10 @@
 // JPEG 124 / 92 (+35%).
 // BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
 // both ways the straight decode has, taking turns: its image data inflated
-// whole (libdeflate) and unfiltered in place, and the PNG library's rows
-// (zlib), which a stream that is not clean still gets; "ratio" is the
-// median of the rounds' whole / rows, between "ratio_min" and "ratio_max".
+// whole (libdeflate, zlib judging the stream on a thread beside it) and
+// unfiltered in place, and the PNG library's rows (zlib), which a stream
+// that is not clean or that zlib refuses still gets; "ratio" is the median
+// of the rounds' whole / rows, between "ratio_min" and "ratio_max".
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five

@@ -2,6 +2,8 @@
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
+#include "picturefiles/decodes/StraightDecodes.h"
+#include "core/ByteOrder.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/checks/MetadataStrip.h"
@@ -16,9 +18,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <libdeflate.h>
 
 namespace tq::fuzzing {
 
@@ -157,6 +162,80 @@ FuzzOutcome ddsPixels(ByteView b)
     });
 }
 
+// Random changes seldom keep a chunk's CRC or a stream's Adler-32 right,
+// and both PNG paths refuse such a file alike. So the bytes are mended
+// first: the Adler-32 after the image data's deflate stream made that of
+// what libdeflate makes of it (up to `most` bytes), then every chunk's CRC
+// made right; a run then reaches where the inflates differ.
+std::vector<uint8_t> mendedPng(ByteView b, size_t most)
+{
+    std::vector<uint8_t> png(b.begin(), b.end());
+    struct Piece {
+        size_t at, n;   // an IDAT chunk's data in the file
+    };
+    std::vector<Piece> pieces;
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t n = getBE32(&png[at]);
+        if (n > png.size() - at - 12) break;
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+            pieces.push_back({at + 8, n});
+            stream.insert(stream.end(), png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + n));
+        }
+        at += 12 + n;
+    }
+    if (stream.size() > 2) {
+        std::vector<uint8_t> out(most);
+        size_t used = 0, made = 0;
+        libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(
+            inflater, stream.data() + 2, stream.size() - 2, out.data(), out.size(), &used, &made);
+        libdeflate_free_decompressor(inflater);
+        if (result == LIBDEFLATE_SUCCESS && 2 + used + 4 <= stream.size()) {
+            const uint32_t adler = libdeflate_adler32(1, out.data(), made);
+            for (size_t i = 0, k = 2 + used; i < 4; ++i, ++k)
+                for (size_t p = 0, start = 0; p < pieces.size(); start += pieces[p].n, ++p)
+                    if (k < start + pieces[p].n) {
+                        png[pieces[p].at + (k - start)] = uint8_t(adler >> (24 - 8 * i));
+                        break;
+                    }
+        }
+    }
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t n = getBE32(&png[at]);
+        if (n > png.size() - at - 12) break;
+        putBE32(&png[at + 8 + n], libdeflate_crc32(0, &png[at + 4], 4 + n));
+        at += 12 + n;
+    }
+    return png;
+}
+
+// A PNG's image data taken whole gives what the PNG library's rows give:
+// the same picture, every byte of its buffer, and depth, or the same
+// refusal; a stream it does not take goes to the rows, whose answer it is.
+FuzzOutcome pngWholeAsRows(ByteView b)
+{
+    // The sides from the header; both decodes judge the rest. Up to 65536
+    // pixels: a larger picture would only slow the run.
+    if (b.size() < 24) return {};
+    const uint32_t w = getBE32(b.data() + 16), h = getBE32(b.data() + 20);
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || uint64_t(w) * h > (uint64_t(1) << 16)) return {};
+    const std::vector<uint8_t> png = mendedPng(b, size_t(w) * size_t(h) * 8 + size_t(h));
+    const HandedBytes input = HandedBytes::whole(ByteView(png.data(), png.size()));
+    BitsBuffer byRows{int(w), int(h)}, whole{int(w), int(h)};
+    byRows.fill(0x5A);
+    whole.fill(0x33);
+    int16_t rowsDepth = 0, wholeDepth = 0;
+    const StraightDecode rows = decodePngByRows(input, nullptr, byRows, rowsDepth);
+    const std::optional<StraightDecode> taken = decodePngWhole(input, nullptr, whole, wholeDepth);
+    if (taken) {
+        if (*taken != rows) return broken("taken whole, a stream is answered otherwise than by the rows");
+        if (rows == StraightDecode::Decoded && (wholeDepth != rowsDepth || !(whole == byRows)))
+            return broken("taken whole, a stream gives another picture than the rows");
+    }
+    return {rows == StraightDecode::Decoded, {}};
+}
+
 constexpr FuzzTarget kTargets[] = {
     // The checks of the format table, one per parser.
     {"bmp-check", checkOnly<bmpStructureSound>},
@@ -192,6 +271,8 @@ constexpr FuzzTarget kTargets[] = {
     {"bmp-pixels", bmpPixels},
     {"dds-pixels", ddsPixels},
     {"tga-pixels", targaPixels},
+    // The fast PNG path against the library's rows.
+    {"png-whole", pngWholeAsRows},
 };
 
 } // namespace

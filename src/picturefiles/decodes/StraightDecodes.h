@@ -10,10 +10,11 @@
 // RGB). A JPEG whose coded data stops early is refused, as FreeImage's is
 // by its message.
 //
-// A PNG's image data is taken whole when its stream is clean (see the
-// source): copied into the buffer's tail, inflated there in one call and
-// unfiltered forward in place. Any other stream goes through the PNG
-// library row by row, and gets that decode's answer.
+// A PNG's image data is taken whole when its stream is clean and zlib
+// takes it (see the source): copied out of its chunks to a buffer of its
+// own, inflated in one call into the buffer's tail and unfiltered forward
+// in place. Any other stream
+// goes through the PNG library row by row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
 // between the two PNG ways, and the rows), StraightPngWhole.cpp, and what

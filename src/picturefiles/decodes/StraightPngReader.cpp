@@ -23,6 +23,12 @@ void forgetBehind(const HandedBytes& input, const PictureFile* file, uint64_t at
     }
 }
 
+bool straightPngKind(int bitDepth, int colourType, bool transparent)
+{
+    return bitDepth == 8 && (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA) &&
+           !transparent;
+}
+
 void pngRead(png_structp png, png_bytep out, size_t n)
 {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));

@@ -34,6 +34,11 @@ struct PngErrors {
     std::jmp_buf failed;
 };
 
+// Whether both PNG paths take a picture of this kind (its header's bit
+// depth and colour type, and whether it has a transparent colour): 8-bit
+// RGB or RGBA without one. FreeImage reads every other kind.
+bool straightPngKind(int bitDepth, int colourType, bool transparent);
+
 // The library's callbacks for a PngSource and a PngErrors.
 void pngRead(png_structp png, png_bytep out, size_t n);
 [[noreturn]] void pngFail(png_structp png, png_const_charp);

@@ -18,6 +18,7 @@ namespace tq {
 using straight::clearMarkers;
 using straight::PngErrors;
 using straight::PngSource;
+using straight::straightPngKind;
 using straight::withPngReader;
 
 namespace {
@@ -29,9 +30,8 @@ StraightDecode decodePngRows(png_structp png, png_infop info, PngErrors& err, Bi
     png_uint_32 w = 0, h = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA))
+    if (!straightPngKind(bitDepth, colourType, png_get_valid(png, info, PNG_INFO_tRNS) != 0))
         return StraightDecode::Declined;
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) return StraightDecode::Declined;
     // A gamma the file states is corrected for a display of 2.2, as
     // FreeImage has the library do.
     double fileGamma = 0;

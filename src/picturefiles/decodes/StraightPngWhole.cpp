@@ -3,11 +3,17 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the IDAT chunks are copied (each checked against its CRC) into the
-// tail of the document's block, inflated there by libdeflate in one call,
-// and the rows are unfiltered forward into their places in the same block
-// (PngRows.h): no second picture-sized buffer, and the file's pages let go
-// behind the copy as before.
+// whole, the IDAT chunks are copied (each checked against its CRC) into a
+// buffer of their own (the size of the stream, a fraction of the rows),
+// inflated from there by libdeflate in one call into the tail of the
+// document's block, and the rows are unfiltered forward into their places
+// in the same block (PngRows.h): no second picture-sized buffer, and the
+// file's pages let go behind the copy as before. The inflate's input and
+// output never overlap.
+//
+// libdeflate takes some streams zlib refuses; the PNG library's answer is
+// zlib's, so zlib judges the stream beside the inflate, on a thread of its
+// own, and a stream it refuses goes to the rows, which refuse it too.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
@@ -30,18 +36,23 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace tq {
 
 using straight::forgetBehind;
 using straight::PngErrors;
 using straight::PngSource;
+using straight::straightPngKind;
 using straight::withPngReader;
 
 namespace {
@@ -69,15 +80,16 @@ bool readPngHeader(png_structp png, png_infop info, PngErrors& err, PngHeader& h
     return true;
 }
 
+// Appends a chunk. (Written as copies into room made first: GCC's
+// -Warray-bounds at -O2 misreads the inlined inserts of a short vector.)
 void addChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n)
 {
-    uint8_t length[4], sum[4];
-    putBE32(length, uint32_t(n));
-    putBE32(sum, libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
-    out.insert(out.end(), length, length + 4);
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + n);
-    out.insert(out.end(), sum, sum + 4);
+    const size_t at = out.size();
+    out.resize(at + kChunkFrame + n);
+    putBE32(&out[at], uint32_t(n));
+    std::memcpy(&out[at + 4], type, 4);
+    if (n > 0) std::memcpy(&out[at + kChunkHead], data, n);
+    putBE32(&out[at + kChunkHead + n], libdeflate_crc32(libdeflate_crc32(0, type, 4), data, n));
 }
 
 // A 256 x 1 PNG of the colour type whose pixel v has every sample v, its
@@ -88,14 +100,16 @@ std::vector<uint8_t> everyValuePng(int colourType)
     std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
     const uint8_t ihdr[13] = {0, 0, 1, 0, 0, 0, 0, 1, 8, uint8_t(colourType), 0, 0, 0};
     addChunk(file, "IHDR", ihdr, sizeof ihdr);
-    std::vector<uint8_t> row(1 + 256 * bpp, 0);
-    for (size_t v = 0; v < 256; ++v) std::memset(&row[1 + v * bpp], int(v), bpp);
-    const uint16_t n = uint16_t(row.size());
-    std::vector<uint8_t> zlib = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
-    zlib.insert(zlib.end(), row.begin(), row.end());
-    uint8_t adler[4];
-    putBE32(adler, libdeflate_adler32(1, row.data(), row.size()));
-    zlib.insert(zlib.end(), adler, adler + 4);
+    // The zlib stream: its header, one stored block of the row, the
+    // Adler-32.
+    const size_t rowBytes = 1 + 256 * bpp;
+    const uint16_t n = uint16_t(rowBytes);
+    std::vector<uint8_t> zlib(7 + rowBytes + 4, 0);
+    const uint8_t head[7] = {0x78, 0x01, 0x01, uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
+    std::memcpy(zlib.data(), head, sizeof head);
+    uint8_t* const row = zlib.data() + sizeof head;
+    for (size_t v = 0; v < 256; ++v) std::memset(row + 1 + v * bpp, int(v), bpp);
+    putBE32(row + rowBytes, libdeflate_adler32(1, row, rowBytes));
     addChunk(file, "IDAT", zlib.data(), zlib.size());
     addChunk(file, "IEND", nullptr, 0);
     return file;
@@ -202,9 +216,10 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
 }
 
 // Copies the zlib stream out of the run's chunks to into, checking each
-// chunk's CRC; false for a chunk that does not hold what the run said or
-// whose CRC differs.
-bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into)
+// chunk's CRC, and notes each chunk's length in lengths; false for a chunk
+// that does not hold what the run said or whose CRC differs.
+bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into,
+                   std::vector<uint32_t>& lengths)
 {
     const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
     uint64_t at = data.first;
@@ -219,6 +234,7 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
         if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
             getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
             return false;
+        lengths.push_back(length);
         into += length;
         left -= length;
         at += kChunkFrame + length;
@@ -227,14 +243,74 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     return left == 0;
 }
 
-// How far a whole-buffer inflate may write ahead of the output byte it has
-// come to, and read ahead of the input byte it has come to (libdeflate's
-// fast loop writes up to 299 bytes past its place, and reads a word ahead).
-constexpr size_t kInflateReach = 512;
-// A stream that does not fit ahead of the rows in the block (a small
-// picture, or one whose data hardly compresses) is copied to a buffer of
-// its own up to this size; a larger one goes to the rows.
-constexpr uint64_t kOwnStreamMost = uint64_t(1) << 20;
+// The stream is copied to a buffer of its own while it is no larger than
+// half the block or this (the peak memory grows by it; a photograph's
+// stream is a fraction of its rows, a smooth picture's far less); a larger
+// one goes to the rows, which need none.
+constexpr size_t kOwnStreamMost = size_t(1) << 20;
+
+// zlib's answer for the stream as the PNG library's inflate has it: true
+// when it gives exactly h rows of rowBytes and ends with the stream, its
+// Adler-32 right. libdeflate, which inflates the picture, takes streams zlib
+// refuses (fixed-code symbols 286 and 287, distance codes 30 and 31,
+// incomplete codes, distances past the window) and gives pixels for them;
+// judged here, such a stream goes to the rows, which refuse it as every
+// zlib-based reader does. Where zlib takes a stream, both inflate it to the
+// same bytes.
+//
+// zlib looks back over the window the stream's header names and over what
+// the present call has made, so whether a distance past the window is
+// refused hangs on where the calls begin. They begin as the library's do:
+// a row's room at a time, the input handed over a chunk's data at a time in
+// pieces of at most kLibraryPiece bytes.
+constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
+
+bool zlibTakes(const uint8_t* stream, const std::vector<uint32_t>& lengths, size_t rowBytes, int h)
+{
+    std::vector<uint8_t> row;
+    try {
+        row.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return false;
+    size_t chunk = 0, leftInChunk = lengths.empty() ? 0 : lengths[0];
+    size_t fed = 0;
+    const auto feed = [&] {
+        if (z.avail_in > 0) return;
+        while (leftInChunk == 0 && chunk + 1 < lengths.size()) leftInChunk = lengths[++chunk];
+        const size_t take = std::min(leftInChunk, kLibraryPiece);
+        z.next_in = const_cast<Bytef*>(stream + fed);   // zlib only reads it
+        z.avail_in = uInt(take);
+        fed += take;
+        leftInChunk -= take;
+    };
+    int result = Z_OK;
+    for (int y = 0; y < h && result == Z_OK; ++y) {
+        z.next_out = row.data();
+        z.avail_out = uInt(rowBytes);
+        while (z.avail_out > 0 && result == Z_OK) {
+            feed();
+            result = inflate(&z, Z_NO_FLUSH);
+        }
+    }
+    // All rows made: the stream's end and its check come next, and nothing
+    // more.
+    while (result == Z_OK) {
+        feed();
+        uint8_t more = 0;
+        z.next_out = &more;
+        z.avail_out = 1;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) result = Z_DATA_ERROR;
+    }
+    size_t n = 0;
+    for (const uint32_t length : lengths) n += length;
+    const bool taken = result == Z_STREAM_END && z.total_in == n && z.total_out == uint64_t(rowBytes) * uint64_t(h);
+    inflateEnd(&z);
+    return taken;
+}
 
 } // namespace
 
@@ -250,10 +326,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         return std::nullopt;
     // The rows' answers for the kinds they leave to FreeImage, in their
     // order.
-    if (header.bitDepth != 8 ||
-        (header.colourType != PNG_COLOR_TYPE_RGB && header.colourType != PNG_COLOR_TYPE_RGB_ALPHA))
-        return StraightDecode::Declined;
-    if (header.transparent) return StraightDecode::Declined;
+    if (!straightPngKind(header.bitDepth, header.colourType, header.transparent)) return StraightDecode::Declined;
     std::array<uint8_t, 256> table{};
     bool corrected = false;
     if (header.hasGamma) {
@@ -271,59 +344,54 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (file) file->forgetAll();
 
     // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
-    // stride: the stored rows (R bytes each, their filter type first) lie
-    // at its end but for `behind` bytes, and row y's pixels, placed once
-    // row y is unfiltered, end before stored row y + 1 begins as long as
-    // behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that is
-    // behind <= 3 S - R + 8. The zlib stream ends at the block's end, so its
-    // unread bytes stay ahead of the inflate's output by at least behind
-    // less what the rest of the stream has over the rows it gives (a few
-    // bytes a block where a block is stored): that way there is room for
-    // every stream but one that barely compresses. Should a stream outgrow
-    // the room anyway, the inflate reads bytes of its own output as stream,
-    // which fails the inflate or its Adler-32 (only a stream made to collide
-    // with its own check could pass), and the stream goes to the rows.
+    // stride: the stored rows (R bytes each, their filter type first) are
+    // inflated to its end but for `behind` bytes, and row y's pixels, placed
+    // once row y is unfiltered, end before stored row y + 1 begins as long
+    // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
+    // is behind <= 3 S - R + 8. The stream has a buffer of its own, so the
+    // inflate never writes where it reads.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
     const size_t rowBytes = 1 + size_t(bpp) * size_t(w);
     const size_t rows = rowBytes * size_t(h);
-    const size_t room = 3 * stride - rowBytes + 8;
-    uint8_t* const block = into.data();
+    const size_t behind = 3 * stride - rowBytes + 8;
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
     const size_t streamBytes = size_t(data->bytes);
-    std::vector<uint8_t> own;
-    uint8_t* stream = nullptr;
-    size_t behind = room;
-    if (data->bytes + kInflateReach <= rows + room) {
-        stream = block + blockBytes - streamBytes;
-    } else if (data->bytes <= kOwnStreamMost) {
-        try {
-            own.resize(streamBytes);
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
-        }
-        stream = own.data();
-        behind = kRowSlack;
-    } else {
+    uint8_t* const stored = into.data() + blockBytes - behind - rows;
+    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kOwnStreamMost)) return std::nullopt;
+    std::vector<uint8_t> stream;
+    std::vector<uint32_t> lengths;
+    try {
+        stream.resize(streamBytes);
+        lengths.reserve(data->chunks);
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    uint8_t* const stored = block + blockBytes - behind - rows;
-    if (!copyImageData(input, file, *data, stream)) return std::nullopt;
+    if (!copyImageData(input, file, *data, stream.data(), lengths)) return std::nullopt;
+    if ((stream[0] >> 4) > 7) return std::nullopt;
 
-    // zlib's inflate keeps the window the stream's header names, and refuses
-    // a distance past it; libdeflate looks back over all it has made. The
-    // two agree when the window holds the whole picture.
-    if (streamBytes < 2 || (stream[0] >> 4) > 7) return std::nullopt;
-    if ((stream[0] >> 4) < 7 && rows > (size_t(1) << ((stream[0] >> 4) + 8))) return std::nullopt;
+    // zlib judges the stream beside the inflate and the unfilter, and its
+    // answer is waited for at the end. (A thread that cannot start leaves
+    // the judging to this one.) It is declared after the stream, so a
+    // return waits for it before the stream goes.
+    std::optional<std::future<bool>> judged;
+    try {
+        judged = std::async(std::launch::async, zlibTakes, stream.data(), std::cref(lengths), rowBytes, h);
+    } catch (const std::system_error&) {
+        judged.reset();
+    } catch (const std::bad_alloc&) {
+        judged.reset();
+    }
+    const auto zlibSays = [&] { return judged ? judged->get() : zlibTakes(stream.data(), lengths, rowBytes, h); };
+
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
     size_t used = 0, made = 0;
     const libdeflate_result inflated =
-        libdeflate_zlib_decompress_ex(inflater, stream, streamBytes, stored, rows, &used, &made);
+        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rows, &used, &made);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
-    own = {};
 
     // Each row is unfiltered against the one above into a scratch row, then
     // placed; the two scratch rows take turns.
@@ -336,6 +404,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
+    if (!zlibSays()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -20,6 +20,7 @@
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
+#include "picturefiles/PngStreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -911,6 +912,28 @@ TEST(DecoderProcess, PixelsArriveInSharedMemoryAndSeveralCallersDecodeAtOnce)
         ASSERT_TRUE(o.ok) << o.errorText;
         EXPECT_EQ(o.pixels, pixelsOf(expected.picture));
         EXPECT_EQ(o.bitsPerPixel, expected.bitsPerPixel);
+    }
+}
+
+// The fast PNG path has zlib judge a stream on a thread of its own beside
+// the inflate: inside a decoder, under its confinement, a clean stream
+// still gives its picture, and each stream zlib refuses is refused however
+// libdeflate would read it.
+TEST(DecoderProcess, TheFastPngPathJudgesItsStreamsInsideADecoder)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool;
+    const DecodedPicture expected = decodedPicture(f.good, "png");
+    ASSERT_TRUE(expected.ok);
+    const OpenedPixels clean = pool.decode({f.good, "png", {}});
+    ASSERT_TRUE(clean.ok) << clean.errorText;
+    EXPECT_EQ(clean.pixels, pixelsOf(expected.picture));
+    for (const RefusedStream& c : refusedStreams()) {
+        SCOPED_TRACE(c.name);
+        const std::string file = f.dir.path("refused.png");
+        writeFile(file, pngOf(c.w, c.h, 2, c.stream));
+        EXPECT_FALSE(pool.decode({file, "png", {}}).ok);
     }
 }
 

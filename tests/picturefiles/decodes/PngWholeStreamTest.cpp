@@ -6,6 +6,7 @@
 // library refuses some damage and lets other damage pass).
 #include "core/WideVectors.h"
 #include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PngStreamFixtures.h"
 #include "picturefiles/decodes/StraightDecodes.h"
 
 #include <gtest/gtest.h>
@@ -53,57 +54,17 @@ Bytes zlibOf(const Bytes& raw, int level = Z_DEFAULT_COMPRESSION, int windowBits
 // one back (13 bits each), the rest as literals (8 or 9 bits a byte).
 Bytes fixedCodesOf(const Bytes& raw, size_t zeros)
 {
-    Bytes out = {0x78, 0x01};
-    uint64_t acc = 0;
-    int bits = 0;
-    const auto put = [&](uint32_t v, int n) {   // least significant bit first
-        acc |= uint64_t(v) << bits;
-        for (bits += n; bits >= 8; bits -= 8, acc >>= 8) out.push_back(uint8_t(acc));
-    };
-    const auto code = [&](uint32_t c, int n) {   // a code goes most significant bit first
-        uint32_t reversed = 0;
-        for (int i = 0; i < n; ++i) reversed |= ((c >> i) & 1u) << (n - 1 - i);
-        put(reversed, n);
-    };
-    const auto literal = [&](uint8_t v) { v < 144 ? code(0x30u + v, 8) : code(0x190u + v - 144u, 9); };
-    put(1, 1);   // the last block
-    put(1, 2);   // of fixed codes
+    DeflateBits d;
+    d.block(true, 1);
     size_t i = 0;
-    if (zeros > 0) literal(raw[i++]);
+    if (zeros > 0) d.fixed(raw[i++]);
     for (; i + 258 <= zeros; i += 258) {
-        code(0xC5, 8);   // length 258 (code 285)
-        code(0, 5);      // distance 1
+        d.fixed(285);   // length 258
+        d.distance(0);  // one back
     }
-    for (; i < raw.size(); ++i) literal(raw[i]);
-    code(0, 7);   // end of block
-    if (bits > 0) put(0, 8 - bits);
-    const uint32_t adler = uint32_t(adler32(1, raw.data(), uInt(raw.size())));
-    addBE32(out, adler);
-    return out;
-}
-
-Bytes be32(uint32_t v)
-{
-    Bytes b;
-    addBE32(b, v);
-    return b;
-}
-
-// A PNG of the stream: its header, the chunks `before` (framed already),
-// the stream in IDAT chunks of `chunk` bytes, then IEND.
-Bytes pngOf(int w, int h, int colourType, const Bytes& stream, size_t chunk = 8192, const Bytes& before = {},
-            int interlace = 0)
-{
-    Bytes b = {137, 80, 78, 71, 13, 10, 26, 10};
-    Bytes ihdr = be32(uint32_t(w));
-    addBE32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, uint8_t(colourType), 0, 0, uint8_t(interlace)});
-    addChunk(b, "IHDR", ihdr);
-    b.insert(b.end(), before.begin(), before.end());
-    for (size_t at = 0; at < stream.size(); at += chunk)
-        addChunk(b, "IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + chunk)));
-    addChunk(b, "IEND", {});
-    return b;
+    for (; i < raw.size(); ++i) d.fixed(raw[i]);
+    d.fixed(256);
+    return d.ended(adlerOf(raw));
 }
 
 Bytes framed(const char* type, const Bytes& data)
@@ -174,19 +135,20 @@ std::vector<Case> cases()
         {"a window that holds the picture", 8, 8, pngOf(8, 8, rgb, zlibOf(storedRows(8, 8, 3, true), 6, 9)), true},
         // zlib keeps only the 512 bytes the header names; libdeflate would
         // look further back.
-        {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), false},
+        {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), true},
+        {"a distance past the window, inside its row", 200, 2, pngOf(200, 2, rgb, pastTheWindow(400, 300, 1202)), true},
         {"interlaced", w, h, savedByFreeImage(freeImageRgb(w, h), FIF_PNG, PNG_INTERLACED), false},
         {"too large a stream that grows", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(storedRows(640, 600, 3, false), 0)),
          false},
     };
     // Half the rows zero, the rest noise, in fixed codes: the stream is far
-    // shorter than the rows, but its second half outgrows the room ahead of
-    // its output there, which reads bytes of its own output as stream and
-    // fails its check.
+    // shorter than the rows, but its second half is longer than the rows it
+    // gives (an inflate whose output ran just behind its input would reach
+    // bytes not yet read there).
     Bytes halfZero = storedRows(640, 600, 3, false);
     std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
-    all.push_back({"a stream that outgrows its room", 640, 600, pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)),
-                   false});
+    all.push_back({"a stream whose second half grows", 640, 600,
+                   pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)), true});
     const auto damaged = [&](const std::string& name, auto change) {
         Bytes b = good;
         change(b);
@@ -265,6 +227,20 @@ TEST(PngWholeStream, CleanStreamsComeOutAsTheRowsGiveThemAndTheRestGetTheRowsAns
         }
     }
     allowWideVectors(true);
+}
+
+TEST(PngWholeStream, StreamsZlibRefusesAreRefusedAsTheRowsRefuseThem)
+{
+    for (const RefusedStream& c : refusedStreams()) {
+        SCOPED_TRACE(c.name);
+        const Bytes png = pngOf(c.w, c.h, 2, c.stream);
+        const HandedBytes input = HandedBytes::whole(ByteView(png));
+        BitsBuffer byRows(c.w, c.h), whole(c.w, c.h), straight(c.w, c.h);
+        int16_t depth = 0;
+        EXPECT_EQ(decodePngByRows(input, nullptr, byRows, depth), StraightDecode::Failed);
+        EXPECT_EQ(decodePngWhole(input, nullptr, whole, depth), std::nullopt);
+        EXPECT_EQ(decodePngStraight(input, nullptr, straight, depth), StraightDecode::Failed);
+    }
 }
 
 } // namespace

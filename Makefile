@@ -13,11 +13,15 @@ JOBS ?= $(shell nproc)
 # FUZZ_JOBS of them at once (FUZZ_TARGETS names some to run alone). What a
 # run finds lands in fuzz/found/<target>/, which `make test` replays, so it
 # fails until the parser is put right; commit the file with the fix.
+# FUZZ_OPTIONS go to libFuzzer as they are (FUZZ_OPTIONS="-max_len=4096");
+# FUZZ_BUDGET_MB is the picture budget the decodes are judged by, and sets
+# the memory a run may take (scripts/run-fuzz says how).
 # `make fuzz-seeds` writes the seeds in fuzz/corpus anew.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 FUZZ_TARGETS ?=
+FUZZ_OPTIONS ?=
 
 # UBSan stops the program at its first report, so a report fails its test.
 # LeakSanitizer stays on; the picture libraries' own leaks are suppressed.
@@ -65,7 +69,7 @@ fuzz: deps
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_FUZZ=ON; \
 	fi
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tq-fuzz
-	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS) -- $(FUZZ_OPTIONS)
 
 fuzz-seeds: build
 	./$(BUILD_DIR)/tests/tq-fuzz-seeds fuzz

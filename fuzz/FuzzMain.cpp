@@ -2,7 +2,12 @@
 // run drives (a row of FuzzTargets.cpp, a folder of fuzz/corpus). A rule
 // the entry finds broken stops the run as a sanitizer report does, so that
 // libFuzzer keeps the input in the target's found/ folder.
+// TQ_FUZZ_BUDGET_MB, when set, is the picture memory budget the decodes
+// judge a picture by (scripts/run-fuzz sets it and refuses allocations past
+// what a decoder of that budget may hold).
 #include "FuzzTargets.h"
+
+#include "core/PictureMemory.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "\n");
         std::exit(2);
     }
+    if (const char* budget = std::getenv("TQ_FUZZ_BUDGET_MB"))
+        tq::setPictureMemoryBudget(std::strtoull(budget, nullptr, 10) << 20);
     return 0;
 }
 

@@ -15,15 +15,36 @@
 #include "picturefiles/checks/RareChecks.h"
 #include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/decodes/TargaPixels.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/decodes/PictureLoader.h"
+#include "picturefiles/decodes/PngRows.h"
+#include "picturefiles/decodes/StraightDecodes.h"
+#include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/formats/PictureFormats.h"
+
+#include "core/ByteOrder.h"
+#include "document/UndoStore.h"
+#include "document/cBitRegion.h"
+#include "filters/Palette.h"
+#include "filters/PaletteFile.h"
+#include "filters/UserFilterFile.h"
+#include "program/SettingsFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <libdeflate.h>
+#include <unistd.h>
 
 namespace tq::fuzzing {
 
@@ -236,6 +257,283 @@ FuzzOutcome pngWholeAsRows(ByteView b)
     return {rows == StraightDecode::Decoded, {}};
 }
 
+// ---- The straight PNG and JPEG decodes ----------------------------------------
+
+// The picture a PNG's header or a JPEG's frame claims, as the decode's
+// caller reads it before it makes the buffer the decode fills; nothing for
+// a picture not in the file (a deflated PNG byte stands for at most 1032
+// pixels' bytes, a JPEG's byte for a block of 64) or past what a run can
+// decode quickly.
+std::optional<PictureSize> claimedSize(ByteView b, bool jpeg)
+{
+    std::optional<PictureSize> size;
+    if (jpeg) {
+        size = jpegFrameSize(b);
+    } else if (b.size() >= 24) {
+        size = PictureSize{getBE32(&b[16]), getBE32(&b[20])};
+    }
+    if (!size || !sideOk(uint64_t(size->width)) || !sideOk(uint64_t(size->height))) return std::nullopt;
+    const uint64_t pixels = uint64_t(size->width) * uint64_t(size->height);
+    if (pixels > 1024 * uint64_t(b.size()) || pixels > (uint64_t(1) << 22)) return std::nullopt;
+    return size;
+}
+
+using StraightWay = StraightDecode (*)(const HandedBytes&, BitsBuffer&, int16_t&);
+
+// A straight decode fills every byte of its buffer, margin included,
+// whatever the buffer held, and gives the same answer twice. It is handed
+// what the program hands it: a file its format's check passed, without its
+// metadata.
+FuzzOutcome straightDecoded(ByteView b, bool jpeg, StraightWay decode)
+{
+    const PictureFormat* row = pictureFormat(jpeg ? "jpg" : "png");
+    if (!row || (row->check && !row->check(b))) return {};
+    const std::optional<PictureSize> size = claimedSize(b, jpeg);
+    if (!size) return {};
+    const HandedBytes input = row->withoutMetadata ? row->withoutMetadata(b) : HandedBytes::whole(b);
+    if (input.empty()) return {};
+    BitsBuffer zeros(int(size->width), int(size->height)), ones(int(size->width), int(size->height));
+    zeros.fill(0x00);
+    ones.fill(0xFF);
+    int16_t depth = 0, again = 0;
+    const StraightDecode first = decode(input, zeros, depth), second = decode(input, ones, again);
+    if (first != second || depth != again) return broken("the same file decoded twice with two answers");
+    if (first != StraightDecode::Decoded) return {};
+    if (zeros != ones) return broken("a decode left bytes of its buffer unwritten");
+    return {true, {}};
+}
+
+// The whole-stream PNG decode, for the streams it takes (the rest go to
+// the rows, which have their own target).
+FuzzOutcome pngWhole(ByteView b)
+{
+    return straightDecoded(b, false, [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
+        return decodePngWhole(input, nullptr, into, depth).value_or(StraightDecode::Declined);
+    });
+}
+
+FuzzOutcome pngRows(ByteView b)
+{
+    return straightDecoded(b, false, [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
+        return decodePngByRows(input, nullptr, into, depth);
+    });
+}
+
+FuzzOutcome jpegStraight(ByteView b)
+{
+    return straightDecoded(b, true, [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
+        return decodeJpegStraight(input, nullptr, into, depth);
+    });
+}
+
+// The PNG filters undone one byte at a time, as the format defines them.
+bool unfilteredPlainly(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t n, size_t bpp)
+{
+    const uint8_t* in = stored + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const int a = i >= bpp ? out[i - bpp] : 0, up = prior[i], c = i >= bpp ? prior[i - bpp] : 0;
+        int predicted = 0;
+        switch (stored[0]) {
+        case 0: break;
+        case 1: predicted = a; break;
+        case 2: predicted = up; break;
+        case 3: predicted = (a + up) / 2; break;
+        case 4: {
+            const int p = a + up - c, pa = std::abs(p - a), pb = std::abs(p - up), pc = std::abs(p - c);
+            predicted = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+            break;
+        }
+        default: return false;
+        }
+        out[i] = uint8_t(in[i] + predicted);
+    }
+    return true;
+}
+
+// The unfilter of the whole-stream decode against the format's definition:
+// the first byte gives the width (1 to 64 pixels) and whether a pixel has
+// 3 or 4 bytes, the rest are stored rows, their filter type first. Each
+// row is handed in a block of exactly its size and the slack the unfilter
+// may read past it (PngRows.h).
+FuzzOutcome pngUnfilter(ByteView b)
+{
+    if (b.empty()) return {};
+    const int w = 1 + (b[0] & 63), bpp = b[0] & 64 ? 4 : 3;
+    const size_t n = size_t(w) * size_t(bpp), stride = 1 + n;
+    const auto block = [](size_t bytes) {
+        std::unique_ptr<uint8_t[]> p(new uint8_t[bytes + kRowSlack]);
+        std::fill(p.get(), p.get() + bytes + kRowSlack, uint8_t(0));
+        return p;
+    };
+    std::unique_ptr<uint8_t[]> prior = block(n), expectedPrior = block(n);
+    bool taken = false;
+    for (size_t at = 1; at + stride <= b.size(); at += stride) {
+        const std::unique_ptr<uint8_t[]> stored = block(stride), out = block(n), expected = block(n);
+        std::copy(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + stride), stored.get());
+        const bool done = unfilterPngRow(stored.get(), prior.get(), out.get(), w, bpp);
+        if (done != unfilteredPlainly(stored.get(), expectedPrior.get(), expected.get(), n, size_t(bpp)))
+            return broken("a filter type taken by one unfilter and refused by the other");
+        if (!done) return {taken, {}};
+        if (!std::equal(out.get(), out.get() + n, expected.get())) return broken("a row unfiltered otherwise than PNG defines");
+        std::copy(out.get(), out.get() + n, prior.get());
+        std::copy(expected.get(), expected.get() + n, expectedPrior.get());
+        taken = true;
+    }
+    return {taken, {}};
+}
+
+// ---- What else is read from a file before a library reads it ------------------
+
+// Every reader of the sides a header claims, as the format table names
+// them, read as a file of each such format would be, and the platform
+// loader's (which asks its reader, but for a GIF or an X pixmap).
+FuzzOutcome sides(ByteView b)
+{
+    std::set<std::optional<PictureSize> (*)(ByteView)> readers;
+    for (const PictureFormat& row : pictureFormats())
+        if (row.sides) readers.insert(row.sides);
+    bool taken = false;
+    for (const auto read : readers) taken |= read(b).has_value();
+    taken |= platformPictureSize(b).has_value();
+    return {taken, {}};
+}
+
+// The X pixmap's colour table, read for the check that the platform's
+// reader knows every colour it names, and its header's sides.
+FuzzOutcome xpmColours(ByteView b)
+{
+    const std::optional<std::vector<std::string>> names = xpmColourNames(b);
+    (void)xpmSides(b);
+    return {names.has_value(), {}};
+}
+
+// ---- The decodes behind the checks ---------------------------------------------
+
+// What a check passes, the library must read safely: the decode a decoder
+// runs for a file of the named extension (the checks, the cut of metadata,
+// the library's read and what the program puts right after it), in this
+// process, on the bytes held as a clipboard's picture is held. What the
+// library does wrong here a decoder process contains, but it is still a
+// fault to report.
+OpenedPixels decodedAs(const std::string& ext, ByteView b)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    if (!held) return {};
+    const std::optional<PictureFile> file = held->file("fuzz." + ext);
+    if (!file) return {};
+    PictureRequest request;
+    request.path = file->path();
+    request.ext = ext;
+    return decodePictureFile(request, *file);
+}
+
+FuzzOutcome tiffDecode(ByteView b)
+{
+    return {decodedAs("tif", b).ok, {}};
+}
+
+// The other formats whose readers a check or the platform loader's own
+// checks stand before: the extension first, up to a line feed, then the
+// file (a row of the format table whose reader is neither of these is not
+// taken). The TIFF, the PNG and the JPEG have targets of their own too.
+FuzzOutcome checkedDecode(ByteView b)
+{
+    const auto end = std::find(b.begin(), std::min(b.end(), b.begin() + 8), uint8_t('\n'));
+    if (end == b.end() || end == b.begin() + 8) return {};
+    const std::string ext(b.begin(), end);
+    const PictureFormat* row = pictureFormat(ext);
+    if (!row || (!row->check && row->read.reader != mBitmap::Reader::PlatformLoader)) return {};
+    return {decodedAs(ext, b.subspan(size_t(end - b.begin()) + 1)).ok, {}};
+}
+
+// ---- The program's own files ---------------------------------------------------
+
+// The bytes as a file in a folder of this run's own (mode 0700, removed
+// when the run ends), where the program's readers are handed them by name
+// as they are in the program.
+std::filesystem::path asFile(ByteView b, const std::string& name)
+{
+    struct RunFolder {
+        std::filesystem::path path;
+        RunFolder()
+        {
+            std::error_code ec;
+            std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+            if (ec) base = "/tmp";
+            std::string pattern = (base / "tq-fuzz-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::abort();
+            path = pattern;
+        }
+        ~RunFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const RunFolder folder;
+    const std::filesystem::path file = folder.path / name;
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return file;
+}
+
+// The settings file, read at start-up; a record read and clamped comes out
+// the same once written and read again.
+FuzzOutcome settingsFile(ByteView b)
+{
+    const std::filesystem::path file = asFile(b, Module8::kSettingsFileName);
+    Settings s;
+    if (Module8::LoadSettings(s, file.parent_path()) != Module8::SettingsLoad::Loaded) return {};
+    Settings again = decodeSettings(encodeSettings(s));
+    clampSettings(again);
+    if (!(again == s)) return broken("settings read from the file are not what they write");
+    return {true, {}};
+}
+
+// A palette file, read by the palette dialog; what it reads writes back to
+// the palette it is.
+FuzzOutcome paletteFile(ByteView b)
+{
+    if (!Module7::LoadPalette(asFile(b, "fuzz.pal").string())) return {};
+    if (PaletteFile::decode(PaletteFile::encode(CurrentPalette())) != CurrentPalette())
+        return broken("a palette read from the file is not what it writes");
+    return {true, {}};
+}
+
+// A kernel file, read by the kernel editor.
+FuzzOutcome kernelFile(ByteView b)
+{
+    KernelRecord kernel;
+    if (UserFilterFile::load(asFile(b, "fuzz.qif").string(), kernel) != UserFilterFile::LoadStatus::Loaded) return {};
+    if (UserFilterFile::decode(UserFilterFile::encode(kernel)) != kernel)
+        return broken("a kernel read from the file is not what it writes");
+    return {true, {}};
+}
+
+// A saved selection, loaded into a document's selection; the region it
+// makes reads back from its own data.
+FuzzOutcome selectionFile(ByteView b)
+{
+    cBitRegion selection;
+    if (!selection.LoadFromFile(asFile(b, "fuzz.rgn"))) return {};
+    const Region* region = selection.Region();
+    if (!region) return broken("a selection loaded without a region");
+    if (Region::fromData(region->toData()) != *region) return broken("a loaded selection does not read back from its data");
+    return {true, {}};
+}
+
+// An undo snapshot, read back by undo and redo.
+FuzzOutcome snapshotFile(ByteView b)
+{
+    const std::optional<BitsBuffer> bits = UndoSnapshotFile::read(asFile(b, "b000100.dat"));
+    return {bits.has_value(), {}};
+}
+
 constexpr FuzzTarget kTargets[] = {
     // The checks of the format table, one per parser.
     {"bmp-check", checkOnly<bmpStructureSound>},
@@ -271,8 +569,24 @@ constexpr FuzzTarget kTargets[] = {
     {"bmp-pixels", bmpPixels},
     {"dds-pixels", ddsPixels},
     {"tga-pixels", targaPixels},
+    {"png-whole", pngWhole},
+    {"png-rows", pngRows},
+    {"png-unfilter", pngUnfilter},
+    {"jpeg-straight", jpegStraight},
+    // The decodes behind the checks.
+    {"tiff-decode", tiffDecode},
+    {"checked-decode", checkedDecode},
+    // Every reader of a header's sides, and the X pixmap's colours.
+    {"sides", sides},
+    {"xpm-colours", xpmColours},
+    // The program's own files.
+    {"settings-file", settingsFile},
+    {"palette-file", paletteFile},
+    {"kernel-file", kernelFile},
+    {"selection-file", selectionFile},
+    {"snapshot-file", snapshotFile},
     // The fast PNG path against the library's rows.
-    {"png-whole", pngWholeAsRows},
+    {"png-whole-rows", pngWholeAsRows},
 };
 
 } // namespace

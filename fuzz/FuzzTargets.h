@@ -1,8 +1,13 @@
-// The program's own parsers of a picture file's bytes, each as an entry
-// that the fuzz program (FuzzMain.cpp, `make fuzz`) and the ordinary tests
-// (tests/fuzz/) call alike: the checks made before a library reads a file,
-// the cut of its metadata, the JPEG frame header, the GIF pixel count, and
-// the program's own decodes. A fuzz run feeds an entry what libFuzzer makes;
+// The program's own parsers of a picture file's bytes, and of its own
+// files, each as an entry that the fuzz program (FuzzMain.cpp, `make fuzz`)
+// and the ordinary tests (tests/fuzz/) call alike: the checks made before a
+// library reads a file, the cut of its metadata, every reader of the sides
+// a header claims, the JPEG frame header, the GIF pixel count, the X
+// pixmap's colours, the program's own decodes (the straight PNG and JPEG
+// ones and the PNG unfilter among them), the decode a decoder runs behind
+// the checks (what a check passes, the library must read safely), and the
+// settings, palette, kernel, selection and undo snapshot files, each
+// entered as the program enters it. A fuzz run feeds an entry what libFuzzer makes;
 // the tests feed it every file of the target's seeds (fuzz/corpus/<name>/)
 // and every file a fuzz run found (fuzz/found/<name>/), so what a run finds
 // once stays found.
@@ -15,7 +20,8 @@
 // stops on it as on a sanitizer report, and the tests fail with it.
 //
 // Adding a target: an entry and a row in FuzzTargets.cpp, and its seeds in
-// fuzz/MakeSeeds.cpp; `make fuzz-seeds` writes them and makes the target's
+// fuzz/MakeSeeds.cpp (a dictionary, when its format has tokens: the
+// target's name in scripts/run-fuzz); `make fuzz-seeds` writes them and makes the target's
 // found/ folder (kept by an empty .gitkeep). The tests hold the rows and
 // the folders together.
 #pragma once

@@ -6,11 +6,21 @@
 // them anew, and commit what changed. Each seed is one its target takes (tests/fuzz/ holds them to
 // it), so that a run starts inside the parser rather than at its first
 // refusal.
+#include "FileBytes.h"
+#include "TempFolder.h"
 #include "picturefiles/FormatFixtures.h"
+
+#include "core/ByteOrder.h"
+#include "core/Region.h"
+#include "document/UndoStore.h"
+#include "filters/Palette.h"
+#include "filters/UserFilterFile.h"
+#include "program/Settings.h"
 
 #include <FreeImage.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,6 +130,85 @@ std::vector<std::vector<uint8_t>> targaRows(int w, int h, int first, int n)
     return rows;
 }
 
+// The file with its extension and a line feed before it, as the target
+// that decodes by extension takes it.
+Bytes named(const char* ext, const Bytes& file)
+{
+    Bytes b(ext, ext + std::strlen(ext));
+    b.push_back('\n');
+    b.insert(b.end(), file.begin(), file.end());
+    return b;
+}
+
+// Stored PNG rows for the unfilter: three pixels of three bytes, one row
+// of each filter type.
+Bytes pngStoredRows()
+{
+    Bytes b = {2};
+    for (uint8_t filter = 0; filter <= 4; ++filter) {
+        b.push_back(filter);
+        for (uint8_t i = 0; i < 9; ++i) b.push_back(uint8_t(17 * i + 40 * filter));
+    }
+    return b;
+}
+
+Bytes pngWithAlpha(int w, int h)
+{
+    FIBITMAP* rgb = freeImageRgb(w, h);
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(rgb);
+    FreeImage_Unload(rgb);
+    return savedByFreeImage(rgba, FIF_PNG);
+}
+
+Bytes settingsRecord()
+{
+    const tq::SettingsBytes bytes = tq::encodeSettings(tq::defaultSettings("/opt/talvex"));
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes paletteRecord()
+{
+    tq::PaletteRecord palette;
+    palette.Count = 3;
+    palette.entries = {{0, 0, 0}, {255, 128, 0}, {10, 20, 30}};
+    return tq::PaletteFile::encode(palette);
+}
+
+Bytes kernelRecord(int side)
+{
+    tq::KernelRecord kernel;
+    kernel.Mask = tq::KernelMask(side);
+    for (int32_t r = 0; r < side; ++r)
+        for (int32_t c = 0; c < side; ++c) kernel.Mask(r, c) = r == c ? 2 : -1;
+    kernel.Weight = 1;
+    kernel.rFactor = 3;
+    return tq::UserFilterFile::encode(kernel);
+}
+
+// Two overlapping rectangles and one apart, as a saved selection holds them.
+Bytes selectionRecord()
+{
+    const tq::Region region = tq::Region::combine(
+        tq::Region::combine(tq::Region::rect(1, 1, 5, 4), tq::Region::rect(3, 2, 8, 6), tq::CombineMode::Or),
+        tq::Region::rect(10, 0, 12, 2), tq::CombineMode::Or);
+    Bytes b;
+    for (const int32_t word : region.toData()) addLE32(b, uint32_t(word));
+    return b;
+}
+
+// A 3 x 2 undo snapshot, written by the store's own writer.
+Bytes snapshotFile()
+{
+    const TempFolder folder{"tq-seeds"};
+    tq::BitsBuffer bits(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) bits.at(c, x, y) = uint8_t(40 * x + 70 * y + 20 * c);
+    const std::filesystem::path file = tq::UndoSnapshotFile::path(folder.path(), 1, 0);
+    if (!tq::UndoSnapshotFile::ensureFolder(file.parent_path()) || !tq::UndoSnapshotFile::write(file, bits)) return {};
+    return readFile(file.string());
+}
+
 std::map<std::string, std::vector<Seed>> seeds()
 {
     const Bytes jpeg = savedAs(FIF_JPEG, 6, 4);
@@ -182,7 +271,7 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"fields16.bmp", bitfieldBmpFile(5, 3, 16, 40, {0xF800, 0x07E0, 0x001F, 0})},
           {"fields32.bmp", bitfieldBmpFile(5, 3, 32, 124, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})},
           {"core-palette.bmp", coreHeaderBmp(5, 3)}}},
-        {"png-whole",
+        {"png-whole-rows",
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
@@ -191,6 +280,51 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},
           {"mapped-rle.tga", tgaColourMappedFile(true, 2, 16, map16, targaRows(6, 3, 2, 4), 0x20)},
           {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
+        {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
+        {"png-rows", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
+        {"png-unfilter", {{"every-filter", pngStoredRows()}}},
+        {"jpeg-straight", {{"baseline.jpg", jpeg}, {"progressive.jpg", progressive}, {"grey.jpg", savedGrey(FIF_JPEG, 6, 4)}}},
+        {"tiff-decode",
+         {{"plain.tif", tiff},
+          {"lzw.tif", savedAs(FIF_TIFF, 4, 3, TIFF_LZW)},
+          {"grey.tif", savedGrey(FIF_TIFF, 4, 3, TIFF_NONE)}}},
+        {"checked-decode",
+         {{"bmp", named("bmp", bmpRleFile(6, 3, 8))},
+          {"cut", named("cut", cutFile(5, 3))},
+          {"dds", named("dds", ddsFile(4, 4, false))},
+          {"gif", named("gif", gif)},
+          {"iff", named("iff", ilbmFile(20, 3, true))},
+          {"jpg", named("jpg", jpeg)},
+          {"koa", named("koa", koalaFile())},
+          {"mdl", named("mdl", mdlFile(4, 3))},
+          {"mng", named("mng", mngFile(3, 2))},
+          {"jng", named("jng", jngFile(6, 4))},
+          {"pcx", named("pcx", pcx8File(5, 3))},
+          {"pic", named("pic", picFile(5, 3))},
+          {"pix", named("pix", pixFile(5, 3))},
+          {"ppm", named("ppm", savedAs(FIF_PPM, 4, 3, PNM_SAVE_RAW))},
+          {"psd", named("psd", psd)},
+          {"pxr", named("pxr", pxrFile(4, 3))},
+          {"ras", named("ras", rasFile(5, 3))},
+          {"sgi", named("sgi", sgiRleFile(5, 3))},
+          {"tga", named("tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4)))},
+          {"wal", named("wal", walFile(8, 8))},
+          {"wbmp", named("wbmp", wbmpFile(9, 3))}}},
+        {"sides",
+         {{"palette.pcx", pcx8File(5, 3)},
+          {"rgb.ras", rasFile(5, 3)},
+          {"rle.sgi", sgiRleFile(5, 3)},
+          {"rgb.psd", psd},
+          {"rgba.dds", ddsFile(4, 4, false)},
+          {"picture.mng", mngFile(3, 2)},
+          {"packed.iff", ilbmFile(20, 3, true)},
+          {"colours.xpm", xpmFile(4, 3)}}},
+        {"xpm-colours", {{"colours.xpm", xpmFile(4, 3)}}},
+        {"settings-file", {{"tqStart.up", settingsRecord()}}},
+        {"palette-file", {{"three.pal", paletteRecord()}}},
+        {"kernel-file", {{"three.qif", kernelRecord(3)}, {"five.qif", kernelRecord(5)}}},
+        {"selection-file", {{"three.rgn", selectionRecord()}}},
+        {"snapshot-file", {{"b000100.dat", snapshotFile()}}},
     };
 }
 

@@ -27,12 +27,19 @@
 
 #define TQ_TARGET_SHUFFLE __attribute__((target("ssse3")))
 #define TQ_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
+#define TQ_TARGET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx2,avx512vbmi")))
+#if defined(__clang__)
+// Clang (the fuzz build) knows no vector width in a target attribute, and
+// drops the whole attribute for it.
+#define TQ_TARGET_AVX512_WORDS __attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
+#define TQ_TARGET_AVX512_DQ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx2")))
+#else
 // Without the preference GCC puts a plain loop on 256-bit vectors even where
 // it may use the 512-bit ones.
 #define TQ_TARGET_AVX512_WORDS __attribute__((target("avx512f,avx512bw,avx512vl,avx2,prefer-vector-width=512")))
-#define TQ_TARGET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx2,avx512vbmi")))
 #define TQ_TARGET_AVX512_DQ                                                                                           \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx2,prefer-vector-width=512")))
+#endif
 #endif
 
 // GCC's intrinsic headers make the lanes they leave undefined from a

@@ -3,8 +3,10 @@
 // (fuzz/FuzzTargets.h): a file a run once found breaking a parser fails
 // here until the parser is put right, and stays here afterwards. Built with
 // g++, and in `make test-sanitize` under its sanitizers, which see the
-// reads and writes outside a buffer that the fuzz build saw.
-#include "FileBytes.h"
+// reads and writes outside a buffer that the fuzz build saw (each file is
+// handed over as FuzzReplay.h says; PlantedFaultTest.cpp shows each kind of
+// fault failing the replay).
+#include "FuzzReplay.h"
 #include "FuzzTargets.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +20,10 @@
 namespace tq {
 namespace {
 
-using fuzzing::FuzzOutcome;
 using fuzzing::FuzzTarget;
 namespace fs = std::filesystem;
 
 const fs::path kFuzzFolder = TQ_FUZZ_FOLDER;
-
-// The files of a target's folder under fuzz/<kind>, in name order (the
-// folder's keeping mark left out).
-std::vector<fs::path> filesOf(const std::string& kind, const std::string& target)
-{
-    std::vector<fs::path> files;
-    const fs::path folder = kFuzzFolder / kind / target;
-    if (!fs::is_directory(folder)) return files;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder))
-        if (e.is_regular_file() && e.path().filename() != ".gitkeep") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 std::set<std::string> foldersOf(const std::string& kind)
 {
@@ -69,19 +57,9 @@ TEST_P(FuzzReplay, SeedsAreTakenAndNoFileBreaksARule)
 {
     const FuzzTarget* target = fuzzing::fuzzTarget(GetParam());
     ASSERT_NE(target, nullptr);
-    const std::vector<fs::path> seeds = filesOf("corpus", target->name);
-    EXPECT_FALSE(seeds.empty()) << "no seeds";
-    for (const std::string kind : {"corpus", "found"}) {
-        for (const fs::path& file : filesOf(kind, target->name)) {
-            SCOPED_TRACE(file.string());
-            const std::vector<uint8_t> bytes = testing::readFile(file.string());
-            const FuzzOutcome outcome = target->run(ByteView(bytes.data(), bytes.size()));
-            EXPECT_EQ(outcome.broken, "");
-            if (kind == "corpus") {
-                EXPECT_TRUE(outcome.taken) << "a seed its parser refuses";
-            }
-        }
-    }
+    EXPECT_FALSE(testing::fuzzFilesIn(kFuzzFolder / "corpus" / target->name).empty()) << "no seeds";
+    testing::replayFolder(kFuzzFolder / "corpus" / target->name, *target, testing::SeedsOrFound::Seeds);
+    testing::replayFolder(kFuzzFolder / "found" / target->name, *target, testing::SeedsOrFound::Found);
 }
 
 // Case names: the target's, its dashes made underscores.

@@ -170,9 +170,11 @@ public:
     {
         if (Undo_) Undo_->settleFiles();
     }
-    // The snapshot still being written from the very block the pixels are
-    // in (see UndoStore::writingFrom); nullptr when there is none.
-    std::shared_ptr<const SnapshotProgress> snapshotWritingFromBits() const
+    // The pixels are about to be written over in place: the snapshot of the
+    // shown state goes to the writer when it was kept back, and the one
+    // still being written from the very block the pixels are in is
+    // returned (see UndoStore::writingFrom); nullptr when there is none.
+    std::shared_ptr<const SnapshotProgress> snapshotWritingFromBits()
     {
         return Undo_ ? Undo_->writingFrom(Bits_) : nullptr;
     }

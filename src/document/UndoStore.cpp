@@ -264,6 +264,11 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     // writer change it.
     for (size_t at = 0; ok && at < bits.byteSize(); at += kPiece) {
         if (progress) progress->pace();
+        if (progress && progress->stopped()) {
+            ok = false;
+            errno = ECANCELED;
+            break;
+        }
         const size_t n = std::min(kPiece, bits.byteSize() - at);
         if (sum) summed.add(bits.data() + at, n);
         ok = writeAll(out.fd, bits.data() + at, n);
@@ -385,6 +390,8 @@ UndoStore::UndoStore(fs::path programFolder, int32_t meID, UndoTarget& target, H
 
 UndoStore::~UndoStore()
 {
+    // The newest step's snapshot was never needed: nothing reads it now.
+    kept_.clear();
     if (writer_) writer_->forget(this);
 }
 
@@ -400,32 +407,38 @@ bool UndoStore::historyShowsMe() const
     return history_ && history_->ImageID == meID_;
 }
 
-bool UndoStore::recordStepFiles(const fs::path& folderPath, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error, StepSums& sums,
-                                SnapshotProgress* progress)
+bool UndoStore::writeStepFile(const fs::path& folderPath, int32_t meID, int step, const BitsBuffer& bits,
+                              int& error, StepSums& sums, SnapshotProgress* progress)
 {
-    bool written = true;
     uint64_t sum = 0;
-    if (write) {
-        written = UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum, progress);
-        error = errno;
-    }
+    const bool written =
+        UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum, progress);
+    error = errno;
     // The pixels are not read again: whoever follows the write may go on.
     if (progress) progress->finish();
-    const SnapshotFolder folder(folderPath, false);
     sums[static_cast<size_t>(step)].reset();
-    if (written && write) sums[static_cast<size_t>(step)] = sum;
-    // Whatever an earlier branch left under this step's name is not this
-    // state.
-    if (!written || !write) folder.remove(UndoSnapshotFile::fileName(meID, step));
-    // A new action after undo: the redo branch goes. Snapshot `step` has
-    // just been rewritten.
-    for (int i = step + 1; i < undoMax; ++i) {
+    if (written) {
+        sums[static_cast<size_t>(step)] = sum;
+    } else {
+        // Whatever an earlier branch left under this step's name is not
+        // this state.
+        SnapshotFolder(folderPath, false).remove(UndoSnapshotFile::fileName(meID, step));
+    }
+    return written;
+}
+
+void UndoStore::dropStepFiles(const fs::path& folderPath, int32_t meID, int from, int step, int undoMax,
+                              StepSums& sums)
+{
+    // A new action after undo: the redo branch goes (from the step recorded
+    // itself when its snapshot is not written yet: an earlier branch's file
+    // under its name is not this state).
+    const SnapshotFolder folder(folderPath, false);
+    for (int i = from; i < std::max(undoMax, step + 1); ++i) {
         folder.remove(UndoSnapshotFile::fileName(meID, i));
         sums[static_cast<size_t>(i)].reset();
     }
     if (step >= kMaxSteps) ShiftUndoFiles(folderPath, meID, sums);
-    return written;
 }
 
 bool UndoStore::SaveUndoBits(const std::string& lastActionName)
@@ -439,25 +452,16 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
     const int undoMax = undoMax_;
     bool written = true;
     if (writer_) {
-        // The writer keeps the pixels as they are now: a share of the block,
-        // which the document leaves alone (a new picture is a new block, and
-        // painting in place copies a shared block first).
-        auto progress = std::make_shared<SnapshotProgress>(writer_->pace());
-        lastWrite_ = progress;
-        lastWriteBlock_ = target_.undoBits().data();
-        writer_->post(this, [this, folder, meID = meID_, step, undoMax, bits = target_.undoBits().share(),
-                             progress]() -> SnapshotWriter::Notice {
-            // However the job ends (a throw included), nothing waits on it
-            // any more.
-            const std::unique_ptr<SnapshotProgress, void (*)(SnapshotProgress*)> ends(
-                progress.get(), [](SnapshotProgress* p) { p->finish(); });
-            int error = 0;
-            if (recordStepFiles(folder, meID, step, undoMax, bits, !closing_, error, sums_, progress.get())) return {};
-            return [this, folder, error] { target_.snapshotNotWritten(folder, error); };
+        // The state shown until now is left: an undo from here reads it.
+        writeKeptStep();
+        writer_->post(this, [this, folder, meID = meID_, step, undoMax]() -> SnapshotWriter::Notice {
+            dropStepFiles(folder, meID, step, step, undoMax, sums_);
+            return {};
         });
     } else {
         int error = 0;
-        written = recordStepFiles(folder, meID_, step, undoMax, target_.undoBits(), true, error, sums_);
+        written = writeStepFile(folder, meID_, step, target_.undoBits(), error, sums_);
+        dropStepFiles(folder, meID_, step + 1, step, undoMax, sums_);
         if (!written) target_.snapshotNotWritten(folder, error);
     }
 
@@ -476,6 +480,15 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
     } else {
         ++undoPos_;
         undoMax_ = undoPos_;
+    }
+
+    // The new state's pixels are kept as they are now: a share of the
+    // block, which the document leaves alone (a new picture is a new block,
+    // and painting in place copies a shared block first).
+    if (writer_) {
+        kept_ = target_.undoBits().share();
+        keptStep_ = undoPos_ - 1;
+        keeping_ = true;
     }
 
     // The count goes up with the step itself, before the rows: the history
@@ -499,8 +512,40 @@ void UndoStore::settleFiles()
     if (writer_) writer_->wait(this);
 }
 
-std::shared_ptr<const SnapshotProgress> UndoStore::writingFrom(const BitsBuffer& bits) const
+std::optional<int> UndoStore::writeKeptStep()
 {
+    if (!keeping_) return std::nullopt;
+    keeping_ = false;
+    const int step = keptStep_;
+    const fs::path folder = UndoSnapshotFile::folder(programFolder_);
+    auto progress = std::make_shared<SnapshotProgress>(writer_->pace());
+    progress->stopWhen(&closing_);
+    lastWrite_ = progress;
+    lastWriteBlock_ = kept_.data();
+    writer_->post(this, [this, folder, meID = meID_, step, bits = std::move(kept_), progress]() -> SnapshotWriter::Notice {
+        // However the job ends (a throw included), nothing waits on it any
+        // more.
+        const std::unique_ptr<SnapshotProgress, void (*)(SnapshotProgress*)> ends(
+            progress.get(), [](SnapshotProgress* p) { p->finish(); });
+        int error = 0;
+        if (closing_) {
+            SnapshotFolder(folder, false).remove(UndoSnapshotFile::fileName(meID, step));
+            sums_[static_cast<size_t>(step)].reset();
+            return {};
+        }
+        // A write stopped by the close is no failure to tell.
+        if (writeStepFile(folder, meID, step, bits, error, sums_, progress.get()) || closing_) return {};
+        return [this, folder, error] { target_.snapshotNotWritten(folder, error); };
+    });
+    kept_.clear();
+    return step;
+}
+
+std::shared_ptr<const SnapshotProgress> UndoStore::writingFrom(const BitsBuffer& bits)
+{
+    // The shown state's pixels are about to change: its snapshot is wanted
+    // (an undo, or the reload of a filter that fails half-way).
+    if (keeping_ && bits.allocated() && kept_.data() == bits.data()) writeKeptStep();
     // While the write is not finished its job holds the block, so no other
     // block can have come to the same address.
     if (!lastWrite_ || lastWrite_->finished() || !bits.allocated() || bits.data() != lastWriteBlock_) return nullptr;
@@ -535,9 +580,9 @@ void SnapshotProgress::waitFor(size_t bytes) const
 
 bool UndoStore::restore(const fs::path& file, std::optional<int> step)
 {
-    settleFiles();
-    // A step of this store is read back only as it was written; a step
-    // without a checksum has no snapshot to read.
+    // The caller has settled the files this read needs. A step of this
+    // store is read back only as it was written; a step without a checksum
+    // has no snapshot to read.
     std::optional<uint64_t> sum;
     if (step) {
         if (*step < 0 || *step > kMaxSteps || !sums_[static_cast<size_t>(*step)]) return false;
@@ -555,7 +600,10 @@ bool UndoStore::restore(const fs::path& file, std::optional<int> step)
 
 bool UndoStore::reloadShownStep()
 {
-    return undoPos_ >= 1 && restoreStep(undoPos_ - 1);
+    if (undoPos_ < 1) return false;
+    writeKeptStep();
+    settleFiles();
+    return restoreStep(undoPos_ - 1);
 }
 
 bool UndoStore::restoreStep(int step)
@@ -578,7 +626,12 @@ bool UndoStore::LoadUndoBits(const fs::path& bName)
 {
     // One of this store's own snapshots is checked against its checksum.
     for (int step = 0; step < undoMax_; ++step)
-        if (snapshotPath(step) == bName) return restore(bName, step);
+        if (snapshotPath(step) == bName) {
+            if (keeping_ && keptStep_ == step) writeKeptStep();
+            settleFiles();
+            return restore(bName, step);
+        }
+    settleFiles();
     return restore(bName, std::nullopt);
 }
 
@@ -588,6 +641,10 @@ bool UndoStore::UndoBits()
     settleFiles();
     bool loaded = false;
     if (undoPos_ >= 2) {
+        // The state left is read again by a redo: the writer writes its
+        // snapshot while the step before is read here (only the files
+        // settled above are read).
+        writeKeptStep();
         if (restoreStep(undoPos_ - 2)) {
             --undoPos_;
             loaded = true;
@@ -630,6 +687,9 @@ bool UndoStore::JumpToStep(int index)
 {
     settleFiles();
     if (index < 0 || index >= undoMax_) return false;
+    // The state left may be jumped back to; the step read may be the very
+    // one whose snapshot was kept back until now.
+    if (writeKeptStep() == index) settleFiles();
     if (!restoreStep(index)) {
         tellNotRestored(index);
         return false;
@@ -657,9 +717,14 @@ void UndoStore::SwapHistoy()
 
 void UndoStore::DeleteUndoFiles()
 {
+    // The newest step's snapshot would be deleted unread: it is never
+    // written.
+    kept_.clear();
+    keeping_ = false;
     if (writer_) {
-        // Snapshots not begun are skipped; the renames and removals queued
-        // with them still run, so the names below are all there can be.
+        // Snapshots not begun are skipped and one being written stops; the
+        // renames and removals queued with them still run, so the names
+        // below are all there can be.
         closing_ = true;
         writer_->wait(this);
         closing_ = false;

@@ -30,10 +30,19 @@
 // and the rows of the history window are kept in a HistoryModel.
 //
 // Given a SnapshotWriter, a store leaves its files to the writer's thread: a
-// step's counters, names and history rows change at once, and its snapshot,
-// the removal of a dropped redo branch and the slide at the cap follow there
-// in the order they were asked for. Whatever reads or removes the files
-// (undo, redo, a jump, a load, closing) first waits for this store's work.
+// step's counters, names and history rows change at once, and the removal of
+// a dropped redo branch and the slide at the cap follow there in the order
+// they were asked for. The newest step's snapshot is not written with them:
+// it is read only once its state has been left (a redo after an undo, a jump
+// back to it, the reload of a filter that failed half-way through the
+// pixels), so the store keeps a share of its pixels and hands the snapshot
+// to the writer only when the state is left: the next step is recorded, an
+// undo or a jump goes elsewhere, or a filter is about to write over the
+// pixels in place. A document that closes first never writes it, and a
+// snapshot being written when its document closes stops where it is.
+// Whatever reads or removes the files (undo, redo, a jump, a load, closing)
+// first waits for this store's work; an undo reads the step before while the
+// writer writes the one it leaves.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -69,6 +78,10 @@ public:
     {
         if (pace_) pace_();
     }
+    // The writing stops before its next piece once `stop` holds (the
+    // document closes and will delete the file); null: it never stops.
+    void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_acquire); }
     // The first `bytes` bytes are written (and summed).
     void reached(size_t bytes);
     // Nothing more will be read from the buffer.
@@ -79,6 +92,7 @@ public:
 
 private:
     std::function<void()> pace_;
+    const std::atomic<bool>* stop_ = nullptr;
     std::atomic<size_t> done_{0};
     mutable std::mutex mutex_;
     mutable std::condition_variable moved_;
@@ -103,7 +117,9 @@ struct UndoSnapshotFile {
 
     // With sum, the checksum of what was written (see checksum()) goes there.
     // With progress, the buffer is written piece by piece, the mark moving
-    // after each (it is not finished here: the caller owns its end).
+    // after each (it is not finished here: the caller owns its end); once
+    // it says stop, the write ends before its next piece, false with errno
+    // ECANCELED and no file left.
     static bool write(const std::filesystem::path& file, const BitsBuffer& bits, uint64_t* sum = nullptr,
                       SnapshotProgress* progress = nullptr);
     // Makes the snapshot folder private to the user (0700), creating it when
@@ -258,9 +274,10 @@ public:
     // cap), updates the history rows and "Total Actions: n". A failed write
     // records the step all the same, without a snapshot (the target is told
     // why), and returns false. With a writer the snapshot is a share of the
-    // pixels handed to it (the document copies them before it paints in
-    // place), this returns true, and a failed write is told to the target
-    // when the writer's notices are delivered.
+    // pixels kept until the state is left (the document copies them before
+    // it paints in place), then handed to the writer; this returns true,
+    // and a failed write is told to the target when the writer's notices
+    // are delivered.
     bool SaveUndoBits(const std::string& lastActionName);
     // Shows snapshot Undopos - 2; true when it was restored.
     bool UndoBits();
@@ -284,16 +301,20 @@ public:
     // do.
     void SwapHistoy();
     // Removes every snapshot of this document; the counters return to 0.
-    // Snapshots still waiting for the writer are not written.
+    // Snapshots still waiting for the writer are not written, and one being
+    // written stops where it is.
     void DeleteUndoFiles();
-    // Waits for the writer to finish this store's files (and so to let go
-    // of the pixels it was given) and tells the target what went wrong with
-    // them.
+    // Waits for the writer to finish the files handed to it (and so to let
+    // go of the pixels it was given) and tells the target what went wrong
+    // with them. The newest step's pixels stay kept, unwritten.
     void settleFiles();
-    // The writing of the last step's snapshot while it is still going on
-    // (or waiting its turn) from the very block `bits` holds, so that a
-    // caller may write over the block behind it; nullptr otherwise.
-    std::shared_ptr<const SnapshotProgress> writingFrom(const BitsBuffer& bits) const;
+    // The pixels in `bits` are about to be written over in place: the
+    // snapshot of the shown state is handed to the writer when it was kept
+    // back, and the writing of the last step's snapshot while it is still
+    // going on (or waiting its turn) from the very block `bits` holds is
+    // returned, so that a caller may write over the block behind it;
+    // nullptr otherwise.
+    std::shared_ptr<const SnapshotProgress> writingFrom(const BitsBuffer& bits);
 
 private:
     // The checksum of each step's snapshot as it was written; none for a
@@ -302,13 +323,17 @@ private:
     // settleFiles().
     using StepSums = std::array<std::optional<uint64_t>, kMaxSteps + 1>;
 
-    // The files of recording step `step` (shown state `bits`): its snapshot,
-    // the redo branch up to `undoMax` removed, the slide at the cap, with
-    // their checksums. False, with `error` set, when the snapshot could not
-    // be written.
-    static bool recordStepFiles(const std::filesystem::path& folder, int32_t meID, int step, int undoMax,
-                                const BitsBuffer& bits, bool write, int& error, StepSums& sums,
-                                SnapshotProgress* progress = nullptr);
+    // Writes the snapshot of step `step` from `bits` with its checksum;
+    // false, with `error` set and no file under the step's name, when it
+    // could not be written.
+    static bool writeStepFile(const std::filesystem::path& folder, int32_t meID, int step, const BitsBuffer& bits,
+                              int& error, StepSums& sums, SnapshotProgress* progress = nullptr);
+    // The files that go when step `step` is recorded with `undoMax` steps
+    // before it: those from `from` on of the dropped redo branch (and the
+    // step's own name from a branch before, when `from` is `step`), then the
+    // slide at the cap.
+    static void dropStepFiles(const std::filesystem::path& folder, int32_t meID, int from, int step, int undoMax,
+                              StepSums& sums);
     static void ShiftUndoFiles(const std::filesystem::path& folder, int32_t meID, StepSums& sums);
     std::string stepName(int step) const { return UndoSnapshotFile::fileName(meID_, step); }
     // Status panel 2: "Total Actions: " and Undopos. Every change of Undopos
@@ -317,11 +342,16 @@ private:
     void rebuildHistory();
     bool historyShowsMe() const;
     // Reads file, checked against the checksum of `step` when it is one of
-    // this store's steps, and makes it the document's picture.
+    // this store's steps, and makes it the document's picture. The caller
+    // has settled the files it needs first.
     bool restore(const std::filesystem::path& file, std::optional<int> step);
     bool restoreStep(int step);
     // Tells the target why step could not be restored.
     void tellNotRestored(int step);
+    // Hands the kept snapshot of the newest step to the writer; the step it
+    // was (its file is complete once this store's files settle), or nullopt
+    // when none was kept.
+    std::optional<int> writeKeptStep();
 
     std::filesystem::path programFolder_;
     int32_t meID_;
@@ -339,6 +369,12 @@ private:
     // from (which its job holds until it ends).
     std::shared_ptr<const SnapshotProgress> lastWrite_;
     const uint8_t* lastWriteBlock_ = nullptr;
+    // With a writer: the pixels of the newest step, whose snapshot is
+    // written only once its state is left, and that step's number (it moves
+    // with the slide at the cap); unallocated when none is kept.
+    BitsBuffer kept_;
+    int keptStep_ = 0;
+    bool keeping_ = false;
     // Set while the document closes: its snapshots not yet written are not
     // wanted any more. Read by the writer's thread.
     std::atomic<bool> closing_{false};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <iterator>
 #include <new>
 #include <thread>
@@ -919,7 +921,7 @@ TEST_F(UndoStoreWriterTest, AFailedWriteIsToldOnTheCallersThreadAndTheStepCounts
 {
     spit(dir / "Temp", {0});   // no folder can be made there
     UndoStore s(dir, 8, doc, &history, writer);
-    EXPECT_TRUE(act(s, 10, "Original")) << "the write is only queued";
+    EXPECT_TRUE(act(s, 10, "Original")) << "the write is only kept for later";
     EXPECT_EQ(s.Undopos(), 1);
     EXPECT_EQ(doc.actionsPanel, "Total Actions: 1");
     ASSERT_TRUE(act(s, 20, "A"));
@@ -927,21 +929,26 @@ TEST_F(UndoStoreWriterTest, AFailedWriteIsToldOnTheCallersThreadAndTheStepCounts
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Original", "A"}));
 
     // The writer asks to be heard as each failure is known; the target is
-    // told only when its notices are delivered here.
-    for (int i = 0; i < 2000 && wakes < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(wakes, 2);
-    EXPECT_TRUE(doc.notWritten.empty());
-    writer->deliver();
-    ASSERT_EQ(doc.notWritten.size(), 2u);
+    // told only when its notices are delivered here. The newest step's
+    // snapshot is not tried until its state is left.
+    for (int i = 0; i < 2000 && wakes < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    writer->drain();
+    EXPECT_EQ(wakes, 1);
+    ASSERT_EQ(doc.notWritten.size(), 1u);
     EXPECT_EQ(doc.notWritten[0], std::make_pair(dir / "Temp", ENOTDIR));
 
     // An undo waits for the steps before it and tells their failures first.
     ASSERT_TRUE(act(s, 30, "B"));
     EXPECT_FALSE(s.UndoBits());
-    EXPECT_EQ(doc.notWritten.size(), 3u);
+    EXPECT_EQ(doc.notWritten.size(), 2u);
     EXPECT_EQ(doc.notKept, (std::vector<std::pair<fs::path, int>>{{dir / "Temp", 1}}));
     EXPECT_TRUE(doc.missing.empty());
     EXPECT_EQ(s.Undopos(), 3);
+    // The step it left is written beside the undo, and fails as the others.
+    writer->drain();
+    EXPECT_EQ(doc.notWritten.size(), 3u);
+    EXPECT_FALSE(s.JumpToStep(2));
+    EXPECT_EQ(doc.notKept, (std::vector<std::pair<fs::path, int>>{{dir / "Temp", 1}, {dir / "Temp", 2}}));
 }
 
 TEST_F(UndoStoreWriterTest, ClosingWithWritesPendingLeavesNoFile)
@@ -971,7 +978,12 @@ TEST_F(UndoStoreWriterTest, TheCapSlidesFilesInOrderWithWritesPending)
     EXPECT_EQ(s.Undopos(), 200);
     writer->drain();
     std::vector<int> expected;
-    for (int i = 0; i < 200; ++i) expected.push_back(i);
+    for (int i = 0; i < 199; ++i) expected.push_back(i);
+    EXPECT_EQ(stepsOnDisk(9), expected) << "the newest is written once its state is left";
+    ASSERT_TRUE(s.JumpToStep(199));
+    EXPECT_TRUE(doc.shows(201));
+    writer->drain();
+    expected.push_back(199);
     EXPECT_EQ(stepsOnDisk(9), expected);
     EXPECT_EQ(UndoSnapshotFile::read(s.snapshotPath(199))->data()[0], 201);
     EXPECT_EQ(UndoSnapshotFile::read(s.snapshotPath(0))->data()[0], 2);
@@ -984,6 +996,116 @@ TEST_F(UndoStoreWriterTest, TheCapSlidesFilesInOrderWithWritesPending)
     EXPECT_TRUE(doc.shows(210));
     ASSERT_TRUE(s.JumpToStep(0));
     EXPECT_TRUE(doc.shows(4));
+}
+
+// The newest step's snapshot is kept back until its state is left, and then
+// written as a step's snapshot always is: the same bytes, the same checksum.
+TEST_F(UndoStoreWriterTest, TheNewestSnapshotIsWrittenOnceItsStateIsLeft)
+{
+    struct Way {
+        const char* name;
+        std::function<void(UndoStore&)> leave;
+        uint8_t shownAfter;   // the tag of the state shown once it is left
+    };
+    const std::vector<Way> ways = {
+        {"the next step", [this](UndoStore& s) { ASSERT_TRUE(act(s, 30, "B")); }, 30},
+        {"an undo", [](UndoStore& s) { ASSERT_TRUE(s.UndoBits()); }, 10},
+        {"a jump to the first step", [](UndoStore& s) { ASSERT_TRUE(s.JumpToStep(0)); }, 10},
+        {"a jump to itself", [](UndoStore& s) { ASSERT_TRUE(s.JumpToStep(1)); }, 20},
+        {"a filter writing in place", [this](UndoStore& s) { s.writingFrom(doc.bits); }, 20},
+        {"a failed filter's reload",
+         [this](UndoStore& s) {
+             doc.bits.unshare();
+             doc.bits.data()[0] = 99;
+             ASSERT_TRUE(s.reloadShownStep());
+         },
+         20},
+    };
+    int32_t meID = 20;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ++meID;
+        UndoStore s(dir, meID, doc, &history, writer);
+        ASSERT_TRUE(act(s, 10, "Original"));
+        ASSERT_TRUE(act(s, 20, "A"));
+        const BitsBuffer a = doc.bits;
+        writer->drain();
+        EXPECT_EQ(stepsOnDisk(meID), std::vector<int>{0}) << "kept back while its state is shown";
+
+        way.leave(s);
+        writer->drain();
+        EXPECT_TRUE(doc.shows(way.shownAfter));
+        // The bytes and checksum of a snapshot written as soon as its step
+        // was recorded.
+        const fs::path ref = folder.path() / "ref.dat";
+        uint64_t sum = 0;
+        ASSERT_TRUE(UndoSnapshotFile::write(ref, a, &sum));
+        EXPECT_EQ(slurp(s.snapshotPath(1)), slurp(ref));
+        BitsBuffer back;
+        EXPECT_TRUE(UndoSnapshotFile::read(s.snapshotPath(1), back, sum));
+        fs::remove(ref);
+        // And it is what a step back to it shows.
+        ASSERT_TRUE(s.JumpToStep(1));
+        EXPECT_TRUE(doc.shows(20));
+        s.DeleteUndoFiles();
+    }
+    EXPECT_TRUE(doc.missing.empty());
+    EXPECT_TRUE(doc.notWritten.empty());
+}
+
+// A closing document does not write the snapshot it would delete unread,
+// and one being written when it closes stops at its next piece.
+TEST_F(UndoStoreWriterTest, AClosingDocumentWritesNoSnapshotItWillDelete)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    int pieces = 0;
+    bool hold = false, release = false;
+    writer->setPace([&] {
+        std::unique_lock lock(m);
+        ++pieces;
+        cv.notify_all();
+        cv.wait(lock, [&] { return !hold || release; });
+    });
+    {
+        UndoStore s(dir, 5, doc, &history, writer);
+        paintLarge(1);
+        ASSERT_TRUE(s.SaveUndoBits("Original"));
+        s.DeleteUndoFiles();
+        writer->drain();
+        EXPECT_EQ(pieces, 0) << "the only state was never left";
+    }
+    {
+        UndoStore s(dir, 6, doc, &history, writer);
+        paintLarge(1);
+        ASSERT_TRUE(s.SaveUndoBits("Original"));
+        const BitsBuffer first = doc.bits.share();
+        {
+            const std::lock_guard lock(m);
+            hold = true;
+        }
+        paintLarge(2);
+        ASSERT_TRUE(s.SaveUndoBits("A"));   // the first state is left: its snapshot goes out
+        const std::shared_ptr<const SnapshotProgress> writing = s.writingFrom(first);
+        ASSERT_TRUE(writing);
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return pieces == 1; });
+        }
+        std::thread closing([&] { s.DeleteUndoFiles(); });
+        while (!writing->stopped()) std::this_thread::yield();
+        {
+            const std::lock_guard lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        closing.join();
+        EXPECT_EQ(pieces, 1) << "of " << (first.byteSize() + (1 << 20) - 1) / (1 << 20);
+        EXPECT_TRUE(writing->finished());
+    }
+    writer->drain();
+    EXPECT_EQ(filesInTemp(), std::vector<std::string>{});
+    EXPECT_TRUE(doc.notWritten.empty());
 }
 
 TEST(SnapshotWriter, JobsRunInOrderAndAGoneOwnersNoticesAreDropped)

@@ -424,13 +424,16 @@ TEST_F(OpenFixture, AnOpenedDocumentHasItsSnapshotSelectionStatusAndNumber)
     ASSERT_NE(a->BitsRegion.RegionMain(), nullptr);
     EXPECT_EQ(a->BitsRegion.RegionMain()->boundingBox(), (RectI{0, 0, 5, 4}));
 
-    // The first snapshot: step 0 written, one step recorded, its history row.
-    // The program writes it in the background.
+    // The first snapshot: one step recorded, its history row. The program
+    // writes its file in the background once the opened state is left (a
+    // jump to it reads it), not before.
     ASSERT_NE(programContext().snapshotWriter, nullptr);
     programContext().snapshotWriter->drain();
     EXPECT_EQ(a->Undopos(), 1);
     EXPECT_EQ(a->UndoMax(), 1);
     EXPECT_FALSE(a->Changed);
+    EXPECT_FALSE(std::filesystem::exists(a->undoStore().snapshotPath(0)));
+    ASSERT_TRUE(a->undoStore().JumpToStep(0));
     EXPECT_TRUE(std::filesystem::exists(a->undoStore().snapshotPath(0)));
     char name[32];
     std::snprintf(name, sizeof name, "b%04d00.dat", a->MeID);
@@ -456,7 +459,7 @@ TEST_F(OpenFixture, AnOpenedDocumentHasItsSnapshotSelectionStatusAndNumber)
     EXPECT_EQ(b->ZoomFactor(), 3);
     EXPECT_TRUE(b->parentWidget()->isMaximized());
     EXPECT_EQ(b->sbInfo->panelText(3).toStdString(), second);
-    programContext().snapshotWriter->drain();
+    ASSERT_TRUE(b->undoStore().JumpToStep(0));
     EXPECT_TRUE(std::filesystem::exists(b->undoStore().snapshotPath(0)));
     EXPECT_NE(b->undoStore().snapshotPath(0), a->undoStore().snapshotPath(0));
 }
@@ -494,6 +497,9 @@ TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument
     };
     openPlain("small.png", 5, 4);
     ASSERT_EQ(documents(), 1);
+    // The opened state's snapshot is written once that state is left.
+    LastActionName() = "INVERT";
+    shell->main()->MenuExec("INVERT");
     // No one drains the writer here: the notice comes through the event loop.
     for (int i = 0; i < 500 && ports.messageBoxes.shown.empty(); ++i) {
         QCoreApplication::processEvents();
@@ -504,7 +510,7 @@ TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument
     EXPECT_EQ(ports.messageBoxes.shown[0].title, "Talvex Quarlend");
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Exclamation);
     auto* first = qobject_cast<fImage*>(shell->main()->mdiArea()->subWindowList()[0]->widget());
-    EXPECT_EQ(first->Undopos(), 1) << "the step counts";
+    EXPECT_EQ(first->Undopos(), 2) << "the steps count";
 
     std::filesystem::remove(temp);
     openPlain("large.png", 1500, 1000);

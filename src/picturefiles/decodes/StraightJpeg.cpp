@@ -109,13 +109,22 @@ StraightDecode decodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& err, BitsBu
     if (int(cinfo.output_width) != into.width() || int(cinfo.output_height) != into.height())
         return StraightDecode::Declined;
     jpeg_start_decompress(&cinfo);
-    into.clearMargin();
-    while (cinfo.output_scanline < cinfo.output_height) {
-        uint8_t* row = into.row(int(cinfo.output_scanline));
+    // The margins are cleared row by row beside the decoded rows, in one
+    // pass down the block: a clearing pass ahead of the decode touched
+    // every page of a fresh block first, as small pages, which the huge
+    // pages being made beside the decode then had to copy (a tenth of a
+    // 12 MP open's time).
+    bool cutShort = false;
+    into.writeRows([&](int, uint8_t* row) {
+        if (cutShort) return;
         JSAMPROW rows[1] = {row};
-        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return StraightDecode::Failed;
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) {
+            cutShort = true;
+            return;
+        }
         clearMarkers(row, into.width());
-    }
+    });
+    if (cutShort) return StraightDecode::Failed;
     jpeg_finish_decompress(&cinfo);
     if (err.cutShort) return StraightDecode::Failed;
     depth = cinfo.num_components == 1 ? 8 : 24;

@@ -2,7 +2,8 @@
 // the place of the program's own: for the tests that every reader of a
 // picture file refuses such a file as a decode that died ("Unexpected error
 // loading image") and goes on with the next, and that no window waits on a
-// decoder that hangs.
+// decoder that hangs. And decoders held until the test lets them go, for
+// what the user does while a read is awaited.
 //
 // A file that dies or hangs is a sound picture: a reader that decoded it
 // without a decoder process would show it, which is what those tests look
@@ -13,8 +14,10 @@
 #include "picturefiles/decoder/PictureDecode.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -85,6 +88,38 @@ inline OpenedPixels hangingDecode(const PictureRequest& request, const PictureFi
 }
 inline const NamedPictureDecode hangingDecodeName{"hanging", &hangingDecode};
 
+// The word that holds a file's decode until the test lets it go, looked
+// for in its name only.
+inline constexpr const char* kHeldWord = "held";
+
+inline bool decodeHeldOn(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string().find(kHeldWord) != std::string::npos;
+}
+
+// Holds a file that says so, asleep, until the file has grown past the
+// size it had when it was opened (letGoHeldDecode), then decodes it as it
+// was; decodes any other file at once. The decoder has only the descriptor
+// it was handed, so the file's growth is the one sign that can reach it:
+// a test ends such a read when it chooses, with the picture read.
+inline OpenedPixels heldDecode(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
+{
+    if (decodeHeldOn(request.path)) {
+        uint8_t past = 0;
+        while (::pread(file.descriptor(), &past, 1, off_t(file.size())) != 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return decodePictureFile(request, file, make);
+}
+inline const NamedPictureDecode heldDecodeName{"held", &heldDecode};
+
+// Lets the held decode of the file at path go on: one byte past its end,
+// which no reader of its picture looks at.
+inline void letGoHeldDecode(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::app) << '\0';
+}
+
 // Every read meets decoders that die on the files that say so ...
 struct DyingDecoders : PlacedDecoders {
     DyingDecoders() : PlacedDecoders("dying") {}
@@ -96,6 +131,11 @@ struct HangingDecoders : PlacedDecoders {
         : PlacedDecoders("hanging", timeLimit)
     {
     }
+};
+
+// ... or that hold them until the test lets them go.
+struct HeldDecoders : PlacedDecoders {
+    HeldDecoders() : PlacedDecoders("held") {}
 };
 
 } // namespace tq::testing

@@ -443,12 +443,13 @@ bool FWeb::Form_Load()
     // Its size as a Windows bitmap, measured in the estimate file.
     EstimateFile = newWebSaveEstimateFile();
     std::error_code ec;
-    const bool measured = !EstimateFile.empty() && mBitmap::SaveImageFile(EstimateFile, "bmp", *source_);
+    mBitmap::SaveResult measured;
+    if (!EstimateFile.empty()) measured = mBitmap::SaveImageFile(EstimateFile, "bmp", *source_);
     const auto bytes = measured ? std::filesystem::file_size(EstimateFile, ec) : 0;
     if (!measured || ec) {
         removeFileQuietly(EstimateFile);
-        platform::MsgBox(kWebSaveWriteFailed, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                         platform::kProgramName);
+        platform::MsgBox(measured ? std::string(kWebSaveWriteFailed) : mBitmap::saveFailureMessage(EstimateFile, measured),
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName);
         return false;
     }
     const QString size = QString::fromStdString(SizeLabel(uint64_t(bytes)));
@@ -740,7 +741,7 @@ void FWeb::showResult(WebSaveResult& result, int16_t final)
         setPanelText(3, QString::fromStdString(result.statusText));
     else if (result.written)
         setPanelText(3, QString());
-    if (final == 1 && !result.written && (result.refused || result.statusText == kWebSaveWriteFailed))
+    if (final == 1 && !result.written && (result.refused || result.writeFailed))
         platform::MsgBox(result.statusText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                          platform::kProgramName);
     if (!result.shown) return;

@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -184,6 +185,14 @@ bool showWritten(WebSaveResult& result, const std::string& path, const std::stri
 // A target that is not a regular file, or that the user may not write, is
 // refused before any conversion, with the reason as the status text; true
 // when it was.
+// A write of path that failed, with the system's reason error (0: none).
+void writeFailed(WebSaveResult& result, const std::string& path, int error)
+{
+    result.writeFailed = true;
+    result.statusText = saveErrorText(path, error);
+    if (result.statusText.empty()) result.statusText = kWebSaveWriteFailed;
+}
+
 bool refuseTarget(WebSaveResult& result, const std::string& path)
 {
     result.statusText = saveTargetRefusal(path);
@@ -213,6 +222,7 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
     const std::string target = bmp ? uniquePictureTempName(platform::kTempBitmapName) : path;
 
     int32_t status = 0;
+    errno = 0;
     if (transform == 0) {
         status = reducer.ReduceToFile(picture, target, state.OutputKind, state.ColorMode, state.BitDepth,
                                       state.PaletteFlags, state.DitherFlags, -1, -1, -1, -1);
@@ -231,20 +241,36 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
             }
         }
     }
-    // A conversion that was made but not written is a failed write.
-    const char* failure = reducer.converted() ? kWebSaveWriteFailed : kWebSaveCannotApply;
+    // A conversion that was made but not written is a failed write, of the
+    // target, or of the temporary BMP on its way there.
+    const int reducerError = errno;
+    const auto failed = [&] {
+        if (reducer.converted())
+            writeFailed(result, target, reducerError);
+        else
+            result.statusText = kWebSaveCannotApply;
+    };
 
     const std::optional<mBitmap::ReducedFormat> format = mBitmap::reducedFormat(bmp ? state.SaveFormat : 0);
     if (bmp) {
-        const mBitmap::OptimisedWrite written =
-            status ? mBitmap::resaveReducedBitmap(target, state.SaveFormat, path) : mBitmap::OptimisedWrite::NotMade;
+        if (!status) {
+            removeFileQuietly(target);
+            failed();
+            return result;
+        }
+        const mBitmap::OptimisedWrite written = mBitmap::resaveReducedBitmap(target, state.SaveFormat, path);
+        const int error = errno;
         removeFileQuietly(target);
-        if (written != mBitmap::OptimisedWrite::Written) {
-            result.statusText = written == mBitmap::OptimisedWrite::NotMade ? failure : kWebSaveWriteFailed;
+        if (written == mBitmap::OptimisedWrite::NotMade) {
+            writeFailed(result, target, 0);
+            return result;
+        }
+        if (written == mBitmap::OptimisedWrite::NotWritten) {
+            writeFailed(result, path, error);
             return result;
         }
     } else if (!status) {
-        result.statusText = failure;
+        failed();
         return result;
     }
     if (!showWritten(result, path, bmp ? format->type : "GIF", " KB")) return result;
@@ -273,7 +299,7 @@ WebSaveResult OptimizeJpegToFile(WebSaveState& state, const DibRecord& picture, 
     }
     state.JpegQuality = quality;
     if (written == mBitmap::OptimisedWrite::NotWritten) {
-        result.statusText = kWebSaveWriteFailed;
+        writeFailed(result, path, errno);
         return result;
     }
     if (!showWritten(result, path, "JPG", " Kb")) return result;

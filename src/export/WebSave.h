@@ -172,6 +172,9 @@ struct WebSaveResult {
     // The path exists and is not a regular file: nothing was written and
     // statusText says so.
     bool refused = false;
+    // The file could not be written: statusText gives the system's reason
+    // with the path (saveErrorText), or kWebSaveWriteFailed without one.
+    bool writeFailed = false;
 };
 
 inline constexpr const char* kWebSaveCannotApply = "The current format cannot be applied to the image!";

@@ -53,6 +53,10 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
     Fram->setObjectName(QStringLiteral("Fram"));
     Fram->setFixedSize(kFrameSide, kFrameSide);
     Fram->setFrameShape(QFrame::Box);
+    // Where no picture shows, the frame says why.
+    Fram->setAlignment(Qt::AlignCenter);
+    Fram->setWordWrap(true);
+    Fram->setMargin(6);
     pic = new platform::PlainLabel(Fram);
     pic->setObjectName(QStringLiteral("pic"));
     pic->setScaledContents(true);
@@ -90,6 +94,7 @@ void frmControls::OpenDialogPreview(const QString& path)
     reading_.reset();
     pic->clear();
     pic->hide();
+    Fram->clear();
     ImageWidth = 0;
     ImageHeight = 0;
     LResolution->clear();
@@ -129,7 +134,12 @@ void frmControls::showPicture(const OpenedPixels& opened)
 {
     const QSize room(Fram->width() - 2, Fram->height() - 2);
     QImage whole = opened.ok ? platform::imageFromPixels(opened.pixels) : QImage();
-    if (whole.isNull()) return;
+    if (whole.isNull()) {
+        // A read that gave up at its time limit is refused as unreadable.
+        const std::string reason = opened.ok ? std::string(kLoadErrorText) : opened.errorText;
+        Fram->setText(QString::fromStdString(noPreviewText(reason.empty() ? kLoadErrorText : reason)));
+        return;
+    }
     const QSize source = whole.size();
     const QImage image = whole.scaled(fitted(source, room), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     whole = QImage();
@@ -143,6 +153,8 @@ void frmControls::showPicture(const OpenedPixels& opened)
     pic->show();
     LResolution->setText(QStringLiteral("%1 x %2").arg(ImageWidth).arg(ImageHeight));
 }
+
+std::string noPreviewText(const std::string& reason) { return "No preview\n" + reason; }
 
 QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent)
 {

@@ -35,7 +35,9 @@ public:
     // decoder. A newer name drops the read of the older one (ending its
     // decoder). A file that cannot be decoded (or a folder, or a vanished
     // file) clears the picture and the resolution; the size and type are
-    // those of the new file, or empty.
+    // those of the new file, or empty. A read that was refused, or that
+    // gave up (its decoder ended at the time limit), says so in the frame,
+    // with the reason Open would give (noPreviewText).
     void OpenDialogPreview(const QString& path);
     // True while a file's read is under way.
     bool previewPending() const { return reading_ != nullptr; }
@@ -58,6 +60,10 @@ private:
     std::unique_ptr<Reading> reading_;
     std::unique_ptr<platform::Ticker> poll_;
 };
+
+// What the preview's frame says when the read of the file gave no picture:
+// "No preview" and, on a line of its own, the reason (refusalText).
+std::string noPreviewText(const std::string& reason);
 
 // What the dialog says to several names typed into its name box: the
 // program opens one picture at a time.

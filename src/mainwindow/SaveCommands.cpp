@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void reportFailure(const mBitmap::SaveResult& saved)
+void reportFailure(const std::string& path, const mBitmap::SaveResult& saved)
 {
     // A refused save gives its reason (a target that is no regular file or
-    // that the user may not write, a picture the format cannot hold); any
-    // other failure gets the general message.
-    const std::string& why = saved.refusal;
-    platform::MsgBox(why.empty() ? std::string(kSaveFailed) : why, platform::MsgButtons::OK,
+    // that the user may not write, a picture the format cannot hold), a
+    // write that failed the system's (a full disk...); only a failure with
+    // no reason gets the general message.
+    platform::MsgBox(mBitmap::saveFailureMessage(path, saved), platform::MsgButtons::OK,
                      platform::MsgIcon::Exclamation, "Talvex Quarlend");
 }
 
@@ -33,7 +33,7 @@ bool SaveCommand(SaveableDocument& doc, SaveContext& ctx)
     // The extension is compared in lower case; the name itself is kept as it
     // is, since "Photo.JPG" and "Photo.jpg" are two different files here.
     if (const mBitmap::SaveResult saved = doc.save(tag, lowerExtensionOf(tag)); !saved) {
-        reportFailure(saved);
+        reportFailure(tag, saved);
         return false;
     }
     doc.setChanged(false);
@@ -58,7 +58,7 @@ bool SaveAsCommand(SaveableDocument& doc, SaveContext& ctx)
     if (!answer || answer->path.empty()) return false;
     const std::string* path = &answer->path;
     if (const mBitmap::SaveResult saved = doc.save(*path, lowerExtensionOf(*path)); !saved) {
-        reportFailure(saved);
+        reportFailure(*path, saved);
         return false;
     }
     doc.setChanged(false);

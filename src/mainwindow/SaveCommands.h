@@ -25,7 +25,8 @@ public:
     virtual void setChanged(bool changed) = 0;
     // Writes the picture to path in the format ext names (compared in lower
     // case). On failure the file it would replace is as it was, and the
-    // result says why when the picture was refused before writing.
+    // result says why: the refusal of a picture refused before writing, or
+    // the system's reason for a write that failed.
     virtual mBitmap::SaveResult save(const std::string& path, const std::string& ext) = 0;
 };
 
@@ -37,7 +38,8 @@ struct SaveContext {
     std::function<std::string(const std::string& path)> uniqueDocName;
 };
 
-inline constexpr const char* kSaveFailed = "Unexpected error saving image";
+// What a failed save with no reason says.
+inline constexpr const char* kSaveFailed = mBitmap::kSaveFailedText;
 
 // "SAVE": a document whose name ends in one of the in-place extensions is
 // written to its own file (the name stays exactly as it is); any other goes

@@ -23,7 +23,7 @@ std::optional<ReducedFormat> reducedFormat(int index);
 // How a write below went: Written when path holds the complete new file;
 // otherwise whatever was at path is as it was, and the picture could not
 // be had (NotMade: unreadable, invalid, or no memory) or not written
-// (NotWritten).
+// (NotWritten; errno then says why, 0 when the system gave no reason).
 enum class OptimisedWrite { Written, NotMade, NotWritten };
 
 // The colour reducer's BMP at bmpPath (a file the program has just written

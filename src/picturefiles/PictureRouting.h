@@ -99,12 +99,21 @@ WriteRoute writeRoute(const std::string& ext);
 // What a save hands back: whether the file was written completely and, when
 // the picture was refused before writing, why (saveTargetRefusal: a target
 // that is not a regular file, a file or folder the user may not write; or
-// formatCannotHold); the refusal is empty for any other failure.
+// formatCannotHold); the refusal is empty for any other failure. A write
+// that failed under way gives the system's reason (an errno value: no
+// space left, a read-only file system...), or 0 when it gave none.
 struct SaveResult {
     bool written = false;
     std::string refusal;
+    int error = 0;
     explicit operator bool() const { return written; }
 };
+
+// What the user is told of a failed save of path: the refusal, else the
+// system's reason with the path (saveErrorText), else the general message
+// (kSaveFailedText).
+inline constexpr const char* kSaveFailedText = "Unexpected error saving image";
+std::string saveFailureMessage(const std::string& path, const SaveResult& result);
 
 // Writes picture (a bitmap) to path in the format its extension names: a
 // 24-bit picture for every FreeImage and DevIL writer (8 bits for pbm and

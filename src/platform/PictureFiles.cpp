@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -83,6 +84,12 @@ std::string writeTargetRefusal(const std::string& path)
     return path + " is not a regular file";
 }
 
+std::string saveErrorText(const std::string& path, int error)
+{
+    if (error == 0) return {};
+    return path + " could not be saved: " + std::strerror(error) + ".";
+}
+
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath)
 {
     const std::string refusal = saveTargetRefusal(path);
@@ -132,8 +139,12 @@ bool readOnlyFile(const std::string& path)
 std::string folderRefusal(const std::string& path)
 {
     const fs::path folder = folderOf(path);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && permissionDenied(errno))
-        return "The folder " + folder.string() + " cannot be written";
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && permissionDenied(errno)) {
+        // Permission bits the user can look at say why themselves; a file
+        // system mounted read-only does not show in them.
+        const std::string why = errno == EROFS ? std::string(": ") + std::strerror(EROFS) : std::string();
+        return "The folder " + folder.string() + " cannot be written" + why;
+    }
     return {};
 }
 

@@ -60,7 +60,8 @@ std::string writeTargetRefusal(const std::string& path);
 // Why a save may not write path, "" when it may: the refusal of
 // writeTargetRefusal, else "<file> is read-only" for a file the user may
 // not write, or "The folder <folder> cannot be written" for a folder they
-// may not write (the file and folder a link leads to). The same holds for
+// may not write, followed by ": Read-only file system" when the folder is
+// on one (the file and folder a link leads to). The same holds for
 // a picture the user saves and for the program's own files (settings,
 // palettes, kernels, selections). The system answers as it would for a
 // write of the user's own, so root may write any file. A user who made a
@@ -73,6 +74,12 @@ std::string saveTargetRefusal(const std::string& path);
 // refused (saveTargetRefusal). With namePath the path follows the message
 // when there is no such reason (the reason names it already).
 std::string saveFailureText(const std::string& message, const std::string& path, bool namePath = false);
+
+// What a save of path that failed says when the system gave its reason
+// (error, an errno value): "<path> could not be saved: <the system's
+// words>." (no space left, a read-only file system, permission denied...),
+// the path whole; "" for error 0, when no reason is known.
+std::string saveErrorText(const std::string& path, int error);
 
 // Writes the file at path through write(tempPath): write receives the name
 // of a fresh, empty file on the target's file system and returns true when

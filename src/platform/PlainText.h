@@ -41,14 +41,16 @@ public:
 };
 
 // What a tooltip shows as text: the text itself where Qt takes it as plain,
-// otherwise the text escaped into rich text that shows exactly it.
+// otherwise the text escaped into rich text that shows exactly it, its
+// runs of spaces and its line breaks as written (white-space: pre).
 QString toolTipShownAsWritten(const QString& text);
 
 void setPlainToolTip(QWidget* widget, const QString& text);
 void setPlainToolTip(QAction* action, const QString& text);
 
 // A message box with its title and its text as plain text; the caller adds
-// the icon and the buttons.
+// the icon and the buttons. Each line of the text stays one line (a path
+// named in it whole) while the widest fits in nine tenths of the screen.
 std::unique_ptr<QMessageBox> plainMessageBox(const QString& title, const QString& text);
 
 } // namespace tq::platform

@@ -77,7 +77,7 @@ std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& rq, bool 
     }
     if (!rq.fileName.empty()) dlg.selectFile(qs(rq.fileName));
     if (!rq.defaultExt.empty()) dlg.setDefaultSuffix(qs(rq.defaultExt));
-    if (saving && !rq.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setConfirmOverwrite(saving && rq.overwritePrompt);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dlg.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;

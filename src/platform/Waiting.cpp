@@ -18,6 +18,7 @@ namespace tq::platform {
 namespace {
 
 int runningWaits = 0;
+int boxesShown = 0;
 
 // The wait box: the text and a Cancel button, modal for the whole program
 // so that, once it shows, nothing else is started behind it.
@@ -72,6 +73,7 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
         moment->stop();
         if (box) return;
         box = makeWaitBox(text);
+        ++boxesShown;
         QObject::connect(box, &QDialog::rejected, &loop, [&] {
             cancelled = true;
             loop.quit();
@@ -91,5 +93,7 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
 }
 
 bool waiting() { return runningWaits > 0; }
+
+int waitBoxesShown() { return boxesShown; }
 
 } // namespace tq::platform

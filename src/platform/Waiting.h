@@ -42,4 +42,10 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
 // True while a wait runs.
 bool waiting();
 
+// How many wait boxes have shown this run. A box is modal: while it shows,
+// what the pointer does over the other windows reaches none of them (a
+// button let go there is lost), so a window that follows the pointer
+// compares this count to know that it may have missed something.
+int waitBoxesShown();
+
 } // namespace tq::platform

@@ -7,6 +7,7 @@
 #include "program/ProgramContext.h"
 #include "document/Document.h"
 #include "filters/cBitFilter.h"
+#include "platform/Waiting.h"
 #include "tools/CanvasToolsSupport.h"
 #include "tools/PaintSource.h"
 #include "tools/ToolIcons.h"
@@ -57,9 +58,13 @@ void CanvasTools::setLastPoint(int32_t X, int32_t Y)
 void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
     if (readingStamp_) return;
+    endStrokeCutByWaitBox();
     takeParameters();
     if (Button != 1) return;
+    strokeCut_ = false;
+    const int boxesBefore = platform::waitBoxesShown();
     if (pressPaintsWithStamp()) readStampFirst();
+    boxesAtPress_ = platform::waitBoxesShown();
     // A stroke starts from the engine's picture as it is now.
     previewKnown_ = false;
     TraceX = StartX = X;
@@ -93,14 +98,19 @@ void CanvasTools::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_
         const HeldRelease up = *std::exchange(heldRelease_, std::nullopt);
         idstMouseUp(1, up.Shift, up.X, up.Y);
     }
+    // A box the stamp's read showed may have taken the release: the press
+    // has run, and ends the stroke now.
+    boxesAtPress_ = boxesBefore;
+    endStrokeCutByWaitBox();
 }
 
 void CanvasTools::idstMouseMove(int16_t Button, int16_t Shift, int32_t X, int32_t Y)
 {
     if (readingStamp_) return;
+    endStrokeCutByWaitBox();
     takeParameters();
     const CanvasTool tool = currentTool();
-    if (Button == 1) {
+    if (Button == 1 && !strokeCut_) {
         step([&] {
             switch (tool) {
             case CanvasTool::Select: selectStep(X, Y); break;
@@ -134,6 +144,7 @@ void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t 
         if (Button == 1) heldRelease_ = HeldRelease{Shift, X, Y};
         return;
     }
+    endStrokeCutByWaitBox();
     takeParameters();
     // A stroke is one step: its own release ends it, once.
     const bool endsStroke = Button == 1 && LeftPressed;
@@ -182,6 +193,7 @@ void CanvasTools::idstMouseUp(int16_t Button, int16_t Shift, int32_t X, int32_t 
 void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 {
     if (readingStamp_) return;
+    endStrokeCutByWaitBox();
     takeParameters();
     const CanvasTool tool = currentTool();
     switch (KeyCode) {
@@ -206,6 +218,7 @@ void CanvasTools::iDst_KeyDown(int16_t KeyCode, int16_t /*Shift*/)
 void CanvasTools::idst_KeyUp(int16_t KeyCode, int16_t /*Shift*/)
 {
     if (readingStamp_) return;
+    endStrokeCutByWaitBox();
     takeParameters();
     if (KeyCode != kKeyCtrl || currentTool() != CanvasTool::SelectionMove) return;
     // A selection dragged past the picture's edge is cut back to it.
@@ -283,6 +296,17 @@ void CanvasTools::readStampFirst()
     readingStamp_ = true;
     takePendingStamp();
     readingStamp_ = false;
+}
+
+// ---- A stroke a wait box showed through -------------------------------------------
+
+void CanvasTools::endStrokeCutByWaitBox()
+{
+    if (!LeftPressed || platform::waitBoxesShown() == boxesAtPress_) return;
+    boxesAtPress_ = platform::waitBoxesShown();
+    // Ended where the user last took it, as its release would have ended it.
+    idstMouseUp(1, 0, LastX, LastY);
+    strokeCut_ = true;
 }
 
 // ---- Shared by the tools ------------------------------------------------------------

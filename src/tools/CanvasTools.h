@@ -30,6 +30,14 @@
 // button is kept and ends the stroke once its press has run, anything else
 // is dropped. A read the user cancels leaves the stroke without a stamp.
 //
+// A read's wait box (platform/Waiting.h) is modal: while it shows, the
+// button's release over the canvas reaches no window. A stroke that such a
+// box showed through (this stroke's own stamp read, or any other read) is
+// therefore ended as its own step as soon as the tools next run (at once,
+// when the box showed during its press): what the user made before the box
+// is one stroke, never merged with the next. What the left button does
+// after that belongs to no stroke until it is pressed again.
+//
 // A drag step repaints only the band of picture pixels it changed, so the
 // cost of a step does not grow with the size of the picture; only a step
 // that has to take the engine's whole picture back (the first preview after
@@ -170,6 +178,17 @@ private:
     bool readingStamp_ = false;
     // The left button's release that came while the stamp was read.
     std::optional<HeldRelease> heldRelease_;
+
+    // ---- A stroke a wait box showed through ---------------------------------------
+    // Ends the stroke in progress, at the last point it handled, when a wait
+    // box has shown since its press: its release may have been lost under
+    // the box.
+    void endStrokeCutByWaitBox();
+    // The count of wait boxes shown when the stroke in progress was pressed.
+    int boxesAtPress_ = 0;
+    // The stroke was ended so: left-button moves paint nothing until the
+    // next press.
+    bool strokeCut_ = false;
 
     // ---- Shared by the tools --------------------------------------------------------
     // The tool the parameters name.

@@ -493,7 +493,7 @@ TEST_F(DocumentSteps, YesSavesTheDocumentThatAskedAndKeepsItWhenTheSaveDoesNotHa
         EXPECT_FALSE(closed);
     }
     ASSERT_EQ(ports.messageBoxes.shown.size(), 3u);
-    EXPECT_EQ(ports.messageBoxes.shown[2].text, "Unexpected error saving image");
+    EXPECT_EQ(ports.messageBoxes.shown[2].text, path + " could not be saved: " + std::strerror(EFBIG) + ".");
     EXPECT_TRUE(doc->Changed);
     EXPECT_EQ(slurp(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path().toStdString()), fs::directory_iterator()), 1)

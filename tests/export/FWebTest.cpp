@@ -23,6 +23,8 @@
 
 #include <FreeImage.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace tq {
@@ -443,10 +445,12 @@ TEST_F(WebSaveDialog, AFailedSaveKeepsTheOldFileAndSaysSo)
         dialog->CmdSave->click();
     }
     EXPECT_EQ(readBytes(out), "old");
+    // The system's reason, with the whole path.
+    const std::string said = out + " could not be saved: " + std::strerror(EFBIG) + ".";
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(ports.messageBoxes.shown[0].text, kWebSaveWriteFailed);
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, said);
     EXPECT_EQ(ports.messageBoxes.shown[0].icon, platform::MsgIcon::Exclamation);
-    EXPECT_EQ(dialog->panelText(3), kWebSaveWriteFailed);
+    EXPECT_EQ(dialog->panelText(3).toStdString(), said);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -496,7 +500,9 @@ TEST_F(WebSaveDialog, APictureThatCannotBeMeasuredOpensNoDialog)
     }
     EXPECT_TRUE(main->findChildren<FWeb*>().isEmpty());
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(ports.messageBoxes.shown[0].text, kWebSaveWriteFailed);
+    EXPECT_NE(ports.messageBoxes.shown[0].text.find(std::string(" could not be saved: ") + std::strerror(EFBIG)),
+              std::string::npos)
+        << ports.messageBoxes.shown[0].text;
     EXPECT_EQ(temp.tempEntries(), 0u);
 }
 

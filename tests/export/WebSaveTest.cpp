@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -341,7 +342,9 @@ TEST(WebSave, FailuresAreReportedAndTheOldFileStays)
         EXPECT_FALSE(r.written);
         EXPECT_FALSE(r.shown);
         EXPECT_FALSE(r.preview.has_value());
-        EXPECT_EQ(r.statusText, kWebSaveWriteFailed);
+        // The system's reason, for the target or for the BMP on its way there.
+        EXPECT_TRUE(r.writeFailed);
+        EXPECT_NE(r.statusText.find(std::string(": ") + std::strerror(EFBIG) + "."), std::string::npos) << r.statusText;
         EXPECT_EQ(readFile(path), old);
     }
     // A conversion the reducer refuses: the status text says so; a real

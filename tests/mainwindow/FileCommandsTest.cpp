@@ -213,19 +213,55 @@ TEST(OpenPreview, ShowsAPictureAndClearsItselfForOneItCannotRead)
     EXPECT_EQ(panel.pic->size(), QSize(3, 2));
     EXPECT_EQ(panel.pic->pos(), QPoint((panel.Fram->width() - 3) / 2, (panel.Fram->height() - 2) / 2));
 
-    // Undecodable: no picture, no resolution, but the file's own size.
+    // Undecodable: no picture, no resolution, but the file's own size, and
+    // the frame says why.
     preview(panel, bad);
     EXPECT_FALSE(panel.pic->isVisible());
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
     EXPECT_EQ(panel.LSize->text(), "2 KB");
     EXPECT_EQ(panel.ImageWidth, 0);
+    EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(kLoadErrorText));
 
     // A folder: everything empty.
     preview(panel, png);
+    EXPECT_TRUE(panel.Fram->text().isEmpty());
     preview(panel, dir.path());
     EXPECT_FALSE(panel.pic->isVisible());
     EXPECT_TRUE(panel.LSize->text().isEmpty());
     EXPECT_TRUE(panel.LResolution->text().isEmpty());
+    EXPECT_TRUE(panel.Fram->text().isEmpty());
+}
+
+// A read that gives no picture says so in the frame, with the reason Open
+// gives: one refused (its decoder died on it) and one that gave up (its
+// decoder hung until the time limit ended it). The next file's picture
+// takes the word away.
+TEST(OpenPreview, AReadThatWasRefusedOrGaveUpSaysSo)
+{
+    ScopedContext context;
+    tq::testing::PictureTempDir dir;
+    const std::string next = dir.path("next.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", tq::testing::makePicture(5, 3)));
+    const struct {
+        const char* file;
+        const char* decode;
+    } cases[] = {{"dies.png", "dying"}, {"hangs.png", "hanging"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.path(c.file);
+        ASSERT_TRUE(mBitmap::SaveImageFile(path, "png", tq::testing::makePicture(7, 4)));
+        // Long enough for a decode that does not hang on any machine.
+        tq::testing::PlacedDecoders decoders(c.decode, std::chrono::seconds(3));
+        frmControls panel;
+        panel.show();
+        preview(panel, QString::fromStdString(path));
+        EXPECT_FALSE(panel.pic->isVisible());
+        EXPECT_EQ(panel.Fram->textFormat(), Qt::PlainText);
+        EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(kLoadErrorText));
+        preview(panel, QString::fromStdString(next));
+        EXPECT_TRUE(panel.pic->isVisible());
+        EXPECT_TRUE(panel.Fram->text().isEmpty());
+    }
 }
 
 TEST(OpenPreview, FormatsQtCannotReadGoThroughTheProgramsOwnLoader)

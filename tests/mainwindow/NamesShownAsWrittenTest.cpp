@@ -1,18 +1,21 @@
 // Names that look like markup are shown as their characters. A folder or a
 // file may be called `<img src="...">`; read as rich text, such a name would
 // have Qt decode the picture it names inside the program, past the decoder
-// processes. Each window that shows a name is given two: one whose <img>
+// processes. Each window that shows a name is given three: one whose <img>
 // names a real picture the test makes, watched for being opened (by its
 // absolute path where a path is shown, the name's slashes making folders;
 // by its name, relative to the current folder, where one name is shown),
-// and one carrying the picture itself as a data: URL. Each label must be
-// plain text showing the name as written, each tooltip must show it as
-// written, and the watched picture must stay unopened.
+// one carrying the picture itself as a data: URL, and markup with runs of
+// spaces, which rich text would fold. Each label must be plain text
+// showing the name as written, each tooltip and each message must show it
+// as written (Qt's file dialog's own included), and the watched picture
+// must stay unopened.
 #include "export/FWeb.h"
 #include "export/fProperties.h"
 #include "mainwindow/CommandFixture.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/PictureRouting.h"
+#include "platform/OneFileDialog.h"
 #include "platform/QtPorts.h"
 #include "toolwindows/fBrowse.h"
 #include "toolwindows/fToolBrowser.h"
@@ -21,18 +24,24 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -80,6 +89,39 @@ QByteArray pictureWithoutSlashes()
     return {};
 }
 
+// The user of Qt's file dialog: types each name into its name box and
+// presses Return; a box of Qt's own that shows meanwhile is counted and
+// closed (the program's messages come through the port instead).
+class TypesNames {
+public:
+    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ++qtBoxes;
+                box->done(QMessageBox::No);
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog || next_ >= typed_.size()) return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) return;
+            name->setText(typed_[next_++]);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        timer_.start();
+    }
+
+    int qtBoxes = 0;
+
+private:
+    std::vector<QString> typed_;
+    size_t next_ = 0;
+    QTimer timer_;
+};
+
 class NamesShownAsWritten : public testing::CommandFixture {
 protected:
     void SetUp() override
@@ -105,9 +147,12 @@ protected:
     std::vector<Name> names() const
     {
         const QString data = QStringLiteral("<img src=\"data:;base64,%1\">").arg(QString::fromLatin1(png.toBase64()));
+        // (No closing tag: its slash would make a folder of a file's name.)
+        const QString spaced = QStringLiteral("<b>a  name   with runs of spaces");
         return {{"an <img> of a picture file", QStringLiteral("<img src=\"%1\">").arg(QString::fromStdString(target)),
                  QStringLiteral("<img src=\"target.png\">")},
-                {"an <img> of a data: URL", data, data}};
+                {"an <img> of a data: URL", data, data},
+                {"markup with runs of spaces", spaced, spaced}};
     }
 
     // A folder of root whose path ends in the name (its slashes make folders).
@@ -244,6 +289,54 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
+    // Qt's own file dialog: the question before a file is replaced and the
+    // word for a typed name that names no file come through the message
+    // box port with the name as written, and Qt shows no box of its own.
+    // (A name typed with quotes is several names to the dialog: the <img>
+    // is typed unquoted, as rich text reads it too.)
+    const auto fileDialogs = [&](const Name& name) {
+        const std::string folder = root + "/dialog";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        QString file = name.inName + QStringLiteral(".png");
+        file.remove(QLatin1Char('"'));
+        const QString missing = QStringLiteral("missing ") + file;
+        std::ofstream(folder + "/" + file.toStdString()) << "old";
+        platform::QtFileDialogs dialogs;
+        platform::FileDialogRequest request;
+        request.title = "Talvex Quarlend";
+        request.filter = "Pictures (*.png)|*.png";
+        request.initialDir = folder;
+
+        ports.messageBoxes.shown.clear();
+        ports.messageBoxes.answers = {platform::MsgResult::Yes};
+        request.overwritePrompt = true;
+        {
+            TypesNames user({file});
+            const std::optional<platform::FileDialogAnswer> saved = dialogs.save(request);
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->path, folder + "/" + file.toStdString());
+            EXPECT_EQ(user.qtBoxes, 0);
+        }
+        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(ports.messageBoxes.shown[0],
+                  (platform::MessageBoxRequest{platform::replaceQuestionText(file.toStdString()),
+                                               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, ""}));
+
+        ports.messageBoxes.shown.clear();
+        {
+            TypesNames user({missing, file});
+            const std::optional<platform::FileDialogAnswer> opened = dialogs.open(request);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(opened->path, folder + "/" + file.toStdString());
+            EXPECT_EQ(user.qtBoxes, 0);
+        }
+        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(ports.messageBoxes.shown[0],
+                  (platform::MessageBoxRequest{platform::fileNotFoundText(missing.toStdString()),
+                                               platform::MsgButtons::OK, platform::MsgIcon::Exclamation, ""}));
+    };
+
     const struct {
         const char* window;
         std::function<void(const Name&)> show;
@@ -253,6 +346,7 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
         {"a thumbnail browser cell", thumbnailBrowser},
         {"the optimised save's caption and tooltip", optimisedSave},
         {"Image Properties' name and folder", imageProperties},
+        {"the file dialogs' question and word", fileDialogs},
     };
     for (const auto& w : windows)
         for (const Name& n : names()) {

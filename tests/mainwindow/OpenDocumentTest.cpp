@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -388,12 +389,14 @@ TEST_F(OpenFixture, SaveWritesInPlaceAndSaveAsUnderTheChosenName)
     EXPECT_EQ(QImage(QString::fromStdString(copy)).size(), QSize(3, 2));
     EXPECT_EQ(programSettings().SaveFolder.text(), pictures.path().toStdString() + "/");
 
-    // A write that cannot happen is reported; the document stays unsaved.
-    ports.fileDialogs.answerPath(pictures.filePath("no-such-folder/x.png").toStdString());
+    // A write that cannot happen is reported with the system's reason; the
+    // document stays unsaved.
+    const std::string nowhere = pictures.filePath("no-such-folder/x.png").toStdString();
+    ports.fileDialogs.answerPath(nowhere);
     doc->Changed = true;
     shell->menus().item("FILE", 7)->trigger();
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ(ports.messageBoxes.shown[0].text, "Unexpected error saving image");
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, nowhere + " could not be saved: " + std::strerror(ENOENT) + ".");
     EXPECT_TRUE(doc->Changed);
     EXPECT_EQ(doc->Tag, copy);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace tq;
 
 namespace {
@@ -17,6 +19,7 @@ struct RecordingDocument : SaveableDocument {
     std::string caption = "before";
     bool changed = true;
     bool writeSucceeds = true;
+    int writeError = 0;   // the system's reason of a failed write
     std::vector<std::pair<std::string, std::string>> saves;
 
     std::string Tag() const override { return tag; }
@@ -26,7 +29,7 @@ struct RecordingDocument : SaveableDocument {
     mBitmap::SaveResult save(const std::string& path, const std::string& ext) override
     {
         saves.push_back({path, ext});
-        return {writeSucceeds, {}};
+        return {writeSucceeds, {}, writeSucceeds ? 0 : writeError};
     }
 };
 
@@ -130,4 +133,19 @@ TEST_F(SaveFixture, AFailedWriteIsReportedAndChangesNothing)
     EXPECT_EQ(doc.tag, "");
     EXPECT_EQ(doc.caption, "before");
     EXPECT_EQ(settings.SaveFolder.text(), saveDir.path().toStdString());
+
+    // A write the system refused says why, with the whole path.
+    messages.shown.clear();
+    doc.writeError = ENOSPC;
+    doc.tag = "/pics/a folder/a.bmp";
+    EXPECT_FALSE(SaveCommand(doc, ctx));
+    const std::string b = saveDir.filePath("b.png").toStdString();
+    dialog.answerPath(b);
+    doc.tag = "";
+    EXPECT_FALSE(SaveAsCommand(doc, ctx));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "/pics/a folder/a.bmp could not be saved: No space left on device.");
+    EXPECT_EQ(messages.shown[1].text, b + " could not be saved: No space left on device.");
+    EXPECT_TRUE(doc.changed);
+    EXPECT_EQ(doc.tag, "");
 }

@@ -8,8 +8,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QMetaObject>
 
@@ -53,6 +57,40 @@ TEST(MessageBoxPort, DoubleAnswersInOrderAndRecordsWhatWasShown)
               (MessageBoxRequest{"Save changes?", MsgButtons::YesNoCancel, MsgIcon::Question, "Doc"}));
     EXPECT_EQ(tp.messageBoxes.shown[2].text, "Minimum size: 2 x 2");
     EXPECT_EQ(tp.messageBoxes.shown[2].buttons, MsgButtons::OK);
+}
+
+// The real box keeps each line of its message whole where the screen has
+// room: Qt's own wraps a line wider than 500 pixels at any break it finds,
+// after a slash or a hyphen of a path among them, so that the folder a
+// message names would read as two.
+TEST(MessageBoxPort, TheQtBoxKeepsALineAndThePathInItWhole)
+{
+    const QString line =
+        QStringLiteral("The folder /home/someone/summer-pictures/Temp cannot be written: No space left on device.");
+    const std::string text = "Undo steps cannot be saved.\r\n\r\n" + line.toStdString();
+    bool seen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        seen = true;
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            const int wide = label->fontMetrics().horizontalAdvance(line);
+            EXPECT_GT(wide, 500) << "a line Qt's own box would wrap";
+            EXPECT_LT(wide, box->screen()->availableGeometry().width() * 3 / 4) << "a line the screen has room for";
+            EXPECT_FALSE(label->wordWrap());
+            EXPECT_GE(label->width(), wide);
+            EXPECT_GE(box->width(), label->width());
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    QtMessageBoxes port;
+    EXPECT_EQ(port.show({text, MsgButtons::OK, MsgIcon::Exclamation, ""}), MsgResult::OK);
+    EXPECT_TRUE(seen);
 }
 
 TEST(FileDialogPort, DoubleReturnsPathOrCancel)

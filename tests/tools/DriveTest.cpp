@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -69,7 +71,8 @@ TEST_F(DriveFixture, AFailingStepEndsTheRunWithItsMessage)
     // A save into a folder that does not exist.
     r = drive({"--open", path("in.png"), "--save", dir.filePath("missing/out.bmp")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Unexpected error saving image"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("out.bmp could not be saved: ") + std::strerror(ENOENT)), std::string::npos)
+        << r.err;
 
     // An information box (a refused cut) is reported, answered and the run goes on.
     r = drive({"--open", path("in.png"), "--key", "CUT", "--save", path("cut.bmp")});

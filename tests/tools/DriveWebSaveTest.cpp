@@ -168,7 +168,7 @@ TEST_F(DriveWebSave, RefusedStepsSayWhy)
         {{"--optimised-save", "GIF-3 Colors", path("x.gif")}, "no preset has this number or caption"},
         {{"--optimised-save", "17", path("x.jpg"), "--jpeg-quality", "55"}, "--jpeg-quality goes with"},
         {{"--optimised-save", "20", path("x.jpg"), "--jpeg-quality", "0"}, "from 1 to 100"},
-        {{"--optimised-save", "5", path("missing/x.gif")}, kWebSaveWriteFailed},
+        {{"--optimised-save", "5", path("missing/x.gif")}, "x.gif could not be saved: No such file or directory."},
         // A FIFO is never replaced by the file, nor is a link to one.
         {{"--optimised-save", "5", path("pipe.gif")}, "pipe.gif is not a regular file"},
         {{"--optimised-save", "12", path("pipe-link.bmp")}, "pipe-link.bmp is not a regular file"},

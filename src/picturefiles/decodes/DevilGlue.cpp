@@ -12,6 +12,7 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -191,6 +192,8 @@ bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType
     const std::string temp = uniquePictureTempName(kDevilSaveTempName);
     if (temp.empty()) return false;
     bool ok = false;
+    // The reason of a failed write, kept past the clearing up.
+    int error = 0;
     // A cut-short temporary file would hand DevIL a damaged picture.
     if (saveFreeImageSafely(FIF_BMP, dib, temp, 0)) {
         initDevIL();
@@ -201,12 +204,16 @@ bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType
             ok = replaceFileSafely(path, [&](const std::string& target) {
                 return saveThroughDevILFiles(devilType, target);
             });
+            if (!ok) error = errno;
         }
         ilBindImage(0);
         ilDeleteImages(1, &name);
         drainDevILErrors();
+    } else {
+        error = errno;
     }
     removeFileQuietly(temp);
+    errno = error;
     return ok;
 }
 

@@ -29,7 +29,8 @@ void initDevIL();
 namespace mBitmap {
 
 // The FreeImage image through DevIL to path, in DevIL's image type; true
-// when path holds the complete new file.
+// when path holds the complete new file, else errno says why (0: no reason
+// the system gave).
 bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType);
 
 } // namespace mBitmap

@@ -5,6 +5,8 @@
 
 #include <FreeImage.h>
 
+#include <cerrno>
+
 namespace tq::mBitmap {
 
 namespace {
@@ -69,7 +71,9 @@ OptimisedWrite resaveReducedBitmap(const std::string& bmpPath, int index, const 
     if (!image) return OptimisedWrite::NotMade;
     // Written at the depth the reducer gave it; nothing is converted.
     const bool saved = saveFreeImageSafely(f->fif, image, path, f->saveFlags);
+    const int error = errno;
     FreeImage_Unload(image);
+    errno = error;
     return saved ? OptimisedWrite::Written : OptimisedWrite::NotWritten;
 }
 
@@ -79,7 +83,9 @@ OptimisedWrite saveJpegOfQuality(const DibRecord& picture, const std::string& pa
     FIBITMAP* image = rgb24Of(picture);
     if (!image) return OptimisedWrite::NotMade;
     const bool saved = saveFreeImageSafely(FIF_JPEG, image, path, quality);
+    const int error = errno;
     FreeImage_Unload(image);
+    errno = error;
     return saved ? OptimisedWrite::Written : OptimisedWrite::NotWritten;
 }
 

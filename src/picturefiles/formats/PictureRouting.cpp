@@ -10,6 +10,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -36,30 +37,38 @@ namespace {
 // Writes the w x h picture whose rows rowAt gives (see Rgb24Image);
 // record() makes the margin-less picture the GIF writer takes. An invalid
 // picture reaches the GIF writer, which refuses it itself, and no other.
+// A write that fails under way leaves the system's reason in error (the
+// safe writes' errno, taken at once, before anything else can change it).
 template <class Record>
 bool saveRows(const std::string& path, const std::string& ext, bool valid, int32_t w, int32_t h,
-              const RowSource& rowAt, Record record)
+              const RowSource& rowAt, Record record, int& error)
 {
     mFormat::InitFreeImage();
     const WriteRoute route = writeRoute(ext);
     if (route.writer == Writer::None) return false;
     if (route.writer == Writer::ColorReducer) {
         ColorReducer reducer;
-        return reducer.ReduceToFile(record(), path, ColorReducer::kOutputGif, ColorReducer::kColour, 8,
-                                    ColorReducer::kPaletteOptimal, ColorReducer::kDitherNone, -1, -1, -1, -1)
-            != 0;
+        errno = 0;
+        const bool ok = reducer.ReduceToFile(record(), path, ColorReducer::kOutputGif, ColorReducer::kColour, 8,
+                                             ColorReducer::kPaletteOptimal, ColorReducer::kDitherNone, -1, -1, -1,
+                                             -1) != 0;
+        // Only a picture the reducer made can have failed in its write.
+        if (!ok && reducer.converted()) error = errno;
+        return ok;
     }
 
     if (!valid) return false;
     if (route.writer == Writer::FreeImage && route.format == FIF_BMP && route.flags == 0 &&
         route.conversion == WriteConversion::None) {
-        return replaceFileThrough(path, [&](int fd) {
+        const bool ok = replaceFileThrough(path, [&](int fd) {
             try {
                 return writeRgb24Bmp(fd, w, h, rowAt);
             } catch (const std::bad_alloc&) {
                 return false;
             }
         });
+        if (!ok) error = errno;
+        return ok;
     }
     // Every other writer receives 24 bits.
     const Rgb24Image rgb(w, h, rowAt);
@@ -88,6 +97,7 @@ bool saveRows(const std::string& path, const std::string& ext, bool valid, int32
         } else {
             ok = SaveThroughDevIL(image, path, route.devilType);
         }
+        if (!ok) error = errno;
     }
     if (converted) FreeImage_Unload(converted);
     return ok;
@@ -112,7 +122,7 @@ SaveResult SaveImageFile(const std::string& path, const std::string& ext, const 
     if (!result.refusal.empty()) return result;
     result.written = saveRows(path, ext, mFormat::IsValidBitmap(&picture), picture.width, picture.height,
                               [&picture](int32_t y) { return picture.row(y); },
-                              [&picture]() -> const DibRecord& { return picture; });
+                              [&picture]() -> const DibRecord& { return picture; }, result.error);
     return result;
 }
 
@@ -131,8 +141,16 @@ SaveResult SaveImageFile(const std::string& path, const std::string& ext, const 
                               [&]() -> const DibRecord& {
                                   copy = DibRecord::fromRows(w, h, [&pixels](int y) { return pixels.row(y); });
                                   return copy;
-                              });
+                              },
+                              result.error);
     return result;
+}
+
+std::string saveFailureMessage(const std::string& path, const SaveResult& result)
+{
+    if (!result.refusal.empty()) return result.refusal;
+    const std::string why = saveErrorText(path, result.error);
+    return why.empty() ? std::string(kSaveFailedText) : why;
 }
 
 std::vector<uint8_t> GetPictureBits(const DibRecord* picture, int32_t w, int32_t h)

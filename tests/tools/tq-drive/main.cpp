@@ -325,11 +325,9 @@ int run(const Options& o)
     if (!o.save.empty()) {
         fImage* doc = d.activeDocument();
         if (!doc) return fail("save " + o.save, "no active document");
-        // The reason the save command would show, else its general message.
-        if (const mBitmap::SaveResult saved = doc->save(o.save, lowerExtensionOf(o.save)); !saved) {
-            const std::string& why = saved.refusal;
-            return fail("save " + o.save, why.empty() ? "Unexpected error saving image" : why);
-        }
+        // What the save command would show.
+        if (const mBitmap::SaveResult saved = doc->save(o.save, lowerExtensionOf(o.save)); !saved)
+            return fail("save " + o.save, mBitmap::saveFailureMessage(o.save, saved));
     }
     if (o.peakMemory) std::cerr << "tq-drive: peak memory: " << peakResidentKb() << " kB\n";
     return o.carryOn && d.warningSince(0) ? 1 : 0;

@@ -56,6 +56,8 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
         int docW, docH;   // 0: no document
         std::function<void()> act;
         const char* size;   // of the picture refused
+        // A pasted picture is refused as an open of the same file is.
+        const char* lead = "The new picture would be too large: ";
     };
     const Case cases[] = {
         {"rotate dialog, 45 degrees", 32767, 1,
@@ -91,7 +93,7 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
              ports.clipboard.picture = testing::makePicture(600, 600);
              main->MenuExec("CREATEFROMCLIPBOARD");
          },
-         "600 x 600"},
+         "600 x 600", "This picture is too large to open: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +104,7 @@ TEST_F(PictureBudget, EveryNewSizeIsCheckedBeforeItIsMadeAndNamedWhenRefused)
 
         ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
         const platform::MessageBoxRequest& m = ports.messageBoxes.shown[0];
-        EXPECT_EQ(m.text.rfind("The new picture would be too large: " + std::string(c.size) + " pixels need ", 0), 0u)
+        EXPECT_EQ(m.text.rfind(c.lead + std::string(c.size) + " pixels need ", 0), 0u)
             << m.text;
         EXPECT_NE(m.text.find("more than the 1 MB"), std::string::npos) << m.text;
         EXPECT_EQ(m.icon, platform::MsgIcon::Exclamation);

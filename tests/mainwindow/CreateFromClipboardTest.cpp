@@ -111,8 +111,9 @@ TEST_F(CreateFromClipboard, EveryRefusalSaysWhatOpenSays)
          "This picture is too large to open: 40000 x 1 pixels; a side may have at most 32767 pixels."},
         // 40 x 30 pixels need 4800 bytes.
         {"over the memory budget", pngOf(40, 30), "png", "image/png", 4799, nullptr, ""},
-        {"more memory than the program may have", pngOf(4, 3), "png", "image/png", 0, "out of memory",
-         kOutOfMemoryText},
+        // A claim no limit of the program's bears out is not believed.
+        {"a decoder's unfounded out-of-memory claim", pngOf(4, 3), "png", "image/png", 0, "out of memory",
+         kLoadErrorText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,8 +122,9 @@ size_t countOf(const std::string& text, const std::string& part)
 } // namespace
 
 // On a disk that takes no more than 100 bytes a file, the first snapshot
-// cannot be written. The program says so and goes on; the driver must do
-// the same, not die of the file-size signal with half a snapshot left.
+// cannot be written (when INVERT leaves the opened state). The program says
+// so and goes on; the driver must fail that step, not die of the file-size
+// signal with half a snapshot left.
 TEST_F(DriveFixture, UnderAFileSizeLimitTheDriverFailsAsTheProgramDoes)
 {
     DriveRun r;
@@ -133,13 +134,13 @@ TEST_F(DriveFixture, UnderAFileSizeLimitTheDriverFailsAsTheProgramDoes)
     }
     ASSERT_EQ(r.exitCode, 1) << "ended by a signal: " << r.err;
     EXPECT_NE(r.err.find("Undo steps cannot be saved"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("save " + path("full.bmp").toStdString() + " failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--key INVERT failed: Undo steps cannot be saved"), std::string::npos) << r.err;
     EXPECT_TRUE(snapshotFolder(dir).isEmpty()) << snapshotFolder(dir).join(' ').toStdString();
     EXPECT_FALSE(QFile::exists(path("full.bmp")));
 }
 
 // A picture grown to 30 x 20 cannot keep its snapshot on a disk that takes
-// 1000 bytes a file (the 9 x 6 one can). With --carry-on the run goes on
+// 1000 bytes a file (the 9 x 6 one can); it is written when undo leaves it. With --carry-on the run goes on
 // past the warning: undo goes back to the opened picture, redo finds no
 // snapshot to bring back, says so and leaves the picture as it is, and that
 // picture is saved.
@@ -172,7 +173,7 @@ TEST_F(DriveFixture, CarryOnGoesOnPastWarningsAndEndsWithTheirStatus)
         r = drive(steps + QStringList{"--save", path("stopped.bmp")});
     }
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("--size 30,20 failed: Undo steps cannot be saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--key UNDO failed: Undo steps cannot be saved"), std::string::npos) << r.err;
     EXPECT_EQ(countOf(r.err, "tq-drive: message: "), 2u) << r.err;
     EXPECT_NE(r.err.find(message + "Settings cannot be saved"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(path("stopped.bmp")));

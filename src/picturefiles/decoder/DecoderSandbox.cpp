@@ -88,8 +88,9 @@ uint64_t decoderAddressSpaceFor(uint64_t readySpace, uint64_t budget, uint64_t f
 // The picture memory a decode has room for in an address space of `limit`
 // bytes: what is left beside what the decoder held when ready, the
 // libraries' room and the file, shared as a decode within the budget
-// shares it.
-uint64_t pictureRoomWithin(uint64_t limit, uint64_t readySpace, uint64_t fileBytes)
+// shares it. Unused under AddressSanitizer, which sets no address-space
+// limit.
+[[maybe_unused]] uint64_t pictureRoomWithin(uint64_t limit, uint64_t readySpace, uint64_t fileBytes)
 {
     const uint64_t taken = readySpace + kLibrariesNeed + fileBytes;
     return limit > taken ? (limit - taken) / kBudgetsADecodeNeeds : 0;

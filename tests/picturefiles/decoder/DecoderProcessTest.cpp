@@ -1088,6 +1088,11 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
         std::printf("The launcher and decoders had ended %.3f s after the program.\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
+    // The child is killed or exits without running its destructors, so
+    // the folders it makes go inside this test's, which is removed.
+    const std::string childFolders = f.dir.path("child");
+    std::filesystem::create_directories(childFolders);
+    const ScopedEnv childTemp("TMPDIR", childFolders);
     EXPECT_EXIT(program(true), ::testing::KilledBySignal(SIGKILL), "");
     expectAllEnded();
     EXPECT_EXIT(program(false), ::testing::ExitedWithCode(0), "");

@@ -55,6 +55,20 @@ protected:
         ASSERT_EQ(panel().cbStamps->count(), 1);
         EXPECT_EQ(panel().cbStamps->currentIndex(), 0);
     }
+
+    // The stamp chosen again, its read cancelled, so that it is unread.
+    void chooseUnreadAgain()
+    {
+        panel().icStamp->setCurrentIndex(0);
+        panel().icStamp_Click();
+        panel().cbStamps->setCurrentIndex(0);
+        {
+            HangingDecoders decoders;
+            CancelWaits cancel(ports.timers);
+            panel().cbStamps_Click();
+        }
+        expectChosenUnread();
+    }
 };
 
 struct StrokeCase {
@@ -103,16 +117,7 @@ TEST_F(StampReadInAStroke, ACancelledReadStampsNothingAndTheNextStrokeReadsIt)
         EXPECT_EQ(lastRow(), c.tool);
         EXPECT_TRUE(ports.messageBoxes.shown.empty());
 
-        // Chosen unread again for the next case.
-        panel().icStamp->setCurrentIndex(0);
-        panel().icStamp_Click();
-        panel().cbStamps->setCurrentIndex(0);
-        {
-            HangingDecoders decoders;
-            CancelWaits cancel(ports.timers);
-            panel().cbStamps_Click();
-        }
-        expectChosenUnread();
+        chooseUnreadAgain();   // for the next case
         closeDocument(doc);
     }
 }
@@ -233,16 +238,7 @@ TEST_F(StampReadInAStroke, AReleaseLostUnderTheWaitBoxLeavesTwoStrokes)
         EXPECT_TRUE(samePixels(doc->Bits(), before));
         EXPECT_TRUE(ports.messageBoxes.shown.empty());
 
-        // Chosen unread again for the next case.
-        panel().icStamp->setCurrentIndex(0);
-        panel().icStamp_Click();
-        panel().cbStamps->setCurrentIndex(0);
-        {
-            HangingDecoders decoders;
-            CancelWaits cancel(ports.timers);
-            panel().cbStamps_Click();
-        }
-        expectChosenUnread();
+        chooseUnreadAgain();   // for the next case
         closeDocument(doc);
     }
 }

@@ -17,6 +17,11 @@
 // unfiltered in place, and the PNG library's rows (zlib), which a stream
 // that is not clean or that zlib refuses still gets; "ratio" is the median
 // of the rounds' whole / rows, between "ratio_min" and "ratio_max".
+// BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the
+// PNG's image data as zlib would (it runs on a thread beside the inflate
+// in the whole-stream decode, so the slower of the two sets the time) and
+// libdeflate's inflate of the same stream into a buffer of the rows;
+// "ratio" is the median of the rounds' walk / inflate.
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five
@@ -27,11 +32,13 @@
 #include "picturefiles/PictureRouting.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/StraightDecodes.h"
+#include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/checks/GifChecks.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 
 #include "BenchSupport.h"
 
@@ -156,6 +163,53 @@ void BM_PngWholeAgainstRows(benchmark::State& state)
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_PngWholeAgainstRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+void BM_ZlibWalkAgainstInflate(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> bytes;
+    if (!tq::readFileBytes(fixture().path("in.png"), bytes)) state.SkipWithError("no PNG");
+    // The IDAT chunks' data end to end, the length of each.
+    std::vector<uint8_t> stream;
+    std::vector<uint32_t> lengths;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t n = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                           bytes[at + 3];
+        if (std::equal(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8, "IDAT")) {
+            stream.insert(stream.end(), bytes.begin() + long(at) + 8, bytes.begin() + long(at + 8 + n));
+            lengths.push_back(n);
+        }
+        at += 12 + size_t(n);
+    }
+    const size_t rowBytes = 1 + 3 * size_t(kW);
+    std::vector<uint8_t> rows(rowBytes * kH);
+    const tq::ZlibFeeding feeding{lengths, rowBytes, size_t(kH), 8192};
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    std::vector<double> walk, inflate, ratios;
+    const auto timed = [&](bool walking) {
+        const auto t0 = Clock::now();
+        size_t made = 0;
+        const bool done = walking ? tq::zlibWouldTake(stream.data(), stream.size(), feeding)
+                                  : libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), rows.data(),
+                                                               rows.size(), &made) == LIBDEFLATE_SUCCESS;
+        (walking ? walk : inflate).push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!done) state.SkipWithError(walking ? "the walk refused the stream" : "not inflated");
+    };
+    for (auto _ : state) {
+        const bool walkFirst = walk.size() % 2;
+        timed(walkFirst);
+        timed(!walkFirst);
+        ratios.push_back(walk.back() / inflate.back());
+    }
+    libdeflate_free_decompressor(inflater);
+    state.counters["walk_ms"] = median(walk);
+    state.counters["inflate_ms"] = median(inflate);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["stream_MB"] = double(stream.size()) / 1e6;
+}
+BENCHMARK(BM_ZlibWalkAgainstInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // The GIF check alone, on the file's bytes in memory: the walk of its
 // blocks and the count of the pixels its codes give.

@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "ZlibAsFed.h"
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
@@ -19,6 +20,7 @@
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/PngRows.h"
 #include "picturefiles/decodes/StraightDecodes.h"
+#include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/PictureFormats.h"
 
@@ -255,6 +257,38 @@ FuzzOutcome pngWholeAsRows(ByteView b)
             return broken("taken whole, a stream gives another picture than the rows");
     }
     return {rows == StraightDecode::Decoded, {}};
+}
+
+// The walk that judges the whole-stream PNG's image data answers as zlib
+// fed as the PNG library feeds it, for any stream and any feeding, the
+// Adler-32 aside (the inflate checks it). Three bytes lead the stream:
+// the rows (1 to 8; each of a row's room, the bytes zlib makes of the
+// stream in one call shared among them), the chunks' length (0: one
+// chunk) and the pieces' (0: the library's 8192).
+FuzzOutcome zlibWalk(ByteView b)
+{
+    if (b.size() < 3) return {};
+    const uint8_t* stream = b.data() + 3;
+    const size_t n = b.size() - 3;
+    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
+    std::vector<uint8_t> made(size_t(1) << 18);
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return {};
+    inflateValidate(&z, 0);
+    z.next_in = const_cast<Bytef*>(stream);   // zlib only reads it
+    z.avail_in = uInt(n);
+    z.next_out = made.data();
+    z.avail_out = uInt(made.size());
+    inflate(&z, Z_FINISH);
+    const size_t total = z.total_out;
+    inflateEnd(&z);
+    std::vector<uint32_t> chunks;
+    for (size_t at = 0; at < n; at += chunk == 0 ? n : chunk) chunks.push_back(uint32_t(std::min(n - at, chunk == 0 ? n : chunk)));
+    const ZlibFeeding feeding{chunks, std::max<size_t>(total / rows, 1), rows, piece};
+    const bool walked = zlibWouldTake(stream, n, feeding);
+    if (walked != zlibTakesAsFed(stream, feeding, false))
+        return broken(walked ? "the walk takes a stream zlib refuses" : "the walk refuses a stream zlib takes");
+    return {walked, {}};
 }
 
 // ---- The straight PNG and JPEG decodes ----------------------------------------
@@ -587,6 +621,7 @@ constexpr FuzzTarget kTargets[] = {
     {"snapshot-file", snapshotFile},
     // The fast PNG path against the library's rows.
     {"png-whole-rows", pngWholeAsRows},
+    {"zlib-walk", zlibWalk},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "program/Settings.h"
 
 #include <FreeImage.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,23 @@ namespace {
 
 using tq::testing::Bytes;
 using namespace tq::testing;
+
+// A zlib stream of 3 x 64 bytes of a picture's rows, compressed at the
+// level given, behind the three bytes the walk's target reads first: rows,
+// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
+Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0)
+{
+    Bytes raw(192);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
+    uLongf n = compressBound(uLong(raw.size()));
+    Bytes b(3 + n);
+    b[0] = uint8_t(rows - 1);
+    b[1] = chunk;
+    b[2] = piece;
+    compress2(b.data() + 3, &n, raw.data(), uLong(raw.size()), level);
+    b.resize(3 + n);
+    return b;
+}
 
 struct Seed {
     const char* name;
@@ -275,6 +293,7 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
+        {"zlib-walk", {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)}}},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},

@@ -11,9 +11,15 @@
 // file's pages let go behind the copy as before. The inflate's input and
 // output never overlap.
 //
-// libdeflate takes some streams zlib refuses; the PNG library's answer is
-// zlib's, so zlib judges the stream beside the inflate, on a thread of its
-// own, and a stream it refuses goes to the rows, which refuse it too.
+// libdeflate takes some streams zlib refuses (fixed-code symbols 286 and
+// 287, distance codes 30 and 31, incomplete codes, distances past zlib's
+// window as the PNG library's calls fall) and gives pixels for them; the
+// PNG library's answer is zlib's. So a walk of the stream that writes
+// nothing judges it as zlib would (ZlibWalk.h), beside the inflate on a
+// thread of its own, and a stream it refuses goes to the rows, which
+// refuse it too. The walk leaves the Adler-32 to libdeflate, which checks
+// it against what it made: where the walk takes a stream, that is what
+// zlib makes of it.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
@@ -31,12 +37,12 @@
 #include "core/ByteOrder.h"
 #include "picturefiles/decodes/PngRows.h"
 #include "picturefiles/decodes/StraightPngReader.h"
+#include "picturefiles/decodes/ZlibWalk.h"
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
-#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -45,7 +51,6 @@
 
 #include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 namespace tq {
 
@@ -249,68 +254,9 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
 // one goes to the rows, which need none.
 constexpr size_t kOwnStreamMost = size_t(1) << 20;
 
-// zlib's answer for the stream as the PNG library's inflate has it: true
-// when it gives exactly h rows of rowBytes and ends with the stream, its
-// Adler-32 right. libdeflate, which inflates the picture, takes streams zlib
-// refuses (fixed-code symbols 286 and 287, distance codes 30 and 31,
-// incomplete codes, distances past the window) and gives pixels for them;
-// judged here, such a stream goes to the rows, which refuse it as every
-// zlib-based reader does. Where zlib takes a stream, both inflate it to the
-// same bytes.
-//
-// zlib looks back over the window the stream's header names and over what
-// the present call has made, so whether a distance past the window is
-// refused hangs on where the calls begin. They begin as the library's do:
-// a row's room at a time, the input handed over a chunk's data at a time in
-// pieces of at most kLibraryPiece bytes.
+// The PNG library hands zlib the stream a chunk's data at a time, in
+// pieces of at most this.
 constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
-
-bool zlibTakes(const uint8_t* stream, const std::vector<uint32_t>& lengths, size_t rowBytes, int h)
-{
-    std::vector<uint8_t> row;
-    try {
-        row.resize(rowBytes);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    z_stream z{};
-    if (inflateInit2(&z, 0) != Z_OK) return false;
-    size_t chunk = 0, leftInChunk = lengths.empty() ? 0 : lengths[0];
-    size_t fed = 0;
-    const auto feed = [&] {
-        if (z.avail_in > 0) return;
-        while (leftInChunk == 0 && chunk + 1 < lengths.size()) leftInChunk = lengths[++chunk];
-        const size_t take = std::min(leftInChunk, kLibraryPiece);
-        z.next_in = const_cast<Bytef*>(stream + fed);   // zlib only reads it
-        z.avail_in = uInt(take);
-        fed += take;
-        leftInChunk -= take;
-    };
-    int result = Z_OK;
-    for (int y = 0; y < h && result == Z_OK; ++y) {
-        z.next_out = row.data();
-        z.avail_out = uInt(rowBytes);
-        while (z.avail_out > 0 && result == Z_OK) {
-            feed();
-            result = inflate(&z, Z_NO_FLUSH);
-        }
-    }
-    // All rows made: the stream's end and its check come next, and nothing
-    // more.
-    while (result == Z_OK) {
-        feed();
-        uint8_t more = 0;
-        z.next_out = &more;
-        z.avail_out = 1;
-        result = inflate(&z, Z_NO_FLUSH);
-        if (z.avail_out == 0) result = Z_DATA_ERROR;
-    }
-    size_t n = 0;
-    for (const uint32_t length : lengths) n += length;
-    const bool taken = result == Z_STREAM_END && z.total_in == n && z.total_out == uint64_t(rowBytes) * uint64_t(h);
-    inflateEnd(&z);
-    return taken;
-}
 
 } // namespace
 
@@ -371,19 +317,21 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (!copyImageData(input, file, *data, stream.data(), lengths)) return std::nullopt;
     if ((stream[0] >> 4) > 7) return std::nullopt;
 
-    // zlib judges the stream beside the inflate and the unfilter, and its
-    // answer is waited for at the end. (A thread that cannot start leaves
-    // the judging to this one.) It is declared after the stream, so a
-    // return waits for it before the stream goes.
+    // The walk judges the stream beside the inflate and the unfilter, and
+    // its answer is waited for at the end. (A thread that cannot start
+    // leaves the judging to this one.) It is declared after the stream, so
+    // a return waits for it before the stream goes.
+    const ZlibFeeding feeding{lengths, rowBytes, size_t(h), kLibraryPiece};
+    const auto walk = [&stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
     std::optional<std::future<bool>> judged;
     try {
-        judged = std::async(std::launch::async, zlibTakes, stream.data(), std::cref(lengths), rowBytes, h);
+        judged = std::async(std::launch::async, walk);
     } catch (const std::system_error&) {
         judged.reset();
     } catch (const std::bad_alloc&) {
         judged.reset();
     }
-    const auto zlibSays = [&] { return judged ? judged->get() : zlibTakes(stream.data(), lengths, rowBytes, h); };
+    const auto zlibWould = [&] { return judged ? judged->get() : walk(); };
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
@@ -404,7 +352,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
-    if (!zlibSays()) return std::nullopt;
+    if (!zlibWould()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -1,0 +1,416 @@
+// The walk of a deflate stream that judges it as zlib's inflate would
+// (ZlibWalk.h). Table driven on the raw bytes: a 64-bit bit buffer filled
+// eight bytes at a time, a first-level table per code indexed by the next
+// bits, a subtable under it for the longer codes. Nothing is written but
+// counts: how much the stream has made, and where the present call began.
+#include "picturefiles/decodes/ZlibWalk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace tq {
+
+namespace {
+
+constexpr int kMaxCodeBits = 15;
+
+// What the code indexing an entry stands for.
+struct Entry {
+    uint16_t value;   // literal or code length; a length's or distance's base; a subtable's offset
+    uint8_t bits;     // the code's length; a subtable pointer's: the subtable's index bits
+    uint8_t op;       // kind; a length's or distance's extra bits in its low four bits
+};
+
+constexpr uint8_t kLiteral = 0x00;
+constexpr uint8_t kBase = 0x10;
+constexpr uint8_t kEndOfBlock = 0x20;
+constexpr uint8_t kInvalid = 0x40;
+constexpr uint8_t kSubtable = 0x80;
+
+constexpr Entry kNoCode{0, 0, kInvalid};
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,    65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order a dynamic block gives the code lengths' own code lengths in.
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+enum class Code { CodeLengths, Literals, Distances };
+
+constexpr int kLiteralRoot = 10, kDistanceRoot = 8, kCodeLengthRoot = 7;
+
+// Room for a table: its first level, and a full subtable for every code
+// longer than the first level's bits (a bound, not the need).
+constexpr size_t tableRoom(int root, size_t symbols)
+{
+    return (size_t(1) << root) + symbols * (size_t(1) << (kMaxCodeBits - root));
+}
+
+struct Tables {
+    std::array<Entry, tableRoom(kLiteralRoot, 288)> literals;
+    std::array<Entry, tableRoom(kDistanceRoot, 32)> distances;
+};
+
+Entry symbolEntry(Code code, unsigned symbol, uint8_t bits)
+{
+    switch (code) {
+    case Code::CodeLengths:
+        return {uint16_t(symbol), bits, kLiteral};
+    case Code::Literals:
+        if (symbol < 256) return {uint16_t(symbol), bits, kLiteral};
+        if (symbol == 256) return {0, bits, kEndOfBlock};
+        // 286 and 287 have places in the fixed code and no meaning.
+        if (symbol < 286) return {kLengthBase[symbol - 257], bits, uint8_t(kBase | kLengthExtra[symbol - 257])};
+        return {0, bits, kInvalid};
+    case Code::Distances:
+        // So have 30 and 31.
+        if (symbol < 30) return {kDistanceBase[symbol], bits, uint8_t(kBase | kDistanceExtra[symbol])};
+        return {0, bits, kInvalid};
+    }
+    return kNoCode;
+}
+
+unsigned reversed(unsigned code, int bits)
+{
+    unsigned r = 0;
+    for (int i = 0; i < bits; ++i, code >>= 1) r = (r << 1) | (code & 1);
+    return r;
+}
+
+// Builds the table of the canonical code of these lengths into table, as
+// zlib's inflate takes codes: false for an over-subscribed code and for an
+// incomplete one, but for a literal/length or distance code of a single
+// length-1 code and a distance code of none (whose missing codes are
+// refused when they come). zlib takes a code-length code of none too, but
+// then reads every length as 0, and a block without an end-of-block code
+// is refused.
+bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, Entry* table)
+{
+    unsigned count[kMaxCodeBits + 1] = {};
+    for (unsigned s = 0; s < symbols; ++s) ++count[lengths[s]];
+    int left = 1, longest = 0;
+    for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+        left = 2 * left - int(count[bits]);
+        if (left < 0) return false;
+        if (count[bits] != 0) longest = bits;
+    }
+    if (longest == 0 ? code != Code::Distances : left > 0 && (code == Code::CodeLengths || longest != 1))
+        return false;
+
+    unsigned first[kMaxCodeBits + 2] = {};
+    for (int bits = 1; bits <= kMaxCodeBits; ++bits) first[bits + 1] = (first[bits] + count[bits]) << 1;
+    const unsigned rootSize = 1u << root, rootMask = rootSize - 1;
+    std::fill(table, table + rootSize, kNoCode);
+    // The longest code under each first-level index sizes its subtable.
+    uint8_t under[1u << kLiteralRoot] = {};
+    unsigned next[kMaxCodeBits + 2];
+    std::copy(std::begin(first), std::end(first), next);
+    for (unsigned s = 0; s < symbols; ++s) {
+        const int bits = lengths[s];
+        const unsigned c = next[bits]++;
+        if (bits > root) {
+            uint8_t& most = under[reversed(c, bits) & rootMask];
+            most = std::max(most, uint8_t(bits));
+        }
+    }
+    unsigned used = rootSize;
+    for (unsigned i = 0; i < rootSize; ++i) {
+        if (under[i] == 0) continue;
+        const uint8_t subBits = uint8_t(under[i] - root);
+        table[i] = {uint16_t(used), subBits, kSubtable};
+        std::fill(table + used, table + used + (1u << subBits), kNoCode);
+        used += 1u << subBits;
+    }
+    std::copy(std::begin(first), std::end(first), next);
+    for (unsigned s = 0; s < symbols; ++s) {
+        const int bits = lengths[s];
+        if (bits == 0) continue;
+        const unsigned r = reversed(next[bits]++, bits);
+        const Entry e = symbolEntry(code, s, uint8_t(bits));
+        if (bits <= root) {
+            for (unsigned i = r; i < rootSize; i += 1u << bits) table[i] = e;
+        } else {
+            const Entry sub = table[r & rootMask];
+            for (unsigned i = r >> root; i < (1u << sub.bits); i += 1u << (bits - root)) table[sub.value + i] = e;
+        }
+    }
+    return true;
+}
+
+const Tables& fixedTables()
+{
+    static const Tables fixed = [] {
+        Tables t{};
+        uint8_t lengths[288 + 32];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        std::fill(lengths + 288, lengths + 320, 5);
+        buildTable(Code::Literals, lengths, 288, kLiteralRoot, t.literals.data());
+        buildTable(Code::Distances, lengths + 288, 32, kDistanceRoot, t.distances.data());
+        return t;
+    }();
+    return fixed;
+}
+
+// The stream's bits, least significant first, past its end as zeros.
+struct BitReader {
+    const uint8_t* s;
+    size_t n;
+    size_t at = 0;   // bytes taken into buf
+    uint64_t buf = 0;
+    unsigned count = 0;   // bits of buf not yet used
+
+    size_t used() const { return 8 * at - count; }   // in bits
+
+    // At least 56 bits in buf; false once the walk has used bits past the
+    // stream's end (it is cut short).
+    bool fill()
+    {
+        if (at + 8 <= n) [[likely]] {
+            // Eight bytes at the bits' place: the bytes beyond those counted
+            // are the next bytes' own bits, so the next fill lays the same
+            // bits over them.
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
+            buf |= word << count;
+            at += (63 - count) >> 3;
+            count |= 56;
+            return true;
+        }
+        if (used() > 8 * n) return false;
+        for (; count <= 56; count += 8, ++at) buf |= uint64_t(at < n ? s[at] : 0) << count;
+        return true;
+    }
+    unsigned take(unsigned bits)
+    {
+        const unsigned v = unsigned(buf & ((uint64_t(1) << bits) - 1));
+        drop(bits);
+        return v;
+    }
+    void drop(unsigned bits)
+    {
+        buf >>= bits;
+        count -= bits;
+    }
+    void toByte() { drop(count & 7); }
+    // Moves the read to byte offset to, all bits before it used.
+    void restart(size_t to)
+    {
+        at = to;
+        buf = 0;
+        count = 0;
+    }
+};
+
+Entry lookUp(const Entry* table, int root, uint64_t buf)
+{
+    Entry e = table[buf & ((1u << root) - 1)];
+    if (e.op & kSubtable) e = table[e.value + ((buf >> root) & ((1u << e.bits) - 1))];
+    return e;
+}
+
+// Where the library's pieces of input end, in the stream's bytes, one at a
+// time.
+struct PieceEnds {
+    std::span<const uint32_t> chunks;
+    size_t piece;
+    size_t chunk = 0, chunkStart = 0, fedOfChunk = 0;
+    size_t end = 0;   // the present piece's; SIZE_MAX after the last
+
+    void next()
+    {
+        while (chunk < chunks.size() && fedOfChunk == chunks[chunk]) {
+            chunkStart += chunks[chunk++];
+            fedOfChunk = 0;
+        }
+        if (chunk == chunks.size()) {
+            end = std::numeric_limits<size_t>::max();
+            return;
+        }
+        fedOfChunk += std::min<size_t>(piece, chunks[chunk] - fedOfChunk);
+        end = chunkStart + fedOfChunk;
+    }
+};
+
+class Walk {
+public:
+    Walk(const uint8_t* stream, size_t n, const ZlibFeeding& feeding)
+        : bits_{stream, n}, pieces_{feeding.chunkLengths, std::max<size_t>(feeding.piece, 1)},
+          rowBytes_(std::max<size_t>(feeding.rowBytes, 1)), total_(feeding.rowBytes * feeding.rows)
+    {
+        pieces_.next();
+    }
+
+    bool takes()
+    {
+        const uint8_t* s = bits_.s;
+        const size_t n = bits_.n;
+        if (n < 2) return false;
+        // Check bits, deflate, a window zlib has, no preset dictionary.
+        if ((s[0] * 256u + s[1]) % 31 != 0 || (s[0] & 15) != 8 || (s[0] >> 4) > 7 || (s[1] & 0x20) != 0) return false;
+        window_ = size_t(1) << ((s[0] >> 4) + 8);
+        bits_.restart(2);
+        for (bool last = false; !last;) {
+            if (!bits_.fill()) return false;
+            last = bits_.take(1) != 0;
+            const unsigned type = bits_.take(2);
+            if (type == 0) {
+                if (!stored()) return false;
+            } else if (type == 1) {
+                const Tables& fixed = fixedTables();
+                if (!codes(fixed.literals.data(), fixed.distances.data())) return false;
+            } else if (type == 2) {
+                if (!dynamicCodes() || !codes(tables_->literals.data(), tables_->distances.data())) return false;
+            } else {
+                return false;
+            }
+            if (made_ > total_) return false;
+        }
+        bits_.toByte();
+        // The check's four bytes end the stream.
+        return bits_.used() % 8 == 0 && bits_.used() / 8 <= n && n - bits_.used() / 8 == 4 && made_ == total_;
+    }
+
+private:
+    // The present call began where the walk left the pieces behind it.
+    void crossPieces(size_t before)
+    {
+        while (pieces_.end != std::numeric_limits<size_t>::max() && bits_.used() > 8 * pieces_.end) {
+            callStart_ = before;
+            pieces_.next();
+        }
+    }
+
+    bool stored()
+    {
+        bits_.toByte();
+        const size_t head = bits_.used() / 8;
+        const uint8_t* s = bits_.s;
+        if (head > bits_.n || bits_.n - head < 4) return false;
+        const unsigned length = s[head] | unsigned(s[head + 1]) << 8;
+        if (length != (~(s[head + 2] | unsigned(s[head + 3]) << 8) & 0xFFFFu)) return false;
+        const size_t data = head + 4;
+        if (length > bits_.n - data) return false;
+        // A piece that runs out inside the data leaves a call that made as
+        // far as it reached.
+        while (pieces_.end < data + length) {
+            callStart_ = made_ + (pieces_.end > data ? pieces_.end - data : 0);
+            pieces_.next();
+        }
+        made_ += length;
+        bits_.restart(data + length);
+        return true;
+    }
+
+    bool dynamicCodes()
+    {
+        if (!bits_.fill()) return false;
+        const unsigned literals = bits_.take(5) + 257, distances = bits_.take(5) + 1, lengthCodes = bits_.take(4) + 4;
+        if (literals > 286 || distances > 30) return false;
+        uint8_t codeLengths[19] = {};
+        for (unsigned i = 0; i < lengthCodes; ++i) {
+            if (!bits_.fill()) return false;
+            codeLengths[kCodeLengthOrder[i]] = uint8_t(bits_.take(3));
+        }
+        Entry lengthTable[1u << kCodeLengthRoot];
+        if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable)) return false;
+        uint8_t lengths[286 + 30];
+        for (unsigned have = 0; have < literals + distances;) {
+            if (!bits_.fill()) return false;
+            const Entry e = lengthTable[bits_.buf & ((1u << kCodeLengthRoot) - 1)];
+            bits_.drop(e.bits);
+            if (e.value < 16) {
+                lengths[have++] = uint8_t(e.value);
+                continue;
+            }
+            uint8_t repeated = 0;
+            unsigned times = 0;
+            if (e.value == 16) {
+                if (have == 0) return false;
+                repeated = lengths[have - 1];
+                times = 3 + bits_.take(2);
+            } else if (e.value == 17) {
+                times = 3 + bits_.take(3);
+            } else {
+                times = 11 + bits_.take(7);
+            }
+            if (have + times > literals + distances) return false;
+            std::fill(lengths + have, lengths + have + times, repeated);
+            have += times;
+        }
+        if (lengths[256] == 0) return false;
+        if (!tables_) tables_ = std::make_unique<Tables>();
+        return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data()) &&
+               buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data());
+    }
+
+    // A block's codes to its end-of-block code.
+    bool codes(const Entry* literals, const Entry* distances)
+    {
+        for (;;) {
+            // 56 bits hold the longest item: a length's code and extra bits
+            // (15 + 5), a distance's (15 + 13).
+            if (!bits_.fill()) return false;
+            const Entry e = lookUp(literals, kLiteralRoot, bits_.buf);
+            bits_.drop(e.bits);
+            if (e.op == kLiteral) {
+                if (bits_.at > pieces_.end) [[unlikely]]
+                    crossPieces(made_);
+                ++made_;
+                continue;
+            }
+            if (e.op == kEndOfBlock) return true;
+            if (e.op & kInvalid) return false;
+            const size_t length = e.value + bits_.take(e.op & 15);
+            const Entry d = lookUp(distances, kDistanceRoot, bits_.buf);
+            bits_.drop(d.bits);
+            if (d.op & kInvalid) return false;
+            const size_t distance = d.value + bits_.take(d.op & 15);
+            if (bits_.at > pieces_.end) [[unlikely]]
+                crossPieces(made_);
+            if ((distance > made_ || distance > window_) && !reaches(distance, length)) [[unlikely]]
+                return false;
+            made_ += length;
+        }
+    }
+
+    // Whether zlib finds what a match `distance` back at the present place
+    // copies: in its window as it stood when the call began, or in what
+    // the call made; and when the match runs into the next row, there, in
+    // a new call, in the window alone.
+    bool reaches(size_t distance, size_t length) const
+    {
+        const size_t at = made_, rowStart = at - at % rowBytes_;
+        const size_t start = std::max(rowStart, callStart_);
+        if (distance > at - start + std::min(start, window_)) return false;
+        const size_t nextRow = rowStart + rowBytes_;
+        return nextRow >= at + length || distance <= std::min(nextRow, window_);
+    }
+
+    BitReader bits_;
+    PieceEnds pieces_;
+    size_t rowBytes_, total_;
+    size_t window_ = 0;
+    size_t made_ = 0;        // bytes the stream has made
+    size_t callStart_ = 0;   // where the call after the last piece's end began
+    std::unique_ptr<Tables> tables_;
+};
+
+} // namespace
+
+bool zlibWouldTake(const uint8_t* stream, size_t n, const ZlibFeeding& feeding)
+{
+    return Walk(stream, n, feeding).takes();
+}
+
+} // namespace tq

@@ -1,0 +1,50 @@
+// zlib's answer for a PNG's image data without inflating it: a walk of the
+// deflate stream that writes nothing and refuses exactly what zlib's inflate
+// refuses when the PNG library feeds it (StraightPngWhole.cpp inflates with
+// libdeflate, which takes streams zlib refuses, and asks this walk whether
+// the library's own path would have taken the stream).
+//
+// The library feeds zlib a row's room of output at a time, and the input a
+// chunk's data at a time in pieces of at most `piece` bytes (never across a
+// chunk). zlib looks back over the window its stream's header names and
+// over what the present call has made, so whether a distance reaches too
+// far hangs on where the calls begin: at a call's start the window holds
+// the lesser of what was made so far and its size; within the call, what
+// the call made counts too. The walk follows the calls: a call begins at
+// each row and where a piece of input runs out.
+//
+// Judged as zlib judges: the header (check bits, method, window size, no
+// preset dictionary), block types, a stored block's length and its
+// complement, a dynamic block's counts, its code-length repeats and its
+// three codes (over-subscribed codes refused; of the incomplete, only a
+// literal/length or distance code of one length-1 code, and a distance code
+// of no codes at all, taken, and the missing code refused when it comes),
+// the end-of-block code present, the fixed codes' symbols 286 and 287 and
+// distance codes 30 and 31 refused, every distance against the window as
+// the calls fall; then exactly rows x rowBytes bytes made, the stream ended,
+// four bytes of check and nothing after them.
+//
+// The Adler-32 is not judged: the walk makes no output to sum. The inflate
+// that makes the output checks it (libdeflate compares the check with what
+// it made, and where the walk takes a stream, what it made is zlib's).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tq {
+
+struct ZlibFeeding {
+    std::span<const uint32_t> chunkLengths;   // the stream's bytes in each chunk, in order
+    size_t rowBytes = 0;                      // output room of each call
+    size_t rows = 0;
+    size_t piece = 8192;                      // the most input handed in one piece
+};
+
+// True when zlib, fed so, would inflate stream (n bytes, the chunks' data
+// end to end) to exactly rows x rowBytes bytes and end with the stream,
+// the Adler-32 aside.
+bool zlibWouldTake(const uint8_t* stream, size_t n, const ZlibFeeding& feeding);
+
+} // namespace tq

@@ -20,7 +20,8 @@
 // BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the
 // PNG's image data as zlib would (it runs on a thread beside the inflate
 // in the whole-stream decode, so the slower of the two sets the time) and
-// libdeflate's inflate of the same stream into a buffer of the rows;
+// libdeflate's inflate of the same stream into a buffer of the rows, each
+// by the processor time of its thread (a busy machine's waits left out);
 // "ratio" is the median of the rounds' walk / inflate.
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
@@ -48,6 +49,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -166,7 +169,6 @@ BENCHMARK(BM_PngWholeAgainstRows)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 void BM_ZlibWalkAgainstInflate(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> bytes;
     if (!tq::readFileBytes(fixture().path("in.png"), bytes)) state.SkipWithError("no PNG");
     // The IDAT chunks' data end to end, the length of each.
@@ -186,13 +188,18 @@ void BM_ZlibWalkAgainstInflate(benchmark::State& state)
     const tq::ZlibFeeding feeding{lengths, rowBytes, size_t(kH), 8192};
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     std::vector<double> walk, inflate, ratios;
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     const auto timed = [&](bool walking) {
-        const auto t0 = Clock::now();
+        const double t0 = threadMs();
         size_t made = 0;
         const bool done = walking ? tq::zlibWouldTake(stream.data(), stream.size(), feeding)
                                   : libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), rows.data(),
                                                                rows.size(), &made) == LIBDEFLATE_SUCCESS;
-        (walking ? walk : inflate).push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        (walking ? walk : inflate).push_back(threadMs() - t0);
         if (!done) state.SkipWithError(walking ? "the walk refused the stream" : "not inflated");
     };
     for (auto _ : state) {

@@ -19,7 +19,9 @@ constexpr int kMaxCodeBits = 15;
 
 // What the code indexing an entry stands for.
 struct Entry {
-    uint16_t value;   // literal or code length; a length's or distance's base; a subtable's offset
+    // A code length; the count of literals, and for two the first one's
+    // bits times 256; a length's or distance's base; a subtable's offset.
+    uint16_t value;
     uint8_t bits;     // the code's length; a subtable pointer's: the subtable's index bits
     uint8_t op;       // kind; a length's or distance's extra bits in its low four bits
 };
@@ -45,7 +47,7 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 
 enum class Code { CodeLengths, Literals, Distances };
 
-constexpr int kLiteralRoot = 10, kDistanceRoot = 8, kCodeLengthRoot = 7;
+constexpr int kLiteralRoot = 11, kDistanceRoot = 8, kCodeLengthRoot = 7;
 
 // Room for a table: its first level, and a full subtable for every code
 // longer than the first level's bits (a bound, not the need).
@@ -65,7 +67,7 @@ Entry symbolEntry(Code code, unsigned symbol, uint8_t bits)
     case Code::CodeLengths:
         return {uint16_t(symbol), bits, kLiteral};
     case Code::Literals:
-        if (symbol < 256) return {uint16_t(symbol), bits, kLiteral};
+        if (symbol < 256) return {1, bits, kLiteral};
         if (symbol == 256) return {0, bits, kEndOfBlock};
         // 286 and 287 have places in the fixed code and no meaning.
         if (symbol < 286) return {kLengthBase[symbol - 257], bits, uint8_t(kBase | kLengthExtra[symbol - 257])};
@@ -83,6 +85,23 @@ unsigned reversed(unsigned code, int bits)
     unsigned r = 0;
     for (int i = 0; i < bits; ++i, code >>= 1) r = (r << 1) | (code & 1);
     return r;
+}
+
+// Where a literal's code and the next literal's fit in the first level's
+// bits, one entry stands for both: the walk needs no literal's value,
+// only their count, and a photograph's stream is mostly literals.
+void pairLiterals(Entry* table, int root)
+{
+    const unsigned rootSize = 1u << root;
+    Entry single[1u << kLiteralRoot];
+    std::copy(table, table + rootSize, single);
+    for (unsigned i = 0; i < rootSize; ++i) {
+        const Entry first = single[i];
+        if (first.op != kLiteral) continue;
+        const Entry second = single[i >> first.bits];
+        if (second.op == kLiteral && first.bits + second.bits <= root)
+            table[i] = {uint16_t(2 | first.bits << 8), uint8_t(first.bits + second.bits), kLiteral};
+    }
 }
 
 // Builds the table of the canonical code of these lengths into table, as
@@ -142,6 +161,7 @@ bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, E
             for (unsigned i = r >> root; i < (1u << sub.bits); i += 1u << (bits - root)) table[sub.value + i] = e;
         }
     }
+    if (code == Code::Literals) pairLiterals(table, root);
     return true;
 }
 
@@ -282,10 +302,12 @@ public:
     }
 
 private:
-    // The present call began where the walk left the pieces behind it.
-    void crossPieces(size_t before)
+    // The walk has used `used` bits: each piece that ended before them
+    // ended a call, which made what had been made before the item they
+    // end in (made `before`).
+    void crossPieces(size_t used, size_t before)
     {
-        while (pieces_.end != std::numeric_limits<size_t>::max() && bits_.used() > 8 * pieces_.end) {
+        while (pieces_.end != std::numeric_limits<size_t>::max() && used > 8 * pieces_.end) {
             callStart_ = before;
             pieces_.next();
         }
@@ -354,43 +376,64 @@ private:
                buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data());
     }
 
-    // A block's codes to its end-of-block code.
+    // A block's codes to its end-of-block code. (The reader and the counts
+    // are copied to locals for the loop, which keeps them in registers.)
     bool codes(const Entry* literals, const Entry* distances)
     {
+        BitReader r = bits_;
+        size_t made = made_;
+        const auto cross = [&] {
+            if (r.at > pieces_.end) [[unlikely]]
+                crossPieces(r.used(), made);
+        };
+        // Of two literals, a piece may end after the first.
+        const auto crossLiterals = [&](Entry e) {
+            if (r.at <= pieces_.end) [[likely]]
+                return;
+            if ((e.value & 0xFF) == 2) crossPieces(r.used() - (e.bits - (e.value >> 8)), made);
+            crossPieces(r.used(), made + (e.value & 0xFF) - 1);
+        };
         for (;;) {
-            // 56 bits hold the longest item: a length's code and extra bits
-            // (15 + 5), a distance's (15 + 13).
-            if (!bits_.fill()) return false;
-            const Entry e = lookUp(literals, kLiteralRoot, bits_.buf);
-            bits_.drop(e.bits);
+            // 56 bits hold the longest item, a length's code and extra bits
+            // (15 + 5) and a distance's (15 + 13), or three literal entries.
+            if (!r.fill()) return false;
+            Entry e = lookUp(literals, kLiteralRoot, r.buf);
             if (e.op == kLiteral) {
-                if (bits_.at > pieces_.end) [[unlikely]]
-                    crossPieces(made_);
-                ++made_;
+                for (int more = 2;; --more) {
+                    r.drop(e.bits);
+                    crossLiterals(e);
+                    made += e.value & 0xFF;
+                    if (more == 0) break;
+                    e = lookUp(literals, kLiteralRoot, r.buf);
+                    if (e.op != kLiteral) break;
+                }
                 continue;
             }
-            if (e.op == kEndOfBlock) return true;
+            r.drop(e.bits);
+            if (e.op == kEndOfBlock) break;
             if (e.op & kInvalid) return false;
-            const size_t length = e.value + bits_.take(e.op & 15);
-            const Entry d = lookUp(distances, kDistanceRoot, bits_.buf);
-            bits_.drop(d.bits);
+            const size_t length = e.value + r.take(e.op & 15);
+            const Entry d = lookUp(distances, kDistanceRoot, r.buf);
+            r.drop(d.bits);
             if (d.op & kInvalid) return false;
-            const size_t distance = d.value + bits_.take(d.op & 15);
-            if (bits_.at > pieces_.end) [[unlikely]]
-                crossPieces(made_);
-            if ((distance > made_ || distance > window_) && !reaches(distance, length)) [[unlikely]]
+            const size_t distance = d.value + r.take(d.op & 15);
+            cross();
+            if ((distance > made || distance > window_) && !reaches(made, distance, length)) [[unlikely]]
                 return false;
-            made_ += length;
+            made += length;
         }
+        bits_ = r;
+        made_ = made;
+        return true;
     }
 
-    // Whether zlib finds what a match `distance` back at the present place
+    // Whether zlib finds what a match `distance` back at byte `at`
     // copies: in its window as it stood when the call began, or in what
     // the call made; and when the match runs into the next row, there, in
     // a new call, in the window alone.
-    bool reaches(size_t distance, size_t length) const
+    bool reaches(size_t at, size_t distance, size_t length) const
     {
-        const size_t at = made_, rowStart = at - at % rowBytes_;
+        const size_t rowStart = at - at % rowBytes_;
         const size_t start = std::max(rowStart, callStart_);
         if (distance > at - start + std::min(start, window_)) return false;
         const size_t nextRow = rowStart + rowBytes_;

@@ -13,10 +13,11 @@
 // JPEG 124 / 92 (+35%).
 // BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
 // both ways the straight decode has, taking turns: its image data inflated
-// whole (libdeflate, zlib judging the stream on a thread beside it) and
-// unfiltered in place, and the PNG library's rows (zlib), which a stream
-// that is not clean or that zlib refuses still gets; "ratio" is the median
-// of the rounds' whole / rows, between "ratio_min" and "ratio_max".
+// whole (libdeflate, a walk judging the stream as zlib would on a thread
+// beside it) and unfiltered in place, and the PNG library's rows (zlib),
+// which a stream that is not clean or that zlib refuses still gets;
+// "ratio" is the median of the rounds' whole / rows, between "ratio_min"
+// and "ratio_max".
 // BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the
 // PNG's image data as zlib would (it runs on a thread beside the inflate
 // in the whole-stream decode, so the slower of the two sets the time) and

@@ -271,14 +271,15 @@ FuzzOutcome zlibWalk(ByteView b)
     const uint8_t* stream = b.data() + 3;
     const size_t n = b.size() - 3;
     const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
-    std::vector<uint8_t> made(size_t(1) << 18);
+    const size_t room = size_t(1) << 16;
+    const std::unique_ptr<uint8_t[]> made(new uint8_t[room]);
     z_stream z{};
     if (inflateInit2(&z, 0) != Z_OK) return {};
     inflateValidate(&z, 0);
     z.next_in = const_cast<Bytef*>(stream);   // zlib only reads it
     z.avail_in = uInt(n);
-    z.next_out = made.data();
-    z.avail_out = uInt(made.size());
+    z.next_out = made.get();
+    z.avail_out = uInt(room);
     inflate(&z, Z_FINISH);
     const size_t total = z.total_out;
     inflateEnd(&z);

@@ -11,7 +11,7 @@
 // by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// takes it (see the source): copied out of its chunks to a buffer of its
+// would take it (see the source and ZlibWalk.h): copied out of its chunks to a buffer of its
 // own, inflated in one call into the buffer's tail and unfiltered forward
 // in place. Any other stream
 // goes through the PNG library row by row, and gets that decode's answer.

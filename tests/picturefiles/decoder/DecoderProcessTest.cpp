@@ -915,10 +915,10 @@ TEST(DecoderProcess, PixelsArriveInSharedMemoryAndSeveralCallersDecodeAtOnce)
     }
 }
 
-// The fast PNG path has zlib judge a stream on a thread of its own beside
-// the inflate: inside a decoder, under its confinement, a clean stream
-// still gives its picture, and each stream zlib refuses is refused however
-// libdeflate would read it.
+// The fast PNG path has a walk judge a stream as zlib would, on a thread
+// of its own beside the inflate: inside a decoder, under its confinement,
+// a clean stream still gives its picture, and each stream zlib refuses is
+// refused however libdeflate would read it.
 TEST(DecoderProcess, TheFastPngPathJudgesItsStreamsInsideADecoder)
 {
     ScopedContext context;

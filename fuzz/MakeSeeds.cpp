@@ -33,20 +33,26 @@ namespace {
 using tq::testing::Bytes;
 using namespace tq::testing;
 
-// A zlib stream of 3 x 64 bytes of a picture's rows, compressed at the
-// level given, behind the three bytes the walk's target reads first: rows,
-// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
-Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0)
+// A zlib stream of `size` bytes of a picture's rows, compressed at the
+// level and window given, behind the three bytes the walk's target reads
+// first: rows, chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
+Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
 {
-    Bytes raw(192);
+    Bytes raw(size);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
-    uLongf n = compressBound(uLong(raw.size()));
-    Bytes b(3 + n);
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    Bytes b(3 + deflateBound(&z, uLong(raw.size())));
     b[0] = uint8_t(rows - 1);
     b[1] = chunk;
     b[2] = piece;
-    compress2(b.data() + 3, &n, raw.data(), uLong(raw.size()), level);
-    b.resize(3 + n);
+    z.next_in = raw.data();
+    z.avail_in = uInt(raw.size());
+    z.next_out = b.data() + 3;
+    z.avail_out = uInt(b.size() - 3);
+    deflate(&z, Z_FINISH);
+    b.resize(3 + z.total_out);
+    deflateEnd(&z);
     return b;
 }
 
@@ -293,7 +299,8 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk", {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)}}},
+        {"zlib-walk", {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)},
+                       {"small-window", fedStream(4, 6, 200, 16, 9, 2048)}}},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},

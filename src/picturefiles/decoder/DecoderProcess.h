@@ -97,6 +97,8 @@
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/ReadPicture.h"
 
+#include <linux/limits.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +108,7 @@
 // ---- Limits ----------------------------------------------------------------
 // Every figure that bounds a decoder, its launcher or a read, in one table:
 // what it bounds, and why that figure. The code and its comments name them;
-// none is written out anywhere else. One figure lives in the door, since a
+// no other source writes one out. One figure lives in the door, since a
 // window sizes its reads by it: kMostReadsSideBySide (ReadPicture.h), the
 // most reads one asker has under way at once (the thumbnail browser's).
 namespace tq::decoders {
@@ -133,8 +135,9 @@ inline constexpr std::chrono::seconds kLeastDecoderWait = 3 * kLaunchLimit;
 // process that has answered ends as fast as one starts.
 inline constexpr std::chrono::seconds kDecoderEndWait = kLaunchLimit;
 // How long a read waiting for a decoder waits at once before it looks
-// again: another thread's read changes the pool (a decoder taken, a
-// launcher replaced) on no descriptor this one watches.
+// again: the reads of other threads share the launcher's channel and the
+// decoders made ahead, and one of them may take in the word this one waits
+// for, which then wakes no wait here.
 inline constexpr std::chrono::milliseconds kLookAgainAfter{1000};
 // The processor time a decoder may take (RLIMIT_CPU, DecoderSandbox.cpp):
 // twice the program's time limit, so that it ends a decode spinning on only
@@ -172,7 +175,7 @@ inline constexpr uint64_t kBudgetsADecodeNeeds = 3;
 inline constexpr uint64_t kLibrariesNeed = 256 * kMegabyte;
 // Address space a decoder's heap keeps ready with huge pages, as it starts:
 // room for the library's picture of a large photograph. Untouched, it
-// takes no memory, and it counts in what the decoder held when ready.
+// takes no memory.
 inline constexpr uint64_t kHeapReserve = 1024 * kMegabyte;
 // The system's huge page, which a large block is made of and mapped on the
 // boundaries of: not a choice of ours.
@@ -196,10 +199,10 @@ inline constexpr size_t kPreparedApart = 8 * kHugePage;
 // minute. A one-bit picture may claim a row's bits per byte.
 inline constexpr uint64_t kMostPixelsPerByte = 65536;
 // The longest path and extension a request carries (DecoderMessages.h): a
-// path the system could open (PATH_MAX) and a name's longest part
-// (NAME_MAX). A read of a longer one is refused without a decoder.
-inline constexpr size_t kMostPathBytes = 4096;
-inline constexpr size_t kMostExtBytes = 255;
+// path the system could open and a name's longest part. A read of a longer
+// one is refused without a decoder.
+inline constexpr size_t kMostPathBytes = PATH_MAX;
+inline constexpr size_t kMostExtBytes = NAME_MAX;
 // The deepest picture a decoder's answer may claim, in bits a pixel (four
 // samples of 32 bits); a claim outside 0 to this is taken as its nearest.
 inline constexpr int kMostBitsPerPixel = 128;

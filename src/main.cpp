@@ -2,8 +2,8 @@
 #include "mainwindow/fSplash.h"
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"
-#include "picturefiles/decoder/DecoderProcess.h"
 #include "platform/ProcessSetup.h"
+#include "program/ProgramStart.h"
 #include "toolwindows/ToolWindows.h"
 
 #include <QApplication>
@@ -13,9 +13,9 @@
 int main(int argc, char** argv)
 {
     tq::platform::setUpProcess();
-    // Forked now, while the program is one small thread: every picture is
-    // decoded in a process the launcher forks from itself.
-    tq::startPictureDecoders(argc, argv);
+    // The launcher is started now, while the program is small: every
+    // picture is decoded in a process the launcher forks from itself.
+    tq::startProgram(argc, argv);
     QApplication app(argc, argv);
     tq::programContext();
     // The private temporary folder is made once, before anything needs it.

@@ -50,7 +50,7 @@ inline const NamedPictureDecode dyingDecodeName{"dying", &dyingDecode};
 // the decode named (a registered double), ended at the time limit given.
 class PlacedDecoders {
 public:
-    explicit PlacedDecoders(const char* decode, std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
+    explicit PlacedDecoders(const char* decode, std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
         : pool_(options(decode, timeLimit)), placed_(pool_)
     {
     }
@@ -127,7 +127,7 @@ struct DyingDecoders : PlacedDecoders {
 
 // ... or that hang on them.
 struct HangingDecoders : PlacedDecoders {
-    explicit HangingDecoders(std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
+    explicit HangingDecoders(std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
         : PlacedDecoders("hanging", timeLimit)
     {
     }

@@ -5,8 +5,8 @@
 // same for the user's data, configuration and runtime folders.
 #include "TempFolder.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/decoder/DecoderProcess.h"
 #include "platform/Folders.h"
+#include "program/ProgramStart.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    // As the program starts: the picture decoders' launcher forked before
-    // any thread exists.
-    tq::startPictureDecoders(argc, argv);
+    // As the program starts: its threads kept, and the picture decoders'
+    // launcher started (or this process run as one).
+    tq::startProgram(argc, argv);
     // Unset or empty: offscreen (ctest lists the cases by running the
     // program with the caller's environment).
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -14,6 +14,7 @@
 #include "core/BitsBuffer.h"
 #include "picturefiles/PictureRoutes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,5 +125,24 @@ private:
     struct Sent;
     std::unique_ptr<Sent> sent_;
 };
+
+// The most readings one asker has under way side by side: the thumbnail
+// browser's, the file it shows and those it reads ahead. The decoders'
+// pool counts on no more when it sends a read to another decoder
+// (DecoderProcess.h, kMostSendings): with more, a read could be told no
+// decoder can be had when every decoder went at once.
+inline constexpr size_t kMostReadsSideBySide = 4;
+
+// The decoders' part of the program's start (program/ProgramStart.h), each
+// called once:
+// - first thing, while the process is one thread: when the process was
+//   started as a launcher of decoders (the launcher's executable, or a test
+//   program for the decodes it names), runs it and does not return;
+//   otherwise returns 2 (the launcher's executable is not a command to run
+//   by hand);
+int runDecodersLauncher(int argc, char** argv);
+// - then, once the program's threads are kept: starts the program's
+//   launcher, so that the first read finds a decoder ready.
+void startPictureDecoders();
 
 } // namespace tq

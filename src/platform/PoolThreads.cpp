@@ -1,95 +1,86 @@
 #include "platform/PoolThreads.h"
 
 #include <QSemaphore>
-#include <QString>
 #include <QThreadPool>
-#include <QtGlobal>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <condition_variable>
 #include <deque>
-#include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-#include <dirent.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tq::platform {
 
 namespace {
 
-// The threads that failed to start while a pool was being filled: Qt says
-// each failure in its log (the only word of it), which is taken here.
-std::atomic<int> failedStarts{0};
-QtMessageHandler passedOn = nullptr;
+// How long the threads a pool started are waited for to come as far as
+// their first work. A thread the system started comes at once; only one a
+// start failed to make (another process took its place after the count
+// below) never comes, and the wait then ends the program's start with its
+// word, rather than let it hang: long, so that a loaded machine's slowness
+// is never taken for that.
+constexpr int kArrivalWaitMs = 30000;
 
-void countFailedStarts(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
-        ++failedStarts;
-        return;
-    }
-    if (passedOn) passedOn(type, context, message);
-}
+// The threads of the count below: each says its id and holds its place
+// until let go.
+struct Probe {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<pid_t> ids;
+    bool letGo = false;
+};
 
-// The threads running on the whole system, which no user's outnumber: the
-// total of /proc/loadavg's "running/total"; 0 when it cannot be read.
-long threadsOnTheSystem()
+void* holdPlace(void* probe)
 {
-    std::FILE* f = std::fopen("/proc/loadavg", "re");
-    if (!f) return 0;
-    double load[3];
-    long running = 0, total = 0;
-    const int read = std::fscanf(f, "%lf %lf %lf %ld/%ld", &load[0], &load[1], &load[2], &running, &total);
-    std::fclose(f);
-    return read == 5 && total > 0 ? total : 0;
+    auto* p = static_cast<Probe*>(probe);
+    std::unique_lock<std::mutex> hold(p->lock);
+    p->ids.push_back(::gettid());
+    p->changed.notify_all();
+    p->changed.wait(hold, [p] { return p->letGo; });
+    return nullptr;
 }
 
 // How many more threads (or processes) the system lets the user start now,
-// or at least `enough` when it lets the user start that many: the limit on
-// the user's processes less the threads the user's processes run. No limit
-// holds for the superuser. The user's threads are counted in /proc (each
-// process a folder its user owns) only where the limit is near: a limit
-// that leaves enough room beside every thread of the system needs no
-// count, and a start does without the walk.
+// up to `enough`: as many threads started as it lets start, each holding
+// its place until all are counted, by the results of their starts (the one
+// word the system gives of a limit, whichever limit it is). Each is gone
+// from the system's count before this returns: a thread joined may still
+// be counted a moment (the system frees its place after it wakes the
+// joiner), so its id is asked after until the system knows it no more.
 long startableThreads(long enough)
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || ::getuid() == 0)
-        return LONG_MAX;
-    if (const long all = threadsOnTheSystem(); all > 0 && long(limit.rlim_cur) - all >= enough)
-        return long(limit.rlim_cur) - all;
-    const uid_t user = ::getuid();
-    long running = 0;
-    DIR* processes = ::opendir("/proc");
-    if (!processes) return LONG_MAX;
-    while (const dirent* entry = ::readdir(processes)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        const std::string folder = std::string("/proc/") + entry->d_name;
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || st.st_uid != user) continue;
-        std::FILE* status = std::fopen((folder + "/status").c_str(), "re");
-        if (!status) continue;
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "Threads:", 8) == 0) running += std::atol(line + 8);
-        std::fclose(status);
+    Probe probe;
+    std::vector<pthread_t> started;
+    started.reserve(size_t(std::max(enough, 0L)));
+    for (long i = 0; i < enough; ++i) {
+        pthread_t thread{};
+        if (::pthread_create(&thread, nullptr, holdPlace, &probe) != 0) break;
+        started.push_back(thread);
     }
-    ::closedir(processes);
-    return long(limit.rlim_cur) - running;
+    {
+        // Every thread started runs: each is waited for until it said its id.
+        std::unique_lock<std::mutex> hold(probe.lock);
+        probe.changed.wait(hold, [&] { return probe.ids.size() == started.size(); });
+        probe.letGo = true;
+    }
+    probe.changed.notify_all();
+    for (pthread_t thread : started) ::pthread_join(thread, nullptr);
+    for (pid_t id : probe.ids)
+        while (::syscall(SYS_tgkill, ::getpid(), id, 0) == 0) std::this_thread::yield();
+    return long(started.size());
 }
 
 } // namespace
 
 int keepPoolThreads(QThreadPool& pool, int least)
 {
-    // Under a limit on the user's processes, half of what it leaves: the
-    // rest is for the decoders each read needs, and for what else runs.
+    // Half of what the system lets start: the rest is for the decoders
+    // each read needs, and for what else runs.
     const long room = startableThreads(2 * long(std::max(pool.maxThreadCount(), least)));
     const int most = int(std::min<long>(pool.maxThreadCount(), std::max<long>(least, room / 2)));
     if (most < 1 || room < 1) return 0;
@@ -102,30 +93,25 @@ int keepPoolThreads(QThreadPool& pool, int least)
     // free. The gate is kept for the program's run: work handed to a thread
     // that never started holds it for good.
     //
-    // A thread reads the environment as it starts (Qt chooses its event
-    // dispatcher so), and the program may still set it once this returns:
-    // each thread says when it has come as far as its first work, and the
-    // started ones are waited for (a while at most: a failure Qt did not
-    // word as expected must not hold the program up for good).
+    // The threads kept are those that come as far as their first work: a
+    // start that failed leaves Qt's pool a thread it counts busy for good
+    // and says so only in its log. Waiting for them also lets each read the
+    // environment as it starts (Qt chooses its event dispatcher so) before
+    // the program may set it, once this returns.
     struct Gate {
         QSemaphore open;
         QSemaphore arrived;
     };
     static std::deque<Gate> gates;
     Gate* gate = &gates.emplace_back();
-    failedStarts = 0;
-    passedOn = qInstallMessageHandler(countFailedStarts);
     for (int i = 0; i < most; ++i)
         pool.start([gate] {
             gate->arrived.release();
             gate->open.acquire();
         });
-    qInstallMessageHandler(passedOn);
-    passedOn = nullptr;
-    const int failed = failedStarts.exchange(0);
-    gate->arrived.tryAcquire(most - failed, 5000);
+    const int kept = gate->arrived.tryAcquire(most, kArrivalWaitMs) ? most : gate->arrived.available();
     gate->open.release(most);
-    return most - failed;
+    return kept;
 }
 
 bool keepPaintingThreads()

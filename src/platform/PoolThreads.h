@@ -13,17 +13,18 @@ class QThreadPool;
 
 namespace tq::platform {
 
-// Starts the threads `pool` may have now and keeps them; the number it has.
-// Under a limit on the user's processes a pool takes half of what the limit
-// leaves (at least `least`), and its most is set to that. The pool must not
-// have started a thread before.
+// Starts the threads `pool` may have now and keeps them; the number it has
+// (those that came as far as their first work). The system is asked how
+// many it lets start by starting them (threads that hold their place until
+// counted, then end): a pool takes half of that (at least `least`), and
+// its most is set to that. The pool must not have started a thread before.
 int keepPoolThreads(QThreadPool& pool, int least = 0);
 
 // The same for Qt's global pool, which its painting uses, once, as the
-// program starts, and no more threads than the system lets the user start
-// now. False when it could not have one, or lost one it counted on (another
-// process took its place): the pool would keep the program from ending
-// then, and the program must leave at once, before it paints.
+// program starts (program/ProgramStart.h). False when it could not have
+// one, or lost one it counted on (another process took its place): the pool
+// would keep the program from ending then, and the program must leave at
+// once, before it paints.
 bool keepPaintingThreads();
 
 } // namespace tq::platform

@@ -58,7 +58,7 @@ ThumbnailReadAhead::Read ThumbnailReadAhead::readOf(const std::string& path, con
 {
     PictureRequest request{path, lowerExt, {}};
     // The file shown and the ones ahead of it are decoded at once.
-    if (!alone) request.budget = pictureMemoryBudget() / (kAhead + 1);
+    if (!alone) request.budget = pictureMemoryBudget() / kMostReadsSideBySide;
     return Read{path, PictureReading(request), alone};
 }
 

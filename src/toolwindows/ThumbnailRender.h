@@ -44,9 +44,10 @@ bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
 // share is read again alone, with the whole budget.
 class ThumbnailReadAhead {
 public:
-    // How many files are read ahead at most: enough that each file's
-    // decoder process (made, confined, ended) costs the build no wait.
-    static constexpr size_t kAhead = 3;
+    // How many files are read ahead at most, beside the one shown: enough
+    // that each file's decoder process (made, confined, ended) costs the
+    // build no wait.
+    static constexpr size_t kAhead = kMostReadsSideBySide - 1;
 
     // Asks for the file at path unless it is asked for already or kAhead
     // reads are (asked in the order the build will take them).

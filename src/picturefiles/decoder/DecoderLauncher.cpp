@@ -8,6 +8,7 @@
 #include "platform/HeapTuning.h"
 
 #include <fcntl.h>
+#include <linux/oom.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
 namespace tq::decoders {
 
@@ -47,8 +49,8 @@ void offerToTheOutOfMemoryKiller()
 {
     const int fd = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
-    static const char most[] = "1000";
-    (void)!::write(fd, most, sizeof most - 1);
+    const std::string most = std::to_string(OOM_SCORE_ADJ_MAX);
+    (void)!::write(fd, most.data(), most.size());
     ::close(fd);
 }
 

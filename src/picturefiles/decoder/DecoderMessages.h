@@ -16,6 +16,7 @@
 // text: what the user reads is made in the program.
 #pragma once
 
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <chrono>
@@ -97,8 +98,8 @@ struct SanitizerHead {
     uint32_t mark = kSanitizerMark;
 };
 
-inline constexpr size_t kMostPathBytes = 4096;
-inline constexpr size_t kMostExtBytes = 255;
+// A request's path and extension are at most kMostPathBytes and
+// kMostExtBytes (DecoderProcess.h), so a request's message is at most:
 inline constexpr size_t kMostMessageBytes = sizeof(RequestHead) + kMostPathBytes + kMostExtBytes;
 
 // Sends bytes, with up to two descriptors beside them; false when the peer

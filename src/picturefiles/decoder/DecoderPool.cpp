@@ -32,29 +32,6 @@ namespace tq {
 
 using namespace decoders;
 
-namespace {
-
-// How many decoders a read is sent to, when each is found dead before it
-// took the request (it had read nothing of the file then): killed while it
-// waited, or ended with its launcher. Every decoder made for the browser's
-// reads side by side may have gone at once (with the launcher, or killed
-// together), and one more is new.
-constexpr int kMostSendings = 4 + 2;
-// How many launches may fail in a row, while a read waits for a decoder,
-// before it is told that none can be had: a launcher that could not be
-// started, or that ended before it made a decoder, or that could not make
-// one (a process limit).
-constexpr uint64_t kMostFailedLaunches = 3;
-
-// How long a read waits for a decoder at the least, whatever the time limit
-// of a decode: a decoder is made as reads need it, and starting a launcher
-// on a slow or busy machine is no fault of the file's. The launcher may
-// take up to its limit to answer and its decoder as long again to be
-// ready, with room beside.
-constexpr std::chrono::milliseconds kLeastDecoderWait = 3 * kLaunchLimit;
-
-} // namespace
-
 // The pool's parts under one lock: its launchers, the decoders they made
 // ahead, and the reads that want them. A fork's child finds the parent's
 // and lets them go untouched.
@@ -190,7 +167,7 @@ struct DecoderPool::State {
         // Nothing to wait for: the next look asks for a decoder anew.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
         if (watched.empty() || left <= 0) return;
-        ::poll(watched.data(), nfds_t(watched.size()), int(std::min<long long>(left, 1000)));
+        ::poll(watched.data(), nfds_t(watched.size()), int(std::min<long long>(left, kLookAgainAfter.count())));
     }
 
     // After a fork the state belongs to the parent: its descriptors are
@@ -225,7 +202,9 @@ struct DecoderPool::Pending::Read {
     // Until a decoder has it, how long the read waits for one; from then on,
     // how long its decode may take.
     Clock::time_point deadline{};
-    uint64_t failedBefore = 0;   // the pool's failed launches when it was asked
+    // The pool's failed launches when it was asked: the pool's count only
+    // grows, so the failures since are the count less this.
+    uint64_t failedBefore = 0;
     bool taken = false;    // the decoder said it has the request
     int sendings = 0;
     bool waiting = false;  // counted among the reads that wait for a decoder
@@ -545,7 +524,7 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     // answer is taken only once the decoder has ended: no process but this
     // one holds its pixels then, and none can change them (its mappings are
     // gone once it has ended, which its descriptor shows).
-    const bool ended = (handed && handed->unwritable) || waitReadable(decoder.handle, Clock::now() + kLaunchLimit);
+    const bool ended = (handed && handed->unwritable) || waitReadable(decoder.handle, Clock::now() + kDecoderEndWait);
     const uint64_t room = decodeRoomUnder(decoder.launcher ? decoder.launcher->addressLimit : UINT64_MAX,
                                           decoder.readySpace, read->budget, read->file->size());
     state_->letGo(decoder, nullptr);
@@ -555,7 +534,7 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     OpenedPixels opened;
     opened.ok = true;
     opened.pixels = std::move(handed->pixels);
-    opened.bitsPerPixel = int16_t(std::clamp(answer.bitsPerPixel, 0, 128));
+    opened.bitsPerPixel = int16_t(std::clamp(answer.bitsPerPixel, 0, kMostBitsPerPixel));
     return opened;
 }
 

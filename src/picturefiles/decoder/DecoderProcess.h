@@ -21,22 +21,22 @@
 //   where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. Decoders are made as reads need
 //   them: one as the pool starts; then one for each read that finds none
-//   ready, and as many kept ahead as reads have at work (one at least), so
-//   that the next read, or the next reads side by side (the browser's),
-//   seldom wait for a fork. A run that reads one picture makes two;
+//   ready, and as many kept ahead as reads have at work (kDecodersAhead at
+//   least), so that the next read, or the next reads side by side (the
+//   browser's), seldom wait for a fork. A run that reads one picture makes two;
 //   several may work at once (one per read). A read that found none ready
 //   takes one when its asker next asks whether it is answered.
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
 //   waiting. Only receive waits: for a decoder, up to the decode's time
-//   limit but never less than 30 s (starting a launcher and its decoder on a
-//   busy machine is no fault of the file's), then for the decode, up to its time limit from
-//   the decoder's taking the request (a window waits through
-//   program/PictureWait.h, as for a slow decode). A launcher that
-//   does not answer within 10 s is replaced; one that cannot be started,
-//   ends before it made a decoder or cannot make one (a process limit),
-//   three times in a row while a read waits, has that read told so.
+//   limit but never less than kLeastDecoderWait, then for the decode, up
+//   to its time limit from the decoder's taking the request (a window waits
+//   through program/PictureWait.h, as for a slow decode). A launcher that
+//   does not answer within kLaunchLimit is replaced; one that cannot be
+//   started, ends before it made a decoder or cannot make one (a process
+//   limit), kMostFailedLaunches times in a row while a read waits, has that
+//   read told so.
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it
@@ -54,15 +54,15 @@
 //   document keeps, nothing copied, and no other process can write those
 //   pixels: a small block sealed against writes is taken at once, any
 //   other once its decoder has ended.
-// - A request that has not been answered within the time limit (30 s) is
-//   ended with its decoder then, whether or not its asker asks after it
-//   (the pool's clock, a thread that wakes at the next limit), and an
-//   answer that comes later is not taken. A decoder that dies, is killed, overruns a
-//   limit, hangs or answers nonsense while it decodes refuses that file;
-//   one found dead before it took its request (or a launcher found dead)
-//   has the request sent to another (as many times as decoders are made
-//   ahead, and once more: all of them may have gone at once). A decoder or
-//   launcher that cannot be started is said so (kNoDecoderText).
+// - A request that has not been answered within the time limit
+//   (kDecodeTimeLimit for the program's pool) is ended with its decoder
+//   then, whether or not its asker asks after it (the pool's clock, a
+//   thread that wakes at the next limit), and an answer that comes later is
+//   not taken. A decoder that dies, is killed, overruns a limit, hangs or
+//   answers nonsense while it decodes refuses that file; one found dead
+//   before it took its request (or a launcher found dead) has the request
+//   sent to another (kMostSendings times in all). A decoder or launcher
+//   that cannot be started is said so (kNoDecoderText).
 // - Ending holds a stopped process too. A decoder is ended through its
 //   process's descriptor (pidfd_open, Linux 5.3: the kernel the program
 //   needs). On a kernel without the call the launcher hands a decoder over
@@ -83,18 +83,131 @@
 //   a process as its parent, so every launcher is started from one thread
 //   the program keeps for its life (LauncherStart.cpp). A launcher or a
 //   decoder waiting for a request also ends when the program's end of its
-//   channel closes, and a decode spinning on has its processor time limit.
+//   channel closes, and a decode spinning on has its processor time limit
+//   (kMostProcessorTime).
 //   When a pool goes, or the program's at its exit, it kills every decoder
 //   it holds and every launcher, and reaps them.
 // - The program's text is the program's: a decoder's refusal is a kind and
 //   numbers (DecoderMessages.h), and the message is made here.
+//
+// Every limit named here is in the table below the includes, with what it
+// bounds and why that figure.
 #pragma once
 
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/ReadPicture.h"
+
+#include <linux/limits.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+
+// ---- Limits ----------------------------------------------------------------
+// Every figure that bounds a decoder, its launcher or a read, in one table:
+// what it bounds, and why that figure. The code and its comments name them;
+// no other source writes one out. One figure lives in the door, since a
+// window sizes its reads by it: kMostReadsSideBySide (ReadPicture.h), the
+// most reads one asker has under way at once (the thumbnail browser's).
+namespace tq::decoders {
+
+// -- Time --
+// How long a decode may take, from its decoder's taking the request, before
+// the decoder is ended and the file refused (DecoderPool::Options, the
+// program's pool): far beyond what a sound file within the budget takes
+// (a large photograph decodes in seconds), and short enough that a file
+// that hangs its library does not hold its window for long.
+inline constexpr std::chrono::seconds kDecodeTimeLimit{30};
+// How long a launcher may take to answer a request for a decoder, and the
+// decoder to say it is ready: one that takes longer is replaced. A fork and
+// a confinement take milliseconds; the rest is room for a loaded machine.
+inline constexpr std::chrono::seconds kLaunchLimit{10};
+// How long a read waits for a decoder at the least, whatever the time limit
+// of its decode: a decoder is made as reads need it, and starting a
+// launcher on a slow or busy machine is no fault of the file's. The
+// launcher may take up to its limit to answer and its decoder as long
+// again to be ready, with room beside.
+inline constexpr std::chrono::seconds kLeastDecoderWait = 3 * kLaunchLimit;
+// How long the program waits, after a decoder answered, for it to end
+// before it takes a block not sealed against writes (SharedPixels.h): a
+// process that has answered ends as fast as one starts.
+inline constexpr std::chrono::seconds kDecoderEndWait = kLaunchLimit;
+// How long a read waiting for a decoder waits at once before it looks
+// again: the reads of other threads share the launcher's channel and the
+// decoders made ahead, and one of them may take in the word this one waits
+// for, which then wakes no wait here.
+inline constexpr std::chrono::milliseconds kLookAgainAfter{1000};
+// The processor time a decoder may take (RLIMIT_CPU, DecoderSandbox.cpp):
+// twice the program's time limit, so that it ends a decode spinning on only
+// when no program is left to end it.
+inline constexpr std::chrono::seconds kMostProcessorTime = 2 * kDecodeTimeLimit;
+
+// -- Processes --
+// How many decoders are kept ready beyond the reads that wait for one
+// (ReadsWaiting.h): one, so that the next read finds one made. Decoders
+// are made as reads need them: a run that reads one picture makes two.
+inline constexpr size_t kDecodersAhead = 1;
+// How many decoders a read is sent to, when each is found dead before it
+// took the request (it had read nothing of the file then): killed while it
+// waited, or ended with its launcher. Every decoder made for the reads side
+// by side and the one kept ahead may have gone at once (with the launcher,
+// or killed together), and one more is new.
+inline constexpr int kMostSendings = int(kMostReadsSideBySide + kDecodersAhead + 1);
+// How many launches may fail in a row, while a read waits for a decoder,
+// before it is told that none can be had: a launcher that could not be
+// started, or that ended before it made a decoder, or that could not make
+// one (a process limit). One failure may be a launcher killed from
+// outside or a moment's process limit; three in a row is taken for the
+// system's no.
+inline constexpr uint64_t kMostFailedLaunches = 3;
+
+// -- Memory --
+inline constexpr uint64_t kMegabyte = uint64_t(1) << 20;
+// What a decode within the budget needs, in budgets: the library's picture
+// at up to 8 bytes a pixel (twice what the budget counts) and the block
+// handed over (once). A decoder's address space is limited to that
+// (DecoderSandbox.cpp), so it cannot take more for any file.
+inline constexpr uint64_t kBudgetsADecodeNeeds = 3;
+// What the libraries take beside the picture, added to that limit: their
+// tables, the readers' own buffers, a decompressor's window.
+inline constexpr uint64_t kLibrariesNeed = 256 * kMegabyte;
+// Address space a decoder's heap keeps ready with huge pages, as it starts:
+// room for the library's picture of a large photograph. Untouched, it
+// takes no memory.
+inline constexpr uint64_t kHeapReserve = 1024 * kMegabyte;
+// The system's huge page, which a large block is made of and mapped on the
+// boundaries of: not a choice of ours.
+inline constexpr size_t kHugePage = size_t(2) << 20;
+// From this size a block handed over is made of huge pages and is not
+// sealed against writes; a smaller one is sealed against writes and mapped
+// privately (SharedPixels.h): a private mapping of a large block would copy
+// each page the document changes and hold the picture twice.
+inline constexpr size_t kLargeBlock = kHugePage;
+// From this size a decoder's block takes in its pages on a thread beside
+// the decode rather than before it (makeSharedPixels): a picture of some
+// megapixels, whose first huge page the decode starts writing at once; a
+// smaller block is prepared before the decode writes it.
+inline constexpr size_t kPreparedApart = 8 * kHugePage;
+
+// -- What a file or a request may claim --
+// The most pixels a byte of compressed data is taken to hold, before the
+// file is read (PictureDecode.cpp): no compression the readers know packs
+// more than a few thousand pixels into a byte, so a file that claims more
+// for its length is refused before a library fills it with black for a
+// minute. A one-bit picture may claim a row's bits per byte.
+inline constexpr uint64_t kMostPixelsPerByte = 65536;
+// The longest path and extension a request carries (DecoderMessages.h): a
+// path the system could open and a name's longest part. A read of a longer
+// one is refused without a decoder.
+inline constexpr size_t kMostPathBytes = PATH_MAX;
+inline constexpr size_t kMostExtBytes = NAME_MAX;
+// The deepest picture a decoder's answer may claim, in bits a pixel (four
+// samples of 32 bits); a claim outside 0 to this is taken as its nearest.
+inline constexpr int kMostBitsPerPixel = 128;
+
+} // namespace tq::decoders
 
 namespace tq {
 
@@ -117,7 +230,7 @@ public:
         std::string decode;
         // How long a decode may take, from its decoder's taking the
         // request, before the decoder is ended.
-        std::chrono::milliseconds timeLimit{30000};
+        std::chrono::milliseconds timeLimit{decoders::kDecodeTimeLimit};
     };
 
     // Starts the launcher and asks for the first decoder.
@@ -162,20 +275,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The program's decoders. In main, before anything else:
-// startPictureDecoders(argc, argv) runs the launcher of a decode the
-// executable named, and does not return, when the process was started as
-// one; otherwise it starts the threads Qt paints on and keeps them
-// (platform/PoolThreads.h; a program that can start none says so and
-// ends), then the program's launcher, so that the first read finds a
-// decoder ready.
+// The program's decoders, started by startPictureDecoders (ReadPicture.h,
+// with runDecodersLauncher, the main of the launcher's executable).
 DecoderPool& pictureDecoders();
-void startPictureDecoders(int argc, char** argv);
-
-// The main of the launcher's executable: runs the launcher, and does not
-// return, when a program started the process as one; otherwise returns 2
-// (it is not a command to run by hand).
-int runDecodersLauncher(int argc, char** argv);
 
 // Puts pool in the place of the program's decoders for its lifetime, so
 // that a test can have every reader of the program meet a decoder that

@@ -1,6 +1,7 @@
 #include "picturefiles/decoder/DecoderSandbox.h"
 
 #include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
 #include <fcntl.h>
@@ -25,21 +26,11 @@
 
 namespace tq {
 
-namespace {
+using decoders::kBudgetsADecodeNeeds;
+using decoders::kHeapReserve;
+using decoders::kLibrariesNeed;
 
-constexpr uint64_t kMB = uint64_t(1) << 20;
-// Address space the heap keeps ready with huge pages: room for the
-// library's picture of a large photograph. Untouched, it takes no memory.
-constexpr uint64_t kHeapReserve = 1024 * kMB;
-// What the libraries take beside the picture: their tables, the readers'
-// own buffers, a decompressor's window.
-constexpr uint64_t kLibrariesNeed = 256 * kMB;
-// The processor time a decode may take: twice the program's time limit.
-constexpr rlim_t kMostProcessorSeconds = 60;
-// The largest decode within the budget holds the library's picture at up
-// to 8 bytes a pixel (twice what the budget counts) and the block handed
-// over (once).
-constexpr uint64_t kBudgetsADecodeNeeds = 3;
+namespace {
 
 // ---- Memory ---------------------------------------------------------------
 
@@ -364,7 +355,8 @@ bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64
     // spins on with no program left to end it.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const rlimit processorTime{kMostProcessorSeconds, kMostProcessorSeconds};
+    const rlim_t seconds = rlim_t(decoders::kMostProcessorTime.count());
+    const rlimit processorTime{seconds, seconds};
     ::setrlimit(RLIMIT_CPU, &processorTime);
     if (confinement.landlock >= 0) {
         ::syscall(SYS_landlock_restrict_self, confinement.landlock, 0);

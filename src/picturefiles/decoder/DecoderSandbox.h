@@ -10,8 +10,9 @@
 // (confineDecoder). None of it can be undone:
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
-//   budget needs (the file's bytes, the library's picture at up to 8 bytes
-//   a pixel, the block handed over) and the libraries' own room, or the
+//   budget needs (the file's bytes, kBudgetsADecodeNeeds budgets for the
+//   library's picture and the block handed over) and the libraries' own
+//   room (kLibrariesNeed; the limits are in DecoderProcess.h), or the
 //   limit the program runs under where that is less (a picture is then
 //   judged by the room it leaves: PictureDecode.h, setDecodeRoom). Shared
 //   memory it maps counts there too. Its one memory file (made before,
@@ -67,9 +68,9 @@ uint64_t addressSpaceLimit();
 // by it.
 uint64_t decodeRoomUnder(uint64_t programLimit, uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
 
-// Reserves address space for the decoder's heap and asks for huge pages on
-// it (a picture's bitmap in the library then costs a fault per 2 MB, not
-// per 4 KB). Called once when a decoder starts.
+// Reserves address space for the decoder's heap (kHeapReserve) and asks for
+// huge pages on it (a picture's bitmap in the library then costs a fault
+// per huge page, not per small page). Called once when a decoder starts.
 void reserveDecoderHeap();
 
 // Puts the launcher (and so every decoder it starts) in namespaces of its

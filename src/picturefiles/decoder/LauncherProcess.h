@@ -3,6 +3,8 @@
 // Every member expects the pool's lock held.
 #pragma once
 
+#include "picturefiles/decoder/DecoderProcess.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,10 +15,6 @@
 namespace tq::decoders {
 
 using Clock = std::chrono::steady_clock;
-
-// How long a launcher may take to answer a request for a decoder, and the
-// decoder to say it is ready: one that takes longer is replaced.
-inline constexpr std::chrono::seconds kLaunchLimit{10};
 
 // The program's end of a channel: never waited on in a send (a launcher or
 // decoder that has stopped must not stop the program).

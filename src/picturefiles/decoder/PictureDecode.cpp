@@ -1,5 +1,6 @@
 #include "picturefiles/decoder/PictureDecode.h"
 
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "core/PictureMemory.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/decodes/DevilGlue.h"
@@ -30,8 +31,7 @@ namespace tq {
 
 namespace {
 
-// The most pixels a byte of compressed data is taken to hold.
-constexpr uint64_t kMostPixelsPerByte = 65536;
+using decoders::kMostPixelsPerByte;
 
 // The size a file's header claims, where it can be read without decoding:
 // a JPEG's frame header read here (the library's header-only load reads
@@ -76,7 +76,7 @@ bool headerAllowsLoading(FREE_IMAGE_FORMAT fif, ByteView file, const HandedBytes
     }
     // A few hundred bytes can claim a picture of a billion pixels; the
     // decoder then fills it with black for a minute. No compression these
-    // readers know packs more than a few thousand pixels into a byte (a
+    // readers know packs more than kMostPixelsPerByte into a byte (a
     // two-colour picture one row into a few bits), so a file far shorter
     // than that holds no such picture.
     const uint64_t pixelsPerByte = bpp == 1 ? std::max<uint64_t>(kMostPixelsPerByte, 8u * uint64_t(w))

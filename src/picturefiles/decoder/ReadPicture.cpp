@@ -4,11 +4,8 @@
 
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
-#include "platform/Ports.h"
-#include "platform/PoolThreads.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 namespace tq {
@@ -32,20 +29,8 @@ DecoderPool& programPool()
 
 } // namespace
 
-void startPictureDecoders(int argc, char** argv)
+void startPictureDecoders()
 {
-    // A test program is the launcher of the decodes it names.
-    runDecodersLauncher(argc, argv);
-    // The threads the painting waits on come before the launcher: under a
-    // limit on the user's processes, a read can do without a decoder and
-    // say so, but painting cannot do without its threads.
-    if (!platform::keepPaintingThreads()) {
-        // Left at once: the end of a normal exit would wait for the threads
-        // that never started.
-        std::fprintf(stderr, "%s cannot start: the system lets it start too few threads (a limit on its processes).\n",
-                     platform::kProgramName);
-        std::_Exit(1);
-    }
     decoders::rememberOwnExecutable();
     (void)programPool();
 }

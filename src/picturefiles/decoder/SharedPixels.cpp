@@ -1,5 +1,7 @@
 #include "picturefiles/decoder/SharedPixels.h"
 
+#include "picturefiles/decoder/DecoderProcess.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,13 +25,12 @@ namespace tq {
 
 namespace {
 
-constexpr size_t kHuge = size_t(2) << 20;
-// A block of a huge page or more is made of huge pages where it is
-// prepared.
-constexpr size_t kLarge = kHuge;
-// From what size a block made for a decode is prepared beside it
-// (makeSharedPixels): eight huge pages, a picture of four megapixels.
-constexpr size_t kPreparedApart = 8 * kHuge;
+// A block of kLargeBlock or more is made of huge pages where it is
+// prepared, and a decoder's block of kPreparedApart or more is prepared
+// beside its decode.
+using decoders::kHugePage;
+using decoders::kLargeBlock;
+using decoders::kPreparedApart;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -50,19 +51,19 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 // The bytes a memory file for n bytes of pixels takes: whole huge pages
 // for a large block, so that its last part is not left in small ones.
-size_t fileBytesFor(size_t n) { return n >= kLarge ? roundUp(n, kHuge) : roundUp(n, pageSize()); }
+size_t fileBytesFor(size_t n) { return n >= kLargeBlock ? roundUp(n, kHugePage) : roundUp(n, pageSize()); }
 
 // A mapping of the first size bytes of fd, read and write, shared (or
 // private: the caller's writes its own copies of the pages), that
-// starts on a 2 MB boundary when it is large (a huge page of the file can
+// starts on a huge page's boundary when it is large (a huge page of the file can
 // only be mapped whole at such an address). Null when it cannot be mapped.
 uint8_t* mapAligned(int fd, size_t size, int sharing = MAP_SHARED)
 {
-    const size_t slack = size >= kLarge ? kHuge : 0;
+    const size_t slack = size >= kLargeBlock ? kHugePage : 0;
     void* room = ::mmap(nullptr, size + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return nullptr;
     const uintptr_t start = uintptr_t(room);
-    const uintptr_t at = slack ? roundUp(start, kHuge) : start;
+    const uintptr_t at = slack ? roundUp(start, kHugePage) : start;
     void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ | PROT_WRITE, sharing | MAP_FIXED, fd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(room, size + slack);
@@ -82,12 +83,12 @@ uint8_t* mapAligned(int fd, size_t size, int sharing = MAP_SHARED)
 // its pages in as they are written.
 void prepareBlock(uint8_t* bytes, size_t size)
 {
-    if (size < kLarge) {
+    if (size < kLargeBlock) {
         populate(bytes, size);
         return;
     }
-    for (size_t at = 0; at < size; at += kHuge) {
-        const size_t n = std::min(kHuge, size - at);
+    for (size_t at = 0; at < size; at += kHugePage) {
+        const size_t n = std::min(kHugePage, size - at);
         ::madvise(bytes + at, n, MADV_COLLAPSE);
         populate(bytes + at, n);
     }
@@ -161,12 +162,12 @@ std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h, std::function
     const size_t size = fileBytesFor(n);
     // Emptied first: a block made again starts from fresh pages.
     if (::ftruncate(made, 0) != 0 || ::ftruncate(made, off_t(size)) != 0) return std::nullopt;
-    if (size >= kLarge) {
-        // A collapse needs a page in each 2 MB to start from: one byte
+    if (size >= kLargeBlock) {
+        // A collapse needs a page in each huge page to start from: one byte
         // each, written through the file, so that no small page is mapped
         // here first.
         const uint8_t zero = 0;
-        for (size_t at = 0; at < size; at += kHuge) {
+        for (size_t at = 0; at < size; at += kHugePage) {
             if (::pwrite(made, &zero, 1, off_t(at)) != 1) return std::nullopt;
         }
     }
@@ -204,7 +205,7 @@ bool sealSharedPixels(int fd)
     // The kernel refuses a write seal while any writable mapping of the
     // block is left (EBUSY): such a block is handed over sealed in size
     // only, and the program waits for this process's end instead.
-    if (size_t(size) < kLarge && ::fcntl(fd, F_ADD_SEALS, kUnwritableSeals) == 0) return true;
+    if (size_t(size) < kLargeBlock && ::fcntl(fd, F_ADD_SEALS, kUnwritableSeals) == 0) return true;
     return ::fcntl(fd, F_ADD_SEALS, kHandOverSeals) == 0;
 }
 
@@ -226,7 +227,7 @@ std::optional<HandedPixels> mapSharedPixels(int fd, int w, int h)
     // block so sealed is refused: copies of its pages would take a small
     // page's fault each and hold the picture twice.
     const bool unwritable = (seals & kUnwritableSeals) == kUnwritableSeals;
-    if (unwritable && size >= kLarge) return std::nullopt;
+    if (unwritable && size >= kLargeBlock) return std::nullopt;
     uint8_t* bytes = mapAligned(fd, size, unwritable ? MAP_PRIVATE : MAP_SHARED);
     if (!bytes) return std::nullopt;
     // A picture of a few huge pages (a thumbnail's) is read only in part:

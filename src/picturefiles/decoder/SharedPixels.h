@@ -4,11 +4,12 @@
 // keeps, so the pixels cross the process boundary without a copy.
 //
 // The block is a memory file (memfd). Shared memory is not given huge pages
-// by default, and on a virtual machine the first touch of every 4 KB page of
-// a large picture costs more than decoding it; so a block of 2 MB or more is
-// collapsed into 2 MB pages (at once, or for a decoder's block of eight or
-// more on a thread beside the decode, ahead of its rows), and mapped at a
-// 2 MB boundary on both sides; the program's mapping of a large block takes
+// by default, and on a virtual machine the first touch of every small page
+// of a large picture costs more than decoding it; so a block of kLargeBlock
+// or more (DecoderProcess.h, with the other limits) is collapsed into huge
+// pages (at once, or for a decoder's block of kPreparedApart or more on a
+// thread beside the decode, ahead of its rows), and mapped at a huge page's
+// boundary on both sides; the program's mapping of a large block takes
 // in its pages in one call, and of a smaller one (a thumbnail's picture,
 // read only in part) as they are read. Where the system cannot collapse it
 // the block works as well, only slower to touch.
@@ -17,10 +18,10 @@
 // and the program refuses a block not sealed so: a file shortened under a
 // mapping would stop the program the next time it read a pixel. No process
 // but the program may write a document's pixels once they are handed over:
-// - A block of small pages (under 2 MB, a picture of up to half a megapixel) is
-//   sealed against writes as well, which the kernel grants only once no
-//   writable mapping of it is left anywhere and which no one can take off:
-//   its bytes are fixed for good. The program maps it privately, so that
+// - A block of small pages (under kLargeBlock: a small picture, such as a
+//   thumbnail's) is sealed against writes as well, which the kernel grants
+//   only once no writable mapping of it is left anywhere and which no one
+//   can take off: its bytes are fixed for good. The program maps it privately, so that
 //   its own changes go to copies of the pages they touch, at once: it does
 //   not wait for the decoder's end.
 // - A larger block is not sealed against writes: a private mapping would
@@ -52,8 +53,8 @@ int makePixelsFile();
 // cost of making it: with preparation given, that is left to the function
 // it receives, which a caller runs on a thread of its own beside the work
 // that writes the buffer (the buffer is good to write meanwhile, and its
-// mapping stays until the function has run). A block of fewer than eight
-// huge pages is prepared at once, and preparation left empty.
+// mapping stays until the function has run). A block under kPreparedApart
+// is prepared at once, and preparation left empty.
 std::optional<BitsBuffer> makeSharedPixels(int fd, int w, int h, std::function<void()>* preparation = nullptr);
 
 // The bytes of the largest memory file a picture within a picture memory

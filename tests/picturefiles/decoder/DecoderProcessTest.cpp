@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
+#include <linux/oom.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
@@ -436,7 +437,7 @@ struct Files {
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
 };
 
-DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = 30000ms)
+DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
 {
     DecoderPool::Options options;
     options.decode = "misbehaving";
@@ -533,7 +534,7 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
     // no limit of the program's own stands against a picture the budget
     // holds, so the file is at fault.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", 30000ms, kLoadErrorText});
+    cases.push_back({"allocates", decoders::kDecodeTimeLimit, kLoadErrorText});
 #endif
     for (const Case& c : cases) {
         DecoderPool pool(misbehavingOptions(c.timeLimit));
@@ -682,7 +683,7 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
         std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
         int adjust = 0;
         if (score >> adjust) {
-            EXPECT_EQ(adjust, 1000) << "decoder " << pid;
+            EXPECT_EQ(adjust, OOM_SCORE_ADJ_MAX) << "decoder " << pid;
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
@@ -701,9 +702,11 @@ TEST(DecoderProcess, NoOtherProcessCanWriteThePixelsHandedOver)
 {
     ScopedContext context;
     Files f;
-    // Half a megapixel and more is a block of huge pages.
+    // A block of huge pages.
+    constexpr int kLargeW = 800, kLargeH = 700;
+    static_assert(uint64_t(4) * kLargeW * kLargeH >= decoders::kLargeBlock);
     const std::string large = f.dir.path("large.png");
-    ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", makePicture(800, 700)));
+    ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", makePicture(kLargeW, kLargeH)));
     struct Case {
         std::string file;
         bool unwritable;   // sealed against writes, mapped privately

@@ -28,10 +28,10 @@
 #include "program/ProgramContext.h"
 #include "document/UndoStore.h"
 #include "documentwindow/fImage.h"
-#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
+#include "program/ProgramStart.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -364,7 +364,7 @@ int main(int argc, char** argv)
     // Signals, memory, the heap and the picture decoders exactly as the
     // program has them.
     tq::platform::setUpProcess();
-    tq::startPictureDecoders(argc, argv);
+    tq::startProgram(argc, argv);
     using namespace tq::drive;
     Options o;
     for (int i = 1; i < argc; ++i) {

@@ -340,11 +340,4 @@ OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile&
     return decodeLibraryPixels(file, request.ext, route, make);
 }
 
-OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make)
-{
-    const std::optional<PictureFile> file = PictureFile::open(request.path);
-    if (!file) return refusedPicture();
-    return decodePictureFile(request, *file, make);
-}
-
 } // namespace tq

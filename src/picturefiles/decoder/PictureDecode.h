@@ -20,10 +20,6 @@ namespace tq {
 // makes (the heap's when none is given). Only file's bytes are read.
 OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make = {});
 
-// The same for the file at request.path, opened here (a file that is not a
-// regular file is refused without waiting on it).
-OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
-
 // Loads now what the libraries would load at their first decode (their
 // plugins and tables): a decoder confines itself before it decodes, and may
 // open nothing then.

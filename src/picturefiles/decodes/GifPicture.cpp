@@ -26,12 +26,6 @@ int readGifBytes(GifFileType* gif, GifByteType* out, int n)
 
 } // namespace
 
-std::optional<DibRecord> loadGifPicture(const std::string& path)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadGifPicture(file->bytes()) : std::nullopt;
-}
-
 std::optional<DibRecord> loadGifPicture(ByteView file)
 {
     int err = 0;

@@ -12,12 +12,11 @@
 
 namespace tq {
 
-// The first picture of the GIF in file (or at path) on its logical screen (a bitmap: 32
+// The first picture of the GIF in file on its logical screen (a bitmap: 32
 // bits, blue, green, red, fourth byte 0, rows top-down), interlaced rows in
 // their places; pixels outside the picture and indices past the colour map
 // are black. Nothing when the file is not a GIF giflib can read, holds no
 // picture, or has a side outside 1..kMaxPictureSide.
 std::optional<DibRecord> loadGifPicture(ByteView file);
-std::optional<DibRecord> loadGifPicture(const std::string& path);
 
 } // namespace tq

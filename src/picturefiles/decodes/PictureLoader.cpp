@@ -331,34 +331,4 @@ void preparePlatformLoader()
     (void)QImageReader::supportedImageFormats();
 }
 
-// The same, for a file named by its path (read in the calling process).
-
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadPlatformPicture(file->bytes(), depth) : std::nullopt;
-}
-
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadPlatformPixels(file->bytes(), depth, make) : std::nullopt;
-}
-
-std::optional<PictureSize> platformPictureSize(const std::string& path)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? platformPictureSize(file->bytes()) : std::nullopt;
-}
-
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, PictureRefusal* refusal)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    if (!file) {
-        if (refusal) *refusal = PictureRefusal{};
-        return std::nullopt;
-    }
-    return loadThroughPlatformLoader(file->bytes(), depth, refusal);
-}
-
 } // namespace tq

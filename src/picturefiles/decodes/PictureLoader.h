@@ -24,17 +24,14 @@ namespace tq {
 // A picture that needs more memory than the budget (PictureMemory.h) is
 // refused before it is decoded.
 std::optional<DibRecord> loadPlatformPicture(ByteView file, int* depth = nullptr);
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth = nullptr);
 
 // The same picture as a bordered buffer that make makes (margin and marker
 // bytes 0), made from the decode without a margin-less record in between.
 std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make);
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make);
 
 // The size the file's header claims, read without decoding; nullopt when
 // the reader cannot tell.
 std::optional<PictureSize> platformPictureSize(ByteView file);
-std::optional<PictureSize> platformPictureSize(const std::string& path);
 
 // The platform loader's decode of a picture file after the checks every
 // read makes (a cut-short Windows bitmap or GIF is refused, and so is a
@@ -43,8 +40,6 @@ std::optional<PictureSize> platformPictureSize(const std::string& path);
 // when given, why a picture too large was refused (Unreadable otherwise).
 // Nothing when refused or unreadable.
 std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth = nullptr,
-                                                   PictureRefusal* refusal = nullptr);
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
                                                    PictureRefusal* refusal = nullptr);
 
 // Loads now what the reader loads at its first read (its plugins): a

@@ -8,13 +8,8 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJECTS=<object|object...> -DLAUNCHER=<executable> -P CheckLauncherReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(temp "$ENV{TMPDIR}")
-else()
-  set(temp "/tmp")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(root "${temp}/tq-check-launcher-reads-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+tq_test_folder(root check-launcher-reads)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 list(APPEND objects "${LAUNCHER}")

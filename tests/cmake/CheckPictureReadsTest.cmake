@@ -7,13 +7,8 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJDUMP=<objdump> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(temp "$ENV{TMPDIR}")
-else()
-  set(temp "/tmp")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(root "${temp}/tq-check-picture-reads-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+tq_test_folder(root check-picture-reads)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")

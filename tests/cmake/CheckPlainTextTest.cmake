@@ -9,13 +9,8 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJECTS=<object|object...> -DCASES=<folder> -P CheckPlainTextTest.cmake
 cmake_policy(VERSION 3.25)
 
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(temp "$ENV{TMPDIR}")
-else()
-  set(temp "/tmp")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(root "${temp}/tq-check-plain-text-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+tq_test_folder(root check-plain-text)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")

@@ -12,8 +12,8 @@ namespace tq {
 
 std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
 {
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadPlatformPicture(file->bytes(), depth) : std::nullopt;
+    const std::optional<BitsBuffer> pixels = loadPlatformPixels(path, depth, heapPixels);
+    return pixels ? std::optional<DibRecord>(DibRecord::fromPixels(*pixels)) : std::nullopt;
 }
 
 std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
@@ -31,11 +31,11 @@ std::optional<PictureSize> platformPictureSize(const std::string& path)
 std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, PictureRefusal* refusal)
 {
     const std::optional<PictureFile> file = PictureFile::open(path);
-    if (!file) {
-        if (refusal) *refusal = PictureRefusal{};
-        return std::nullopt;
-    }
-    return loadThroughPlatformLoader(file->bytes(), depth, refusal);
+    const OpenedPixels opened = file ? decodeThroughPlatformLoader(file->bytes(), heapPixels) : refusedPicture();
+    if (refusal) *refusal = opened.refusal;
+    if (!opened.ok) return std::nullopt;
+    if (depth) *depth = opened.bitsPerPixel;
+    return DibRecord::fromPixels(opened.pixels);
 }
 
 std::optional<DibRecord> loadGifPicture(const std::string& path)

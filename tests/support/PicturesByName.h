@@ -18,8 +18,11 @@
 
 namespace tq {
 
-// loadPlatformPicture, loadPlatformPixels, platformPictureSize and
-// loadThroughPlatformLoader (decodes/PictureLoader.h) of the file at path.
+// The platform's loader (decodes/PictureLoader.h) on the file at path:
+// loadPlatformPixels and platformPictureSize; loadPlatformPicture, the
+// same picture margin-less (32 bits, blue, green, red, fourth byte 0, rows
+// top-down); loadThroughPlatformLoader, decodeThroughPlatformLoader's
+// picture margin-less, with its depth and why it was refused.
 std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth = nullptr);
 std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make);
 std::optional<PictureSize> platformPictureSize(const std::string& path);

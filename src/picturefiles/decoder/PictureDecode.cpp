@@ -238,9 +238,12 @@ FIBITMAP* decodeThroughLibraries(const PictureFile& file, const std::string& ext
     }
     }
     // The platform's loader.
-    int depth = 0;
-    record = loadThroughPlatformLoader(file.bytes(), &depth, &refusal);
-    if (record) bitsPerPixel = int16_t(depth);
+    OpenedPixels opened = decodeThroughPlatformLoader(file.bytes(), heapPixels);
+    if (opened.ok) {
+        record = DibRecord::fromPixels(opened.pixels);
+        bitsPerPixel = opened.bitsPerPixel;
+    }
+    refusal = opened.refusal;
     return nullptr;
 }
 

@@ -41,7 +41,8 @@ std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int*
 std::optional<DibRecord> loadGifPicture(const std::string& path)
 {
     const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadGifPicture(file->bytes()) : std::nullopt;
+    const std::optional<BitsBuffer> pixels = file ? loadGifPixels(file->bytes(), heapPixels) : std::nullopt;
+    return pixels ? std::optional<DibRecord>(DibRecord::fromPixels(*pixels)) : std::nullopt;
 }
 
 bool psdFileStructureSound(const std::string& path)

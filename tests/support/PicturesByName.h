@@ -29,7 +29,7 @@ std::optional<PictureSize> platformPictureSize(const std::string& path);
 std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
                                                    PictureRefusal* refusal = nullptr);
 
-// loadGifPicture (decodes/GifPicture.h) of the file at path.
+// loadGifPixels (decodes/GifPicture.h) of the file at path, margin-less.
 std::optional<DibRecord> loadGifPicture(const std::string& path);
 
 // psdStructureSound (checks/PsdCheck.h) of the file at path; false when it

@@ -84,7 +84,7 @@ set(cases
   "picturefiles/extras|OFF|// a file in a subfolder that is no layer|not a layer"
   "program|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself")
 
-include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
 tq_test_folder(root check-includes)
 
 set(failures "")

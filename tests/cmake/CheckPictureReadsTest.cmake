@@ -7,7 +7,7 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJDUMP=<objdump> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
 tq_test_folder(root check-picture-reads)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
@@ -44,10 +44,4 @@ foreach(object IN LISTS objects)
 endforeach()
 file(REMOVE_RECURSE "${root}")
 
-if(count LESS 10)
-  string(APPEND failures "\nonly ${count} cases ran: the objects were not handed over")
-endif()
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
-message(STATUS "${count} cases as expected")
+tq_test_verdict("${failures}" ${count} 10)

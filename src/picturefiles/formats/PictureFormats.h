@@ -35,20 +35,25 @@
 //    of its family (BitmapChecks.h, RareChecks.h... or DevilCheck.h for
 //    DevIL's names) named in the row, with the reading of the sides its
 //    header claims when the library does not read them first.
-// 3. If it has a decode of its own: the decode in decodes/ (pixels written
-//    into the block a PixelsMaker makes, as BmpPixels.h and TargaPixels.h
-//    do), a FormatDecode for it in FormatDecodes.cpp, named in the row. A
-//    format no library reads takes the reader mBitmap::Reader::Own; one
-//    that goes its own way on a library's route (a JPEG straight into the
-//    block, a Targa the library shows wrong) keeps its library's reader and
-//    names the steps it does its own way (FreeImageSteps there).
+// 3. If it has a decode of its own: a FormatDecode in a file of its own
+//    beside the table (formats/, its header included by PictureFormats.cpp)
+//    named in the row, with the reader mBitmap::Reader::Own when no library
+//    reads the format. It reads call.file's bytes only, and writes the
+//    pixels into a block of call.make's (its library's glue or pixel
+//    routines below it, in decodes/, as BmpPixels.h and TargaPixels.h are).
+//    tests/picturefiles/formats/FormatDecodeTableTest.cpp reads a made-up
+//    format so. A format that goes its own way on a library's route (a
+//    JPEG straight into the block, a Targa the library shows wrong) keeps
+//    its library's reader and names the steps it takes its own way
+//    (FreeImageSteps in FormatDecodes.cpp).
 // 4. If the dialogs offer it: its entry in PictureFormatLists.cpp and its
 //    pattern in the first, "All Supported ...", entry.
-// 5. Tests: its row in the expected table of
-//    tests/picturefiles/formats/PictureFormatsTest.cpp, a small file of it
-//    in tests/picturefiles/formats/OpenPictureTest.cpp's samples, its
-//    decode's own test, and a fuzz seed in fuzz/MakeSeeds.cpp (its check
-//    and decode as fuzz targets in fuzz/FuzzTargets.cpp).
+// 5. Tests: its names in the expected tables of
+//    tests/picturefiles/formats/PictureFormatsTest.cpp, which opens a sound
+//    file of it under each (made by tests/picturefiles/FormatFixtures.h);
+//    for a checked format, its cut-short file in OpenPictureTest.cpp's
+//    list; its decode's own test; and a fuzz seed in fuzz/MakeSeeds.cpp
+//    (fuzz/FuzzTargets.cpp walks the table's sides and checks itself).
 // Nothing in decoder/ changes: the decoder reads by the table.
 #pragma once
 

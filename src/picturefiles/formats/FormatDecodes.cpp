@@ -203,6 +203,8 @@ OpenedPixels decodeThroughFreeImage(const FormatDecodeCall& call, const FreeImag
 // readers trust the sizes and counts in a file (DevilCheck.h).
 OpenedPixels decodeThroughDevil(const FormatDecodeCall& call, bool (*own)(ByteView file, FIBITMAP*& dib))
 {
+    // The picture comes back through FreeImage's images.
+    mFormat::InitFreeImage();
     const PictureFormat* row = pictureFormat(call.formats, call.ext);
     const ByteView bytes = call.file.bytes();
     PictureRefusal refusal;

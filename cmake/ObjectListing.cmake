@@ -1,6 +1,7 @@
-# What the build's checks read from a folder's library: the lines nm or
-# objdump prints about it, and the calls its objects make. Included by
-# CheckPictureReads.cmake and CheckPlainText.cmake.
+# What the build's checks read from a folder's library or an executable: the
+# lines nm or objdump prints about it, the calls its objects make and what
+# it defines. Included by CheckPictureReads.cmake, CheckPlainText.cmake and
+# CheckLauncherReads.cmake.
 
 # The lines a tool prints (the command after `out`), as a list whose every
 # item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
@@ -41,4 +42,22 @@ function(tq_object_calls objectsOut callsOut nm archive)
   endforeach()
   set(${objectsOut} "${objects}" PARENT_SCOPE)
   set(${callsOut} "${calls}" PARENT_SCOPE)
+endfunction()
+
+# The functions and data an executable (or one object) defines, demangled,
+# without the parts the compiler splits off a function ("(clone .cold)").
+function(tq_defined_symbols out nm binary)
+  tq_listing_lines(lines ${nm} -C --defined-only ${binary})
+  set(symbols "")
+  foreach(line IN LISTS lines)
+    # "0000000000001234 T Member(arguments)"
+    if(NOT line MATCHES "^[0-9a-f]* *[A-Za-z] (.*)$")
+      continue()
+    endif()
+    set(symbol "${CMAKE_MATCH_1}")
+    if(NOT symbol MATCHES " \\(clone ")
+      list(APPEND symbols "${symbol}")
+    endif()
+  endforeach()
+  set(${out} "${symbols}" PARENT_SCOPE)
 endfunction()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picturefiles/decoder/PictureDecode.h"
+#include "support/PicturesByName.h"
 
 #include <string>
 

@@ -11,21 +11,6 @@
 
 namespace tq {
 
-std::optional<PictureFile> PictureFile::open(const std::string& path)
-{
-    // Looked at before it is opened: opening some devices does something.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    // Without waiting, should a FIFO have taken the file's place since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return PictureFile(fd, uint64_t(st.st_size), path);
-}
-
 PictureFile::PictureFile(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
 
 PictureFile::~PictureFile() { release(); }

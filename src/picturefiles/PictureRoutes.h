@@ -14,7 +14,9 @@ namespace tq::mBitmap {
 // whichever route it is read. Gif: giflib's read of a GIF's first picture,
 // which no extension names (the optimised save reads its own GIFs back with
 // it, several times faster than the platform's loader on a large picture).
-enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader, Gif };
+// Own: the decode the format table's row names, through no library's
+// route (PictureFormats.h).
+enum class Reader { None, DevIL, FreeImage, FreeImageByFileType, PlatformLoader, Gif, Own };
 struct ReadRoute {
     Reader reader = Reader::None;
     // FreeImage format code (FIF_*); for FreeImageByFileType, the format the

@@ -7,13 +7,8 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJDUMP=<objdump> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(temp "$ENV{TMPDIR}")
-else()
-  set(temp "/tmp")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(root "${temp}/tq-check-picture-reads-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
+tq_test_folder(root check-picture-reads)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")
@@ -49,10 +44,4 @@ foreach(object IN LISTS objects)
 endforeach()
 file(REMOVE_RECURSE "${root}")
 
-if(count LESS 10)
-  string(APPEND failures "\nonly ${count} cases ran: the objects were not handed over")
-endif()
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
-message(STATUS "${count} cases as expected")
+tq_test_verdict("${failures}" ${count} 10)

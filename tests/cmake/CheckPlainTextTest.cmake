@@ -9,13 +9,8 @@
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJECTS=<object|object...> -DCASES=<folder> -P CheckPlainTextTest.cmake
 cmake_policy(VERSION 3.25)
 
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(temp "$ENV{TMPDIR}")
-else()
-  set(temp "/tmp")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(root "${temp}/tq-check-plain-text-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
+tq_test_folder(root check-plain-text)
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")
@@ -56,10 +51,4 @@ foreach(object IN LISTS objects)
 endforeach()
 file(REMOVE_RECURSE "${root}")
 
-if(count LESS 10)
-  string(APPEND failures "\nonly ${count} cases ran: the objects were not handed over")
-endif()
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
-message(STATUS "${count} cases as expected")
+tq_test_verdict("${failures}" ${count} 10)

@@ -3,6 +3,7 @@
 #include "colorreducer/ColorReducer.h"
 #include "picturefiles/decodes/GifPicture.h"
 #include "picturefiles/decodes/PictureLoader.h"
+#include "support/PicturesByName.h"
 
 #include "FileSizeLimit.h"
 #include "picturefiles/PictureFixtures.h"

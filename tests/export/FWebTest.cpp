@@ -9,6 +9,7 @@
 #include "FileSizeLimit.h"
 #include "mainwindow/CommandFixture.h"
 #include "picturefiles/decodes/GifPicture.h"
+#include "support/PicturesByName.h"
 #include "widgets/UpDownBar.h"
 #include "TextFit.h"
 

@@ -6,6 +6,7 @@
 
 #include "document/cBitRegion.h"
 #include "picturefiles/decodes/PictureLoader.h"
+#include "support/PicturesByName.h"
 #include "platform/QtImage.h"
 #include "tools/TextureApply.h"
 #include "toolwindows/TexturePictures.h"

@@ -120,10 +120,4 @@ bool psdStructureSound(ByteView b)
     return true;
 }
 
-bool psdFileStructureSound(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    return readFileBytes(path, bytes) && psdStructureSound(bytes);
-}
-
 } // namespace tq

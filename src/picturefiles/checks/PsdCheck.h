@@ -22,7 +22,5 @@ std::optional<PictureSize> psdSides(ByteView bytes);
 // are in range and whose sections, resource blocks and picture rows all lie
 // inside the file.
 bool psdStructureSound(ByteView bytes);
-// The same for the file at path (false when it cannot be read).
-bool psdFileStructureSound(const std::string& path);
 
 } // namespace tq

@@ -1,9 +1,5 @@
 #include "picturefiles/checks/StructureCheck.h"
 
-#include "platform/PictureFiles.h"
-
-#include <new>
-
 namespace tq {
 
 bool packBitsRowSound(ByteView b, size_t& pos, size_t end, size_t rowBytes)
@@ -25,18 +21,6 @@ bool packBitsRowSound(ByteView b, size_t& pos, size_t end, size_t rowBytes)
         }
     }
     return true;
-}
-
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    // In one read: the JPEG and bitmap checks see large files. Only a
-    // regular file is read, and a FIFO is refused without waiting on it.
-    try {
-        return readRegularFile(path, bytes, SIZE_MAX);
-    } catch (const std::bad_alloc&) {
-        bytes.clear();
-        return false;
-    }
 }
 
 } // namespace tq

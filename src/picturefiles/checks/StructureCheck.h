@@ -32,9 +32,6 @@ struct PictureSize {
     int64_t height = 0;
 };
 
-// The whole file (false when it cannot be read).
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
-
 // The sides a format's header claims (the *Sides readers beside its
 // check) are read before anything else: a picture larger than the program
 // takes is refused with its size, whatever the rest of the file holds

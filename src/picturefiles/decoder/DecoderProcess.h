@@ -95,6 +95,7 @@
 #pragma once
 
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/ReadPicture.h"
 
 #include <linux/limits.h>
@@ -193,11 +194,11 @@ inline constexpr size_t kPreparedApart = 8 * kHugePage;
 
 // -- What a file or a request may claim --
 // The most pixels a byte of compressed data is taken to hold, before the
-// file is read (PictureDecode.cpp): no compression the readers know packs
-// more than a few thousand pixels into a byte, so a file that claims more
-// for its length is refused before a library fills it with black for a
-// minute. A one-bit picture may claim a row's bits per byte.
-inline constexpr uint64_t kMostPixelsPerByte = 65536;
+// file is read: a file that claims more for its length is refused before a
+// library fills it with black for a minute. Defined, with its reason,
+// beside the decodes that apply it (formats/FormatDecodes.h), which lie
+// below this layer.
+using ::tq::kMostPixelsPerByte;
 // The longest path and extension a request carries (DecoderMessages.h): a
 // path the system could open and a name's longest part. A read of a longer
 // one is refused without a decoder.

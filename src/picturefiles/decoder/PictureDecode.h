@@ -16,13 +16,10 @@
 namespace tq {
 
 // The picture in file, which the request names (its extension, or the
-// reader it asks for), checked and decoded here into a buffer that make
-// makes (the heap's when none is given). Only file's bytes are read.
+// reader it asks for), checked and decoded here by the format table's rows
+// (decodeByFormats, PictureFormats.h) into a buffer that make makes (the
+// heap's when none is given). Only file's bytes are read.
 OpenedPixels decodePictureFile(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make = {});
-
-// The same for the file at request.path, opened here (a file that is not a
-// regular file is refused without waiting on it).
-OpenedPixels decodePictureHere(const PictureRequest& request, const PixelsMaker& make = {});
 
 // Loads now what the libraries would load at their first decode (their
 // plugins and tables): a decoder confines itself before it decodes, and may

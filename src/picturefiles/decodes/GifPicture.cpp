@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <stdexcept>
 
 namespace tq {
 
@@ -26,19 +27,13 @@ int readGifBytes(GifFileType* gif, GifByteType* out, int n)
 
 } // namespace
 
-std::optional<DibRecord> loadGifPicture(const std::string& path)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadGifPicture(file->bytes()) : std::nullopt;
-}
-
-std::optional<DibRecord> loadGifPicture(ByteView file)
+std::optional<BitsBuffer> loadGifPixels(ByteView file, const PixelsMaker& make)
 {
     int err = 0;
     GifBytes in{file};
     GifFileType* gif = DGifOpen(&in, readGifBytes, &err);
     if (!gif) return std::nullopt;
-    std::optional<DibRecord> result;
+    std::optional<BitsBuffer> result;
     const int w = gif->SWidth, h = gif->SHeight;
     if (w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && DGifSlurp(gif) == GIF_OK
         && gif->ImageCount >= 1) {
@@ -52,22 +47,22 @@ std::optional<DibRecord> loadGifPicture(ByteView file)
                 colours[size_t(i)] = uint32_t(map->Colors[i].Blue) | uint32_t(map->Colors[i].Green) << 8
                                      | uint32_t(map->Colors[i].Red) << 16;
         try {
-            DibRecord d;
-            d.width = w;
-            d.height = h;
-            d.header = BitsHeader::forDib(w, h);
-            d.bits.assign(4u * size_t(w) * size_t(h), 0);
+            BitsBuffer bits = make(w, h);
             // The part of the picture that lies on the screen.
             const int left = std::max(0, desc.Left), top = std::max(0, desc.Top);
             const int right = std::min(w, desc.Left + desc.Width), bottom = std::min(h, desc.Top + desc.Height);
-            if (image.RasterBits && desc.Width > 0)
-                for (int y = top; y < bottom; ++y) {
-                    const GifByteType* s = image.RasterBits + size_t(y - desc.Top) * size_t(desc.Width);
-                    uint32_t* o = reinterpret_cast<uint32_t*>(d.row(y));
-                    for (int x = left; x < right; ++x) o[x] = colours[s[x - desc.Left]];
-                }
-            result = std::move(d);
+            const bool drawn = image.RasterBits && desc.Width > 0;
+            bits.writeRows([&](int y, uint8_t* d) {
+                uint32_t* o = reinterpret_cast<uint32_t*>(d);
+                std::fill(o, o + w, 0u);
+                if (!drawn || y < top || y >= bottom) return;
+                const GifByteType* s = image.RasterBits + size_t(y - desc.Top) * size_t(desc.Width);
+                for (int x = left; x < right; ++x) o[x] = colours[s[x - desc.Left]];
+            });
+            result = std::move(bits);
         } catch (const std::bad_alloc&) {
+            result.reset();
+        } catch (const std::length_error&) {
             result.reset();
         }
     }

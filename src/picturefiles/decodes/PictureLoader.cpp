@@ -117,85 +117,37 @@ BmpPlan::Reader readOwnBitmap(ByteView file, OwnBitmap& own)
 
 } // namespace
 
-std::optional<DibRecord> loadPlatformPicture(ByteView file, int* depth)
-{
-    OwnBitmap own;
-    switch (readOwnBitmap(file, own)) {
-    case BmpPlan::Reader::Refused:
-        return std::nullopt;
-    case BmpPlan::Reader::Own: {
-        DibRecord rec;
-        try {
-            rec.width = own.plan.width;
-            rec.height = own.plan.height;
-            rec.header = BitsHeader::forDib(rec.width, rec.height);
-            reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
-            rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
-        }
-        for (int y = 0; y < rec.height; ++y) own.rows.row(y, rec.row(y));
-        if (depth) *depth = own.plan.bitsPerPixel;
-        return rec;
-    }
-    case BmpPlan::Reader::Platform:
-        break;
-    }
-    int storedDepth = 0;
-    const QImage img = decodePlatformImage(file, storedDepth);
-    if (img.isNull()) return std::nullopt;
-
-    DibRecord rec;
-    try {
-        rec.width = img.width();
-        rec.height = img.height();
-        rec.header = BitsHeader::forDib(rec.width, rec.height);
-        reservePictureBytes(rec.bits, 4u * size_t(rec.width) * size_t(rec.height));
-        rec.bits.resize(4u * size_t(rec.width) * size_t(rec.height));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    for (int y = 0; y < rec.height; ++y) copyRowWithoutAlpha(img, y, rec.row(y));
-    if (depth) *depth = storedDepth;
-    return rec;
-}
-
 std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make)
 {
-    OwnBitmap own;
-    switch (readOwnBitmap(file, own)) {
-    case BmpPlan::Reader::Refused:
-        return std::nullopt;
-    case BmpPlan::Reader::Own: {
+    // A w x h buffer of make's whose row y writeRow writes; nothing when the
+    // memory cannot be had.
+    const auto written = [&make, depth](int w, int h, int storedDepth, const auto& writeRow) -> std::optional<BitsBuffer> {
         BitsBuffer bits;
         try {
-            bits = make(own.plan.width, own.plan.height);
+            bits = make(w, h);
         } catch (const std::bad_alloc&) {
             return std::nullopt;
         } catch (const std::length_error&) {
             return std::nullopt;
         }
-        bits.writeRows([&own](int y, uint8_t* d) { own.rows.row(y, d); });
-        if (depth) *depth = own.plan.bitsPerPixel;
+        bits.writeRows(writeRow);
+        if (depth) *depth = storedDepth;
         return bits;
-    }
+    };
+    OwnBitmap own;
+    switch (readOwnBitmap(file, own)) {
+    case BmpPlan::Reader::Refused:
+        return std::nullopt;
+    case BmpPlan::Reader::Own:
+        return written(own.plan.width, own.plan.height, own.plan.bitsPerPixel,
+                       [&own](int y, uint8_t* d) { own.rows.row(y, d); });
     case BmpPlan::Reader::Platform:
         break;
     }
     int storedDepth = 0;
     const QImage img = decodePlatformImage(file, storedDepth);
     if (img.isNull()) return std::nullopt;
-    BitsBuffer bits;
-    try {
-        bits = make(img.width(), img.height());
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-    bits.writeRows([&img](int y, uint8_t* d) { copyRowWithoutAlpha(img, y, d); });
-    if (depth) *depth = storedDepth;
-    return bits;
+    return written(img.width(), img.height(), storedDepth, [&img](int y, uint8_t* d) { copyRowWithoutAlpha(img, y, d); });
 }
 
 std::optional<PictureSize> platformPictureSize(ByteView file)
@@ -297,16 +249,6 @@ int platformDepth(ByteView file, int decoded)
 
 } // namespace
 
-std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth, PictureRefusal* refusal)
-{
-    const std::optional<PictureRefusal> why = platformRefusal(file);
-    if (refusal) *refusal = why.value_or(PictureRefusal{});
-    if (why || !platformPictureSound(file)) return std::nullopt;
-    std::optional<DibRecord> picture = loadPlatformPicture(file, depth);
-    if (picture && depth) *depth = platformDepth(file, *depth);
-    return picture;
-}
-
 OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
 {
     const std::optional<PictureRefusal> refusal = platformRefusal(file);
@@ -329,36 +271,6 @@ void preparePlatformLoader()
     reader.setDecideFormatFromContent(true);
     (void)reader.canRead();
     (void)QImageReader::supportedImageFormats();
-}
-
-// The same, for a file named by its path (read in the calling process).
-
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadPlatformPicture(file->bytes(), depth) : std::nullopt;
-}
-
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? loadPlatformPixels(file->bytes(), depth, make) : std::nullopt;
-}
-
-std::optional<PictureSize> platformPictureSize(const std::string& path)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    return file ? platformPictureSize(file->bytes()) : std::nullopt;
-}
-
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth, PictureRefusal* refusal)
-{
-    const std::optional<PictureFile> file = PictureFile::open(path);
-    if (!file) {
-        if (refusal) *refusal = PictureRefusal{};
-        return std::nullopt;
-    }
-    return loadThroughPlatformLoader(file->bytes(), depth, refusal);
 }
 
 } // namespace tq

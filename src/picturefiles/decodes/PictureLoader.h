@@ -17,42 +17,27 @@
 
 namespace tq {
 
-// The picture in the file, or nothing when it cannot be read, is empty or
-// has a side above kMaxPictureSide. A transparent pixel keeps its colour.
-// depth, when given, receives the bits per pixel of the picture as stored
-// (before the conversion to 32 bits).
-// A picture that needs more memory than the budget (PictureMemory.h) is
-// refused before it is decoded.
-std::optional<DibRecord> loadPlatformPicture(ByteView file, int* depth = nullptr);
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int* depth = nullptr);
-
-// The same picture as a bordered buffer that make makes (margin and marker
-// bytes 0), made from the decode without a margin-less record in between.
+// The picture in the file as a bordered buffer that make makes (margin and
+// marker bytes 0), or nothing when it cannot be read, is empty or has a
+// side above kMaxPictureSide. A transparent pixel keeps its colour. depth,
+// when given, receives the bits per pixel of the picture as stored (before
+// the conversion to 32 bits). A picture that needs more memory than the
+// budget (PictureMemory.h) is refused before it is decoded.
 std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make);
-std::optional<BitsBuffer> loadPlatformPixels(const std::string& path, int* depth, const PixelsMaker& make);
 
 // The size the file's header claims, read without decoding; nullopt when
 // the reader cannot tell.
 std::optional<PictureSize> platformPictureSize(ByteView file);
-std::optional<PictureSize> platformPictureSize(const std::string& path);
-
-// The platform loader's decode of a picture file after the checks every
-// read makes (a cut-short Windows bitmap or GIF is refused, and so is a
-// picture too large for the memory), margin-less; depth, when given,
-// receives the bits per pixel the file stores its picture in, and refusal,
-// when given, why a picture too large was refused (Unreadable otherwise).
-// Nothing when refused or unreadable.
-std::optional<DibRecord> loadThroughPlatformLoader(ByteView file, int* depth = nullptr,
-                                                   PictureRefusal* refusal = nullptr);
-std::optional<DibRecord> loadThroughPlatformLoader(const std::string& path, int* depth = nullptr,
-                                                   PictureRefusal* refusal = nullptr);
 
 // Loads now what the reader loads at its first read (its plugins): a
 // decoder confined before its first read could not open them.
 void preparePlatformLoader();
 
-// The same decode into a buffer that make makes, as the way in hands it
-// back.
+// The platform loader's decode of a picture file after the checks every
+// read makes (a cut-short Windows bitmap or GIF is refused, and so is a
+// picture too large for the memory, with its size), into a buffer that
+// make makes, as the way in hands it back; its depth the bits per pixel the
+// file stores its picture in.
 OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make);
 
 } // namespace tq

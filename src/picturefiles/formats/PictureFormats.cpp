@@ -9,6 +9,7 @@
 #include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/checks/RareChecks.h"
 #include "picturefiles/checks/TiffChecks.h"
+#include "picturefiles/formats/FormatDecodes.h"
 
 #include <FreeImage.h>
 #include <IL/il.h>
@@ -70,82 +71,82 @@ constexpr uint8_t kGifDepth = 8;
 // in a file (DevilCheck.h).
 const PictureFormat kFormats[] = {
     // The platform's picture loader reads these before any other reader.
-    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr},
+    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr, nullptr},
     // No reader here draws metafiles: opening one is refused.
-    {"wmf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
-    {"emf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
-    {"dib", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr},
-    {"bmp", platformLoader(FIF_BMP), freeImageWrite(FIF_BMP), kListed | kSavesInPlace | kTileSource | kStampSource, 0, nullptr, bmpStructureSound, nullptr},
-    {"rle", platformLoader(FIF_BMP), unwritten(), kListed, 0, nullptr, bmpStructureSound, nullptr},
+    {"wmf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
+    {"emf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
+    {"dib", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
+    {"bmp", platformLoader(FIF_BMP), freeImageWrite(FIF_BMP), kListed | kSavesInPlace | kTileSource | kStampSource, 0, nullptr, bmpStructureSound, nullptr, nullptr},
+    {"rle", platformLoader(FIF_BMP), unwritten(), kListed, 0, nullptr, bmpStructureSound, nullptr, nullptr},
     // Icons and cursors are described and taken as textures and stamps,
     // not opened.
-    {"ico", platformLoader(), unwritten(), kTileSource | kStampSource, 0, nullptr, nullptr, nullptr},
-    {"cur", platformLoader(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+    {"ico", platformLoader(), unwritten(), kTileSource | kStampSource, 0, nullptr, nullptr, nullptr, nullptr},
+    {"cur", platformLoader(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
 
-    {"cut", freeImage(FIF_CUT), unwritten(), kListed, 0, cutSides, cutStructureSound, nullptr},
-    {"iff", freeImage(FIF_IFF), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr},
-    {"jpg", kJpegRead, kJpegWrite, kListed | kSavesInPlace | kTileSource, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jpeg", kJpegRead, kJpegWrite, kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jpe", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jif", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
+    {"cut", freeImage(FIF_CUT), unwritten(), kListed, 0, cutSides, cutStructureSound, nullptr, nullptr},
+    {"iff", freeImage(FIF_IFF), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr, nullptr},
+    {"jpg", kJpegRead, kJpegWrite, kListed | kSavesInPlace | kTileSource, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jpeg", kJpegRead, kJpegWrite, kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jpe", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jif", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
     // Rarer JPEG names: described, not opened.
-    {"jiff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jfi", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jfif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jbig", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jbg", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"jtif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata},
-    {"koa", freeImage(FIF_KOALA), unwritten(), kListed, 0, nullptr, koalaStructureSound, nullptr},
-    {"lbm", freeImage(FIF_LBM), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr},
-    {"mng", freeImage(FIF_MNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata},
-    {"pcd", freeImage(FIF_PCD), unwritten(), kListed, 0, nullptr, pcdSound, nullptr},
-    {"pcx", freeImage(FIF_PCX), devilWrite(IL_PCX), kListed | kSavesInPlace, 0, pcxSides, pcxStructureSound, nullptr},
-    {"png", freeImage(FIF_PNG), freeImageWrite(FIF_PNG), kListed | kSavesInPlace, 0, nullptr, nullptr, pngWithoutMetadata},
-    {"psd", freeImage(FIF_PSD), devilWrite(IL_PSD), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata},
-    {"pdd", freeImage(FIF_PSD), unwritten(), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata},
-    {"ras", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr},
-    {"sun", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr},
-    {"tga", kTargaRead, kTargaWrite, kListed | kSavesInPlace, 0, tgaSides, tgaStructureSound, nullptr},
-    {"vda", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
-    {"icb", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
-    {"vst", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
-    {"targa", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr},
-    {"tif", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed | kSavesInPlace, 0, nullptr, tiffStructureSound, tiffWithoutMetadata},
-    {"tiff", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed, 0, nullptr, tiffStructureSound, tiffWithoutMetadata},
-    {"wbmp", freeImage(FIF_WBMP), unwritten(), kListed, 0, wbmpSides, wbmpLengthSound, nullptr},
+    {"jiff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jfi", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jfif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jbig", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jbg", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"jtif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {"koa", freeImage(FIF_KOALA), unwritten(), kListed, 0, nullptr, koalaStructureSound, nullptr, nullptr},
+    {"lbm", freeImage(FIF_LBM), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr, nullptr},
+    {"mng", freeImage(FIF_MNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata, nullptr},
+    {"pcd", freeImage(FIF_PCD), unwritten(), kListed, 0, nullptr, pcdSound, nullptr, nullptr},
+    {"pcx", freeImage(FIF_PCX), devilWrite(IL_PCX), kListed | kSavesInPlace, 0, pcxSides, pcxStructureSound, nullptr, nullptr},
+    {"png", freeImage(FIF_PNG), freeImageWrite(FIF_PNG), kListed | kSavesInPlace, 0, nullptr, nullptr, pngWithoutMetadata, decodePng},
+    {"psd", freeImage(FIF_PSD), devilWrite(IL_PSD), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata, nullptr},
+    {"pdd", freeImage(FIF_PSD), unwritten(), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata, nullptr},
+    {"ras", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr, nullptr},
+    {"sun", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr, nullptr},
+    {"tga", kTargaRead, kTargaWrite, kListed | kSavesInPlace, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
+    {"vda", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
+    {"icb", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
+    {"vst", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
+    {"targa", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
+    {"tif", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed | kSavesInPlace, 0, nullptr, tiffStructureSound, tiffWithoutMetadata, decodeTiff},
+    {"tiff", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed, 0, nullptr, tiffStructureSound, tiffWithoutMetadata, decodeTiff},
+    {"wbmp", freeImage(FIF_WBMP), unwritten(), kListed, 0, wbmpSides, wbmpLengthSound, nullptr, nullptr},
     // Each portable map is written in the depth its name promises.
-    {"pbm", freeImage(FIF_PBM), freeImageWrite(FIF_PBM, 0, WriteConversion::To8BitsUnless1), kListed, 0, pnmSides, pnmLengthSound, nullptr},
-    {"pgm", freeImage(FIF_PGM), freeImageWrite(FIF_PGM, 0, WriteConversion::To8BitsUnless8), kListed, 0, pnmSides, pnmLengthSound, nullptr},
-    {"ppm", freeImage(FIF_PPM), freeImageWrite(FIF_PPM, 0, WriteConversion::To24BitsUnless24), kListed, 0, pnmSides, pnmLengthSound, nullptr},
-    {"pnm", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+    {"pbm", freeImage(FIF_PBM), freeImageWrite(FIF_PBM, 0, WriteConversion::To8BitsUnless1), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
+    {"pgm", freeImage(FIF_PGM), freeImageWrite(FIF_PGM, 0, WriteConversion::To8BitsUnless8), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
+    {"ppm", freeImage(FIF_PPM), freeImageWrite(FIF_PPM, 0, WriteConversion::To24BitsUnless24), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
+    {"pnm", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
     // Read by content: a JNG, or a format the table reads by its own name.
-    {"jng", byContent(FIF_JNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata},
+    {"jng", byContent(FIF_JNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata, nullptr},
 
     // DevIL reads the formats FreeImage lacks (its XPM reader crashes, so
-    // the decode hands "xpm" to the platform's loader).
-    {"psp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
-    {"pic", devil(), unwritten(), kListed, 0, picSides, picStructureSound, nullptr},
-    {"pix", devil(), unwritten(), kListed, 0, pixSides, pixStructureSound, nullptr},
-    {"pxr", devil(), unwritten(), kListed, 0, pxrSides, pxrLengthSound, nullptr},
-    {"xpm", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
-    {"raw", devil(), devilWrite(IL_RAW), kOpens | kBrowserIcon, 0, nullptr, nullptr, nullptr},
-    {"dcx", devil(), unwritten(), kListed, 0, nullptr, dcxSound, nullptr},
-    {"dds", devil(), unwritten(), kOpens | kBrowserIcon, 0, ddsSides, ddsHeaderSound, nullptr},
-    {"lif", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
-    {"wal", devil(), unwritten(), kOpens | kBrowserIcon, 0, walSides, walStructureSound, nullptr},
-    {"mdl", devil(), unwritten(), kOpens | kBrowserIcon, 0, mdlSides, mdlStructureSound, nullptr},
-    {"oil", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
-    {"lmp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr},
-    {"sgi", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
-    {"bw", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
-    {"rgb", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
-    {"rgba", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr},
+    // "xpm" is decoded by the platform's loader).
+    {"psp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
+    {"pic", devil(), unwritten(), kListed, 0, picSides, picStructureSound, nullptr, nullptr},
+    {"pix", devil(), unwritten(), kListed, 0, pixSides, pixStructureSound, nullptr, nullptr},
+    {"pxr", devil(), unwritten(), kListed, 0, pxrSides, pxrLengthSound, nullptr, nullptr},
+    {"xpm", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, decodeByPlatformLoader},
+    {"raw", devil(), devilWrite(IL_RAW), kOpens | kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
+    {"dcx", devil(), unwritten(), kListed, 0, nullptr, dcxSound, nullptr, nullptr},
+    {"dds", devil(), unwritten(), kOpens | kBrowserIcon, 0, ddsSides, ddsHeaderSound, nullptr, decodeDds},
+    {"lif", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
+    {"wal", devil(), unwritten(), kOpens | kBrowserIcon, 0, walSides, walStructureSound, nullptr, nullptr},
+    {"mdl", devil(), unwritten(), kOpens | kBrowserIcon, 0, mdlSides, mdlStructureSound, nullptr, nullptr},
+    {"oil", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
+    {"lmp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
+    {"sgi", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
+    {"bw", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
+    {"rgb", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
+    {"rgba", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
     // Palettes: DevIL has no picture reader for them.
-    {"act", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
-    {"pal", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr},
+    {"act", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
+    {"pal", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
 
-    {"rlf", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr},
+    {"rlf", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
 };
 
 bool rowHas(std::string_view ext, unsigned use)
@@ -165,10 +166,12 @@ const PictureFormat* openingRow(std::string_view ext)
 
 std::span<const PictureFormat> pictureFormats() { return kFormats; }
 
-const PictureFormat* pictureFormat(std::string_view ext)
+const PictureFormat* pictureFormat(std::string_view ext) { return pictureFormat(kFormats, ext); }
+
+const PictureFormat* pictureFormat(std::span<const PictureFormat> formats, std::string_view ext)
 {
     if (ext.empty()) return nullptr;
-    for (const PictureFormat& f : kFormats) {
+    for (const PictureFormat& f : formats) {
         const size_t n = std::strlen(f.extension);
         if (n == ext.size() && std::equal(ext.begin(), ext.end(), f.extension, [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == b;
@@ -178,12 +181,28 @@ const PictureFormat* pictureFormat(std::string_view ext)
     return nullptr;
 }
 
-const PictureFormat* freeImageFormatRow(int fif)
+const PictureFormat* freeImageFormatRow(int fif) { return freeImageFormatRow(kFormats, fif); }
+
+const PictureFormat* freeImageFormatRow(std::span<const PictureFormat> formats, int fif)
 {
     if (fif < 0) return nullptr;
-    for (const PictureFormat& f : kFormats)
-        if (f.read.reader != Reader::DevIL && f.read.format == fif) return &f;
+    for (const PictureFormat& f : formats)
+        if (f.read.reader != Reader::DevIL && f.read.reader != Reader::Own && f.read.format == fif) return &f;
     return nullptr;
+}
+
+OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const PictureRequest& request,
+                             const PictureFile& file, const PixelsMaker& make)
+{
+    const PictureFormat* row = pictureFormat(formats, request.ext);
+    if (!request.reader && !(row && (row->uses & kOpens))) return refusedPicture();
+    const ReadRoute route = request.reader ? *request.reader : row->read;
+    // The row whose decode reads: a FreeImage format's rows share theirs;
+    // any other reader's is the extension's row, when it reads by it.
+    if (route.reader == Reader::FreeImage) row = freeImageFormatRow(formats, route.format);
+    else if (row && row->read.reader != route.reader) row = nullptr;
+    const FormatDecode decode = row && row->decode ? row->decode : readerDecode(route.reader);
+    return decode({file, request.ext, route, make, formats});
 }
 
 std::string lowerExtensionOf(std::string_view pathOrName)

@@ -1,8 +1,9 @@
 // The format table: one row per file-name extension, saying everything the
 // program does with a file of that name. Every list of picture extensions
-// in the program is read from it; the other folders ask PictureRouting.h,
-// so this header, which names the libraries' checks, stays inside
-// picturefiles/. A row holds:
+// in the program is read from it, and every picture is decoded through it
+// (decodeByFormats); the other folders ask PictureRouting.h, so this
+// header, which names the libraries' checks, stays inside picturefiles/.
+// A row holds:
 //
 // - the reader (routing, the open dialog's preview, the browser, Image
 //   Properties) and the writer (saving);
@@ -12,24 +13,56 @@
 //   list;
 // - the sides its header claims and the check a file must pass before
 //   FreeImage or DevIL reads it by this row, and the leaving out of the
-//   metadata it may carry.
+//   metadata it may carry;
+// - its decode, when it is not just its reader's (FormatDecodes.h).
 //
 // The file dialogs' entries and the browser's lists live beside the rows
 // (PictureFormatLists.h).
 //
-// Adding a format: a row in PictureFormats.cpp (its kin names, such as
-// "jpe" beside "jpg", get rows of their own with the same reader, sides,
-// check and metadata), and, if its library trusts what a file says, a check
-// in StructureCheck.h or DevilCheck.h named in the row, with the reading of
-// the sides its header claims when the library does not read them first.
-// A format the dialogs offer gets its entry in PictureFormatLists.cpp and
-// its pattern in the first, "All Supported ...", entry.
+// How a picture is decoded: decodeByFormats finds the row of the file's
+// extension (or takes the reader the request names) and calls the row's
+// decode, or its reader's when the row names none (readerDecode). Every
+// decode answers alike: the pixels written into the block the call's
+// maker makes, the bits per pixel the file keeps them in, or why not
+// (OpenedPixels); the decoder process hands that block to the program.
+// Nothing format by format is written anywhere else.
+//
+// Adding a format:
+// 1. A row in PictureFormats.cpp: its extension, reader, writer, uses,
+//    and its kin names (such as "jpe" beside "jpg") as rows of their own
+//    with the same reader, sides, check, metadata and decode.
+// 2. If its library trusts what a file says, a check in the checks/ file
+//    of its family (BitmapChecks.h, RareChecks.h... or DevilCheck.h for
+//    DevIL's names) named in the row, with the reading of the sides its
+//    header claims when the library does not read them first.
+// 3. If it has a decode of its own: a FormatDecode in a file of its own
+//    beside the table (formats/, its header included by PictureFormats.cpp)
+//    named in the row, with the reader mBitmap::Reader::Own when no library
+//    reads the format. It reads call.file's bytes only, and writes the
+//    pixels into a block of call.make's (its library's glue or pixel
+//    routines below it, in decodes/, as BmpPixels.h and TargaPixels.h are).
+//    tests/picturefiles/formats/FormatDecodeTableTest.cpp reads a made-up
+//    format so. A format that goes its own way on a library's route (a
+//    JPEG straight into the block, a Targa the library shows wrong) keeps
+//    its library's reader and names the steps it takes its own way
+//    (FreeImageSteps in FormatDecodes.cpp).
+// 4. If the dialogs offer it: its entry in PictureFormatLists.cpp and its
+//    pattern in the first, "All Supported ...", entry.
+// 5. Tests: its names in the expected tables of
+//    tests/picturefiles/formats/PictureFormatsTest.cpp, which opens a sound
+//    file of it under each (made by tests/picturefiles/FormatFixtures.h);
+//    for a checked format, its cut-short file in OpenPictureTest.cpp's
+//    list; its decode's own test; and a fuzz seed in fuzz/MakeSeeds.cpp
+//    (fuzz/FuzzTargets.cpp walks the table's sides and checks itself).
+// Nothing in decoder/ changes: the decoder reads by the table.
 #pragma once
 
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/PictureRoutes.h"
+#include "picturefiles/ReadPicture.h"
 #include "picturefiles/checks/StructureCheck.h"
+#include "picturefiles/decodes/DecodedPixels.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +92,24 @@ enum FormatUse : unsigned {
     kStampSource = 1u << 5,
 };
 
+struct PictureFormat;
+
+// What a format's decode is handed: the file (its bytes are read; its name
+// only tells the extension), the extension the read asked for, the route
+// it goes by, the maker of the block the pixels are written into, and the
+// table it was routed by (a read by content is routed again by it).
+struct FormatDecodeCall {
+    const PictureFile& file;
+    std::string_view ext;
+    mBitmap::ReadRoute route;
+    const PixelsMaker& make;
+    std::span<const PictureFormat> formats;
+};
+// A format's decode: the pixels written into a block of call.make's (the
+// picture's sides are the block's) with the bits per pixel the file keeps
+// them in, or why not (refusedPicture). Only call.file's bytes are read.
+using FormatDecode = OpenedPixels (*)(const FormatDecodeCall& call);
+
 struct PictureFormat {
     const char* extension;   // lower case, without the dot
     // Who reads such a file (Reader::None: no one). format names the
@@ -84,14 +135,28 @@ struct PictureFormat {
     // The file without the metadata its format may carry (MetadataStrip.h);
     // null when it carries none a library parses.
     HandedBytes (*withoutMetadata)(ByteView file);
+    // The format's own decode (FormatDecodes.h); null: its reader's
+    // (readerDecode). Every row of one FreeImage format names the same.
+    FormatDecode decode;
 };
 
 // Every row, in the order the browser lists them.
 std::span<const PictureFormat> pictureFormats();
-// The row of an extension in any letter case; null when it has none.
+// The row of an extension in any letter case (of formats, or of the
+// program's table); null when it has none.
 const PictureFormat* pictureFormat(std::string_view ext);
+const PictureFormat* pictureFormat(std::span<const PictureFormat> formats, std::string_view ext);
 // The first row that reads the FreeImage format fif (FREE_IMAGE_FORMAT);
 // null when none does.
 const PictureFormat* freeImageFormatRow(int fif);
+const PictureFormat* freeImageFormatRow(std::span<const PictureFormat> formats, int fif);
+
+// The picture in file read by the rows of formats, as the request asks:
+// by the row that opens a file of its extension, or by the reader it
+// names (with the decode of that reader's row for the extension, or for a
+// FreeImage read of the row of its format). The decoder reads every
+// picture through this, by the program's table; make makes the block.
+OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const PictureRequest& request,
+                             const PictureFile& file, const PixelsMaker& make);
 
 } // namespace tq

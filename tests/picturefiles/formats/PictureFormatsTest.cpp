@@ -103,8 +103,9 @@ TEST(FormatTable, AFilesExtensionIsTakenOneWay)
 }
 
 // Each name stands for one row, and the rows of one FreeImage format (kin
-// names, rarer names) carry the same check and the same leaving out of
-// metadata, since both are chosen by the format a file is read as.
+// names, rarer names) carry the same check, the same leaving out of
+// metadata and the same decode, since all are chosen by the format a file
+// is read as.
 TEST(FormatTable, RowsOfOneFormatAgree)
 {
     Names seen;
@@ -134,6 +135,7 @@ TEST(FormatTable, RowsOfOneFormatAgree)
             ASSERT_NE(first, nullptr);
             EXPECT_EQ(f.check, first->check) << "checked unlike " << first->extension;
             EXPECT_EQ(f.withoutMetadata, first->withoutMetadata) << "stripped unlike " << first->extension;
+            EXPECT_EQ(f.decode, first->decode) << "decoded unlike " << first->extension;
         }
     }
     EXPECT_EQ(pictureFormat("JPG"), pictureFormat("jpg"));

@@ -1,5 +1,6 @@
 #include "mainwindow/ImageCommands.h"
 
+#include "document/RevertToOriginal.h"
 #include "documentwindow/PictureRoutines.h"
 #include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
@@ -18,14 +19,12 @@ void BumpMapping(fMain& main)
     applyBumpMapping(doc->document(), main.cFilter, *doc, LastActionName());
 }
 
-void RevertToOriginal()
+void RevertToOriginal(fImage& doc)
 {
-    if (!mBitmap::GetActiveImage(ActiveImage())) return;
-    fImage* doc = ActiveImage().data();
-    // The history's rows are the document's steps: fewer than two means
-    // there is only the opening state, already shown.
-    if (!doc || doc->UndoMax() < 2) return;
-    doc->JumpToHistoryStep(0);
+    // The step the jump leaves is no longer the zoom a following zoom would
+    // replace; with only the opening step there is no jump.
+    if (doc.UndoMax() >= 2) doc.image_is_zoomed = false;
+    revertToOriginal(doc.document());
 }
 
 } // namespace tq

@@ -5,6 +5,7 @@
 
 namespace tq {
 
+class fImage;
 class fMain;
 
 // "Bump Mapping...": the embossing preset kernel over the active document
@@ -12,9 +13,9 @@ class fMain;
 // under the clicked item's label. Nothing without a document or picture.
 void BumpMapping(fMain& main);
 
-// "Revert to Original  ": the active document jumps back to the state it
-// was opened in, as a click on the first history row does; nothing when
-// its history holds only that row.
-void RevertToOriginal();
+// "Revert to Original  ": doc jumps back to the state it was opened in
+// (revertToOriginal), as a click on the first history row does; nothing
+// when its history holds only that row.
+void RevertToOriginal(fImage& doc);
 
 } // namespace tq

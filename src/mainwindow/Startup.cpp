@@ -551,7 +551,9 @@ void mStart::MenuDirectAction(MenuDirect action, const MenuItemRow& item)
     case MenuDirect::BumpMapping:
         if (main_) BumpMapping(*main_);
         break;
-    case MenuDirect::RevertToOriginal: RevertToOriginal(); break;
+    case MenuDirect::RevertToOriginal:
+        if (GetActiveImage()) RevertToOriginal(*ActiveImage().data());
+        break;
     case MenuDirect::UserFilters:
     case MenuDirect::ApplyPalette:
         if (GetActiveImage()) {

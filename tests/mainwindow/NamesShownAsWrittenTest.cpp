@@ -19,6 +19,7 @@
 #include "platform/QtPorts.h"
 #include "toolwindows/fBrowse.h"
 #include "toolwindows/fToolBrowser.h"
+#include "support/TypesNames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,39 +89,6 @@ QByteArray pictureWithoutSlashes()
     ADD_FAILURE() << "every shade's PNG has a / in its base64";
     return {};
 }
-
-// The user of Qt's file dialog: types each name into its name box and
-// presses Return; a box of Qt's own that shows meanwhile is counted and
-// closed (the program's messages come through the port instead).
-class TypesNames {
-public:
-    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                ++qtBoxes;
-                box->done(QMessageBox::No);
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog || next_ >= typed_.size()) return;
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) return;
-            name->setText(typed_[next_++]);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        timer_.start();
-    }
-
-    int qtBoxes = 0;
-
-private:
-    std::vector<QString> typed_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
 
 class NamesShownAsWritten : public testing::CommandFixture {
 protected:
@@ -308,33 +276,38 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
         request.filter = "Pictures (*.png)|*.png";
         request.initialDir = folder;
 
-        ports.messageBoxes.shown.clear();
         ports.messageBoxes.answers = {platform::MsgResult::Yes};
         request.overwritePrompt = true;
-        {
-            TypesNames user({file});
-            const std::optional<platform::FileDialogAnswer> saved = dialogs.save(request);
-            ASSERT_TRUE(saved);
-            EXPECT_EQ(saved->path, folder + "/" + file.toStdString());
-            EXPECT_EQ(user.qtBoxes, 0);
+        // Saving over the file asks first; opening a name that is not there
+        // says so and the dialog stays open for the name typed next.
+        const struct {
+            bool saving;
+            std::vector<QString> typed;
+            platform::MessageBoxRequest word;
+        } uses[] = {
+            {true,
+             {file},
+             {platform::replaceQuestionText(file.toStdString()), platform::MsgButtons::YesNo,
+              platform::MsgIcon::Exclamation, ""}},
+            {false,
+             {missing, file},
+             {platform::fileNotFoundText(missing.toStdString()), platform::MsgButtons::OK,
+              platform::MsgIcon::Exclamation, ""}},
+        };
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.saving ? "saving" : "opening");
+            ports.messageBoxes.shown.clear();
+            {
+                testing::TypesNames user(use.typed);
+                const std::optional<platform::FileDialogAnswer> chosen =
+                    use.saving ? dialogs.save(request) : dialogs.open(request);
+                ASSERT_TRUE(chosen);
+                EXPECT_EQ(chosen->path, folder + "/" + file.toStdString());
+                EXPECT_EQ(user.qtBoxes, 0);
+            }
+            ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+            EXPECT_EQ(ports.messageBoxes.shown[0], use.word);
         }
-        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-        EXPECT_EQ(ports.messageBoxes.shown[0],
-                  (platform::MessageBoxRequest{platform::replaceQuestionText(file.toStdString()),
-                                               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, ""}));
-
-        ports.messageBoxes.shown.clear();
-        {
-            TypesNames user({missing, file});
-            const std::optional<platform::FileDialogAnswer> opened = dialogs.open(request);
-            ASSERT_TRUE(opened);
-            EXPECT_EQ(opened->path, folder + "/" + file.toStdString());
-            EXPECT_EQ(user.qtBoxes, 0);
-        }
-        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-        EXPECT_EQ(ports.messageBoxes.shown[0],
-                  (platform::MessageBoxRequest{platform::fileNotFoundText(missing.toStdString()),
-                                               platform::MsgButtons::OK, platform::MsgIcon::Exclamation, ""}));
     };
 
     const struct {

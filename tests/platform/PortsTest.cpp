@@ -2,6 +2,7 @@
 #include "platform/QtPorts.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"
+#include "support/TypesNames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -243,38 +244,6 @@ TEST(FileDialogPort, NameFiltersMatchEveryCase)
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("sel.qsfx")));
 }
 
-namespace {
-
-// The user at Qt's own file dialog: once it shows, each name of `typed` in
-// turn goes into its name box and Enter is pressed; the dialog's name box
-// is read back before each, so a test sees whether the dialog stayed open.
-class TypesNames {
-public:
-    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || next_ >= typed_.size()) return;
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) return;
-            name->setText(typed_[next_++]);
-            QTest::keyClick(name, Qt::Key_Return);
-            ++entered;
-        });
-        timer_.start();
-    }
-
-    int entered = 0;
-
-private:
-    std::vector<QString> typed_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
-
-} // namespace
-
 // Qt's dialog reads several quoted names typed in its name box as several
 // files; the program's dialog takes one: such a choice is refused with a
 // word, the dialog stays open, and the one name typed next is the answer,
@@ -304,7 +273,7 @@ TEST(FileDialogPort, TheQtDialogTakesOneName)
         rq.title = "Palette";
         rq.filter = "Palette Files (*.pal)|*.pal";
         rq.initialDir = folder.toStdString();
-        TypesNames user(c.typed);
+        testing::TypesNames user(c.typed);
         const std::optional<FileDialogAnswer> a = c.saving ? dialogs.save(rq) : dialogs.open(rq);
         ASSERT_TRUE(a);
         EXPECT_EQ(a->path, (folder + "/").toStdString() + c.answer);

@@ -19,6 +19,7 @@
 #include "platform/QtPorts.h"
 #include "toolwindows/fBrowse.h"
 #include "toolwindows/fToolBrowser.h"
+#include "support/QtBoxAnswer.h"
 #include "support/TypesNames.h"
 
 #include <QAbstractButton>
@@ -181,25 +182,15 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
     // The real message box port, answered by pressing its button.
     const auto messageBox = [&](const Name& name) {
         const QString text = QString::fromStdString(root) + QStringLiteral("/") + name.inPath + QStringLiteral(".png could not be read");
-        bool seen = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            answer.stop();
-            seen = true;
-            EXPECT_EQ(box->textFormat(), Qt::PlainText);
-            EXPECT_EQ(box->text(), text);
-            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto look = [&](QMessageBox& box) {
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            EXPECT_EQ(box.text(), text);
+            const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             expectPlain(label, text);
-            box->grab();
-            box->button(QMessageBox::Ok)->click();
-        });
-        answer.start(10);
-        platform::QtMessageBoxes port;
-        EXPECT_EQ(port.show({text.toStdString(), platform::MsgButtons::OK, platform::MsgIcon::Critical, ""}),
-                  platform::MsgResult::OK);
-        EXPECT_TRUE(seen);
+            box.grab();
+        };
+        EXPECT_TRUE(testing::showInQtBoxAndPressOk(
+            {text.toStdString(), platform::MsgButtons::OK, platform::MsgIcon::Critical, ""}, look));
     };
 
     // A cell of the thumbnail browser, wide enough for the whole name.

@@ -2,6 +2,7 @@
 #include "platform/QtPorts.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"
+#include "support/QtBoxAnswer.h"
 #include "support/TypesNames.h"
 
 #include <QApplication>
@@ -69,29 +70,19 @@ TEST(MessageBoxPort, TheQtBoxKeepsALineAndThePathInItWhole)
     const QString line =
         QStringLiteral("The folder /home/someone/summer-pictures/Temp cannot be written: No space left on device.");
     const std::string text = "Undo steps cannot be saved.\r\n\r\n" + line.toStdString();
-    bool seen = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        answer.stop();
-        seen = true;
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const auto look = [&](QMessageBox& box) {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         EXPECT_NE(label, nullptr);
         if (label) {
             const int wide = label->fontMetrics().horizontalAdvance(line);
             EXPECT_GT(wide, 500) << "a line Qt's own box would wrap";
-            EXPECT_LT(wide, box->screen()->availableGeometry().width() * 3 / 4) << "a line the screen has room for";
+            EXPECT_LT(wide, box.screen()->availableGeometry().width() * 3 / 4) << "a line the screen has room for";
             EXPECT_FALSE(label->wordWrap());
             EXPECT_GE(label->width(), wide);
-            EXPECT_GE(box->width(), label->width());
+            EXPECT_GE(box.width(), label->width());
         }
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(10);
-    QtMessageBoxes port;
-    EXPECT_EQ(port.show({text, MsgButtons::OK, MsgIcon::Exclamation, ""}), MsgResult::OK);
-    EXPECT_TRUE(seen);
+    };
+    EXPECT_TRUE(testing::showInQtBoxAndPressOk({text, MsgButtons::OK, MsgIcon::Exclamation, ""}, look));
 }
 
 TEST(FileDialogPort, DoubleReturnsPathOrCancel)

@@ -1,7 +1,6 @@
 #include "mainwindow/ImageCommands.h"
 
 #include "document/RevertToOriginal.h"
-#include "documentwindow/PictureRoutines.h"
 #include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"
@@ -10,13 +9,14 @@
 
 namespace tq {
 
-void BumpMapping(fMain& main)
+void BumpMapping(fMain& main, const std::string& label)
 {
     platform::DoEvents();
-    // The pump may have run another command: act on the document as it now is.
+    // The pump may have run another command (closed the document, or made
+    // another one active): act on the document as it now is.
     fImage* doc = ActiveImage().data();
     if (!doc || !doc->PictureExists()) return;
-    applyBumpMapping(doc->document(), main.cFilter, *doc, LastActionName());
+    applyBumpMapping(doc->document(), main.cFilter, *doc, label);
 }
 
 void RevertToOriginal(fImage& doc)

@@ -3,6 +3,8 @@
 // open and arrange commands are in WindowCommands.h.
 #pragma once
 
+#include <string>
+
 namespace tq {
 
 class fImage;
@@ -10,8 +12,9 @@ class fMain;
 
 // "Bump Mapping...": the embossing preset kernel over the active document
 // (applyBumpMapping), its progress in the document's bar, as one undo step
-// under the clicked item's label. Nothing without a document or picture.
-void BumpMapping(fMain& main);
+// labelled `label` (the clicked item's). Nothing without a document or
+// picture.
+void BumpMapping(fMain& main, const std::string& label);
 
 // "Revert to Original  ": doc jumps back to the state it was opened in
 // (revertToOriginal), as a click on the first history row does; nothing

@@ -549,7 +549,7 @@ void mStart::MenuDirectAction(MenuDirect action, const MenuItemRow& item)
         break;
     }
     case MenuDirect::BumpMapping:
-        if (main_) BumpMapping(*main_);
+        if (main_) BumpMapping(*main_, MenuItemLabel(item));
         break;
     case MenuDirect::RevertToOriginal:
         if (GetActiveImage()) RevertToOriginal(*ActiveImage().data());

@@ -30,6 +30,7 @@ class ToolOptionPanel;
 
 class Document;
 class fImage;
+struct Settings;
 class fLayersEffects;
 class mStart;
 struct CommandEntry;
@@ -158,11 +159,13 @@ public:
     // ---- The main window's own commands ------------------------------------
     // Each is called with what the dispatcher found: the key that reached
     // it, the caption of the click that sent it (the label of the step it
-    // records) and the document active then (null without one).
+    // records), the document active then (null without one) and the
+    // program's settings.
     struct CommandCall {
         const std::string& key;
         const std::string& label;
         fImage* doc;
+        Settings& settings;
     };
     void cmdOpen(const CommandCall& call);
     void cmdClose(const CommandCall& call);

@@ -167,7 +167,7 @@ void fMain::cmdCreateFromClipboard(const CommandCall& call)
     std::optional<BitsBuffer> pixels = readClipboardPixels();
     if (!pixels) return;
     // Folder and name joined with the separator.
-    const std::string name = platform::joinPath(programSettings().OpenFolder.text(), "New.bmp");
+    const std::string name = platform::joinPath(call.settings.OpenFolder.text(), "New.bmp");
     fImage* doc = CreateDocumentWindow(
         *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(std::move(*pixels)); }, name, {}});
     if (!doc) {
@@ -248,9 +248,9 @@ void fMain::cmdClipboard(const CommandCall& call)
         platform::DoEvents();
         copyToClipHistory(this);
     } else if (call.key == "PASTE") {
-        programSettings().SelectionMoveFromClip = true;
+        call.settings.SelectionMoveFromClip = true;
         DisableTools(-1);
-        programSettings().ToolName.assign("");
+        call.settings.ToolName.assign("");
         doc->setMouseScroll(false);
         doc->StopTimer();
         PasteFloating() = true;

@@ -273,10 +273,11 @@ void fMain::registerCommands(CommandRegistry& registry)
         {"cmdWallpaper", &fMain::cmdWallpaper},
     };
     // The window edge of the main window's own commands: the document the
-    // dispatcher found is read here, once, and handed down with the label.
+    // dispatcher found and the settings are read here, once, and handed down
+    // with the label.
     for (const auto& [name, member] : own)
         registry.registerCommand(name, [this, m = member](const std::string& key, const std::string& label) {
-            (this->*m)(CommandCall{key, label, ActiveImage().data()});
+            (this->*m)(CommandCall{key, label, ActiveImage().data(), programSettings()});
         });
     registerSubsystemCommands(registry);
 }

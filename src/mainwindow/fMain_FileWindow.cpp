@@ -35,9 +35,9 @@ private:
     fImage& doc_;
 };
 
-SaveContext saveContext()
+SaveContext saveContext(Settings& settings)
 {
-    return SaveContext{programSettings(), platform::programFolder(), {}};
+    return SaveContext{settings, platform::programFolder(), {}};
 }
 
 } // namespace
@@ -45,10 +45,10 @@ SaveContext saveContext()
 // "OPEN": the open dialog with its preview, then the chosen file as a new
 // document. The dialog is the start-up shell's: a window made alone opens
 // nothing.
-void fMain::cmdOpen(const CommandCall&)
+void fMain::cmdOpen(const CommandCall& call)
 {
     if (!shell_) return;
-    RunOpenCommand(programSettings(), shell_->programFolder(),
+    RunOpenCommand(call.settings, shell_->programFolder(),
                    [this](const std::string& path, const std::string& ext) { openPictureFile(path, ext); });
 }
 
@@ -71,7 +71,7 @@ void fMain::cmdSave(const CommandCall& call)
     fImage* doc = call.doc;
     if (!doc) return;
     DocumentSaveTarget target(*doc);
-    SaveContext ctx = saveContext();
+    SaveContext ctx = saveContext(call.settings);
     SaveCommand(target, ctx);
 }
 
@@ -81,7 +81,7 @@ void fMain::cmdSaveAs(const CommandCall& call)
     fImage* doc = call.doc;
     if (!doc) return;
     DocumentSaveTarget target(*doc);
-    SaveContext ctx = saveContext();
+    SaveContext ctx = saveContext(call.settings);
     SaveAsCommand(target, ctx);
 }
 

@@ -1,6 +1,6 @@
 #include "mainwindow/ImageCommands.h"
 
-#include "documentwindow/PictureRoutines.h"
+#include "document/RevertToOriginal.h"
 #include "documentwindow/fImage.h"
 #include "filters/DocumentCommands.h"
 #include "mainwindow/fMain.h"
@@ -9,23 +9,22 @@
 
 namespace tq {
 
-void BumpMapping(fMain& main)
+void BumpMapping(fMain& main, const std::string& label)
 {
     platform::DoEvents();
-    // The pump may have run another command: act on the document as it now is.
+    // The pump may have run another command (closed the document, or made
+    // another one active): act on the document as it now is.
     fImage* doc = ActiveImage().data();
     if (!doc || !doc->PictureExists()) return;
-    applyBumpMapping(doc->document(), main.cFilter, *doc, LastActionName());
+    applyBumpMapping(doc->document(), main.cFilter, *doc, label);
 }
 
-void RevertToOriginal()
+void RevertToOriginal(fImage& doc)
 {
-    if (!mBitmap::GetActiveImage(ActiveImage())) return;
-    fImage* doc = ActiveImage().data();
-    // The history's rows are the document's steps: fewer than two means
-    // there is only the opening state, already shown.
-    if (!doc || doc->UndoMax() < 2) return;
-    doc->JumpToHistoryStep(0);
+    // The step the jump leaves is no longer the zoom a following zoom would
+    // replace; with only the opening step there is no jump.
+    if (doc.UndoMax() >= 2) doc.image_is_zoomed = false;
+    revertToOriginal(doc.document());
 }
 
 } // namespace tq

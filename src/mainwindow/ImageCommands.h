@@ -3,18 +3,22 @@
 // open and arrange commands are in WindowCommands.h.
 #pragma once
 
+#include <string>
+
 namespace tq {
 
+class fImage;
 class fMain;
 
 // "Bump Mapping...": the embossing preset kernel over the active document
 // (applyBumpMapping), its progress in the document's bar, as one undo step
-// under the clicked item's label. Nothing without a document or picture.
-void BumpMapping(fMain& main);
+// labelled `label` (the clicked item's). Nothing without a document or
+// picture.
+void BumpMapping(fMain& main, const std::string& label);
 
-// "Revert to Original  ": the active document jumps back to the state it
-// was opened in, as a click on the first history row does; nothing when
-// its history holds only that row.
-void RevertToOriginal();
+// "Revert to Original  ": doc jumps back to the state it was opened in
+// (revertToOriginal), as a click on the first history row does; nothing
+// when its history holds only that row.
+void RevertToOriginal(fImage& doc);
 
 } // namespace tq

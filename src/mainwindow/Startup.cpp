@@ -549,9 +549,11 @@ void mStart::MenuDirectAction(MenuDirect action, const MenuItemRow& item)
         break;
     }
     case MenuDirect::BumpMapping:
-        if (main_) BumpMapping(*main_);
+        if (main_) BumpMapping(*main_, MenuItemLabel(item));
         break;
-    case MenuDirect::RevertToOriginal: RevertToOriginal(); break;
+    case MenuDirect::RevertToOriginal:
+        if (GetActiveImage()) RevertToOriginal(*ActiveImage().data());
+        break;
     case MenuDirect::UserFilters:
     case MenuDirect::ApplyPalette:
         if (GetActiveImage()) {

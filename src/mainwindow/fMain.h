@@ -30,6 +30,7 @@ class ToolOptionPanel;
 
 class Document;
 class fImage;
+struct Settings;
 class fLayersEffects;
 class mStart;
 struct CommandEntry;
@@ -156,27 +157,37 @@ public:
     void registerCommands(CommandRegistry& registry);
 
     // ---- The main window's own commands ------------------------------------
-    void cmdOpen(const std::string& key);
-    void cmdClose(const std::string& key);
-    void cmdSave(const std::string& key);
-    void cmdSaveAs(const std::string& key);
-    void cmdPrinterSetup(const std::string& key);
-    void cmdArrangeWindows(const std::string& key); // TILEHORIZONTALLY, TILEVERTICALLY, CASCADE
-    void cmdReset(const std::string& key);
+    // Each is called with what the dispatcher found: the key that reached
+    // it, the caption of the click that sent it (the label of the step it
+    // records), the document active then (null without one) and the
+    // program's settings.
+    struct CommandCall {
+        const std::string& key;
+        const std::string& label;
+        fImage* doc;
+        Settings& settings;
+    };
+    void cmdOpen(const CommandCall& call);
+    void cmdClose(const CommandCall& call);
+    void cmdSave(const CommandCall& call);
+    void cmdSaveAs(const CommandCall& call);
+    void cmdPrinterSetup(const CommandCall& call);
+    void cmdArrangeWindows(const CommandCall& call); // TILEHORIZONTALLY, TILEVERTICALLY, CASCADE
+    void cmdReset(const CommandCall& call);
 
-    void cmdUndo(const std::string& key);
-    void cmdRedo(const std::string& key);
-    void cmdCreateNewCopy(const std::string& key);
-    void cmdCopyImageToClipboard(const std::string& key);
-    void cmdCreateFromClipboard(const std::string& key);
+    void cmdUndo(const CommandCall& call);
+    void cmdRedo(const CommandCall& call);
+    void cmdCreateNewCopy(const CommandCall& call);
+    void cmdCopyImageToClipboard(const CommandCall& call);
+    void cmdCreateFromClipboard(const CommandCall& call);
 
-    void cmdSelection(const std::string& key);      // SELECTALL .. SAVESELECTION
-    void cmdClipboard(const std::string& key);      // CUT, COPY, PASTE
-    void cmdCrop(const std::string& key);           // CROP, NEWIMAGEFROMCROP
-    void cmdViewZoom(const std::string& key);       // "200".."700", "100"
-    void cmdQualitySize(const std::string& key);    // "50".."10", ORIGINAL, "2x".."x5"
-    void cmdRotation(const std::string& key);       // N90 .. A45
-    void cmdDirectFilter(const std::string& key);   // the 69 direct filter keys
+    void cmdSelection(const CommandCall& call);      // SELECTALL .. SAVESELECTION
+    void cmdClipboard(const CommandCall& call);      // CUT, COPY, PASTE
+    void cmdCrop(const CommandCall& call);           // CROP, NEWIMAGEFROMCROP
+    void cmdViewZoom(const CommandCall& call);       // "200".."700", "100"
+    void cmdQualitySize(const CommandCall& call);    // "50".."10", ORIGINAL, "2x".."x5"
+    void cmdRotation(const CommandCall& call);       // N90 .. A45
+    void cmdDirectFilter(const CommandCall& call);   // the 69 direct filter keys
 
     // ==== Screen capture and the desktop wallpaper =======================
     // (defined in fMain_Capture.cpp)
@@ -189,15 +200,15 @@ public:
     // capture. "CAPTUREFOREGROUND": the screen as it is, at once.
     // Where the session gives no way to grab the screen, each says so and
     // changes nothing.
-    void cmdCaptureDesktop(const std::string& key);
-    void cmdCaptureForeground(const std::string& key);
-    void cmdCaptureBackground(const std::string& key);
-    void cmdCustomCapture(const std::string& key);   // a kind that captures nothing
+    void cmdCaptureDesktop(const CommandCall& call);
+    void cmdCaptureForeground(const CommandCall& call);
+    void cmdCaptureBackground(const CommandCall& call);
+    void cmdCustomCapture(const CommandCall& call);   // a kind that captures nothing
     // "WTILE", "WCENTER", "WSTRETCH": the active document as the bitmap
     // "TalvexQuarlend.bmp" in the user's data folder, then that file as the
     // desktop's wallpaper in style 1, 0 or 2. The document keeps its name
     // and changed mark.
-    void cmdWallpaper(const std::string& key);
+    void cmdWallpaper(const CommandCall& call);
     // Grabs the screen (wnd 0: through the desktop window; 1: the whole
     // screen as shown) into a new document "New.bmp" in the program folder
     // ("New.bmp[n]" while one of that name is open) with one history step
@@ -216,18 +227,19 @@ public:
     // ==== Quality zoom and rotation ========================================
     // (defined in fMain_Commands.cpp)
 
-    // The active document's picture resized by a whole factor: Factor times
-    // larger with ZoomIn, else divided by Factor and rounded half to even;
-    // resampled with Alias, nearest pixels without. A zoom that follows a
-    // zoom of the same document first undoes that one, so a run of zooms
-    // keeps one step. A size below 1 or above the largest side is refused
-    // with no step. Nothing without an active document.
-    void ZoomImage(int16_t Factor, bool ZoomIn, bool Alias);
-    // The active document turned by Angle degrees (smooth: interpolated)
-    // onto a canvas just holding the turned picture, black where the turned
-    // picture leaves the canvas uncovered; half turns, and quarter turns
-    // without smoothing, lose no pixel. One undo step.
-    void RotateImage(int16_t Angle, bool smooth);
+    // doc's picture resized by a whole factor: Factor times larger with
+    // ZoomIn, else divided by Factor and rounded half to even; resampled
+    // with Alias, nearest pixels without; one undo step labelled `label`. A
+    // zoom that follows a zoom of the same document first undoes that one,
+    // so a run of zooms keeps one step. A size below 1 or above the largest
+    // side is refused with no step. Nothing without a document or picture.
+    void ZoomImage(fImage* doc, int16_t Factor, bool ZoomIn, bool Alias, const std::string& label);
+    // The active document, as it is once pending messages have run, turned
+    // by Angle degrees (smooth: interpolated) onto a canvas just holding the
+    // turned picture, black where the turned picture leaves the canvas
+    // uncovered; half turns, and quarter turns without smoothing, lose no
+    // pixel. One undo step labelled `label`.
+    void RotateImage(int16_t Angle, bool smooth, const std::string& label);
 
     // ==== Special effects ====================================================
     // (defined in fMain_Effects.cpp)

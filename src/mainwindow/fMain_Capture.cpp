@@ -68,7 +68,7 @@ constexpr WallpaperKey kWallpaperKeys[] = {{"WTILE", 1}, {"WCENTER", 0}, {"WSTRE
 
 // ---- The capture keys ----------------------------------------------------------
 
-void fMain::cmdCaptureDesktop(const std::string&)
+void fMain::cmdCaptureDesktop(const CommandCall&)
 {
     if (!screenCanBeGrabbed()) return;
     hideForCapture();
@@ -79,13 +79,13 @@ void fMain::cmdCaptureDesktop(const std::string&)
     enableTimerCapture();
 }
 
-void fMain::cmdCaptureForeground(const std::string&)
+void fMain::cmdCaptureForeground(const CommandCall&)
 {
     if (!screenCanBeGrabbed()) return;
     capturePicture(1);
 }
 
-void fMain::cmdCaptureBackground(const std::string&)
+void fMain::cmdCaptureBackground(const CommandCall&)
 {
     if (!screenCanBeGrabbed()) return;
     hideForCapture();
@@ -106,7 +106,7 @@ void fMain::endShowingDesktop()
     platform::ports().screenGrab->showDesktop(false);
 }
 
-void fMain::cmdCustomCapture(const std::string&) { capturePicture(2); }
+void fMain::cmdCustomCapture(const CommandCall&) { capturePicture(2); }
 
 void fMain::enableTimerCapture()
 {
@@ -192,12 +192,12 @@ void fMain::capturePicture(int16_t wnd)
 
 // ---- The wallpaper keys --------------------------------------------------------
 
-void fMain::cmdWallpaper(const std::string& key)
+void fMain::cmdWallpaper(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     const auto it = std::find_if(std::begin(kWallpaperKeys), std::end(kWallpaperKeys),
-                                 [&](const WallpaperKey& k) { return key == k.key; });
+                                 [&](const WallpaperKey& k) { return call.key == k.key; });
     if (it == std::end(kWallpaperKeys)) return;
     // Without a data folder there is nowhere to keep the bitmap (never the
     // working folder).

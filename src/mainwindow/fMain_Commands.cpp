@@ -2,11 +2,12 @@
 // documents from a copy or the clipboard, selection, cut, copy, paste and
 // crop, view zoom, quality zoom and rotation, and the direct filters.
 //
-// Each command acts on ActiveImage as the dispatcher left it (a command that
-// lets pending messages run reads it again afterwards). A change is made to
-// the window's Document and ends with Update for that document: the window
-// showing it redraws and the document records the undo step, labelled with
-// the caption the menu stored in LastActionName.
+// Each command acts on the document the dispatcher found and hands it (a
+// command that lets pending messages run reads the active one again
+// afterwards, as the pump may have closed or replaced it). A change is made
+// to the window's Document and ends with Update for that document: the
+// window showing it redraws and the document records the undo step, labelled
+// with the caption of the click that sent the command.
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
 #include "picturefiles/PictureBudget.h"
@@ -115,18 +116,18 @@ constexpr ViewZoom kViewZooms[] = {{"200", 2}, {"300", 3}, {"400", 4}, {"500", 5
 
 // ---- Undo, redo and new documents ------------------------------------------
 
-void fMain::cmdUndo(const std::string&)
+void fMain::cmdUndo(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     // The step shown is no longer the zoom a following zoom would replace.
     doc->image_is_zoomed = false;
     if (doc->document().UndoBits()) SaveUndoOnNudge() = true;
 }
 
-void fMain::cmdRedo(const std::string&)
+void fMain::cmdRedo(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     doc->image_is_zoomed = false;
     if (doc->document().RedoBits()) SaveUndoOnNudge() = true;
@@ -134,9 +135,9 @@ void fMain::cmdRedo(const std::string&)
 
 // "CREATENEWCOPY": the pixels and the selection go straight into the new
 // window; the user's clipboard is never used for it.
-void fMain::cmdCreateNewCopy(const std::string&)
+void fMain::cmdCreateNewCopy(const CommandCall& call)
 {
-    fImage* source = ActiveImage().data();
+    fImage* source = call.doc;
     if (!source || !source->PictureExists()) return;
     // The new window copies the pixels once, straight from the source.
     const BitsBuffer& pixels = source->Bits();
@@ -151,22 +152,22 @@ void fMain::cmdCreateNewCopy(const std::string&)
     // Its activation gave the engine its pixels and the region as it stood
     // then; the region is the copied selection now.
     mirrorRegion(cFilter, copy->document());
-    copy->document().SaveUndoBits(LastActionName());
+    copy->document().SaveUndoBits(call.label);
 }
 
-void fMain::cmdCopyImageToClipboard(const std::string&)
+void fMain::cmdCopyImageToClipboard(const CommandCall& call)
 {
-    if (fImage* doc = ActiveImage().data()) doc->BitsCopyToClipboard();
+    if (call.doc) call.doc->BitsCopyToClipboard();
 }
 
-void fMain::cmdCreateFromClipboard(const std::string&)
+void fMain::cmdCreateFromClipboard(const CommandCall& call)
 {
     // Read as File > Open reads a file, and said so when refused: the
     // decoder's block becomes the document's picture, nothing copied.
     std::optional<BitsBuffer> pixels = readClipboardPixels();
     if (!pixels) return;
     // Folder and name joined with the separator.
-    const std::string name = platform::joinPath(programSettings().OpenFolder.text(), "New.bmp");
+    const std::string name = platform::joinPath(call.settings.OpenFolder.text(), "New.bmp");
     fImage* doc = CreateDocumentWindow(
         *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(std::move(*pixels)); }, name, {}});
     if (!doc) {
@@ -176,34 +177,34 @@ void fMain::cmdCreateFromClipboard(const std::string&)
         return;
     }
     ActiveImage() = doc;
-    doc->document().SaveUndoBits(LastActionName());
+    doc->document().SaveUndoBits(call.label);
 }
 
 // ---- Selection ---------------------------------------------------------------
 
 // The selection is the document's; the window runs or stops its outline
 // and redraws.
-void fMain::cmdSelection(const std::string& key)
+void fMain::cmdSelection(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     Document& picture = doc->document();
     cBitRegion& sel = picture.BitsRegion;
-    if (key == "SELECTALL") {
+    if (call.key == "SELECTALL") {
         sel.CreateRect(0, 0, picture.PictureWidth(), picture.PictureHeight(), 2, false);
         doc->StartTimer();
         mirrorRegion(cFilter, picture);
-        Update(picture, Repaint::Picture, UndoStep::Record, LastActionName());
-    } else if (key == "SELECTNONE") {
+        Update(picture, Repaint::Picture, UndoStep::Record, call.label);
+    } else if (call.key == "SELECTNONE") {
         sel.Init(0, 0, picture.PictureWidth(), picture.PictureHeight());
         doc->StopTimer();
         doc->UpdateImage();
         mirrorRegion(cFilter, picture);
-    } else if (key == "INVERTSELECTION") {
+    } else if (call.key == "INVERTSELECTION") {
         sel.Invert();
         showSelectionState(*this, *doc);
         doc->UpdateImage();
-    } else if (key == "LOADSELECTION") {
+    } else if (call.key == "LOADSELECTION") {
         const auto answer = platform::ports().fileDialogs->open(selectionDialog("Load selection"));
         if (!answer) return;
         programContext().SelectionDialogFile = answer->path;
@@ -215,7 +216,7 @@ void fMain::cmdSelection(const std::string& key)
         sel.Crop();
         doc->UpdateImage();
         showSelectionState(*this, *doc);
-    } else if (key == "SAVESELECTION") {
+    } else if (call.key == "SAVESELECTION") {
         const auto answer = platform::ports().fileDialogs->save(selectionDialog("Save selection"));
         if (!answer) return;
         // A name typed without an extension gets the selection's own, so
@@ -231,41 +232,41 @@ void fMain::cmdSelection(const std::string& key)
 
 // ---- Cut, copy, paste and crop -------------------------------------------
 
-void fMain::cmdClipboard(const std::string& key)
+void fMain::cmdClipboard(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     // The canvas's Ctrl release first: while the move tool is current, a
     // selection moved past the picture's edge is cut back to it.
     doc->idst_KeyUp(17, 0);
-    if (key == "CUT") {
+    if (call.key == "CUT") {
         platform::DoEvents();
         // A cut that took nothing is no change; one that did ends like every
         // change: one undo step and the changed mark.
-        if (cutToClipHistory(this)) Update(doc->document(), Repaint::Picture, UndoStep::Record, LastActionName());
-    } else if (key == "COPY") {
+        if (cutToClipHistory(this)) Update(doc->document(), Repaint::Picture, UndoStep::Record, call.label);
+    } else if (call.key == "COPY") {
         platform::DoEvents();
         copyToClipHistory(this);
-    } else if (key == "PASTE") {
-        programSettings().SelectionMoveFromClip = true;
+    } else if (call.key == "PASTE") {
+        call.settings.SelectionMoveFromClip = true;
         DisableTools(-1);
-        programSettings().ToolName.assign("");
+        call.settings.ToolName.assign("");
         doc->setMouseScroll(false);
         doc->StopTimer();
         PasteFloating() = true;
     }
 }
 
-void fMain::cmdCrop(const std::string& key)
+void fMain::cmdCrop(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     if (!doc->BitsRegion.BoundRect(X1, Y1, X2, Y2)) return;
     if (!(X2 - X1 > 2 || Y2 - Y1 > 2)) return;
     if (!cFilter.BitsCrop(cFilter.Bits(), X1, Y1, X2, Y2)) return;
 
-    if (key == "CROP") {
+    if (call.key == "CROP") {
         Document& picture = doc->document();
         if (!picture.TakeNewPicture(cFilter.Bits())) {
             cFilter.shareBits(picture.Bits());   // the engine mirrors the document again
@@ -273,7 +274,7 @@ void fMain::cmdCrop(const std::string& key)
         }
         doc->showNewPicture();
         cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-        Update(picture, Repaint::Picture, UndoStep::Record, LastActionName());
+        Update(picture, Repaint::Picture, UndoStep::Record, call.label);
         return;
     }
 
@@ -289,43 +290,40 @@ void fMain::cmdCrop(const std::string& key)
     cFilter.shareBits(fresh->Bits());
     // The new window is the current one: the commands act on it from here.
     ActiveImage() = fresh;
-    Update(fresh->document(), Repaint::Picture, UndoStep::Record, LastActionName());
+    Update(fresh->document(), Repaint::Picture, UndoStep::Record, call.label);
 }
 
 // ---- View zoom, quality zoom and rotation ---------------------------------
 
-void fMain::cmdViewZoom(const std::string& key)
+void fMain::cmdViewZoom(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     for (const ViewZoom& z : kViewZooms)
-        if (key == z.key) doc->setZoomFactor(z.factor);
+        if (call.key == z.key) doc->setZoomFactor(z.factor);
 }
 
-void fMain::cmdQualitySize(const std::string& key)
+void fMain::cmdQualitySize(const CommandCall& call)
 {
     for (const QualitySize& q : kQualitySizes) {
-        if (key != q.key) continue;
-        if (key == "ORIGINAL")
-            if (fImage* doc = ActiveImage().data()) doc->setZoomFactor(1);
-        ZoomImage(q.Factor, q.ZoomIn, q.Alias);
+        if (call.key != q.key) continue;
+        if (call.key == "ORIGINAL" && call.doc) call.doc->setZoomFactor(1);
+        ZoomImage(call.doc, q.Factor, q.ZoomIn, q.Alias, call.label);
         return;
     }
 }
 
-void fMain::cmdRotation(const std::string& key)
+void fMain::cmdRotation(const CommandCall& call)
 {
     for (const Rotation& r : kRotations)
-        if (key == r.key) {
-            RotateImage(r.Angle, r.smooth);
+        if (call.key == r.key) {
+            RotateImage(r.Angle, r.smooth, call.label);
             return;
         }
 }
 
-void fMain::ZoomImage(int16_t Factor, bool ZoomIn, bool Alias)
+void fMain::ZoomImage(fImage* doc, int16_t Factor, bool ZoomIn, bool Alias, const std::string& label)
 {
-    if (!mBitmap::GetActiveImage(ActiveImage())) return;
-    fImage* doc = ActiveImage().data();
     if (!doc || !doc->PictureExists()) return;
     Document& picture = doc->document();
     doc->setZoomFactor(1);
@@ -376,19 +374,19 @@ void fMain::ZoomImage(int16_t Factor, bool ZoomIn, bool Alias)
         return;
     }
     cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-    Update(picture, Repaint::OnCanvasAlready, UndoStep::Record, LastActionName());
+    Update(picture, Repaint::OnCanvasAlready, UndoStep::Record, label);
     doc->ShowSizePanel();
     doc->image_is_zoomed = true;
 }
 
-void fMain::RotateImage(int16_t Angle, bool smooth)
+void fMain::RotateImage(int16_t Angle, bool smooth, const std::string& label)
 {
     platform::DoEvents();
     fImage* doc = ActiveImage().data();
     if (!doc || !doc->PictureExists()) return;
     // The rotation dialog's turn and ending; a turn that cannot be made is
     // refused quietly and records no step.
-    GeometryChange change(*doc, LastActionName());
+    GeometryChange change(*doc, label);
     change.apply([&](cBitFilter& engine, const BitsBuffer& source) { return turnPicture(engine, source, Angle, smooth); },
                  false, false);
 }
@@ -402,15 +400,19 @@ void fMain::keepEngineInStep(const Document& doc)
 
 // ---- Direct filters ----------------------------------------------------------
 
-void fMain::cmdDirectFilter(const std::string& key)
+void fMain::cmdDirectFilter(const CommandCall& call)
 {
-    const DirectFilterRow<cBitFilter>* row = findDirectFilter<cBitFilter>(key);
+    const DirectFilterRow<cBitFilter>* row = findDirectFilter<cBitFilter>(call.key);
     if (!row) return;
-    if (row->pumpFirst) platform::DoEvents();
-    // The pump may have run another command: act on the document as it now is.
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
+    if (row->pumpFirst) {
+        platform::DoEvents();
+        // The pump may have run another command (closed the document, or
+        // made another one active): act on the document as it now is.
+        doc = ActiveImage().data();
+    }
     if (!doc || !doc->PictureExists()) return;
-    applyDirectFilter(doc->document(), cFilter, *row, *doc, LastActionName());
+    applyDirectFilter(doc->document(), cFilter, *row, *doc, call.label);
 }
 
 } // namespace tq

@@ -10,6 +10,7 @@
 
 #include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
+#include "documentwindow/fImage.h"
 #include "platform/Ports.h"
 
 #include <cstdio>
@@ -244,7 +245,7 @@ const fMain::CommandTable& fMain::commandTable()
 
 void fMain::registerCommands(CommandRegistry& registry)
 {
-    using Member = void (fMain::*)(const std::string&);
+    using Member = void (fMain::*)(const CommandCall&);
     const std::pair<const char*, Member> own[] = {
         {"cmdOpen", &fMain::cmdOpen},
         {"cmdClose", &fMain::cmdClose},
@@ -271,9 +272,13 @@ void fMain::registerCommands(CommandRegistry& registry)
         {"cmdCustomCapture", &fMain::cmdCustomCapture},
         {"cmdWallpaper", &fMain::cmdWallpaper},
     };
+    // The window edge of the main window's own commands: the document the
+    // dispatcher found and the settings are read here, once, and handed down
+    // with the label.
     for (const auto& [name, member] : own)
-        registry.registerCommand(name,
-                                 [this, m = member](const std::string& key, const std::string&) { (this->*m)(key); });
+        registry.registerCommand(name, [this, m = member](const std::string& key, const std::string& label) {
+            (this->*m)(CommandCall{key, label, ActiveImage().data(), programSettings()});
+        });
     registerSubsystemCommands(registry);
 }
 
@@ -336,6 +341,6 @@ void fMain::MenuStatic(const std::string& Key)
 
 // "PRINTERSETUP": the desktop's printer set-up dialog for the printer the
 // program keeps; nothing is read back.
-void fMain::cmdPrinterSetup(const std::string&) { platform::ports().printerSetup->show(); }
+void fMain::cmdPrinterSetup(const CommandCall&) { platform::ports().printerSetup->show(); }
 
 } // namespace tq

@@ -35,9 +35,9 @@ private:
     fImage& doc_;
 };
 
-SaveContext saveContext()
+SaveContext saveContext(Settings& settings)
 {
-    return SaveContext{programSettings(), platform::programFolder(), {}};
+    return SaveContext{settings, platform::programFolder(), {}};
 }
 
 } // namespace
@@ -45,10 +45,10 @@ SaveContext saveContext()
 // "OPEN": the open dialog with its preview, then the chosen file as a new
 // document. The dialog is the start-up shell's: a window made alone opens
 // nothing.
-void fMain::cmdOpen(const std::string&)
+void fMain::cmdOpen(const CommandCall& call)
 {
     if (!shell_) return;
-    RunOpenCommand(programSettings(), shell_->programFolder(),
+    RunOpenCommand(call.settings, shell_->programFolder(),
                    [this](const std::string& path, const std::string& ext) { openPictureFile(path, ext); });
 }
 
@@ -60,42 +60,42 @@ void fMain::openPictureFile(const std::string& path, const std::string& ext)
 }
 
 // "RESET": the main window's resize handling stores its size and state.
-void fMain::cmdReset(const std::string&)
+void fMain::cmdReset(const CommandCall&)
 {
     if (shell_) shell_->MDIForm_Resize();
 }
 
 // "SAVE": the active document to its own file, or through SAVEAS.
-void fMain::cmdSave(const std::string&)
+void fMain::cmdSave(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     DocumentSaveTarget target(*doc);
-    SaveContext ctx = saveContext();
+    SaveContext ctx = saveContext(call.settings);
     SaveCommand(target, ctx);
 }
 
 // "SAVEAS": the active document under a name the user chooses.
-void fMain::cmdSaveAs(const std::string&)
+void fMain::cmdSaveAs(const CommandCall& call)
 {
-    fImage* doc = ActiveImage().data();
+    fImage* doc = call.doc;
     if (!doc) return;
     DocumentSaveTarget target(*doc);
-    SaveContext ctx = saveContext();
+    SaveContext ctx = saveContext(call.settings);
     SaveAsCommand(target, ctx);
 }
 
 // "CLOSE": the active document window closes; its own closing may ask to
 // save it and may refuse.
-void fMain::cmdClose(const std::string&)
+void fMain::cmdClose(const CommandCall&)
 {
     if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
 }
 
 // "TILEHORIZONTALLY", "TILEVERTICALLY", "CASCADE".
-void fMain::cmdArrangeWindows(const std::string& key)
+void fMain::cmdArrangeWindows(const CommandCall& call)
 {
-    ArrangeDocuments(mdi_, ArrangeCode(key));
+    ArrangeDocuments(mdi_, ArrangeCode(call.key));
 }
 
 } // namespace tq

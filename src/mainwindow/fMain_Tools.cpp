@@ -29,8 +29,17 @@ void fMain::DisableTools(int16_t PreserveTool) { tbTool->DisableTools(PreserveTo
 
 std::unique_ptr<CanvasInput> fMain::makeCanvasInput(Document& doc, CanvasDisplay& display)
 {
+    // The picked colour goes into the program's settings (the colour window
+    // shows it from there): the selected box of the colour window takes it,
+    // and that box's colour is the active colour.
+    const auto picked = [this](int32_t colour) {
+        Settings& s = programSettings();
+        if (SelectedColorIndex() == 1) s.SecondColor = colour;
+        s.ActiveColor = colour;
+        colourPicked(colour);
+    };
     return std::make_unique<tools::CanvasTools>(doc, display, &cFilter, [] { return programSettings(); },
-                                                [] { return LastActionName(); });
+                                                [] { return LastActionName(); }, picked);
 }
 
 void fMain::SelectionMove_Init() { picStatus->SelectionMove_Init(); }

@@ -38,8 +38,9 @@ CanvasTool canvasToolOf(const std::string& key)
 }
 
 CanvasTools::CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine,
-                         ToolParametersSource parameters, CaptionSource caption)
+                         ToolParametersSource parameters, CaptionSource caption, ColourSink picked)
     : display_(display), doc_(doc), engine_(engine), parameters_(std::move(parameters)), caption_(std::move(caption)),
+      picked_(std::move(picked)),
       paint_(doc_.paintBits(), doc_.BitsRegion)
 {
 }

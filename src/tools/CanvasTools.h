@@ -88,14 +88,18 @@ public:
     // The label of a step whose tool gives none: the caption the last click
     // of a menu or the tool bar stored, as the main window hands it over.
     using CaptionSource = std::function<std::string()>;
+    // Where the "GetColor" tool's colour goes: the maker keeps it (the
+    // program makes it the active colour and shows it).
+    using ColourSink = std::function<void(int32_t colour)>;
 
     // Tools for doc, shown by display, with the engine that keeps the
     // committed picture (nullptr: none; previews are then not taken back
     // and a gradient draws nothing), where their parameters come from (none:
-    // the defaults, no tool) and the label of a step no tool names (none:
-    // such a step is labelled "").
+    // the defaults, no tool), the label of a step no tool names (none:
+    // such a step is labelled "") and where a picked colour goes (none: it
+    // is dropped).
     CanvasTools(Document& doc, CanvasDisplay& display, cBitFilter* engine, ToolParametersSource parameters = {},
-                CaptionSource caption = {});
+                CaptionSource caption = {}, ColourSink picked = {});
     ~CanvasTools() override;
     CanvasTools(const CanvasTools&) = delete;
     CanvasTools& operator=(const CanvasTools&) = delete;
@@ -226,6 +230,7 @@ private:
     ToolParametersSource parameters_;
     ToolParameters params_;
     CaptionSource caption_;
+    ColourSink picked_;
     // The name of the step of the stroke in progress; empty when its tool
     // gives none.
     std::string strokeLabel_;

@@ -178,15 +178,7 @@ void CanvasTools::getColorStep(int32_t X, int32_t Y)
     // the picture.
     const int32_t c = paint_.BitsGetPixel(X, Y);
     if (c < 0) return;
-    ToolWindowHost* m = toolWindowHost();
-    // The picked colour goes into the program's settings (the colour window
-    // shows it from there).
-    Settings& s = programSettings();
-    // The selected box of the colour window takes it; that box's colour is
-    // the active colour.
-    if (m && m->SelectedColorIndex() == 1) s.SecondColor = c;
-    s.ActiveColor = c;
-    if (m) m->colourPicked(c);
+    if (picked_) picked_(c);
 }
 
 } // namespace tq::tools

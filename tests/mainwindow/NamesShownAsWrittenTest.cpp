@@ -19,6 +19,8 @@
 #include "platform/QtPorts.h"
 #include "toolwindows/fBrowse.h"
 #include "toolwindows/fToolBrowser.h"
+#include "support/QtBoxAnswer.h"
+#include "support/TypesNames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,39 +90,6 @@ QByteArray pictureWithoutSlashes()
     ADD_FAILURE() << "every shade's PNG has a / in its base64";
     return {};
 }
-
-// The user of Qt's file dialog: types each name into its name box and
-// presses Return; a box of Qt's own that shows meanwhile is counted and
-// closed (the program's messages come through the port instead).
-class TypesNames {
-public:
-    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                ++qtBoxes;
-                box->done(QMessageBox::No);
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog || next_ >= typed_.size()) return;
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) return;
-            name->setText(typed_[next_++]);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        timer_.start();
-    }
-
-    int qtBoxes = 0;
-
-private:
-    std::vector<QString> typed_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
 
 class NamesShownAsWritten : public testing::CommandFixture {
 protected:
@@ -213,25 +182,15 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
     // The real message box port, answered by pressing its button.
     const auto messageBox = [&](const Name& name) {
         const QString text = QString::fromStdString(root) + QStringLiteral("/") + name.inPath + QStringLiteral(".png could not be read");
-        bool seen = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            answer.stop();
-            seen = true;
-            EXPECT_EQ(box->textFormat(), Qt::PlainText);
-            EXPECT_EQ(box->text(), text);
-            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto look = [&](QMessageBox& box) {
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            EXPECT_EQ(box.text(), text);
+            const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             expectPlain(label, text);
-            box->grab();
-            box->button(QMessageBox::Ok)->click();
-        });
-        answer.start(10);
-        platform::QtMessageBoxes port;
-        EXPECT_EQ(port.show({text.toStdString(), platform::MsgButtons::OK, platform::MsgIcon::Critical, ""}),
-                  platform::MsgResult::OK);
-        EXPECT_TRUE(seen);
+            box.grab();
+        };
+        EXPECT_TRUE(testing::showInQtBoxAndPressOk(
+            {text.toStdString(), platform::MsgButtons::OK, platform::MsgIcon::Critical, ""}, look));
     };
 
     // A cell of the thumbnail browser, wide enough for the whole name.
@@ -308,33 +267,38 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
         request.filter = "Pictures (*.png)|*.png";
         request.initialDir = folder;
 
-        ports.messageBoxes.shown.clear();
         ports.messageBoxes.answers = {platform::MsgResult::Yes};
         request.overwritePrompt = true;
-        {
-            TypesNames user({file});
-            const std::optional<platform::FileDialogAnswer> saved = dialogs.save(request);
-            ASSERT_TRUE(saved);
-            EXPECT_EQ(saved->path, folder + "/" + file.toStdString());
-            EXPECT_EQ(user.qtBoxes, 0);
+        // Saving over the file asks first; opening a name that is not there
+        // says so and the dialog stays open for the name typed next.
+        const struct {
+            bool saving;
+            std::vector<QString> typed;
+            platform::MessageBoxRequest word;
+        } uses[] = {
+            {true,
+             {file},
+             {platform::replaceQuestionText(file.toStdString()), platform::MsgButtons::YesNo,
+              platform::MsgIcon::Exclamation, ""}},
+            {false,
+             {missing, file},
+             {platform::fileNotFoundText(missing.toStdString()), platform::MsgButtons::OK,
+              platform::MsgIcon::Exclamation, ""}},
+        };
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.saving ? "saving" : "opening");
+            ports.messageBoxes.shown.clear();
+            {
+                testing::TypesNames user(use.typed);
+                const std::optional<platform::FileDialogAnswer> chosen =
+                    use.saving ? dialogs.save(request) : dialogs.open(request);
+                ASSERT_TRUE(chosen);
+                EXPECT_EQ(chosen->path, folder + "/" + file.toStdString());
+                EXPECT_EQ(user.qtBoxes, 0);
+            }
+            ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+            EXPECT_EQ(ports.messageBoxes.shown[0], use.word);
         }
-        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-        EXPECT_EQ(ports.messageBoxes.shown[0],
-                  (platform::MessageBoxRequest{platform::replaceQuestionText(file.toStdString()),
-                                               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, ""}));
-
-        ports.messageBoxes.shown.clear();
-        {
-            TypesNames user({missing, file});
-            const std::optional<platform::FileDialogAnswer> opened = dialogs.open(request);
-            ASSERT_TRUE(opened);
-            EXPECT_EQ(opened->path, folder + "/" + file.toStdString());
-            EXPECT_EQ(user.qtBoxes, 0);
-        }
-        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
-        EXPECT_EQ(ports.messageBoxes.shown[0],
-                  (platform::MessageBoxRequest{platform::fileNotFoundText(missing.toStdString()),
-                                               platform::MsgButtons::OK, platform::MsgIcon::Exclamation, ""}));
     };
 
     const struct {

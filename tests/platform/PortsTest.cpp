@@ -2,6 +2,8 @@
 #include "platform/QtPorts.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"
+#include "support/QtBoxAnswer.h"
+#include "support/TypesNames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,29 +70,19 @@ TEST(MessageBoxPort, TheQtBoxKeepsALineAndThePathInItWhole)
     const QString line =
         QStringLiteral("The folder /home/someone/summer-pictures/Temp cannot be written: No space left on device.");
     const std::string text = "Undo steps cannot be saved.\r\n\r\n" + line.toStdString();
-    bool seen = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        answer.stop();
-        seen = true;
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const auto look = [&](QMessageBox& box) {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         EXPECT_NE(label, nullptr);
         if (label) {
             const int wide = label->fontMetrics().horizontalAdvance(line);
             EXPECT_GT(wide, 500) << "a line Qt's own box would wrap";
-            EXPECT_LT(wide, box->screen()->availableGeometry().width() * 3 / 4) << "a line the screen has room for";
+            EXPECT_LT(wide, box.screen()->availableGeometry().width() * 3 / 4) << "a line the screen has room for";
             EXPECT_FALSE(label->wordWrap());
             EXPECT_GE(label->width(), wide);
-            EXPECT_GE(box->width(), label->width());
+            EXPECT_GE(box.width(), label->width());
         }
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(10);
-    QtMessageBoxes port;
-    EXPECT_EQ(port.show({text, MsgButtons::OK, MsgIcon::Exclamation, ""}), MsgResult::OK);
-    EXPECT_TRUE(seen);
+    };
+    EXPECT_TRUE(testing::showInQtBoxAndPressOk({text, MsgButtons::OK, MsgIcon::Exclamation, ""}, look));
 }
 
 TEST(FileDialogPort, DoubleReturnsPathOrCancel)
@@ -243,38 +235,6 @@ TEST(FileDialogPort, NameFiltersMatchEveryCase)
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("sel.qsfx")));
 }
 
-namespace {
-
-// The user at Qt's own file dialog: once it shows, each name of `typed` in
-// turn goes into its name box and Enter is pressed; the dialog's name box
-// is read back before each, so a test sees whether the dialog stayed open.
-class TypesNames {
-public:
-    explicit TypesNames(std::vector<QString> typed) : typed_(std::move(typed))
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || next_ >= typed_.size()) return;
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) return;
-            name->setText(typed_[next_++]);
-            QTest::keyClick(name, Qt::Key_Return);
-            ++entered;
-        });
-        timer_.start();
-    }
-
-    int entered = 0;
-
-private:
-    std::vector<QString> typed_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
-
-} // namespace
-
 // Qt's dialog reads several quoted names typed in its name box as several
 // files; the program's dialog takes one: such a choice is refused with a
 // word, the dialog stays open, and the one name typed next is the answer,
@@ -304,7 +264,7 @@ TEST(FileDialogPort, TheQtDialogTakesOneName)
         rq.title = "Palette";
         rq.filter = "Palette Files (*.pal)|*.pal";
         rq.initialDir = folder.toStdString();
-        TypesNames user(c.typed);
+        testing::TypesNames user(c.typed);
         const std::optional<FileDialogAnswer> a = c.saving ? dialogs.save(rq) : dialogs.open(rq);
         ASSERT_TRUE(a);
         EXPECT_EQ(a->path, (folder + "/").toStdString() + c.answer);

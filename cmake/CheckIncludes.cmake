@@ -60,6 +60,7 @@ cmake_policy(VERSION 3.25)
 set(pictureDoors
   "ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
   "PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
+  "PictureFormatLists.h: the file dialogs' entries and the browser's lists of extensions"
   "PictureBudget.h: the memory budget's refusal of a picture too large"
   "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
 

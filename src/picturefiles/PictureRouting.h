@@ -6,8 +6,7 @@
 // saved in place, the textures window's and the stamps' lists, the depth
 // the browser's thumbnails name, and the one way a file's extension is
 // taken (lowerExtensionOf). The file dialogs' entries and the browser's
-// lists are kept beside the table (PictureFormatLists.h) and reach the
-// other folders through this header.
+// lists are kept beside the table (PictureFormatLists.h).
 //
 // The way in is readPicture (ReadPicture.h), which decodes in a decoder
 // process by the reader this table names and hands back the picture or why
@@ -33,7 +32,6 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/PictureFormatLists.h"
 #include "picturefiles/PictureRoutes.h"
 
 #include <cstdint>
@@ -69,12 +67,6 @@ bool isStampSource(std::string_view ext);
 int thumbnailDepth(std::string_view ext);
 
 namespace mBitmap {
-
-// The fixed name of the temporary conversion file a save through DevIL
-// passes its picture in; each use adds a number of its own (see
-// uniquePictureTempName). A load through DevIL hands its picture over in
-// memory.
-inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
 // ---- The routes ---------------------------------------------------------
 // ext without the dot, in any letter case. The reader of a file opened by

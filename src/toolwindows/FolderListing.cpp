@@ -1,5 +1,6 @@
 #include "toolwindows/FolderListing.h"
 
+#include "picturefiles/PictureFormatLists.h"
 #include "picturefiles/PictureRouting.h"
 #include "program/SizeLabel.h"
 #include "platform/Folders.h"

@@ -9,6 +9,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/formats/PictureFormats.h"
+#include "picturefiles/PictureFormatLists.h"
 #include "picturefiles/PictureRouting.h"
 
 #include <FreeImage.h>

@@ -5,6 +5,7 @@
 #include "picturefiles/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "platform/PictureFiles.h"
+#include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/PictureLoader.h"
 
 #include "picturefiles/FormatFixtures.h"

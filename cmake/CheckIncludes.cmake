@@ -58,11 +58,11 @@ cmake_policy(VERSION 3.25)
 # The picturefiles/ headers other folders may include, each with what it is
 # for: the one list of them, which the refusal below prints.
 set(pictureDoors
-  "ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
-  "PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
-  "PictureFormatLists.h: the file dialogs' entries and the browser's lists of extensions"
+  "decoder/ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
+  "formats/PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
+  "formats/PictureFormatLists.h: the file dialogs' entries and the browser's lists of extensions"
   "PictureBudget.h: the memory budget's refusal of a picture too large"
-  "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
+  "formats/OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
 
 # The folders besides picturefiles/ that may call a picture library, each
 # with the headers (in lower case) it may include and why. None of them
@@ -244,8 +244,9 @@ if(libraryFound)
     string(APPEND users "\n  ${userFolder}/: ${headers} (${why})")
   endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
-    "writers: read a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder "
-    "process, and write one through picturefiles/PictureRouting.h. Besides it, only these may include "
+    "writers: read a picture with readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a "
+    "decoder process, and write one through picturefiles/formats/PictureRouting.h. Besides it, only these may "
+    "include "
     "these headers:${users}\nRefused:${libraryFound}\n")
 endif()
 if(hiddenFound)

@@ -5,7 +5,7 @@
 #pragma once
 
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 
 #include <filesystem>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "dialogs/GeometryChange.h"
 #include "dialogs/PictureGeometry.h"
 #include "picturefiles/PictureBudget.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"

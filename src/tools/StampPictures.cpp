@@ -1,6 +1,6 @@
 #include "tools/StampPictures.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 

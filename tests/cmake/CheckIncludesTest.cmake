@@ -11,8 +11,8 @@ cmake_policy(VERSION 3.25)
 set(cases
   # Outside picturefiles/: its doors pass, the rest of it does not, a
   # header it adds later included.
-  "program|OFF|#include \"picturefiles/ReadPicture.h\"|pass"
-  "export|OFF|#include \"picturefiles/OptimisedSaveFiles.h\"|pass"
+  "program|OFF|#include \"picturefiles/decoder/ReadPicture.h\"|pass"
+  "export|OFF|#include \"picturefiles/formats/OptimisedSaveFiles.h\"|pass"
   "mainwindow|OFF|#include \"picturefiles/PictureBudget.h\"|pass"
   "program|OFF|#include \"picturefiles/decoder/PictureDecode.h\"|keeps its workings to itself"
   "toolwindows|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself"

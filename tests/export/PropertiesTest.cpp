@@ -10,7 +10,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "program/SizeLabel.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "mainwindow/CommandFixture.h"
 
 #include <FreeImage.h>

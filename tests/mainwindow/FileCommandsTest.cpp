@@ -7,7 +7,7 @@
 #include "RecordingSink.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "mainwindow/FileCommands.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"

@@ -16,7 +16,7 @@
 // text: what the user reads is made in the program.
 #pragma once
 
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <chrono>
 #include <cstdint>

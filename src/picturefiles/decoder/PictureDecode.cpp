@@ -13,7 +13,7 @@
 #include "picturefiles/formats/PictureFormats.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/StraightDecodes.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/checks/JpegChecks.h"
 #include "platform/PictureFiles.h"
 

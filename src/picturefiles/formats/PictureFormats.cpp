@@ -1,6 +1,6 @@
 #include "picturefiles/formats/PictureFormats.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/checks/MetadataStrip.h"
 #include "picturefiles/checks/PsdCheck.h"

@@ -1,4 +1,4 @@
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 
 #include "colorreducer/ColorReducer.h"
 #include "picturefiles/decodes/DevilGlue.h"

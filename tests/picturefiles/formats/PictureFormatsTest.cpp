@@ -9,8 +9,8 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/formats/PictureFormats.h"
-#include "picturefiles/PictureFormatLists.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureFormatLists.h"
+#include "picturefiles/formats/PictureRouting.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

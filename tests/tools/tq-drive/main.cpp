@@ -29,7 +29,7 @@
 #include "document/UndoStore.h"
 #include "documentwindow/fImage.h"
 #include "picturefiles/decoder/DecoderProcess.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
 

@@ -59,7 +59,9 @@ cmake_policy(VERSION 3.25)
 # for: the one list of them, which the refusal below prints.
 set(pictureDoors
   "decoder/ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
-  "formats/PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
+  "formats/PictureRouting.h: which library reads or writes a file, and what the format table answers by a name"
+  "formats/SavePicture.h: saving a picture (mBitmap::SaveImageFile)"
+  "decodes/PictureBits.h: a picture record's pixels as a plain array (mBitmap::GetPictureBits)"
   "formats/PictureFormatLists.h: the file dialogs' entries and the browser's lists of extensions"
   "PictureBudget.h: the memory budget's refusal of a picture too large"
   "formats/OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
@@ -245,7 +247,7 @@ if(libraryFound)
   endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
     "writers: read a picture with readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a "
-    "decoder process, and write one through picturefiles/formats/PictureRouting.h. Besides it, only these may "
+    "decoder process, and write one through picturefiles/formats/SavePicture.h. Besides it, only these may "
     "include "
     "these headers:${users}\nRefused:${libraryFound}\n")
 endif()

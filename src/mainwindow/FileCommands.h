@@ -5,7 +5,6 @@
 #pragma once
 
 #include "picturefiles/formats/PictureFormatLists.h"
-#include "picturefiles/formats/PictureRouting.h"
 
 #include <span>
 #include <string>

@@ -4,6 +4,7 @@
 #include "program/PathParts.h"
 #include "program/Settings.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/FileCommands.h"
 
 #include "platform/Ports.h"

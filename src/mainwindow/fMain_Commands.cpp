@@ -11,6 +11,7 @@
 #include "dialogs/PictureGeometry.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/decoder/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"

@@ -14,6 +14,9 @@ set(cases
   "program|OFF|#include \"picturefiles/decoder/ReadPicture.h\"|pass"
   "export|OFF|#include \"picturefiles/formats/OptimisedSaveFiles.h\"|pass"
   "mainwindow|OFF|#include \"picturefiles/PictureBudget.h\"|pass"
+  # A door opens itself alone, not the rest of its subfolder.
+  "tools|OFF|#include \"picturefiles/decodes/PictureBits.h\"|pass"
+  "tools|OFF|#include \"picturefiles/formats/PictureFormats.h\"|keeps its workings to itself"
   "program|OFF|#include \"picturefiles/decoder/PictureDecode.h\"|keeps its workings to itself"
   "toolwindows|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself"
   "export|OFF|#include \"picturefiles/decodes/DevilGlue.h\"|keeps its workings to itself"

@@ -11,6 +11,7 @@
 #include "picturefiles/PictureFixtures.h"
 #include "program/SizeLabel.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/CommandFixture.h"
 
 #include <FreeImage.h>

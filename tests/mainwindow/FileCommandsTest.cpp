@@ -8,6 +8,7 @@
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/FileCommands.h"
 #include "platform/FileFilters.h"
 #include "support/TestPorts.h"

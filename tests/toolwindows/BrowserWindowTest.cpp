@@ -8,6 +8,7 @@
 // acts between two files as a user can.
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderTree.h"

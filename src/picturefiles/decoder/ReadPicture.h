@@ -8,7 +8,8 @@
 // strangers' files, and a decode that dies, overruns its limits or hangs
 // there costs that one file ("Unexpected error loading image"), never the
 // session. The pixels come back in memory the decoder shares with the
-// program, as the bordered buffer a document keeps.
+// program, as the bordered buffer a document keeps, or why not
+// (OpenedPixels.h).
 #pragma once
 
 #include "picturefiles/OpenedPixels.h"

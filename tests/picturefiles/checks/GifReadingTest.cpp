@@ -7,6 +7,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/checks/GifChecks.h"
 

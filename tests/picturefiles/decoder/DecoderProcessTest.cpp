@@ -14,7 +14,7 @@
 #include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/PictureBudget.h"
-#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/decoder/SharedPixels.h"
 

@@ -5,6 +5,7 @@
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/checks/PngChecks.h"

@@ -11,6 +11,7 @@
 #include "picturefiles/formats/PictureFormats.h"
 #include "picturefiles/formats/PictureFormatLists.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // routing table, temporary files, and what a failed save leaves behind.
 #include "DecodeHere.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
+#include "picturefiles/decodes/PictureBits.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "platform/PictureFiles.h"

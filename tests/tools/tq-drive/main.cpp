@@ -30,6 +30,7 @@
 #include "documentwindow/fImage.h"
 #include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
 

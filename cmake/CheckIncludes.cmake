@@ -9,9 +9,10 @@
 #    the root the layer table made.
 # 2. Pictures come in through one door. Outside picturefiles/:
 #    - of picturefiles/'s headers only those named in pictureDoors below may
-#      be included; the rest are the folder's own workings (the decode, the
-#      decoder processes, the libraries' glue), and so is every header the
-#      folder adds later, without a change here;
+#      be included, each in the layer of picturefiles/ its source is in;
+#      the rest are the folder's own workings (the decode, the decoder
+#      processes, the libraries' glue), and so is every header the folder
+#      adds later, without a change here;
 #    - no picture library's header (FreeImage, DevIL, giflib, libtiff,
 #      libpng, libjpeg, zlib, and the decoders' system-call filter), and
 #      none of Qt's classes that read or write picture files (QImageReader,
@@ -28,19 +29,20 @@
 #    "%:" for "#", a comment or a line break before the name), would pass
 #    the other rules unseen, so it is refused in every folder.
 # 4. Within picturefiles/, includes run one way: its subfolders are layers,
-#    from the bottom: the files beside the subfolders (the doors and the
-#    plain pieces every layer shares: the opened file, the bytes a library
-#    is handed, the budget), checks/ (the structure checks made before a
-#    library sees a file), decodes/ (the libraries' glue and our own
-#    decodes), formats/ (the format table, routing and saving) and
-#    decoder/ (the decoder process, its sandbox and the decode it runs). A
+#    from the bottom: the files beside the subfolders (the plain pieces
+#    every layer shares: a read's answer, the routes, the opened file, the
+#    bytes a library is handed, the budget), checks/ (the structure checks
+#    made before a library sees a file), decodes/ (the libraries' glue and
+#    our own decodes), formats/ (the format table, routing and saving) and
+#    decoder/ (the decoder process, its sandbox, the decode it runs and the
+#    read that asks it). A
 #    file includes from its own layer and those below, never from one
 #    above; a subfolder the list does not name is refused until it is put
 #    in its place here.
 # 5. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
-#    CMakeLists.txt: core/ and document/) is plain C++ and includes no Qt
-#    header, so no widget, painter or timer reaches the pixel model or the
-#    document. Such a folder has no Qt include folder at all, so any Qt
+#    CMakeLists.txt: core/, colorreducer/ and document/) is plain C++ and
+#    includes no Qt header, so no widget, painter or timer reaches the pixel
+#    model, the colour reducer or the document. Such a folder has no Qt include folder at all, so any Qt
 #    header fails to compile there; this rule names the usual spellings
 #    with a word on where the code belongs instead.
 #

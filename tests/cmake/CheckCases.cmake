@@ -17,13 +17,12 @@ function(tq_case_root out prefix)
 endfunction()
 
 # Runs the check (cmake with the arguments after named) on one case, and
-# appends to the variable named by failuresVar what went against its verdict
-# (a name of its own, so that the caller's "failures" is not shadowed):
+# appends to the variable named by failures what went against its verdict:
 # a "refused" case must fail with output that matches both refusal (the
 # check's words) and named (the case named in it); any other must pass.
-function(tq_run_case failuresVar label verdict refusal named)
+function(tq_run_case failures label verdict refusal named)
   execute_process(COMMAND ${CMAKE_COMMAND} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  set(failed "${${failuresVar}}")
+  set(failed "${${failures}}")
   if(verdict STREQUAL "refused")
     if(result EQUAL 0 OR NOT out MATCHES "${refusal}" OR NOT out MATCHES "${named}")
       string(APPEND failed "\n${label}: expected a refusal naming it, got (${result}):\n${out}")
@@ -31,7 +30,7 @@ function(tq_run_case failuresVar label verdict refusal named)
   elseif(NOT result EQUAL 0)
     string(APPEND failed "\n${label}: expected to pass, got (${result}):\n${out}")
   endif()
-  set(${failuresVar} "${failed}" PARENT_SCOPE)
+  set(${failures} "${failed}" PARENT_SCOPE)
 endfunction()
 
 # Removes root, then fails with the failures, or when fewer than ten cases

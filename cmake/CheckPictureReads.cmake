@@ -95,11 +95,24 @@ endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/ObjectListing.cmake)
 tq_object_calls(objects calls ${NM} ${ARCHIVE})
 set(found "")
-tq_matching_calls(found "${objects}" "${calls}" "${allowedObjects}" ${pictureReads})
-set(streamCalls "")
-tq_matching_calls(streamCalls "${objects}" "${calls}" "${allowedObjects}" ${streamReads})
+foreach(object symbol IN ZIP_LISTS objects calls)
+  if(object IN_LIST allowedObjects)
+    continue()
+  endif()
+  foreach(read IN LISTS pictureReads)
+    if(symbol MATCHES "^${read}")
+      string(APPEND found "\n  ${object}: ${symbol}")
+      break()
+    endif()
+  endforeach()
+  foreach(read IN LISTS streamReads)
+    if(symbol MATCHES "^${read}")
+      set(streamRead ON)
+    endif()
+  endforeach()
+endforeach()
 
-if(streamCalls)
+if(streamRead)
   tq_listing_lines(lines ${OBJDUMP} -r -C ${ARCHIVE})
   set(object "")
   set(section "")
@@ -127,8 +140,12 @@ if(streamCalls)
   endforeach()
 endif()
 
-tq_refuse_archive(${ARCHIVE} "reads a picture itself. A picture is read by readPicture \
-(picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process; pixels the program \
-already holds become a QImage through platform/QtImage.h; text is shown as plain text \
-(platform/PlainText.h, a document's setPlainText), never as HTML or Markdown. A shipped resource \
-read by name is listed in cmake/CheckPictureReads.cmake" "${found}")
+if(found)
+  file(REMOVE ${ARCHIVE})
+  get_filename_component(name ${ARCHIVE} NAME)
+  message(FATAL_ERROR "\n${name} reads a picture itself. A picture is read by readPicture "
+    "(picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process; pixels the program already "
+    "holds become a QImage through platform/QtImage.h; text is shown as plain text "
+    "(platform/PlainText.h, a document's setPlainText), never as HTML or Markdown. A shipped resource "
+    "read by name is listed in cmake/CheckPictureReads.cmake:${found}\n")
+endif()

@@ -79,7 +79,17 @@ endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/ObjectListing.cmake)
 tq_object_calls(objects calls ${NM} ${ARCHIVE})
 set(found "")
-tq_matching_calls(found "${objects}" "${calls}" "${allowedObjects}" ${markupShowers})
+foreach(object call IN ZIP_LISTS objects calls)
+  if(object IN_LIST allowedObjects)
+    continue()
+  endif()
+  foreach(shower IN LISTS markupShowers)
+    if(call MATCHES "^${shower}")
+      string(APPEND found "\n  ${object}: ${call}")
+      break()
+    endif()
+  endforeach()
+endforeach()
 
 file(GLOB_RECURSE sources ${FOLDER}/*.cpp ${FOLDER}/*.h)
 list(JOIN markupWords "|" words)
@@ -121,8 +131,12 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 
-tq_refuse_archive(${ARCHIVE} "shows text that Qt reads as markup when it looks like it, and \
-markup reads the pictures an <img> in a name names. Make a label as platform::PlainLabel, set a \
-tooltip with platform::setPlainToolTip (an item's with platform::toolTipShownAsWritten), and show \
-a message through platform::MsgBox (src/platform/PlainText.h); a fixed rich text of the program's \
-own is listed there" "${found}")
+if(found)
+  file(REMOVE ${ARCHIVE})
+  get_filename_component(name ${ARCHIVE} NAME)
+  message(FATAL_ERROR "\n${name} shows text that Qt reads as markup when it looks like it, and "
+    "markup reads the pictures an <img> in a name names. Make a label as platform::PlainLabel, set a "
+    "tooltip with platform::setPlainToolTip (an item's with platform::toolTipShownAsWritten), and show "
+    "a message through platform::MsgBox (src/platform/PlainText.h); a fixed rich text of the program's "
+    "own is listed there:${found}\n")
+endif()

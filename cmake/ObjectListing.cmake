@@ -1,7 +1,6 @@
 # What the build's checks read from a folder's library: the lines nm or
-# objdump prints about it, the calls its objects make and those of them a
-# check refuses; and the refusal itself. Included by CheckPictureReads.cmake
-# and CheckPlainText.cmake.
+# objdump prints about it, and the calls its objects make. Included by
+# CheckPictureReads.cmake and CheckPlainText.cmake.
 
 # The lines a tool prints (the command after `out`), as a list whose every
 # item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
@@ -42,35 +41,4 @@ function(tq_object_calls objectsOut callsOut nm archive)
   endforeach()
   set(${objectsOut} "${objects}" PARENT_SCOPE)
   set(${callsOut} "${calls}" PARENT_SCOPE)
-endfunction()
-
-# Of the calls tq_object_calls lists, those that match one of the patterns
-# (each matched from the start of the demangled member), but for the
-# objects allowed: a line "\n  Object.cpp.o: Member(arguments)" each,
-# appended to the variable named by out.
-function(tq_matching_calls out objects calls allowed)
-  set(found "${${out}}")
-  foreach(object call IN ZIP_LISTS objects calls)
-    if(object IN_LIST allowed)
-      continue()
-    endif()
-    foreach(pattern IN LISTS ARGN)
-      if(call MATCHES "^${pattern}")
-        string(APPEND found "\n  ${object}: ${call}")
-        break()
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
-
-# Fails the build when found holds anything: the archive is removed, so
-# that the next build checks it again, and the message names it, says why
-# and what to write instead (what), and lists what was found.
-function(tq_refuse_archive archive what found)
-  if(found)
-    file(REMOVE ${archive})
-    get_filename_component(name ${archive} NAME)
-    message(FATAL_ERROR "\n${name} ${what}:${found}\n")
-  endif()
 endfunction()

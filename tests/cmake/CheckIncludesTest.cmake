@@ -87,8 +87,13 @@ set(cases
   "picturefiles/extras|OFF|// a file in a subfolder that is no layer|not a layer"
   "program|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself")
 
-include(${CMAKE_CURRENT_LIST_DIR}/CheckCases.cmake)
-tq_case_root(root tq-check-includes)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temp "$ENV{TMPDIR}")
+else()
+  set(temp "/tmp")
+endif()
+string(RANDOM LENGTH 12 tag)
+set(root "${temp}/tq-check-includes-${tag}")
 
 set(failures "")
 set(number 0)

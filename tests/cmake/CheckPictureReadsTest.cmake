@@ -6,9 +6,14 @@
 #
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJDUMP=<objdump> -DOBJECTS=<object|object...> -P CheckPictureReadsTest.cmake
 cmake_policy(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/CheckCases.cmake)
 
-tq_case_root(root tq-check-picture-reads)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temp "$ENV{TMPDIR}")
+else()
+  set(temp "/tmp")
+endif()
+string(RANDOM LENGTH 12 tag)
+set(root "${temp}/tq-check-picture-reads-${tag}")
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")
@@ -30,8 +35,24 @@ foreach(object IN LISTS objects)
     if(run STREQUAL "named")
       set(shipped "-DSHIPPED=${name}: :/pictures/shipped.png")
     endif()
-    tq_run_case(failures "${name} (${run})" ${run} "reads a picture itself" "${name}: [A-Za-z]"
-      -DARCHIVE=${where}/${name} -DNM=${NM} -DOBJDUMP=${OBJDUMP} ${shipped} -P ${CHECK})
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -DARCHIVE=${where}/${name} -DNM=${NM} -DOBJDUMP=${OBJDUMP} ${shipped} -P ${CHECK}
+      RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(run STREQUAL "refused")
+      if(result EQUAL 0 OR NOT out MATCHES "reads a picture itself" OR NOT out MATCHES "${name}: [A-Za-z]")
+        string(APPEND failures "\n${name}: expected a refusal naming it, got (${result}):\n${out}")
+      endif()
+    elseif(NOT result EQUAL 0)
+      string(APPEND failures "\n${name} (${run}): expected to pass, got (${result}):\n${out}")
+    endif()
   endforeach()
 endforeach()
-tq_report_cases("${root}" ${count} "${failures}")
+file(REMOVE_RECURSE "${root}")
+
+if(count LESS 10)
+  string(APPEND failures "\nonly ${count} cases ran: the objects were not handed over")
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "${count} cases as expected")

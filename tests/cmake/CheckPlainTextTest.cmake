@@ -8,9 +8,14 @@
 #
 #   cmake -DCHECK=<script> -DNM=<nm> -DOBJECTS=<object|object...> -DCASES=<folder> -P CheckPlainTextTest.cmake
 cmake_policy(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/CheckCases.cmake)
 
-tq_case_root(root tq-check-plain-text)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temp "$ENV{TMPDIR}")
+else()
+  set(temp "/tmp")
+endif()
+string(RANDOM LENGTH 12 tag)
+set(root "${temp}/tq-check-plain-text-${tag}")
 
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")
@@ -37,8 +42,24 @@ foreach(object IN LISTS objects)
     file(MAKE_DIRECTORY "${where}")
     file(COPY_FILE "${object}" "${where}/${name}.o")
     file(COPY_FILE "${CASES}/${source}" "${where}/${name}")
-    tq_run_case(failures "${folder}/${name}" ${verdict} "reads as markup" "${name}(\\.o|:[0-9]+):"
-      -DARCHIVE=${where}/${name}.o -DNM=${NM} -DFOLDER=${where} -P ${CHECK})
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -DARCHIVE=${where}/${name}.o -DNM=${NM} -DFOLDER=${where} -P ${CHECK}
+      RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(verdict STREQUAL "refused")
+      if(result EQUAL 0 OR NOT out MATCHES "reads as markup" OR NOT out MATCHES "${name}(\\.o|:[0-9]+):")
+        string(APPEND failures "\n${folder}/${name}: expected a refusal naming it, got (${result}):\n${out}")
+      endif()
+    elseif(NOT result EQUAL 0)
+      string(APPEND failures "\n${folder}/${name}: expected to pass, got (${result}):\n${out}")
+    endif()
   endforeach()
 endforeach()
-tq_report_cases("${root}" ${count} "${failures}")
+file(REMOVE_RECURSE "${root}")
+
+if(count LESS 10)
+  string(APPEND failures "\nonly ${count} cases ran: the objects were not handed over")
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "${count} cases as expected")

@@ -30,7 +30,7 @@
 // reduction to the cell reads only the pixels it samples.
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FolderListing.h"
 #include "toolwindows/ThumbnailRender.h"

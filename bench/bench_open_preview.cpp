@@ -10,7 +10,7 @@
 // Target: no slower than the build whose decoders served file after file
 // (d5fe799), compared with scripts/compare-builds over interleaved rounds.
 #include "mainwindow/OpenPreviewDialog.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/HeapTuning.h"
 #include "BenchSupport.h"
 

@@ -45,8 +45,7 @@
 // lines reuse the heap's mapped memory, as every later open does. A decoder
 // keeps its own heap between files and hands it back when it has waited a
 // while.
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/decoder/SharedPixels.h"
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"

@@ -31,7 +31,7 @@
 // before the count, Dec 2026), where the walk of its blocks alone took
 // 0.15 ms.
 #include "DecodeHere.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/decodes/ZlibWalk.h"

@@ -9,9 +9,10 @@
 #    the root the layer table made.
 # 2. Pictures come in through one door. Outside picturefiles/:
 #    - of picturefiles/'s headers only those named in pictureDoors below may
-#      be included; the rest are the folder's own workings (the decode, the
-#      decoder processes, the libraries' glue), and so is every header the
-#      folder adds later, without a change here;
+#      be included, each in the layer of picturefiles/ its source is in;
+#      the rest are the folder's own workings (the decode, the decoder
+#      processes, the libraries' glue), and so is every header the folder
+#      adds later, without a change here;
 #    - no picture library's header (FreeImage, DevIL, giflib, libtiff,
 #      libpng, libjpeg, zlib, and the decoders' system-call filter), and
 #      none of Qt's classes that read or write picture files (QImageReader,
@@ -28,19 +29,20 @@
 #    "%:" for "#", a comment or a line break before the name), would pass
 #    the other rules unseen, so it is refused in every folder.
 # 4. Within picturefiles/, includes run one way: its subfolders are layers,
-#    from the bottom: the files beside the subfolders (the doors and the
-#    plain pieces every layer shares: the opened file, the bytes a library
-#    is handed, the budget), checks/ (the structure checks made before a
-#    library sees a file), decodes/ (the libraries' glue and our own
-#    decodes), formats/ (the format table, routing and saving) and
-#    decoder/ (the decoder process, its sandbox and the decode it runs). A
+#    from the bottom: the files beside the subfolders (the plain pieces
+#    every layer shares: a read's answer, the routes, the opened file, the
+#    bytes a library is handed, the budget), checks/ (the structure checks
+#    made before a library sees a file), decodes/ (the libraries' glue and
+#    our own decodes), formats/ (the format table, routing and saving) and
+#    decoder/ (the decoder process, its sandbox, the decode it runs and the
+#    read that asks it). A
 #    file includes from its own layer and those below, never from one
 #    above; a subfolder the list does not name is refused until it is put
 #    in its place here.
 # 5. A plain folder (PLAIN, the folders TQ_PLAIN_FOLDERS names in
-#    CMakeLists.txt: core/ and document/) is plain C++ and includes no Qt
-#    header, so no widget, painter or timer reaches the pixel model or the
-#    document. Such a folder has no Qt include folder at all, so any Qt
+#    CMakeLists.txt: core/, colorreducer/ and document/) is plain C++ and
+#    includes no Qt header, so no widget, painter or timer reaches the pixel
+#    model, the colour reducer or the document. Such a folder has no Qt include folder at all, so any Qt
 #    header fails to compile there; this rule names the usual spellings
 #    with a word on where the code belongs instead.
 #
@@ -58,10 +60,13 @@ cmake_policy(VERSION 3.25)
 # The picturefiles/ headers other folders may include, each with what it is
 # for: the one list of them, which the refusal below prints.
 set(pictureDoors
-  "ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
-  "PictureRouting.h: the formats and their libraries, and saving a picture (mBitmap::SaveImageFile)"
+  "decoder/ReadPicture.h: reading a picture file (readPicture), decoded in a decoder process"
+  "formats/PictureRouting.h: which library reads or writes a file, and what the format table answers by a name"
+  "formats/SavePicture.h: saving a picture (mBitmap::SaveImageFile)"
+  "decodes/PictureBits.h: a picture record's pixels as a plain array (mBitmap::GetPictureBits)"
+  "formats/PictureFormatLists.h: the file dialogs' entries and the browser's lists of extensions"
   "PictureBudget.h: the memory budget's refusal of a picture too large"
-  "OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
+  "formats/OptimisedSaveFiles.h: the optimised save's files and the readers of its previews")
 
 # The folders besides picturefiles/ that may call a picture library, each
 # with the headers (in lower case) it may include and why. None of them
@@ -243,8 +248,9 @@ if(libraryFound)
     string(APPEND users "\n  ${userFolder}/: ${headers} (${why})")
   endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
-    "writers: read a picture with readPicture (picturefiles/ReadPicture.h), which decodes it in a decoder "
-    "process, and write one through picturefiles/PictureRouting.h. Besides it, only these may include "
+    "writers: read a picture with readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a "
+    "decoder process, and write one through picturefiles/formats/SavePicture.h. Besides it, only these may "
+    "include "
     "these headers:${users}\nRefused:${libraryFound}\n")
 endif()
 if(hiddenFound)

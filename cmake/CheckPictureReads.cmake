@@ -144,7 +144,7 @@ if(found)
   file(REMOVE ${ARCHIVE})
   get_filename_component(name ${ARCHIVE} NAME)
   message(FATAL_ERROR "\n${name} reads a picture itself. A picture is read by readPicture "
-    "(picturefiles/ReadPicture.h), which decodes it in a decoder process; pixels the program already "
+    "(picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process; pixels the program already "
     "holds become a QImage through platform/QtImage.h; text is shown as plain text "
     "(platform/PlainText.h, a document's setPlainText), never as HTML or Markdown. A shipped resource "
     "read by name is listed in cmake/CheckPictureReads.cmake:${found}\n")

@@ -7,7 +7,7 @@
 #include "program/Settings.h"
 #include "documentwindow/StatusPanels.h"
 #include "program/SettingsFile.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"

@@ -19,7 +19,7 @@
 #include "documentwindow/ViewLayout.h"
 #include "document/cBitRegion.h"
 #include "core/Region.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 
 #include <QImage>
 #include <QPoint>

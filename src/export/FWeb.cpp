@@ -7,7 +7,7 @@
 #include "program/SizeLabel.h"
 #include "documentwindow/fImage.h"
 #include "widgets/NumericBoxes.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "widgets/FormHelpers.h"

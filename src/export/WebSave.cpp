@@ -2,8 +2,8 @@
 
 #include "program/SizeLabel.h"
 #include "colorreducer/ColorReducer.h"
-#include "picturefiles/OptimisedSaveFiles.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/OptimisedSaveFiles.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 

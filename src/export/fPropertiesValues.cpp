@@ -1,8 +1,8 @@
 #include "export/fPropertiesValues.h"
 
 #include "program/SizeLabel.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <QDateTime>
 #include <QFileInfo>

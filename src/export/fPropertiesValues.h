@@ -4,7 +4,7 @@
 // the file's own values (name, size, date, attributes, folder, type).
 #pragma once
 
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <cstdint>
 #include <functional>

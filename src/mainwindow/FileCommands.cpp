@@ -1,5 +1,7 @@
 #include "mainwindow/FileCommands.h"
 
+#include "picturefiles/formats/PictureRouting.h"
+
 namespace tq {
 
 namespace {

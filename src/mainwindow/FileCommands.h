@@ -1,10 +1,10 @@
 // The pure parts of the file and window commands: the open and save dialog
 // filters and the extension rule of saving in place, as the format table
-// (picturefiles/PictureRouting.h) gives them, and the folder kept after a
-// dialog. No Qt type here.
+// gives them (picturefiles/formats/PictureFormatLists.h, PictureRouting.h),
+// and the folder kept after a dialog. No Qt type here.
 #pragma once
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureFormatLists.h"
 
 #include <span>
 #include <string>

@@ -10,8 +10,8 @@
 #include "program/OpenPicture.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/PictureRoutines.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "platform/QtImage.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // picture-dialog port, so tests can answer it.
 #pragma once
 
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/SizeLabel.h"
 #include "platform/Ports.h"
 

@@ -3,7 +3,8 @@
 #include "documentwindow/DocumentNames.h"
 #include "program/PathParts.h"
 #include "program/Settings.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/FileCommands.h"
 
 #include "platform/Ports.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 
 #include <filesystem>
 #include <functional>

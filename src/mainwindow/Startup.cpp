@@ -4,6 +4,7 @@
 #include "colour/GradientColourPicker.h"
 #include "dialogs/fPaletteApply.h"
 #include "dialogs/fUserFilter.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/ProgramContext.h"
 #include "program/SettingsFile.h"
 #include "document/UndoStore.h"

@@ -1,5 +1,6 @@
 #include "mainwindow/WindowCommands.h"
 
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/Settings.h"
 #include "documentwindow/fImage.h"
 #include "platform/Ports.h"

@@ -1,4 +1,5 @@
 // The file and window commands of the main window's static dispatcher.
+#include "picturefiles/formats/SavePicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "documentwindow/fImage.h"

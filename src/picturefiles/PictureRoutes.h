@@ -11,7 +11,10 @@ namespace tq::mBitmap {
 
 // PlatformLoader: the platform's picture loader, after the same checks as
 // for the extensions it reads, so a file gives the same picture by
-// whichever route it is read. Gif: giflib's read of a GIF's first picture,
+// whichever route it is read (the table sends the bitmaps to it, since
+// FreeImage's reader refuses the longer headers, version 4 and 5 and OS/2
+// 2.x, that common tools write for a picture with alpha, and ignores
+// bit-field masks other than its own). Gif: giflib's read of a GIF's first picture,
 // which no extension names (the optimised save reads its own GIFs back with
 // it, several times faster than the platform's loader on a large picture).
 // Own: the decode the format table's row names, through no library's

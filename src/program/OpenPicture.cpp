@@ -1,6 +1,6 @@
 #include "program/OpenPicture.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/ProgramContext.h"
 
 #include <utility>

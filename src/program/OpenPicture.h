@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <cstdint>
 #include <memory>

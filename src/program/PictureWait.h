@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <optional>
 #include <string>

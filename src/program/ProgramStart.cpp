@@ -1,6 +1,6 @@
 #include "program/ProgramStart.h"
 
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "platform/PoolThreads.h"
 #include "platform/Ports.h"
 

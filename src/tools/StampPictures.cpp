@@ -1,6 +1,7 @@
 #include "tools/StampPictures.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decodes/PictureBits.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 

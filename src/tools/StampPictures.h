@@ -27,7 +27,7 @@ DibRecord builtInStampPicture(int n);
 
 // The stamp files of a folder, by name: those whose extension is "bmp",
 // "gif" or "ico" in any letter case (the format table's stamp sources,
-// picturefiles/PictureRouting.h) and whose first bytes are those of a
+// picturefiles/formats/PictureRouting.h) and whose first bytes are those of a
 // picture of that kind (stampHeaderSound), sorted by name without regard to
 // letter case. Nothing is decoded: a picture is decoded when it is chosen,
 // and one that does not decode then leaves the list. Empty when the folder

@@ -5,7 +5,7 @@
 #include "program/Settings.h"
 #include "documentwindow/PictureRoutines.h"
 #include "platform/Folders.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/PictureWait.h"
 #include "platform/Ports.h"
 #include "platform/QtImage.h"

@@ -1,6 +1,7 @@
 #include "toolwindows/FolderListing.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureFormatLists.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/SizeLabel.h"
 #include "platform/Folders.h"
 

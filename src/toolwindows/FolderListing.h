@@ -3,8 +3,8 @@
 //
 // A listing takes the folder's regular files whose lower-case extension is
 // one of the picture extensions the format table has the browser list
-// (picturefiles/PictureRouting.h), in name order (letter case ignored, then
-// exact). Names beginning with "." are hidden files and are not
+// (picturefiles/formats/PictureFormatLists.h), in name order (letter case
+// ignored, then exact). Names beginning with "." are hidden files and are not
 // enumerated, as the desktop's own file lists leave them out.
 //
 // Attributes: the listing's codes stand for the desktop's attribute bits

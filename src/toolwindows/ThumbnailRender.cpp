@@ -2,8 +2,8 @@
 
 #include "core/PictureMemory.h"
 #include "documentwindow/PictureRoutines.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <algorithm>
 #include <cmath>

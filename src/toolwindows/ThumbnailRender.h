@@ -20,7 +20,7 @@
 #include "core/BitsBuffer.h"
 #include "gdi/cAlphaDibSection.h"
 #include "gdi/cDIBSection.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <cstdint>
 #include <deque>

@@ -11,9 +11,12 @@ cmake_policy(VERSION 3.25)
 set(cases
   # Outside picturefiles/: its doors pass, the rest of it does not, a
   # header it adds later included.
-  "program|OFF|#include \"picturefiles/ReadPicture.h\"|pass"
-  "export|OFF|#include \"picturefiles/OptimisedSaveFiles.h\"|pass"
+  "program|OFF|#include \"picturefiles/decoder/ReadPicture.h\"|pass"
+  "export|OFF|#include \"picturefiles/formats/OptimisedSaveFiles.h\"|pass"
   "mainwindow|OFF|#include \"picturefiles/PictureBudget.h\"|pass"
+  # A door opens itself alone, not the rest of its subfolder.
+  "tools|OFF|#include \"picturefiles/decodes/PictureBits.h\"|pass"
+  "tools|OFF|#include \"picturefiles/formats/PictureFormats.h\"|keeps its workings to itself"
   "program|OFF|#include \"picturefiles/decoder/PictureDecode.h\"|keeps its workings to itself"
   "toolwindows|OFF|#include \"picturefiles/decodes/TargaPixels.h\"|keeps its workings to itself"
   "export|OFF|#include \"picturefiles/decodes/DevilGlue.h\"|keeps its workings to itself"

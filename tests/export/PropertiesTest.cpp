@@ -10,7 +10,8 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "program/SizeLabel.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/CommandFixture.h"
 
 #include <FreeImage.h>

@@ -7,7 +7,7 @@
 // the save names its file beside the target.
 #include "export/WebSave.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/PictureFiles.h"
 #include "SaveWay.h"
 #include "SmallFileSystems.h"

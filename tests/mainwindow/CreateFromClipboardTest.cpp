@@ -5,7 +5,7 @@
 #include "DyingDecoder.h"
 #include "core/PictureMemory.h"
 #include "picturefiles/PictureBudget.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/decodes/DecodedPixels.h"
 
 #include <QBuffer>

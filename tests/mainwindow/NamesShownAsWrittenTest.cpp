@@ -14,7 +14,7 @@
 #include "export/fProperties.h"
 #include "mainwindow/CommandFixture.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/OneFileDialog.h"
 #include "platform/QtPorts.h"
 #include "toolwindows/fBrowse.h"

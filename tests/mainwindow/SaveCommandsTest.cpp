@@ -1,4 +1,5 @@
 // SAVE and SAVEAS against a recording document and a scripted save dialog.
+#include "picturefiles/formats/SavePicture.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/SaveCommands.h"

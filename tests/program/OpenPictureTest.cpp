@@ -3,7 +3,7 @@
 #include "DecodeHere.h"
 #include "program/OpenPicture.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 
 #include "picturefiles/PictureFixtures.h"
 

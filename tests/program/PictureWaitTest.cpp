@@ -6,7 +6,7 @@
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/decoder/DecoderProcess.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "support/TestPorts.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -9,7 +9,7 @@
 #include "picturefiles/checks/StructureCheck.h"
 #include "picturefiles/decodes/DecodedPixels.h"
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "DyingDecoder.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/QtImage.h"
 #include "support/TestPorts.h"

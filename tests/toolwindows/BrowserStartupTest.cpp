@@ -5,7 +5,7 @@
 #include "picturefiles/PictureFixtures.h"
 #include "program/ProgramContext.h"
 #include "documentwindow/fImage.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/fMain.h"

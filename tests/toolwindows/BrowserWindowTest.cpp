@@ -7,7 +7,8 @@
 // doubles keep them queued, so a test runs the build one file at a time and
 // acts between two files as a user can.
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/BrowserFileList.h"
 #include "toolwindows/FileTypeIcons.h"
 #include "toolwindows/FolderTree.h"

@@ -4,7 +4,7 @@
 #include "program/SizeLabel.h"
 #include "toolwindows/FolderListing.h"
 #include "program/OpenPicture.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 
 #include <QDateTime>
 #include <QLocale>

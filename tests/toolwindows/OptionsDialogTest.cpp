@@ -3,7 +3,7 @@
 // apply, and the "OPTIONS" command that opens it.
 #include "program/SettingsFile.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/fOptions.h"
 #include "toolwindows/fToolBrowser.h"
 #include "mainwindow/CommandFixture.h"

@@ -6,7 +6,7 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "program/ProgramContext.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "toolwindows/ThumbnailRender.h"
 #include "core/PictureMemory.h"
 #include "picturefiles/decoder/DecoderProcess.h"

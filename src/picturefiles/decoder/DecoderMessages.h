@@ -17,7 +17,7 @@
 #pragma once
 
 #include "picturefiles/decoder/DecoderProcess.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <chrono>
 #include <cstdint>

@@ -96,7 +96,7 @@
 
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/FormatDecodes.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <linux/limits.h>
 

@@ -7,7 +7,7 @@
 #include "core/BitsBuffer.h"
 #include "picturefiles/decodes/DecodedPixels.h"
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 // The one way a picture file comes in: readPicture and its halves, on the
 // program's decoders (or a test's, put in their place).
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/PictureFile.h"

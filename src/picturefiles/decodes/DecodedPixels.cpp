@@ -35,23 +35,6 @@ OpenedPixels openedPixels(std::optional<BitsBuffer> pixels, int16_t bitsPerPixel
     return result;
 }
 
-
-// Made here, beside its one caller, rather than beside readPicture: the
-// decoders' launcher links only what a decode reaches.
-std::string refusalText(const PictureRefusal& refusal)
-{
-    switch (refusal.kind) {
-    case PictureRefusal::Kind::TooLarge:
-        if (refusal.width >= 1 && refusal.height >= 1) return pictureTooLargeToOpenText(refusal.width, refusal.height);
-        break;
-    case PictureRefusal::Kind::NoDecoder: return kNoDecoderText;
-    case PictureRefusal::Kind::NotConfined: return kNotConfinedText;
-    case PictureRefusal::Kind::OutOfMemory: return kOutOfMemoryText;
-    case PictureRefusal::Kind::Unreadable: break;
-    }
-    return kLoadErrorText;
-}
-
 OpenedPixels refusedPicture(PictureRefusal refusal)
 {
     OpenedPixels result;

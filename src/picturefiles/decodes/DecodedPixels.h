@@ -1,11 +1,11 @@
 // What every decode makes and answers, whichever library or decode of our
 // own reads the file: the buffer its pixels go into, the judgement of the
 // size a file claims, and the result handed back as the way in tells it
-// (OpenedPixels, ReadPicture.h).
+// (OpenedPixels.h).
 #pragma once
 
 #include "core/BitsBuffer.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/OpenedPixels.h"
 
 #include <cstdint>
 #include <functional>

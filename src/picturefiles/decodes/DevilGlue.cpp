@@ -5,7 +5,6 @@
 #include "picturefiles/decodes/FreeImageFileLoad.h"
 #include "picturefiles/decodes/FreeImageSave.h"
 #include "picturefiles/decodes/DecodedPixels.h"
-#include "picturefiles/PictureRouting.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>

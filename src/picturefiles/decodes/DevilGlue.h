@@ -5,8 +5,8 @@
 // errors are never left to pile up.
 #pragma once
 
+#include "picturefiles/OpenedPixels.h"
 #include "picturefiles/PictureFile.h"
-#include "picturefiles/ReadPicture.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,12 @@ FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name, PictureRefusa
 void initDevIL();
 
 namespace mBitmap {
+
+// The fixed name of the temporary conversion file a save through DevIL
+// passes its picture in; each use adds a number of its own (see
+// uniquePictureTempName). A load through DevIL hands its picture over in
+// memory.
+inline constexpr const char* kDevilSaveTempName = "t65s8s98";
 
 // The FreeImage image through DevIL to path, in DevIL's image type; true
 // when path holds the complete new file, else errno says why (0: no reason

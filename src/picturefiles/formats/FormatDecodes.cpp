@@ -11,7 +11,7 @@
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/PictureBudget.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 
 #include <FreeImage.h>
 

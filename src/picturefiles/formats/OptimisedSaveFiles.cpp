@@ -1,4 +1,4 @@
-#include "picturefiles/OptimisedSaveFiles.h"
+#include "picturefiles/formats/OptimisedSaveFiles.h"
 
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageSave.h"

@@ -1,4 +1,4 @@
-#include "picturefiles/PictureFormatLists.h"
+#include "picturefiles/formats/PictureFormatLists.h"
 
 #include "picturefiles/formats/PictureFormats.h"
 

@@ -60,7 +60,8 @@
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/PictureRoutes.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/OpenedPixels.h"
+#include "picturefiles/PictureRequest.h"
 #include "picturefiles/checks/StructureCheck.h"
 #include "picturefiles/decodes/DecodedPixels.h"
 

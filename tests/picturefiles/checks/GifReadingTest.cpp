@@ -6,8 +6,9 @@
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/checks/GifChecks.h"
 
 #include <gtest/gtest.h>

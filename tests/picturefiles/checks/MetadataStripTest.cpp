@@ -5,7 +5,7 @@
 #include "DecodeHere.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/checks/MetadataStrip.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"

@@ -8,7 +8,7 @@
 #include "picturefiles/PictureFixtures.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/checks/TiffChecks.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "StandardError.h"
 

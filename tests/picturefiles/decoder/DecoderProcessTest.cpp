@@ -14,8 +14,8 @@
 #include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/PictureBudget.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/SavePicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
 #include "picturefiles/FormatFixtures.h"

@@ -10,7 +10,7 @@
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/LibraryFixes.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 
 #include <FreeImage.h>

@@ -8,8 +8,8 @@
 #include "DecodeHere.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "TestSeed.h"
 

@@ -4,8 +4,8 @@
 // would wait for a writer for ever).
 #include "DecodeHere.h"
 #include "picturefiles/decodes/PictureLoader.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 
 #include "picturefiles/PictureFixtures.h"

@@ -9,7 +9,9 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/formats/PictureFormats.h"
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureFormatLists.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

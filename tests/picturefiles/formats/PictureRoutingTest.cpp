@@ -1,10 +1,13 @@
 // Picture file routing: round trips through every writable format, the
 // routing table, temporary files, and what a failed save leaves behind.
 #include "DecodeHere.h"
-#include "picturefiles/PictureRouting.h"
-#include "picturefiles/ReadPicture.h"
+#include "picturefiles/formats/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
+#include "picturefiles/decodes/PictureBits.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "platform/PictureFiles.h"
+#include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/PictureLoader.h"
 
 #include "picturefiles/FormatFixtures.h"

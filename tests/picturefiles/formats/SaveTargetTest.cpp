@@ -2,7 +2,7 @@
 // every writer kind and whichever way the file on its way is made; and not
 // over a file the user made read-only, nor into a folder they may not
 // write, where the save says why instead.
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/SavePicture.h"
 #include "platform/PictureFiles.h"
 
 #include "picturefiles/PictureFixtures.h"

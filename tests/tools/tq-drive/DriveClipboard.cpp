@@ -9,7 +9,7 @@
 // bytes (--times, --peak-memory).
 #include "Drive.h"
 
-#include "picturefiles/PictureRouting.h"
+#include "picturefiles/formats/PictureRouting.h"
 #include "program/ProgramContext.h"
 
 #include <fstream>

@@ -1,6 +1,5 @@
 // The lists the file dialogs and the thumbnail browser show, beside the
 // format table (PictureFormats.h) they are made from or kept in step with.
-// The other folders reach them through PictureRouting.h.
 //
 // The dialogs' captions spell out the extensions they offer, so each
 // entry's caption and patterns are written out together, as the dialogs

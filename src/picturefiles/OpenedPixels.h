@@ -1,0 +1,65 @@
+// What a read of a picture answers, whichever way it went: the picture as
+// a document keeps it, or why not (a kind and numbers, and the message made
+// from them). The decodes make these answers, the decoder process hands
+// them back and readPicture (decoder/ReadPicture.h) gives them to the
+// program.
+#pragma once
+
+#include "core/BitsBuffer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tq {
+
+// What a picture that cannot be read is reported with.
+inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
+// What a read is reported with when no decoder process could be started
+// for it (too many processes, no memory), or none could be confined.
+inline constexpr const char* kNoDecoderText = "The picture could not be read: could not start a decoder.";
+inline constexpr const char* kNotConfinedText =
+    "The picture could not be read: its decoder could not be confined on this system.";
+// What a picture is refused with when its decode needs more memory than
+// the program may have (a limit it runs under), though the budget allows it.
+inline constexpr const char* kOutOfMemoryText =
+    "This picture is too large to open: it needs more memory than the program can have.";
+
+// Why a picture was not read: a kind, and the numbers its message names.
+// A decoder process hands this back, never a text of its own; the text the
+// user reads is made in the program (refusalText).
+struct PictureRefusal {
+    enum class Kind : int32_t {
+        Unreadable = 0,    // damaged, not a picture, or the decode failed
+        TooLarge = 1,      // the size the file claims is over the budget
+        NoDecoder = 2,     // no decoder process could be started
+        NotConfined = 3,   // the decoder could not be confined
+        OutOfMemory = 4,   // the decode needs more memory than it may have
+    };
+    Kind kind = Kind::Unreadable;
+    int64_t width = 0;   // TooLarge: the size the file claims
+    int64_t height = 0;
+
+    static PictureRefusal tooLarge(int64_t w, int64_t h) { return {Kind::TooLarge, w, h}; }
+    friend bool operator==(const PictureRefusal&, const PictureRefusal&) = default;
+};
+
+// The message of a refusal: kLoadErrorText, the budget's "too large"
+// message with the size, kNoDecoderText, kNotConfinedText or
+// kOutOfMemoryText.
+std::string refusalText(const PictureRefusal& refusal);
+
+// A picture read from a file as a document keeps it: bordered, margin and
+// marker bytes 0, exactly the file's width and height, made straight from
+// the decode.
+struct OpenedPixels {
+    bool ok = false;
+    BitsBuffer pixels;
+    // The bits per pixel the file keeps its picture in, as the reader
+    // decoded it (before any conversion).
+    int16_t bitsPerPixel = 0;
+    // Why not, when ok is false, and its message (refusalText).
+    PictureRefusal refusal;
+    std::string errorText;
+};
+
+} // namespace tq

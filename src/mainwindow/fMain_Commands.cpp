@@ -240,14 +240,17 @@ void fMain::cmdClipboard(const CommandCall& call)
     // The canvas's Ctrl release first: while the move tool is current, a
     // selection moved past the picture's edge is cut back to it.
     doc->idst_KeyUp(17, 0);
-    if (call.key == "CUT") {
+    if (call.key == "CUT" || call.key == "COPY") {
+        const DocumentRef kept = doc;
         platform::DoEvents();
+        // The pump may have closed the document or made another current:
+        // the selection taken is the clicked document's or none.
+        DocumentRef current;
+        if (!kept || !mBitmap::GetActiveImage(current) || current != kept) return;
         // A cut that took nothing is no change; one that did ends like every
         // change: one undo step and the changed mark.
-        if (cutToClipHistory(this)) Update(doc->document(), Repaint::Picture, UndoStep::Record, call.label);
-    } else if (call.key == "COPY") {
-        platform::DoEvents();
-        copyToClipHistory(this);
+        if (call.key == "COPY") copyToClipHistory(this);
+        else if (cutToClipHistory(this)) Update(kept->document(), Repaint::Picture, UndoStep::Record, call.label);
     } else if (call.key == "PASTE") {
         call.settings.SelectionMoveFromClip = true;
         DisableTools(-1);

@@ -153,6 +153,36 @@ TEST_F(CommandFixture, CutTakesTheSelectionAsOneChange)
     EXPECT_TRUE(programSettings().SelectionMoveFromClip);
 }
 
+TEST_F(CommandFixture, CutOrCopyTakesNothingWhenThePumpClosesOrLeavesItsDocument)
+{
+    for (const char* key : {"CUT", "COPY"}) {
+        for (const bool closes : {true, false}) {
+            SCOPED_TRACE(std::string(key) + (closes ? ", closed" : ", another made current"));
+            fImage* other = openDocument(4, 4);
+            fImage* doc = openDocument(6, 5);
+            activate(doc);
+            doc->BitsRegion.CreateRect(1, 1, 4, 4, 2, false);
+            main->cFilter.setBitsRegion(doc->BitsRegion.walkRegion());
+            const int clipWidth = ClipBits().width();
+            ports.pump.onRun = [&] {
+                if (closes) closeDocument(doc);
+                else activate(other);
+            };
+            main->MenuExec(key);
+            ports.pump.onRun = nullptr;
+            EXPECT_EQ(ClipBits().width(), clipWidth);
+            EXPECT_EQ(other->Bits(), testing::patternBits(4, 4));
+            EXPECT_EQ(recorded(other).snapshots, 0);
+            if (!closes) {
+                EXPECT_EQ(doc->Bits(), testing::patternBits(6, 5));
+                EXPECT_EQ(recorded(doc).snapshots, 0);
+                closeDocument(doc);
+            }
+            closeDocument(other);
+        }
+    }
+}
+
 TEST_F(CommandFixture, CutOrCopyOfLessThanTwoByTwoIsRefusedWithoutAStep)
 {
     fImage* doc = openDocument(6, 5);

@@ -5,7 +5,16 @@
 # besides Release is built (warnings as errors) wherever the tests run.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
+RWDI_DIR ?= build-rwdi
 JOBS ?= $(shell nproc)
+
+# `make compile-rwdi` compiles every source of the program, the tests and
+# the benchmarks as RelWithDebInfo (-O2 -g, what a distribution builds) in
+# a folder of its own, warnings as errors, and links and runs nothing: GCC
+# warns of array bounds, overflows and uninitialised reads after inlining,
+# so -O2 sees warnings the Release build's -O3 and the sanitizer build's
+# -Og do not. Only the objects are built (the warnings are the compiler's),
+# which ccache answers for every unchanged file.
 
 # `make fuzz` builds the fuzz targets of the program's own parsers (fuzz/)
 # with clang, libFuzzer and the address and undefined-behaviour sanitizers
@@ -34,7 +43,7 @@ SANITIZER_ENV = \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps configure build run test test-sanitize fuzz fuzz-seeds bench clean
+.PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-seeds bench clean
 
 all: build
 
@@ -63,6 +72,12 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
+
+compile-rwdi: deps
+	@if [ ! -f $(RWDI_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(RWDI_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
+	fi
+	ninja -C $(RWDI_DIR) -j $(JOBS) $$(ninja -C $(RWDI_DIR) -t targets all | sed -n 's/\.o: .*/.o/p')
 
 fuzz: deps
 	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \

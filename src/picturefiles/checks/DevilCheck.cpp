@@ -5,6 +5,7 @@
 #include "platform/PictureFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -62,9 +63,16 @@ bool ddsSound(const uint8_t* h, size_t n, uint64_t fileSize)
     const uint32_t caps2 = getLE32(d + 108);
     uint64_t faces = 1;
     if (caps2 & 0x200u) {   // cube map: the faces it holds
-        faces = 0;
-        for (uint32_t m = caps2 & 0xFC00u; m; m &= m - 1) ++faces;
-        if (faces == 0) return false;
+        // The faces come in the order +X, -X, +Y, -Y, +Z, -Z, each flagged
+        // when present. DevIL chains a face behind the ones read before it
+        // but then looks it up by its place in the full order of six, so a
+        // face missing before a present one sends the present one's pixels
+        // through a null pointer, and without +X the picture shown is never
+        // filled: only a run of faces from +X on (all six, as the format's
+        // later versions demand, or fewer) is read as it is.
+        const uint32_t present = (caps2 & 0xFC00u) >> 10;
+        if (present == 0 || (present & (present + 1)) != 0) return false;
+        faces = uint64_t(std::popcount(present));
     }
     // DevIL reads as many levels as the count says, flag or not, and
     // decodes a compressed picture out of the linear size it announces.

@@ -22,8 +22,9 @@ namespace tq {
 std::optional<PictureSize> ddsSides(ByteView file);
 
 // DirectDraw surface: "DDS ", its header, sides inside 1..kMaxPictureSide,
-// rows without padding, a linear size that covers the pixels, and pixel
-// data for every level and face it announces.
+// rows without padding, a linear size that covers the pixels, a cube
+// map's faces a run from +X on, and pixel data for every level and face it
+// announces.
 bool ddsHeaderSound(ByteView file);
 // Multi-page PCX: never sound. DevIL's reader never reads a page's depth or
 // plane count from the file: it decodes every page with whatever its stack

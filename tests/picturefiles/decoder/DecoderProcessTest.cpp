@@ -1160,8 +1160,14 @@ TEST(DecoderProcess, ADecoderIsEndedAtItsTimeLimitUnasked)
 bool stopLaunchersWithNoDecoderReady(std::vector<pid_t>& launchers)
 {
     launchers = launchersOf("misbehaving");
-    const std::vector<pid_t> made = decodersOf("misbehaving");
     for (const pid_t launcher : launchers) ::kill(launcher, SIGSTOP);
+    // A stop is delivered when the launcher is next scheduled: until then it
+    // may still make a decoder, or reap one killed below.
+    if (!within(kPatience, [&launchers] {
+            return std::all_of(launchers.begin(), launchers.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
+        }))
+        return false;
+    const std::vector<pid_t> made = decodersOf("misbehaving");
     for (const pid_t pid : made) ::kill(pid, SIGKILL);
     return within(kPatience, [&made] { return std::all_of(made.begin(), made.end(), zombie); });
 }

@@ -1117,7 +1117,13 @@ TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)
     ASSERT_TRUE(within(kPatience, [asker] {
         return !std::filesystem::exists("/proc/self/task/" + std::to_string(asker));
     }));
-    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    // The launcher is started on the pool's own thread: on a busy machine
+    // it may not have reached its exec yet.
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(within(kPatience, [&launchers] {
+        launchers = launchersOf("misbehaving");
+        return !launchers.empty();
+    }));
     ASSERT_EQ(launchers.size(), 1u);
     expectGoodOpens(*pool, f, "the asking thread ended");
     EXPECT_EQ(launchersOf("misbehaving"), launchers);

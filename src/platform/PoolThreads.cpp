@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ void* holdPlace(void* probe)
 // joiner), so its id is asked after until the system knows it no more.
 long startableThreads(long enough)
 {
+    // No limit on the user's processes (none binds the superuser): every
+    // start is made, and the count would only cost the start its threads.
+    rlimit limit{};
+    if (::getuid() == 0 || (::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY))
+        return enough;
     Probe probe;
     std::vector<pthread_t> started;
     started.reserve(size_t(std::max(enough, 0L)));

@@ -191,6 +191,8 @@ inline std::vector<RefusedStream> refusedStreams()
         {"the fixed-code distance code 30", 2150, 4, fixedMatch(1 + 100 * 258, 257, 30, 13, 25804)},
         {"the fixed-code distance code 31", 2150, 4, fixedMatch(1 + 100 * 258, 257, 31, 13, 25804)},
         {"a distance past the window and its row", 10, 20, pastTheWindow(600, 300, 620)},
+        // Rows enough that the walk judges them on a thread of its own.
+        {"a distance past the window and its row, in many rows", 200, 500, pastTheWindow(333 * 601 + 7, 300, 500 * 601)},
         {"output written over a stored block's head ahead of the read", 81, 46, overtakenStream()},
     };
 }

@@ -258,6 +258,11 @@ constexpr size_t kOwnStreamMost = size_t(1) << 20;
 // pieces of at most this.
 constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
 
+// Rows up to this are judged on the decode's own thread, after the inflate:
+// their walk takes a fraction of a millisecond, less than a thread's start
+// on a busy machine.
+constexpr size_t kJudgedApartLeast = size_t(256) << 10;
+
 } // namespace
 
 std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
@@ -317,15 +322,15 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (!copyImageData(input, file, *data, stream.data(), lengths)) return std::nullopt;
     if ((stream[0] >> 4) > 7) return std::nullopt;
 
-    // The walk judges the stream beside the inflate and the unfilter, and
-    // its answer is waited for at the end. (A thread that cannot start
-    // leaves the judging to this one.) It is declared after the stream, so
-    // a return waits for it before the stream goes.
+    // The walk judges the stream of many rows beside the inflate and the
+    // unfilter, and its answer is waited for at the end. (A thread that
+    // cannot start leaves the judging to this one.) It is declared after the
+    // stream, so a return waits for it before the stream goes.
     const ZlibFeeding feeding{lengths, rowBytes, size_t(h), kLibraryPiece};
     const auto walk = [&stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
     std::optional<std::future<bool>> judged;
     try {
-        judged = std::async(std::launch::async, walk);
+        if (rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
     } catch (const std::system_error&) {
         judged.reset();
     } catch (const std::bad_alloc&) {

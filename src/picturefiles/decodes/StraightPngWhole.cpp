@@ -3,13 +3,13 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the IDAT chunks are copied (each checked against its CRC) into a
-// buffer of their own (the size of the stream, a fraction of the rows),
-// inflated from there by libdeflate in one call into the tail of the
-// document's block, and the rows are unfiltered forward into their places
-// in the same block (PngRows.h): no second picture-sized buffer, and the
-// file's pages let go behind the copy as before. The inflate's input and
-// output never overlap.
+// whole, the IDAT chunks are copied (each checked against its CRC) to the
+// head of the document's block when they fit in front of the rows, else to
+// a buffer of their own (the size of the stream, a fraction of the rows);
+// inflated from there by libdeflate in one call into the tail of the block,
+// and the rows are unfiltered forward into their places in the same block
+// (PngRows.h): no second picture-sized buffer, and the file's pages let go
+// behind the copy as before. The inflate's input and output never overlap.
 //
 // libdeflate takes some streams zlib refuses (fixed-code symbols 286 and
 // 287, distance codes 30 and 31, incomplete codes, distances past zlib's
@@ -248,10 +248,11 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     return left == 0;
 }
 
-// The stream is copied to a buffer of its own while it is no larger than
-// half the block or this (the peak memory grows by it; a photograph's
-// stream is a fraction of its rows, a smooth picture's far less); a larger
-// one goes to the rows, which need none.
+// A stream is taken whole while it is no larger than half the block or
+// this: one that does not fit in front of the stored rows is copied to a
+// buffer of its own, and the peak memory grows by it (a photograph's stream
+// is a fraction of its rows, a smooth picture's far less); a larger one
+// goes to the rows, which need none.
 constexpr size_t kOwnStreamMost = size_t(1) << 20;
 
 // The PNG library hands zlib the stream a chunk's data at a time, in
@@ -299,8 +300,9 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // inflated to its end but for `behind` bytes, and row y's pixels, placed
     // once row y is unfiltered, end before stored row y + 1 begins as long
     // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
-    // is behind <= 3 S - R + 8. The stream has a buffer of its own, so the
-    // inflate never writes where it reads.
+    // is behind <= 3 S - R + 8. The stream goes in front of the stored rows
+    // (a picture of three samples leaves a quarter of the block there) or
+    // in a buffer of its own, so the inflate never writes where it reads.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
@@ -311,23 +313,29 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     const size_t streamBytes = size_t(data->bytes);
     uint8_t* const stored = into.data() + blockBytes - behind - rows;
     if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kOwnStreamMost)) return std::nullopt;
-    std::vector<uint8_t> stream;
+    // In the block's head the stream costs no memory of its own, but the
+    // placed rows write over it, so they wait for the walk to be done.
+    const bool inBlock = streamBytes <= size_t(stored - into.data());
+    std::vector<uint8_t> own;
     std::vector<uint32_t> lengths;
     try {
-        stream.resize(streamBytes);
+        if (!inBlock) own.resize(streamBytes);
         lengths.reserve(data->chunks);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    if (!copyImageData(input, file, *data, stream.data(), lengths)) return std::nullopt;
+    uint8_t* const copied = inBlock ? into.data() : own.data();
+    if (!copyImageData(input, file, *data, copied, lengths)) return std::nullopt;
+    const std::span<const uint8_t> stream(copied, streamBytes);
     if ((stream[0] >> 4) > 7) return std::nullopt;
 
-    // The walk judges the stream of many rows beside the inflate and the
-    // unfilter, and its answer is waited for at the end. (A thread that
+    // The walk judges the stream of many rows beside the inflate (and the
+    // unfilter, when the stream has a buffer of its own), and its answer is
+    // waited for before anything is written over the stream. (A thread that
     // cannot start leaves the judging to this one.) It is declared after the
     // stream, so a return waits for it before the stream goes.
     const ZlibFeeding feeding{lengths, rowBytes, size_t(h), kLibraryPiece};
-    const auto walk = [&stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
+    const auto walk = [stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
     std::optional<std::future<bool>> judged;
     try {
         if (rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
@@ -345,6 +353,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rows, &used, &made);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
+    if (inBlock && !zlibWould()) return std::nullopt;
 
     // Each row is unfiltered against the one above into a scratch row, then
     // placed; the two scratch rows take turns.
@@ -357,7 +366,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
         placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
         std::swap(prior, row);
     }
-    if (!zlibWould()) return std::nullopt;
+    if (!inBlock && !zlibWould()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

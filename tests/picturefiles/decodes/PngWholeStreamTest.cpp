@@ -123,6 +123,9 @@ std::vector<Case> cases()
     const Bytes good = pngOf(w, h, rgb, zlibOf(smooth3), 100);
     std::vector<Case> all = {
         {"RGB in many chunks", w, h, good, true},
+        // Rows enough that the stream is judged on a thread of its own while
+        // it lies in the block's head, where the rows are placed.
+        {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, true)), 8192), true},
         {"RGBA in one chunk", w, h, pngOf(w, h, rgba, zlibOf(smooth4)), true},
         {"RGB noise", w, h, pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false))), true},
         {"RGBA noise, stored", w, h, pngOf(w, h, rgba, zlibOf(storedRows(w, h, 4, false), 0), 500), true},

@@ -2,8 +2,14 @@
 
 #include "core/WideVectors.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tq {
 
@@ -21,24 +27,25 @@ inline uint8_t paeth(int left, int up, int upLeft)
     return uint8_t(pb <= pc ? up : upLeft);
 }
 
-bool unfilterPlain(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t n, size_t bpp)
+// The bytes [from, to) of a row, those before from already undone.
+bool unfilterPlain(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t from, size_t to, size_t bpp)
 {
     const uint8_t* s = stored + 1;
     switch (stored[0]) {
     case 0:
-        std::memcpy(out, s, n);
+        std::memcpy(out + from, s + from, to - from);
         return true;
     case 1:
-        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(s[i] + (i >= bpp ? out[i - bpp] : 0));
+        for (size_t i = from; i < to; ++i) out[i] = uint8_t(s[i] + (i >= bpp ? out[i - bpp] : 0));
         return true;
     case 2:
-        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(s[i] + prior[i]);
+        for (size_t i = from; i < to; ++i) out[i] = uint8_t(s[i] + prior[i]);
         return true;
     case 3:
-        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(s[i] + (((i >= bpp ? out[i - bpp] : 0) + prior[i]) >> 1));
+        for (size_t i = from; i < to; ++i) out[i] = uint8_t(s[i] + (((i >= bpp ? out[i - bpp] : 0) + prior[i]) >> 1));
         return true;
     case 4:
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             out[i] = uint8_t(s[i] + (i >= bpp ? paeth(out[i - bpp], prior[i], prior[i - bpp]) : prior[i]));
         return true;
     default:
@@ -89,24 +96,27 @@ inline __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise)
 
 inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
-bool unfilterWide(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t n, size_t bpp)
+// The bytes [from, to) of a row, those before from already undone: a range
+// that starts inside the row takes the pixel before it from memory.
+bool unfilterWide(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t from, size_t to, size_t bpp)
 {
     const uint8_t* s = stored + 1;
     const __m128i zero = _mm_setzero_si128();
+    const auto before = [from, bpp, zero](const uint8_t* row) { return from ? load4(row + from - bpp) : zero; };
     switch (stored[0]) {
     case 0:
-        std::memcpy(out, s, n);
+        std::memcpy(out + from, s + from, to - from);
         return true;
     case 1: {
-        __m128i left = zero;
-        for (size_t i = 0; i < n; i += bpp) {
+        __m128i left = before(out);
+        for (size_t i = from; i < to; i += bpp) {
             left = _mm_add_epi8(left, load4(s + i));
             store4(out + i, left);
         }
         return true;
     }
     case 2:
-        for (size_t i = 0; i < n; i += 16) {
+        for (size_t i = from; i < to; i += 16) {
             const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)),
                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
@@ -116,8 +126,8 @@ bool unfilterWide(const uint8_t* stored, const uint8_t* prior, uint8_t* out, siz
         // The byte average rounds up; the filter's rounds down, one less
         // where the two sums are odd.
         const __m128i one = _mm_set1_epi8(1);
-        __m128i left = zero;
-        for (size_t i = 0; i < n; i += bpp) {
+        __m128i left = before(out);
+        for (size_t i = from; i < to; i += bpp) {
             const __m128i up = load4(prior + i);
             const __m128i mean =
                 _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
@@ -129,8 +139,8 @@ bool unfilterWide(const uint8_t* stored, const uint8_t* prior, uint8_t* out, siz
     case 4: {
         // In 16-bit lanes: p - left = up - upLeft, p - up = left - upLeft,
         // p - upLeft the sum of the two.
-        __m128i left = zero, upLeft = zero;
-        for (size_t i = 0; i < n; i += bpp) {
+        __m128i left = _mm_unpacklo_epi8(before(out), zero), upLeft = _mm_unpacklo_epi8(before(prior), zero);
+        for (size_t i = from; i < to; i += bpp) {
             const __m128i up = _mm_unpacklo_epi8(load4(prior + i), zero);
             const __m128i toLeft = _mm_sub_epi16(up, upLeft);
             const __m128i toUp = _mm_sub_epi16(left, upLeft);
@@ -171,13 +181,139 @@ TQ_WIDE_CODE_END
 
 } // namespace
 
+namespace {
+
+// The pixels [from, to) of a row of bpp-byte pixels.
+bool unfilterPixels(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int from, int to, int bpp)
+{
+    const size_t b = size_t(bpp);
+#if defined(TQ_WIDE_VECTORS)
+    if (wideVectorsAllowed()) return unfilterWide(stored, prior, out, b * size_t(from), b * size_t(to), b);
+#endif
+    return unfilterPlain(stored, prior, out, b * size_t(from), b * size_t(to), b);
+}
+
+// Rows of this many bytes or more are undone on two threads at once.
+constexpr size_t kTwoThreadsLeast = size_t(1) << 20;
+// A row is undone a piece of this many pixels at a time, after each of
+// which the thread of the row below may go as far.
+constexpr int kPiece = 256;
+// A row's piece reads the row above up to this many pixels past its end
+// (the 16-byte reads of the up filter, the fourth lane of 3-byte pixels).
+constexpr int kReadAhead = 8;
+
+// Undoes and places the rows on one thread (threads 1) or on two, each
+// taking every other row: Paeth, average and sub go a pixel at a time, so
+// one row's pace is the processor's, but a row needs of the row above
+// only its pixels up to a little past where it is, so the row below
+// follows a piece behind. Each thread says how far it has come in its
+// present row (row y, pixel x as y (w + 1) + x, only ever growing); a row's
+// piece waits for the other thread to have come far enough in the row
+// above. The rows undone take turns in three buffers: a row's buffer is
+// written again three rows on, by the thread that undid the row that
+// read it, once that row is done.
+class RowsUndone {
+public:
+    RowsUndone(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed, size_t placedStride,
+               const uint8_t* table)
+        : stored_(stored), rowBytes_(rowBytes), w_(w), h_(h), bpp_(bpp), placed_(placed), placedStride_(placedStride),
+          table_(table), rawBytes_(size_t(bpp) * size_t(w) + kRowSlack), buffers_(4 * rawBytes_, 0)
+    {
+    }
+
+    bool run(int threads)
+    {
+        threads_ = threads;
+        if (threads_ == 2) {
+            try {
+                std::thread other([this] { rows(1); });
+                rows(0);
+                other.join();
+                return !failed_.load();
+            } catch (const std::system_error&) {
+                threads_ = 1;
+            }
+        }
+        rows(0);
+        return !failed_.load();
+    }
+
+private:
+    int64_t mark(int y, int x) const { return int64_t(y) * (w_ + 1) + x; }
+
+    void say(int t, int64_t at)
+    {
+        progress_[t].store(at, std::memory_order_release);
+        progress_[t].notify_one();
+    }
+
+    // Waits until the other thread has come to mark `needed`; false once
+    // either has failed.
+    bool waitFor(int other, int64_t needed)
+    {
+        for (int spins = 0;; ++spins) {
+            const int64_t at = progress_[other].load(std::memory_order_acquire);
+            if (failed_.load(std::memory_order_relaxed)) return false;
+            if (at >= needed) return true;
+            if (spins > 1000) progress_[other].wait(at, std::memory_order_acquire);
+        }
+    }
+
+    void rows(int t)
+    {
+        const int other = 1 - t;
+        for (int y = t; y < h_; y += threads_) {
+            const uint8_t* prior = y == 0 ? zeros() : buffer(y - 1);
+            uint8_t* out = buffer(y);
+            const uint8_t* stored = stored_ + size_t(y) * rowBytes_;
+            for (int x = 0; x < w_; x = std::min(w_, x + kPiece)) {
+                const int end = std::min(w_, x + kPiece);
+                const int needed = end + kReadAhead < w_ ? end + kReadAhead : w_;
+                if (threads_ == 2 && y > 0 && !waitFor(other, mark(y - 1, needed))) return;
+                if (!unfilterPixels(stored, prior, out, x, end, bpp_)) {
+                    fail(t);
+                    return;
+                }
+                if (threads_ == 2) say(t, mark(y, end));
+            }
+            placePngRow(out, placed_ + size_t(y) * placedStride_, w_, bpp_, table_);
+        }
+    }
+
+    void fail(int t)
+    {
+        failed_.store(true);
+        say(t, std::numeric_limits<int64_t>::max());
+    }
+
+    uint8_t* buffer(int y) { return buffers_.data() + size_t(y % 3) * rawBytes_; }
+    const uint8_t* zeros() const { return buffers_.data() + 3 * rawBytes_; }
+
+    const uint8_t* stored_;
+    size_t rowBytes_;
+    int w_, h_, bpp_;
+    uint8_t* placed_;
+    size_t placedStride_;
+    const uint8_t* table_;
+    size_t rawBytes_;
+    std::vector<uint8_t> buffers_;   // three rows' turns, then a row of zeros
+    int threads_ = 1;
+    std::atomic<int64_t> progress_[2] = {0, 0};
+    std::atomic<bool> failed_{false};
+};
+
+} // namespace
+
 bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int w, int bpp)
 {
-    const size_t n = size_t(bpp) * size_t(w);
-#if defined(TQ_WIDE_VECTORS)
-    if (wideVectorsAllowed()) return unfilterWide(stored, prior, out, n, size_t(bpp));
-#endif
-    return unfilterPlain(stored, prior, out, n, size_t(bpp));
+    return unfilterPixels(stored, prior, out, 0, w, bpp);
+}
+
+bool unfilterAndPlacePngRows(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
+                             size_t placedStride, const uint8_t* table)
+{
+    RowsUndone rows(stored, rowBytes, w, h, bpp, placed, placedStride, table);
+    return rows.run(rowBytes * size_t(h) >= kTwoThreadsLeast && h > 1 ? 2 : 1);
 }
 
 void placePngRow(const uint8_t* raw, uint8_t* dest, int w, int bpp, const uint8_t* table)

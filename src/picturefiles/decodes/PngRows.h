@@ -28,4 +28,13 @@ bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, i
 // table[v] (the display's gamma correction).
 void placePngRow(const uint8_t* raw, uint8_t* dest, int w, int bpp, const uint8_t* table);
 
+// Undoes the filters of h stored rows (rowBytes apart, each as
+// unfilterPngRow takes it) and places row y at placed + y placedStride (as
+// placePngRow does), each row once it is undone; many rows on two threads.
+// Placing row y must not write over stored row y + 1 or any after it.
+// False for a filter type PNG does not define (the rows placed before it
+// are then of no use either).
+bool unfilterAndPlacePngRows(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
+                             size_t placedStride, const uint8_t* table);
+
 } // namespace tq

@@ -355,17 +355,9 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
     if (inBlock && !zlibWould()) return std::nullopt;
 
-    // Each row is unfiltered against the one above into a scratch row, then
-    // placed; the two scratch rows take turns.
-    const size_t rawBytes = size_t(bpp) * size_t(w);
-    std::vector<uint8_t> scratch(2 * (rawBytes + kRowSlack), 0);
-    uint8_t* prior = scratch.data();
-    uint8_t* row = prior + rawBytes + kRowSlack;
-    for (int y = 0; y < h; ++y) {
-        if (!unfilterPngRow(stored + size_t(y) * rowBytes, prior, row, w, bpp)) return std::nullopt;
-        placePngRow(row, into.row(y), w, bpp, corrected ? table.data() : nullptr);
-        std::swap(prior, row);
-    }
+    // Each row is unfiltered against the one above, then placed.
+    if (!unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr))
+        return std::nullopt;
     if (!inBlock && !zlibWould()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;

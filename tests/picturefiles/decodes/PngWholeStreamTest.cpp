@@ -126,6 +126,10 @@ std::vector<Case> cases()
         // Rows enough that the stream is judged on a thread of its own while
         // it lies in the block's head, where the rows are placed.
         {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, true)), 8192), true},
+        // Rows enough to be undone on two threads, a width no piece divides.
+        {"RGB of rows for two threads", 700, 500, pngOf(700, 500, rgb, zlibOf(storedRows(700, 500, 3, true)), 8192), true},
+        {"RGBA of rows for two threads, a gamma of 0.5", 520, 500,
+         pngOf(520, 500, rgba, zlibOf(storedRows(520, 500, 4, true)), 8192, framed("gAMA", be32(50000))), true},
         {"RGBA in one chunk", w, h, pngOf(w, h, rgba, zlibOf(smooth4)), true},
         {"RGB noise", w, h, pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false))), true},
         {"RGBA noise, stored", w, h, pngOf(w, h, rgba, zlibOf(storedRows(w, h, 4, false), 0), 500), true},
@@ -189,6 +193,10 @@ std::vector<Case> cases()
     stream("a stream that ends early", zlibOf(shortStream));
     stream("a stream that runs long", zlibOf(longStream));
     stream("a filter type PNG does not have", zlibOf(badFilter));
+    Bytes badFilterFarDown = storedRows(700, 500, 3, true);
+    badFilterFarDown[333 * size_t(1 + 3 * 700)] = 5;
+    all.push_back({"a filter type PNG does not have, far down rows for two threads", 700, 500,
+                   pngOf(700, 500, rgb, zlibOf(badFilterFarDown)), false});
     Bytes trailing = zlibOf(smooth3);
     trailing.insert(trailing.end(), {1, 2, 3});
     stream("bytes after the stream", trailing);

@@ -23,6 +23,22 @@
 
 namespace tq::bench {
 
+// The median of a benchmark's rounds (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A ratio benchmark's counters: "ratio", the median of its rounds' ratios,
+// between "ratio_min" and "ratio_max".
+inline void setRatioCounters(benchmark::State& state, const std::vector<double>& ratios)
+{
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+}
+
 inline void setMegapixels(benchmark::State& state, int w, int h)
 {
     state.counters["MP/s"] =

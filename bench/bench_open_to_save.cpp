@@ -378,11 +378,7 @@ void BM_OpenFilterSave(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFilterSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using tq::bench::median;
 
 // The open step and the library's decode in turn; the ratio of their medians.
 void BM_OpenStep(benchmark::State& state, const char* ext, FREE_IMAGE_FORMAT fif, int flags, bool cold)

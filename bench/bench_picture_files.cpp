@@ -131,11 +131,7 @@ void BM_LoadRouted(benchmark::State& state, const char* name, const char* ext)
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using tq::bench::median;
 
 void BM_PngWholeAgainstRows(benchmark::State& state)
 {
@@ -161,9 +157,7 @@ void BM_PngWholeAgainstRows(benchmark::State& state)
     }
     state.counters["whole_ms"] = median(whole);
     state.counters["rows_ms"] = median(rows);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    tq::bench::setRatioCounters(state, ratios);
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_PngWholeAgainstRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
@@ -212,9 +206,7 @@ void BM_ZlibWalkAgainstInflate(benchmark::State& state)
     libdeflate_free_decompressor(inflater);
     state.counters["walk_ms"] = median(walk);
     state.counters["inflate_ms"] = median(inflate);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    tq::bench::setRatioCounters(state, ratios);
     state.counters["stream_MB"] = double(stream.size()) / 1e6;
 }
 BENCHMARK(BM_ZlibWalkAgainstInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);

@@ -42,6 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tq::bench::median;
 
 constexpr int kW = 4000;
 constexpr int kH = 3000;
@@ -229,12 +230,6 @@ BENCHMARK(BM_WindowUndoThenRedo)->Unit(benchmark::kMillisecond)->UseRealTime();
 // medians. Argument 0: the C library's heap as it starts; 1: as the
 // program sets it (keepLargeBlocksInHeap), which stays set for the rest of
 // the run, so this comes last. Single-threaded; "cores" is the machine's.
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_SnapshotReadRatio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -472,9 +467,7 @@ void BM_TenUndos(benchmark::State& state)
     tq::programContext().snapshotWriter = nullptr;
     state.counters["undo_ms"] = median(undoMs);
     state.counters["read_ms"] = median(readMs);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    tq::bench::setRatioCounters(state, ratios);
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_TenUndos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);

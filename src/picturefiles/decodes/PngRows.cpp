@@ -179,10 +179,6 @@ TQ_TARGET_SHUFFLE int placeShuffled(const uint8_t* raw, uint8_t* dest, int w, in
 TQ_WIDE_CODE_END
 #endif
 
-} // namespace
-
-namespace {
-
 // The pixels [from, to) of a row of bpp-byte pixels.
 bool unfilterPixels(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int from, int to, int bpp)
 {
@@ -266,10 +262,9 @@ private:
             const uint8_t* prior = y == 0 ? zeros() : buffer(y - 1);
             uint8_t* out = buffer(y);
             const uint8_t* stored = stored_ + size_t(y) * rowBytes_;
-            for (int x = 0; x < w_; x = std::min(w_, x + kPiece)) {
-                const int end = std::min(w_, x + kPiece);
-                const int needed = end + kReadAhead < w_ ? end + kReadAhead : w_;
-                if (threads_ == 2 && y > 0 && !waitFor(other, mark(y - 1, needed))) return;
+            for (int x = 0, end = 0; x < w_; x = end) {
+                end = std::min(w_, x + kPiece);
+                if (threads_ == 2 && y > 0 && !waitFor(other, mark(y - 1, std::min(w_, end + kReadAhead)))) return;
                 if (!unfilterPixels(stored, prior, out, x, end, bpp_)) {
                     fail(t);
                     return;

@@ -16,8 +16,8 @@
 // window as the PNG library's calls fall) and gives pixels for them; the
 // PNG library's answer is zlib's. So a walk of the stream that writes
 // nothing judges it as zlib would (ZlibWalk.h), beside the inflate on a
-// thread of its own, and a stream it refuses goes to the rows, which
-// refuse it too. The walk leaves the Adler-32 to libdeflate, which checks
+// thread of its own when the rows are many, and a stream it refuses goes
+// to the rows, which refuse it too. The walk leaves the Adler-32 to libdeflate, which checks
 // it against what it made: where the walk takes a stream, that is what
 // zlib makes of it.
 //

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -111,6 +112,35 @@ template <Cut cut, Check check>
 FuzzOutcome cutOnly(ByteView b)
 {
     return cutOf(b, cut, check);
+}
+
+// A Photoshop file as the library is handed it, a 32-bit picture's
+// run-length rows decoded here (PsdCheck.h): a file the check finds sound
+// is handed over, and its rows are decoded only when it is sound; what
+// they are decoded into is a file the check finds sound, which is handed
+// over again as it is, and no more than 64 times the file's length past
+// its head. Memory the allocator will not give is refused as a decoder's
+// is.
+FuzzOutcome psdRows(ByteView b)
+{
+    HandedBytes handed;
+    try {
+        handed = psdWithRawRows(b);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    const bool sound = psdStructureSound(b);
+    if (handed.empty()) {
+        if (sound) return broken("the check finds the file sound but nothing is handed over");
+        return {};
+    }
+    const std::vector<uint8_t> joined = handed.joined();
+    if (joined == psdWithoutMetadata(b).joined()) return {true, {}};
+    if (!sound) return broken("rows decoded of a file the check refuses");
+    if (!psdStructureSound(joined)) return broken("the rows decoded are not a file the check finds sound");
+    if (psdWithRawRows(joined).joined() != joined) return broken("rows decoded once are decoded again");
+    if (joined.size() > 65 * b.size()) return broken("the rows decoded are over 64 times the file's length");
+    return {true, {}};
 }
 
 // ---- The program's own decodes -------------------------------------------------
@@ -599,6 +629,7 @@ constexpr FuzzTarget kTargets[] = {
     {"jpeg-cut", cutOnly<jpegWithoutMetadata, jpegStructureSound>},
     {"png-cut", cutOnly<pngWithoutMetadata, nullptr>},
     {"psd-cut", cutOnly<psdWithoutMetadata, psdStructureSound>},
+    {"psd-rows", psdRows},
     {"tiff-cut", cutOnly<tiffWithoutMetadata, tiffStructureSound>},
     // The program's own decodes.
     {"bmp-pixels", bmpPixels},

@@ -1,7 +1,8 @@
 // The program's own parsers of a picture file's bytes, and of its own
 // files, each as an entry that the fuzz program (FuzzMain.cpp, `make fuzz`)
 // and the ordinary tests (tests/fuzz/) call alike: the checks made before a
-// library reads a file, the cut of its metadata, every reader of the sides
+// library reads a file, the cut of its metadata, a Photoshop file's 32-bit
+// run-length rows decoded for the library, every reader of the sides
 // a header claims, the JPEG frame header, the GIF pixel count, the X
 // pixmap's colours, the program's own decodes (the straight PNG and JPEG
 // ones, the PNG unfilter and the walk that judges a PNG's stream among

@@ -240,6 +240,10 @@ std::map<std::string, std::vector<Seed>> seeds()
     const Bytes png = pngFile(4, 3);
     const Bytes tiff = savedAs(FIF_TIFF, 4, 3, TIFF_NONE);
     const Bytes psd = psdByFreeImage(4, 3);
+    // 32-bit run-length rows (decoded for the library): RGB of literal runs,
+    // grey of a repeat run and a literal one.
+    const Bytes psd32 = psdFile(3, 32, 4, 3, {Bytes(12, 0), Bytes(12, 90), Bytes(12, 200)}, true);
+    const Bytes psd32Grey = psdFile(1, 32, 3, 2, {{0, 0, 0, 5, 5, 5}}, true);
     const Bytes gif = savedPaletted(FIF_GIF, 5, 4);
     const Bytes map24 = {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
     const Bytes map16 = {0x00, 0x00, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C};
@@ -266,7 +270,7 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"bits.pbm", savedTwoColour(FIF_PBM, 9, 2, PNM_SAVE_RAW)},
           {"grey.pgm", savedGrey(FIF_PGM, 4, 3, PNM_SAVE_RAW)},
           {"rgb.ppm", savedAs(FIF_PPM, 4, 3, PNM_SAVE_RAW)}}},
-        {"psd-check", {{"rgb.psd", psd}}},
+        {"psd-check", {{"rgb.psd", psd}, {"rgb32-rle.psd", psd32}}},
         {"pxr-check", {{"rgb.pxr", pxrFile(4, 3)}}},
         {"ras-check", {{"rgb.ras", rasFile(5, 3)}}},
         {"sgi-check", {{"rle.sgi", sgiRleFile(5, 3)}}},
@@ -290,6 +294,11 @@ std::map<std::string, std::vector<Seed>> seeds()
         {"jpeg-cut", {{"exif.jpg", jpegWithMetadata()}, {"progressive.jpg", progressive}}},
         {"png-cut", {{"text.png", pngWithChunk(png, "tEXt", Bytes(6, 't'))}, {"time.png", pngWithChunk(png, "tIME", Bytes(7, 1))}}},
         {"psd-cut", {{"iptc.psd", psdWithResource(psd, 1028, Bytes(6, 'i'))}}},
+        {"psd-rows",
+         {{"rgb.psd", psd},
+          {"rgb32-rle.psd", psd32},
+          {"grey32-rle.psd", psd32Grey},
+          {"iptc-grey32-rle.psd", psdWithResource(psd32Grey, 1028, Bytes(6, 'i'))}}},
         {"tiff-cut", {{"xmp.tif", tiffWithEntry(tiff, 700, 8)}}},
         {"bmp-pixels",
          {{"fields16.bmp", bitfieldBmpFile(5, 3, 16, 40, {0xF800, 0x07E0, 0x001F, 0})},
@@ -330,6 +339,7 @@ std::map<std::string, std::vector<Seed>> seeds()
           {"pix", named("pix", pixFile(5, 3))},
           {"ppm", named("ppm", savedAs(FIF_PPM, 4, 3, PNM_SAVE_RAW))},
           {"psd", named("psd", psd)},
+          {"psd-rgb32-rle", named("psd", psd32)},
           {"pxr", named("pxr", pxrFile(4, 3))},
           {"ras", named("ras", rasFile(5, 3))},
           {"sgi", named("sgi", sgiRleFile(5, 3))},

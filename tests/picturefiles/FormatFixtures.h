@@ -725,6 +725,87 @@ inline Bytes bitfieldBmpFile(int w, int h, int bits, uint32_t headerSize, std::a
 
 inline Bytes psdByFreeImage(int w, int h) { return savedByFreeImage(freeImageRgb(w, h), FIF_PSD); }
 
+// One row of bytes PackBits-coded: a repeat run for three or more equal
+// bytes, literal runs between, no run longer than 128.
+inline Bytes packBits(const Bytes& row)
+{
+    Bytes out;
+    size_t i = 0;
+    while (i < row.size()) {
+        size_t same = 1;
+        while (i + same < row.size() && same < 128 && row[i + same] == row[i]) ++same;
+        if (same >= 3) {
+            out.push_back(uint8_t(1 - int(same)));
+            out.push_back(row[i]);
+            i += same;
+            continue;
+        }
+        size_t literal = 0;
+        while (i + literal < row.size() && literal < 128) {
+            const size_t at = i + literal;
+            if (at + 2 < row.size() && row[at] == row[at + 1] && row[at] == row[at + 2]) break;
+            ++literal;
+        }
+        out.push_back(uint8_t(literal - 1));
+        out.insert(out.end(), row.begin() + std::ptrdiff_t(i), row.begin() + std::ptrdiff_t(i + literal));
+        i += literal;
+    }
+    return out;
+}
+
+// A w x h Photoshop file of colour mode `mode` and `depth` bits a sample,
+// a channel for each plane. A plane gives its channel's samples at 8 bits
+// (plane[y * w + x]), stored as they are at 8 bits, as v * 257 at 16, as
+// the float v / 255 at 32 and as a set bit when v >= 128 at 1 (a depth
+// the format does not have gets rows of zeros). colourData is the colour
+// mode data (an indexed file's 768-byte palette); the merged picture's rows
+// are raw or PackBits-coded.
+inline Bytes psdFile(uint16_t mode, uint16_t depth, int w, int h, const std::vector<Bytes>& planes, bool runLength,
+                     const Bytes& colourData = {})
+{
+    Bytes b = {'8', 'B', 'P', 'S'};
+    addBE16(b, 1);
+    b.insert(b.end(), 6, 0);
+    addBE16(b, uint32_t(planes.size()));
+    addBE32(b, uint32_t(h));
+    addBE32(b, uint32_t(w));
+    addBE16(b, depth);
+    addBE16(b, mode);
+    addBE32(b, uint32_t(colourData.size()));
+    b.insert(b.end(), colourData.begin(), colourData.end());
+    addBE32(b, 0);   // image resources
+    addBE32(b, 0);   // layers and masks
+    addBE16(b, runLength ? 1 : 0);
+    std::vector<Bytes> rows;
+    for (const Bytes& plane : planes) {
+        for (int y = 0; y < h; ++y) {
+            const size_t sampleBytes = depth / 8u;
+            Bytes row(depth == 1 ? (size_t(w) + 7) / 8 : size_t(w) * sampleBytes, 0);
+            for (int x = 0; x < w && !row.empty(); ++x) {
+                const uint8_t v = plane[size_t(y) * size_t(w) + size_t(x)];
+                uint8_t* at = &row[depth == 1 ? size_t(x) / 8 : size_t(x) * sampleBytes];
+                if (depth == 1) {
+                    if (v >= 128) *at |= uint8_t(0x80 >> (x % 8));
+                } else if (depth == 8) {
+                    *at = v;
+                } else if (depth == 16) {
+                    putBE16(at, uint16_t(v * 257u));
+                } else if (depth == 32) {
+                    const float f = float(v) / 255.0f;
+                    uint32_t u = 0;
+                    std::memcpy(&u, &f, 4);
+                    putBE32(at, u);
+                }
+            }
+            rows.push_back(runLength ? packBits(row) : row);
+        }
+    }
+    if (runLength)
+        for (const Bytes& row : rows) addBE16(b, uint32_t(row.size()));
+    for (const Bytes& row : rows) b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
 inline Bytes progressiveJpegFile(int w, int h)
 {
     return savedByFreeImage(freeImageRgb(w, h), FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);

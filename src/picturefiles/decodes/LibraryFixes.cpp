@@ -1,6 +1,7 @@
 #include "picturefiles/decodes/LibraryFixes.h"
 
 #include "core/ByteOrder.h"
+#include "picturefiles/checks/PsdCheck.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 
 #include <FreeImage.h>
@@ -230,6 +231,15 @@ bool takeAsTheFileMeans(int fif, ByteView file, FIBITMAP* dib)
         const ByteView head = file.first(std::min<size_t>(file.size(), 73));
         const bool storedTopUp = head.size() == 73 && (head[72] & 63) == 8;
         return storedTopUp || FreeImage_FlipVertical(dib);
+    }
+    if (fif == FIF_PSD) {
+        // The reader hands an indexed picture back with a grey palette.
+        const ByteView palette = psdPalette(file);
+        if (palette.empty()) return true;
+        RGBQUAD* entries = FreeImage_GetPalette(dib);
+        if (FreeImage_GetBPP(dib) != 8 || !entries) return false;
+        for (size_t i = 0; i < 256; ++i) entries[i] = RGBQUAD{palette[512 + i], palette[256 + i], palette[i], 0};
+        return true;
     }
     if (fif == FIF_RAS && FreeImage_GetBPP(dib) == 1) {
         const ByteView head = file.first(std::min<size_t>(file.size(), 32));

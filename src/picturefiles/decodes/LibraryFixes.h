@@ -65,7 +65,8 @@ bool takeTiffSamplesAsStored(FIBITMAP*& dib, const TiffSamples& samples);
 // The picture the reader of format fif (a FREE_IMAGE_FORMAT) made of
 // file, put right where the reader takes the file otherwise than it
 // means (a Photo CD upside down, a colour-mapless 1-bit Sun raster's
-// colours); false when it cannot be put right.
+// colours, an indexed Photoshop file's palette); false when it cannot be
+// put right.
 bool takeAsTheFileMeans(int fif, ByteView file, FIBITMAP* dib);
 
 } // namespace tq

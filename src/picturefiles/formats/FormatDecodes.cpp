@@ -2,6 +2,7 @@
 
 #include "core/PictureMemory.h"
 #include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/PsdCheck.h"
 #include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageFileLoad.h"
@@ -73,6 +74,10 @@ bool claimedSidesAllowLoading(const PictureFormat* row, ByteView file, PictureRe
 // What a format's decode on FreeImage's route does its own way; an empty
 // member: the library's way.
 struct FreeImageSteps {
+    // The bytes the library is handed, where the format makes them itself
+    // (leaving out the file's metadata as its rows' cut would); none: the
+    // rows' cut.
+    HandedBytes (*handed)(ByteView file) = nullptr;
     // The sides the file's header claims where the library's header-only
     // load would not do (it reads every scan of a progressive JPEG first);
     // nothing when the header cannot be read.
@@ -158,7 +163,9 @@ OpenedPixels decodeThroughFreeImage(const FormatDecodeCall& call, const FreeImag
     if (!claimedSidesAllowLoading(row, bytes, refusal) || (row && row->check && !row->check(bytes)))
         return refusedPicture(refusal);
     // The library reads the file's bytes without their metadata.
-    const HandedBytes input = row && row->withoutMetadata ? row->withoutMetadata(bytes) : HandedBytes::whole(bytes);
+    const HandedBytes input = steps.handed                     ? steps.handed(bytes)
+                              : row && row->withoutMetadata ? row->withoutMetadata(bytes)
+                                                            : HandedBytes::whole(bytes);
     if (input.empty()) return refusedPicture();
     long w = 0, h = 0;
     if (!headerAllowsLoading(steps, fif, bytes, input, flags, w, h, refusal)) return refusedPicture(refusal);
@@ -299,6 +306,15 @@ OpenedPixels decodeTarga(const FormatDecodeCall& call)
     // 16-bit grey comes back in 8 bits: the file's own depth is told.
     FreeImageSteps steps;
     steps.own = decodeTargaHere;
+    return decodeThroughFreeImage(call, steps);
+}
+
+OpenedPixels decodePsd(const FormatDecodeCall& call)
+{
+    // The library refuses a 32-bit picture's run-length rows: it is handed
+    // them decoded.
+    FreeImageSteps steps;
+    steps.handed = psdWithRawRows;
     return decodeThroughFreeImage(call, steps);
 }
 

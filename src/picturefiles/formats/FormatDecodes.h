@@ -43,11 +43,13 @@ OpenedPixels decodeByContent(const FormatDecodeCall& call);
 // library's route: a JPEG's and a PNG's pixels straight into the block
 // (StraightDecodes.h), a colour-mapped or 16-bit grey Targa and an 8-bit
 // luminance DirectDraw surface decoded here (OwnDecodes.h), a TIFF's
-// samples as it stores them (LibraryFixes.h); and an X pixmap, which
-// DevIL's reader crashes on, through the platform's loader.
+// samples as it stores them (LibraryFixes.h), a Photoshop file's 32-bit
+// run-length rows handed to the library raw (PsdCheck.h); and an X
+// pixmap, which DevIL's reader crashes on, through the platform's loader.
 OpenedPixels decodeJpeg(const FormatDecodeCall& call);
 OpenedPixels decodePng(const FormatDecodeCall& call);
 OpenedPixels decodeTarga(const FormatDecodeCall& call);
+OpenedPixels decodePsd(const FormatDecodeCall& call);
 OpenedPixels decodeTiff(const FormatDecodeCall& call);
 OpenedPixels decodeDds(const FormatDecodeCall& call);
 

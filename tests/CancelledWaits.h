@@ -10,6 +10,7 @@
 #include "support/TestPorts.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,14 @@
 #include <functional>
 
 namespace tq::testing {
+
+// The wait box showing now, or null.
+inline QDialog* shownWaitBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(platform::kWaitBoxName) && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
 
 class CancelWaits {
 public:

@@ -137,3 +137,18 @@ std::pair<int, int> XTestConnection::warpPointer(int x, int y) const
     XSync(d, False);
     return pointer();
 }
+
+unsigned long XTestConnection::atom(const std::string& name) const { return XInternAtom(d, name.c_str(), False); }
+
+void XTestConnection::closeAsAWindowManagerDoes(unsigned long window) const
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+}

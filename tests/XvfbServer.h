@@ -66,6 +66,12 @@ public:
     std::pair<int, int> pointer() const;
     // Asks the server to put the pointer there and says where it went.
     std::pair<int, int> warpPointer(int x, int y) const;
+    // The server's number for the name (made if new).
+    unsigned long atom(const std::string& name) const;
+    // Asks the program that owns the window to close it, as a window
+    // manager's close button does: WM_DELETE_WINDOW in a WM_PROTOCOLS
+    // message, which reaches the server before this returns.
+    void closeAsAWindowManagerDoes(unsigned long window) const;
 
     _XDisplay* d;
 };

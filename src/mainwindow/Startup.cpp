@@ -119,6 +119,8 @@ bool mStart::StartApplication(fSplash* splash)
     menus_ = BuildMainMenus(main_->menuBar(), *this);
     main_->installEventFilter(this);
     main_->mdiArea()->viewport()->installEventFilter(this);
+    // The title bar's close while a read's box shows is an exit as well.
+    platform::passWindowManagerCloses(main_.get());
     programRandom().seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()));
 
     // 4. The tool windows that are part of the program, loaded hidden.
@@ -459,9 +461,18 @@ bool mStart::eventFilter(QObject* watched, QEvent* e)
         case QEvent::WindowStateChange: MDIForm_Resize(); break;
         case QEvent::Close:
             if (unloaded_) break;
-            // A read still waited for holds windows the unload would take
-            // away under it: the user cancels the read first.
-            if (platform::waiting() || !closeDocuments()) {
+            if (platform::waiting()) {
+                // A read still waited for holds windows the unload would
+                // take away under it: the read ends as its Cancel ends it,
+                // and the close is made, with its questions, once the code
+                // that waited has let go.
+                platform::endWaitsThen(main_.get(), [main = QPointer<fMain>(main_.get())] {
+                    if (main) main->close();
+                });
+                e->ignore();
+                return true;
+            }
+            if (!closeDocuments()) {
                 // A document refused: the program keeps running, and a
                 // reset that asked for this close is off.
                 resetting_ = false;

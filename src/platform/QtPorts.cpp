@@ -47,15 +47,15 @@
 extern char** environ;
 
 namespace tq::platform {
-namespace {
 
-// Qt's own Xlib connection, null off X11.
 x11::Display* qtX11Display()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
+
+namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 

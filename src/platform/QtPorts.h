@@ -115,6 +115,10 @@ private:
     std::unique_ptr<x11::PointerGrab> held_;
 };
 
+// Qt's own Xlib connection, the one its windows are on; null when Qt
+// does not run on X11 (Wayland, offscreen).
+x11::Display* qtX11Display();
+
 // The name of the X display Qt's windows are on; nullopt when Qt does not
 // run on X11 (Wayland, offscreen).
 std::optional<std::string> qtX11DisplayName();

@@ -9,13 +9,19 @@
 // milliseconds of a timer of the wait's own, which nothing observes but
 // the wait.
 //
-// What the windows may do while a wait runs: anything but close the main
-// window (waiting() tells it to refuse), since the code that waits still
-// holds the windows it was called for.
+// What the windows may do while a wait runs: anything but close at once,
+// since the code that waits still holds the windows it was called for. A
+// close asked meanwhile is not lost: it ends every wait as Cancel does and
+// is made once they have all returned (endWaitsThen). The box being modal,
+// Qt would drop a window manager's close of a window behind it; the main
+// window hears it all the same (passWindowManagerCloses).
 #pragma once
 
 #include <functional>
 #include <string>
+
+class QObject;
+class QWidget;
 
 namespace tq::platform {
 
@@ -41,6 +47,22 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
 
 // True while a wait runs.
 bool waiting();
+
+// Ends every wait running now as its Cancel ends it (its box goes), and
+// every wait that starts before `then` has run at once the same way; then
+// runs `then` from the event loop once the outermost wait has returned,
+// no handler is letting pending messages run (DoEvents, Ports.h) and no
+// modal window or menu is left open over the program (else once it has
+// gone): what opened them still holds the windows. Asked again before
+// that, the first `then` stands: one close, never two. `then` is dropped
+// if `owner` goes first.
+void endWaitsThen(QObject* owner, std::function<void()> then);
+
+// While a wait runs, a window manager's close of `window` (its title bar's
+// close button) reaches it as a close event even when a modal window (the
+// wait's box) blocks it, where Qt would drop it. On X11, for as long as
+// the window lives.
+void passWindowManagerCloses(QWidget* window);
 
 // How many wait boxes have shown this run. A box is modal: while it shows,
 // what the pointer does over the other windows reaches none of them (a

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <bit>
@@ -334,6 +335,26 @@ void PointerGrab::release()
     XUngrabPointer(display_, CurrentTime);
     XDestroyWindow(display_, confineWindow_);
     confineWindow_ = 0;
+}
+
+// ---- The window manager's close ----------------------------------------------------
+
+CloseRequests::CloseRequests(Display* d)
+{
+    if (!d) return;
+    protocols_ = existingAtom(d, "WM_PROTOCOLS");
+    deleteWindow_ = existingAtom(d, "WM_DELETE_WINDOW");
+}
+
+unsigned long CloseRequests::windowToClose(const void* event) const
+{
+    if (!event || protocols_ == None || deleteWindow_ == None) return 0;
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    // The top bit marks an event another client sent, as a window manager sends this one.
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return 0;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(event);
+    if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != deleteWindow_) return 0;
+    return m->window;
 }
 
 } // namespace tq::platform::x11

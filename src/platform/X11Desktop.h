@@ -99,4 +99,23 @@ private:
     unsigned long confineWindow_ = 0;
 };
 
+// ---- The window manager's close -------------------------------------------------------
+
+// What a window manager's close of a window is: a WM_PROTOCOLS message
+// naming WM_DELETE_WINDOW, which its close button sends to a program whose
+// window lists that protocol (Qt's windows do).
+class CloseRequests {
+public:
+    // Takes the two names as the display already knows them (Qt made
+    // them); without a display, or without them, nothing is a close.
+    explicit CloseRequests(Display* display);
+    // The window whose close event (an xcb event, as Qt hands it to a
+    // native event filter) asks for; 0 when it asks for none.
+    unsigned long windowToClose(const void* event) const;
+
+private:
+    unsigned long protocols_ = 0;
+    unsigned long deleteWindow_ = 0;
+};
+
 } // namespace tq::platform::x11

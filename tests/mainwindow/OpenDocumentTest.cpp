@@ -243,10 +243,10 @@ TEST_F(OpenFixture, ADecodeThatDiesRefusesThatFileAndTheNextOpens)
 
 // A file whose decoder hangs, chosen in the open dialog or from the recent
 // list, holds nothing up: while it is read the main window keeps handling
-// its events with the busy pointer (its menus open; it does not close
-// under the read), after a moment a wait box shows, and Escape or its
-// Cancel end the wait with no document and no message; a decoder stopped
-// from outside ends it as a file that cannot be read. The next file opens.
+// its events with the busy pointer (its menus open), after a moment a wait
+// box shows, and Escape or its Cancel end the wait with no document and no
+// message; a decoder stopped from outside ends it as a file that cannot be
+// read. The next file opens. (A close ends it too: CloseDuringAReadTest.cpp.)
 TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
 {
     tq::testing::HangingDecoders decoders;
@@ -309,8 +309,6 @@ TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
                 file->popup(shell->main()->mapToGlobal(QPoint(0, 0)));
                 EXPECT_TRUE(file->isVisible());
                 file->hide();
-                // What the read was started for stays: the program does not end under it.
-                EXPECT_FALSE(shell->main()->close());
 
                 // The moment passes: the box.
                 ports.timers.tick();

@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +57,7 @@ void BM_OpenDialogPreview(benchmark::State& state)
     panel.show();
     int turn = 0;
     for (auto _ : state) {
-        panel.OpenDialogPreview(QString::fromStdString(f.files[turn++ % 2]));
+        panel.OpenDialogPreview(f.files[turn++ % 2]);
         while (panel.ImageWidth == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (panel.ImageWidth != 1000) state.SkipWithError("no preview");

@@ -1,9 +1,11 @@
 // The shared module's text routines: splitting a text at a delimiter, the
-// count of an array as its 16-bit count, and the end of a C string.
+// count of an array as its 16-bit count, and the end of a C string; and
+// whether bytes are UTF-8 text at all.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq::mAPI {
@@ -25,3 +27,13 @@ int16_t ArrayCount(const std::vector<T>& a)
 std::string StripAtNul(const std::string& text);
 
 } // namespace tq::mAPI
+
+namespace tq {
+
+// Whether bytes are well-formed UTF-8: every character in its shortest
+// form, no surrogate, nothing past U+10FFFF, no sequence cut short. A file
+// name need not be (a name on Linux is bytes), and the program's text
+// fields hold only UTF-8.
+bool isUtf8(std::string_view bytes);
+
+} // namespace tq

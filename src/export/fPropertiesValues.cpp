@@ -4,13 +4,19 @@
 #include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/decoder/ReadPicture.h"
 
+#include "platform/FileNames.h"
+
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 
+#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tq {
 namespace {
@@ -20,20 +26,20 @@ std::string text(const QString& s) { return s.toStdString(); }
 // Linux keeps no attribute bits: a file is read-only when its owner may
 // not write it, and hidden when its name begins with a point. There is no
 // system or archive mark.
-int32_t fileAttributes(const QFileInfo& info)
+int32_t fileAttributes(uint32_t mode, std::string_view name)
 {
     int32_t a = 0;
-    if (!(info.permissions() & QFileDevice::WriteOwner)) a |= kAttributeReadOnly;
-    if (info.fileName().startsWith(QLatin1Char('.'))) a |= kAttributeHidden;
+    if (!(mode & S_IWUSR)) a |= kAttributeReadOnly;
+    if (!name.empty() && name.front() == '.') a |= kAttributeHidden;
     return a;
 }
 
 // When the file was made, where the file system keeps it; otherwise when it
 // was last written, which is as near as Linux comes.
-QDateTime madeAt(const QFileInfo& info)
+QDateTime madeAt(const struct statx& sx)
 {
-    const QDateTime born = info.birthTime();
-    return born.isValid() ? born : info.lastModified();
+    const auto seconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds));
 }
 
 } // namespace
@@ -115,19 +121,27 @@ std::string GeneralDateText(int year, int month, int day, int hour, int minute, 
 FileValues readFileValues(const std::string& path)
 {
     FileValues v;
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists() || !info.isFile()) return v;
-    v.name = text(info.fileName());
-    v.sizeText = SizeLabel(static_cast<std::uint64_t>(info.size()));
-    const QDateTime made = madeAt(info).toLocalTime();
+    // The file is looked at by its path's bytes: a name that is no UTF-8
+    // would not survive a QString.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISREG(sx.stx_mode))
+        return v;
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal().string();
+    const std::size_t slash = absolute.rfind('/');
+    const std::string_view name = std::string_view(absolute).substr(slash + 1);
+    v.name = text(platform::shownName(name));
+    v.sizeText = SizeLabel(static_cast<std::uint64_t>(sx.stx_size));
+    const QDateTime made = madeAt(sx).toLocalTime();
     if (made.isValid()) {
         const QDate d = made.date();
         const QTime t = made.time();
         v.date = GeneralDateText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     }
-    v.attributes = AttributeText(fileAttributes(info));
-    v.parent = text(info.absolutePath());
-    v.type = text(QMimeDatabase().mimeTypeForFile(info).comment());
+    v.attributes = AttributeText(fileAttributes(sx.stx_mode, name));
+    const std::string_view parent = slash == 0 ? std::string_view("/") : std::string_view(absolute).substr(0, slash);
+    v.parent = text(platform::shownName(parent));
+    v.type = text(platform::fileTypeDescription(path));
     return v;
 }
 

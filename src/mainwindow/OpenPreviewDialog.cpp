@@ -1,7 +1,7 @@
 #include "mainwindow/OpenPreviewDialog.h"
 
 #include "platform/PlainText.h"
-#include "platform/FileFilters.h"
+#include "platform/FileNames.h"
 #include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
 #include "platform/Waiting.h"
@@ -15,17 +15,15 @@
 #include "platform/QtImage.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QDir>
 #include <QLineEdit>
 #include <QLabel>
-#include <QMimeDatabase>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace tq {
 
@@ -76,7 +74,6 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
 }
 
 struct frmControls::Reading {
-    QString path;
     std::string file;
     std::string ext;
     PictureReading reading;
@@ -84,11 +81,11 @@ struct frmControls::Reading {
 
 frmControls::~frmControls() = default;
 
-void frmControls::OpenDialogPreview(const QString& path)
+void frmControls::OpenDialogPreview(const std::string& path)
 {
     // The box's edit and the list both name the file a keystroke chose: a
     // read already under way for it goes on.
-    if (reading_ && reading_->path == path) return;
+    if (reading_ && reading_->file == path) return;
     // Only the newest name counts: an older read goes now, with its decoder.
     poll_->stop();
     reading_.reset();
@@ -99,24 +96,23 @@ void frmControls::OpenDialogPreview(const QString& path)
     ImageHeight = 0;
     LResolution->clear();
 
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         LSize->clear();
         LType->clear();
         return;
     }
-    LSize->setText(QString::fromStdString(SizeLabel(static_cast<std::uint64_t>(info.size()))));
-    LType->setText(QMimeDatabase().mimeTypeForFile(info).comment());
+    LSize->setText(QString::fromStdString(SizeLabel(static_cast<std::uint64_t>(st.st_size))));
+    LType->setText(platform::fileTypeDescription(path));
 
     // The very loader Open will use, chosen by the extension as Open
     // chooses it: a preview of a picture that then fails to open (a PNG
     // named .jpg) would promise what the program cannot keep. A library
     // decode is left for the open to take over; what the file before left
     // is not this file's.
-    const std::string file = path.toStdString();
-    const std::string ext = lowerExtensionOf(file);
+    const std::string ext = lowerExtensionOf(path);
     if (!opensThroughPlatformLoader(ext)) PreloadedBitmap().reset();
-    reading_ = std::make_unique<Reading>(Reading{path, file, ext, PictureReading({file, ext, {}})});
+    reading_ = std::make_unique<Reading>(Reading{path, ext, PictureReading({path, ext, {}})});
     poll_->start();
 }
 
@@ -156,32 +152,21 @@ void frmControls::showPicture(const OpenedPixels& opened)
 
 std::string noPreviewText(const std::string& reason) { return "No preview\n" + reason; }
 
-QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent)
+platform::OneFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent)
 {
-    auto* dlg = new platform::OneFileDialog(parent, QString::fromStdString(request.title),
-                                            QString::fromStdString(request.initialDir), kOneFileAtATimeText);
-    dlg->setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg->setOption(QFileDialog::ReadOnly, true);
-    dlg->setFileMode(QFileDialog::ExistingFile);
-    dlg->setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters;
-    for (const std::string& f : platform::dialogNameFilters(request.filter)) filters << QString::fromStdString(f);
-    dlg->setOption(QFileDialog::HideNameFilterDetails, true);
-    dlg->setNameFilters(filters);
-    dlg->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
-    dlg->setLabelText(QFileDialog::FileName, QStringLiteral("File Name"));
-    dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Select Type"));
+    auto* dlg = new platform::OneFileDialog(parent, platform::OneFileDialog::Mode::Open, request, kOneFileAtATimeText);
+    dlg->setCaptions(QStringLiteral("Open"), QStringLiteral("Cancel"), QStringLiteral("File Name"),
+                     QStringLiteral("Select Type"));
     auto* panel = new frmControls(dlg);
-    if (auto* grid = qobject_cast<QGridLayout*>(dlg->layout()))
-        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
-    QObject::connect(dlg, &QFileDialog::currentChanged, panel, &frmControls::OpenDialogPreview);
+    dlg->addSidePanel(panel);
+    QObject::connect(dlg, &platform::OneFileDialog::currentChanged, panel, &frmControls::OpenDialogPreview);
     // A name typed into the box is previewed as soon as it names a file.
     if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         QObject::connect(name, &QLineEdit::textEdited, panel, [dlg, panel](const QString& text) {
-            if (text.isEmpty()) return;
-            const QString path = QDir(dlg->directory()).absoluteFilePath(text);
-            if (QFileInfo(path).isFile()) panel->OpenDialogPreview(path);
+            const std::string path = dlg->pathNamed(text);
+            struct stat st {};
+            if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                panel->OpenDialogPreview(path);
         });
     }
     return dlg;
@@ -193,14 +178,11 @@ class QtPictureDialogs : public platform::FileDialogs {
 public:
     std::optional<platform::FileDialogAnswer> open(const platform::FileDialogRequest& request) override
     {
-        QFileDialog* dlg = createOpenPreviewDialog(request, QApplication::activeWindow());
+        const std::unique_ptr<platform::OneFileDialog> dlg(
+            createOpenPreviewDialog(request, QApplication::activeWindow()));
         std::optional<platform::FileDialogAnswer> answer;
-        if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
-            answer = platform::FileDialogAnswer{};
-            answer->path = dlg->selectedFiles().first().toStdString();
-            answer->folder = dlg->directory().absolutePath().toStdString();
-        }
-        delete dlg;
+        if (dlg->exec() == QDialog::Accepted && !dlg->chosenPath().empty())
+            answer = platform::FileDialogAnswer{dlg->chosenPath(), dlg->filterIndex(), dlg->folder()};
         return answer;
     }
     // Pictures are saved through the plain dialog.
@@ -212,10 +194,12 @@ public:
 
 } // namespace
 
-void installPictureOpenDialog()
+platform::FileDialogs& pictureOpenDialogs()
 {
     static QtPictureDialogs d;
-    platform::setDefaultPictureDialogs(&d);
+    return d;
 }
+
+void installPictureOpenDialog() { platform::setDefaultPictureDialogs(&pictureOpenDialogs()); }
 
 } // namespace tq

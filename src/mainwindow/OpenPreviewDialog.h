@@ -1,12 +1,14 @@
-// The open dialog with its preview panel: a file dialog of our own (Qt's
-// non-native one) with the panel frmControls at its right, which shows the
-// selected picture fitted into its frame with the file's size, type and
-// picture size. The open command reaches it through the platform's
-// picture-dialog port, so tests can answer it.
+// The open dialog with its preview panel: the program's file dialog
+// (platform/OneFileDialog.h, which lists and hands back a file whatever
+// bytes its name holds) with the panel frmControls at its right, which
+// shows the selected picture fitted into its frame with the file's size,
+// type and picture size. The open command reaches it through the
+// platform's picture-dialog port, so tests can answer it.
 #pragma once
 
 #include "picturefiles/decoder/ReadPicture.h"
 #include "program/SizeLabel.h"
+#include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
 
 #include <QSize>
@@ -17,7 +19,6 @@
 #include <optional>
 #include <string>
 
-class QFileDialog;
 class QLabel;
 
 namespace tq {
@@ -37,8 +38,9 @@ public:
     // file) clears the picture and the resolution; the size and type are
     // those of the new file, or empty. A read that was refused, or that
     // gave up (its decoder ended at the time limit), says so in the frame,
-    // with the reason Open would give (noPreviewText).
-    void OpenDialogPreview(const QString& path);
+    // with the reason Open would give (noPreviewText). path is the file's
+    // as the file system names it.
+    void OpenDialogPreview(const std::string& path);
     // True while a file's read is under way.
     bool previewPending() const { return reading_ != nullptr; }
 
@@ -76,6 +78,10 @@ void installPictureOpenDialog();
 // Builds the dialog (not shown) for a request; the panel is reachable as
 // the dialog's child named "frmControls". It takes one existing file, and
 // refuses several names typed into its name box (kOneFileAtATimeText).
-QFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent);
+platform::OneFileDialog* createOpenPreviewDialog(const platform::FileDialogRequest& request, QWidget* parent);
+
+// The open dialog with its preview as a picture-dialog port, for a test
+// that drives the real dialog.
+platform::FileDialogs& pictureOpenDialogs();
 
 } // namespace tq

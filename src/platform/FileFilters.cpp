@@ -1,6 +1,6 @@
 #include "platform/FileFilters.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace tq::platform {
 
@@ -25,41 +25,56 @@ std::string trimmed(const std::string& s)
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// ASCII case folding only: a byte of a UTF-8 sequence, or of a name that
+// is no text at all, matches itself alone.
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 } // namespace
 
-std::string caseBlindPattern(const std::string& pattern)
+std::vector<DialogFilter> dialogFilters(const std::string& pairs)
 {
-    std::string out;
-    for (const char ch : pattern) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalpha(c)) {
-            out += '[';
-            out += static_cast<char>(std::tolower(c));
-            out += static_cast<char>(std::toupper(c));
-            out += ']';
-        } else {
-            out += ch;
-        }
+    std::vector<DialogFilter> out;
+    if (pairs.empty()) return out;
+    const std::vector<std::string> parts = split(pairs, '|');
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        DialogFilter f{parts[i], {}};
+        for (const std::string& p : split(parts[i + 1], ';'))
+            if (std::string t = trimmed(p); !t.empty()) f.patterns.push_back(std::move(t));
+        out.push_back(std::move(f));
     }
     return out;
 }
 
-std::vector<std::string> dialogNameFilters(const std::string& pairs)
+bool matchesPattern(std::string_view name, std::string_view pattern)
 {
-    std::vector<std::string> out;
-    if (pairs.empty()) return out;
-    const std::vector<std::string> parts = split(pairs, '|');
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::string patterns;
-        for (const std::string& p : split(parts[i + 1], ';')) {
-            const std::string t = trimmed(p);
-            if (t.empty()) continue;
-            if (!patterns.empty()) patterns += ' ';
-            patterns += caseBlindPattern(t);
+    // The classic walk with one remembered star: on a mismatch the last
+    // star takes one more byte, so the work stays bounded by the product
+    // of the two lengths.
+    size_t n = 0, p = 0;
+    size_t starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || folded(pattern[p]) == folded(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
         }
-        out.push_back(parts[i] + (parts[i].empty() ? "" : " ") + "(" + patterns + ")");
     }
-    return out;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool matchesFilter(std::string_view name, const DialogFilter& filter)
+{
+    return filter.patterns.empty() ||
+           std::any_of(filter.patterns.begin(), filter.patterns.end(),
+                       [&](const std::string& p) { return matchesPattern(name, p); });
 }
 
 } // namespace tq::platform

@@ -1,7 +1,6 @@
 #include "platform/QtPorts.h"
 
 #include "core/ByteOrder.h"
-#include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlainText.h"
@@ -23,8 +22,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -61,30 +58,12 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& rq, bool saving)
 {
-    QStringList filters;
-    for (const std::string& f : dialogNameFilters(rq.filter)) filters << qs(f);
-    OneFileDialog dlg(nullptr, qs(rq.title), qs(rq.initialDir), kOneFileText);
-    // Qt's own dialog, so the case-blind patterns behind each description
-    // can stay hidden.
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
-    dlg.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
-        const int idx = rq.filterIndex - 1;
-        if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
-    }
-    if (!rq.fileName.empty()) dlg.selectFile(qs(rq.fileName));
-    if (!rq.defaultExt.empty()) dlg.setDefaultSuffix(qs(rq.defaultExt));
+    OneFileDialog dlg(nullptr, saving ? OneFileDialog::Mode::Save : OneFileDialog::Mode::Open, rq, kOneFileText);
     dlg.setConfirmOverwrite(saving && rq.overwritePrompt);
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dlg.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted || dlg.chosenPath().empty()) return std::nullopt;
     FileDialogAnswer a;
-    a.path = files.first().toStdString();
-    const int chosen = static_cast<int>(filters.indexOf(dlg.selectedNameFilter()));
-    a.filterIndex = chosen >= 0 ? chosen + 1 : rq.filterIndex;
+    a.path = dlg.chosenPath();
+    a.filterIndex = dlg.filterIndex();
     return a;
 }
 
@@ -401,10 +380,11 @@ QPrinter* keptPrinter()
     return printer.get();
 }
 
-// The file the PDF printer writes, kept for the run.
-QString& keptPdfFile()
+// The file the PDF printer writes, kept for the run as the file system
+// names it: a QString would turn a name that is no UTF-8 into another.
+std::string& keptPdfFile()
 {
-    static QString file;
+    static std::string file;
     return file;
 }
 
@@ -429,7 +409,7 @@ bool QtPrinterSetup::show()
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // A PDF file chosen there is where the PDF printer writes from now on.
     if (accepted && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        keptPdfFile() = printer->outputFileName();
+        keptPdfFile() = printer->outputFileName().toStdString();
     return accepted;
 }
 
@@ -464,9 +444,9 @@ bool QtPrinter::selectDevice(const std::string& name)
     return printer->outputFormat() == QPrinter::NativeFormat && printer->printerName() == wanted;
 }
 
-std::string QtPrinter::pdfFile() { return keptPdfFile().toStdString(); }
+std::string QtPrinter::pdfFile() { return keptPdfFile(); }
 
-void QtPrinter::setPdfFile(const std::string& path) { keptPdfFile() = qs(path); }
+void QtPrinter::setPdfFile(const std::string& path) { keptPdfFile() = path; }
 
 std::optional<PrintableArea> QtPrinter::printableArea(bool landscape)
 {
@@ -513,16 +493,16 @@ bool QtPrinter::print(const PrintJob& job)
         return painter.end() && ok;
     };
     if (!pdf) return pages();
-    if (keptPdfFile().isEmpty()) return false;
+    if (keptPdfFile().empty()) return false;
     // Written beside the file it replaces and renamed over it only when
     // complete: a print that fails leaves the earlier file as it was.
-    return replaceFileSafely(keptPdfFile().toStdString(), [&](const std::string& temp) {
+    return replaceFileSafely(keptPdfFile(), [&](const std::string& temp) {
         printer->setOutputFileName(qs(temp));
         const bool ok = pages();
         // The printer names the file the user chose, not the one written
         // on the way (set-up reads it back); an empty name would turn the
         // printer into the system's default.
-        printer->setOutputFileName(keptPdfFile());
+        printer->setOutputFileName(qs(keptPdfFile()));
         return ok;
     });
 }

@@ -9,7 +9,7 @@
 //   text N   N bytes of UTF-8 (FixedText<N>): an assigned text is padded with
 //            blanks or cut on a character boundary; a text never assigned is
 //            N zero bytes. A path (PathText<N>) is never cut: one that does
-//            not fit is not stored.
+//            not fit is not stored, nor is one that is not UTF-8.
 //
 // The record's starting state (Settings{}) is all zero; defaultSettings()
 // gives the values a first start uses. The layout (offset of every field) is
@@ -17,6 +17,7 @@
 // encoder and the decoder walk.
 #pragma once
 
+#include "core/TextParts.h"
 #include "core/Twips.h"
 
 #include <algorithm>
@@ -87,16 +88,21 @@ private:
 
 // A path field: a path is stored whole or not at all, since a path cut to
 // fit could name another file, which the program would then list and open.
+// A path on Linux is bytes and need not be UTF-8 (a file called FF FE
+// ".png"); the record's text fields hold UTF-8 only, so such a path is not
+// stored either, rather than stored as something a reader of the record
+// would take for text.
 template <std::size_t N>
 class PathText : public FixedText<N> {
 public:
     // Stores path padded with blanks when the field holds it whole and
-    // reads it back as it is: at most N bytes, no zero byte, no trailing
-    // blank (the reader drops those). Otherwise false, with the field as it
-    // was.
+    // reads it back as it is: at most N bytes of UTF-8, no zero byte, no
+    // trailing blank (the reader drops those). Otherwise false, with the
+    // field as it was.
     bool assign(std::string_view path)
     {
-        if (path.size() > N || path.find('\0') != std::string_view::npos || (!path.empty() && path.back() == ' '))
+        if (path.size() > N || path.find('\0') != std::string_view::npos || (!path.empty() && path.back() == ' ') ||
+            !isUtf8(path))
             return false;
         FixedText<N>::assign(path);
         return true;

@@ -84,7 +84,7 @@ bool SaveSettings(const std::filesystem::path& programFolder)
 void AddRecentFile(Settings& s, std::string_view path)
 {
     // A path the entry cannot hold whole is not listed: cut, it could name
-    // another picture.
+    // another picture. Nor is a path that is no UTF-8 (the entry holds text).
     RecentFileEntry incoming;
     if (!incoming.assign(path) || incoming.isBlank()) return;
 

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -297,6 +298,27 @@ TEST_F(PropertiesFiles, AnUnreadablePictureStillShowsItsFileValues)
     EXPECT_FALSE(t.PParent.empty());
     EXPECT_FALSE(t.PDate.empty());
     EXPECT_EQ(t.PAttribute, "Normal");
+}
+
+// A name that is no UTF-8 (FF FE ".png") is described as any other: the
+// file is looked at by its bytes, its picture read, its name and folder
+// shown with U+FFFD for each byte that is no part of a character. Its twin,
+// the name such a path becomes through a QString, is another, larger file.
+TEST_F(PropertiesFiles, ANameThatIsNoTextIsDescribedByItsBytes)
+{
+    const std::string folder = dir.path("\xFE folder");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/\xFF\xFE.png";
+    std::filesystem::copy_file(save("real.png", 12, 9), path);
+    std::filesystem::copy_file(save("twin.png", 40, 30), folder + "/\xEF\xBF\xBD\xEF\xBF\xBD.png");
+    const PropertiesTexts t = describePictureFile(path);
+    EXPECT_EQ(t.PResolution, "12 x 9");
+    EXPECT_EQ(t.PName, "\xEF\xBF\xBD\xEF\xBF\xBD.png");
+    EXPECT_EQ(t.PParent, dir.path("\xEF\xBF\xBD folder"));
+    EXPECT_EQ(t.PSize, SizeLabel(std::filesystem::file_size(path)));
+    EXPECT_EQ(t.pType, QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).comment().toStdString());
+    EXPECT_EQ(t.PAttribute, "Normal");
+    EXPECT_FALSE(t.PDate.empty());
 }
 
 // A TIFF whose strip is cut: the library would make up the missing part.

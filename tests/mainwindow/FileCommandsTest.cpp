@@ -20,7 +20,6 @@
 #include "picturefiles/PictureFixtures.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QMdiArea>
@@ -53,14 +52,14 @@ namespace {
 // Previews path and lets its read be answered.
 void preview(frmControls& panel, const QString& path)
 {
-    panel.OpenDialogPreview(path);
+    panel.OpenDialogPreview(path.toStdString());
     ASSERT_TRUE(settled(panel)) << path.toStdString();
 }
 
 // The open dialog with its preview, in folder.
-std::unique_ptr<QFileDialog> previewDialogIn(const std::string& folder)
+std::unique_ptr<platform::OneFileDialog> previewDialogIn(const std::string& folder)
 {
-    return std::unique_ptr<QFileDialog>(createOpenPreviewDialog(
+    return std::unique_ptr<platform::OneFileDialog>(createOpenPreviewDialog(
         {.title = "Talvex Quarlend", .filter = OpenFileFilter(), .initialDir = folder, .fileName = {}, .defaultExt = {}},
         nullptr));
 }
@@ -108,9 +107,9 @@ TEST(FileFilters, OpenAndSaveEntriesAsTheDialogsShowThem)
     const std::string joined = OpenFileFilter();
     EXPECT_EQ(std::count(joined.begin(), joined.end(), '|'), 67);
     EXPECT_EQ(joined.rfind("Raw Data (*.RAW)|*.raw"), joined.size() - 22);
-    const std::vector<std::string> qt = platform::dialogNameFilters(SaveFileFilter());
-    ASSERT_EQ(qt.size(), 14u);
-    EXPECT_EQ(qt[3], "Independent JPEG Group (*.JPG;*.JPEG) (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])");
+    const std::vector<platform::DialogFilter> types = platform::dialogFilters(SaveFileFilter());
+    ASSERT_EQ(types.size(), 14u);
+    EXPECT_EQ(types[3], (platform::DialogFilter{"Independent JPEG Group (*.JPG;*.JPEG)", {"*.jpg", "*.jpeg"}}));
 }
 
 // Whatever name the open dialogs let the user pick has a reader: the
@@ -382,14 +381,14 @@ TEST(OpenPreview, DialogCarriesThePanelAndPreviewsTheSelection)
     QTemporaryDir dir;
     const QString png = dir.filePath("shot.png");
     QImage(64, 32, QImage::Format_RGB32).save(png);
-    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
+    std::unique_ptr<platform::OneFileDialog> dlg = previewDialogIn(dir.path().toStdString());
     EXPECT_EQ(dlg->windowTitle(), "Talvex Quarlend");
-    EXPECT_EQ(dlg->nameFilters().size(), 34);
-    EXPECT_EQ(dlg->labelText(QFileDialog::Accept), "Open");
-    EXPECT_EQ(dlg->labelText(QFileDialog::FileType), "Select Type");
+    EXPECT_EQ(dlg->filterCaptions().size(), 34);
+    EXPECT_EQ(dlg->acceptCaption(), "Open");
+    EXPECT_EQ(dlg->typeCaption(), "Select Type");
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     ASSERT_NE(panel, nullptr);
-    emit dlg->currentChanged(png);
+    emit dlg->currentChanged(png.toStdString());
     ASSERT_TRUE(settled(*panel));
     EXPECT_EQ(panel->LResolution->text(), "64 x 32");
 }
@@ -405,10 +404,10 @@ TEST(OpenPreview, UsesTheLoaderOpenUsesAndPreviewsATypedName)
     ASSERT_TRUE(QImage(50, 20, QImage::Format_RGB32).save(real, "JPG"));
     ASSERT_FALSE(decodedPicture(disguised.toStdString(), "jpg").ok) << "Open refuses it";
 
-    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
+    std::unique_ptr<platform::OneFileDialog> dlg = previewDialogIn(dir.path().toStdString());
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     ASSERT_NE(panel, nullptr);
-    emit dlg->currentChanged(disguised);
+    emit dlg->currentChanged(disguised.toStdString());
     ASSERT_TRUE(settled(*panel));
     EXPECT_TRUE(panel->LResolution->text().isEmpty());
     EXPECT_EQ(panel->ImageWidth, 0);
@@ -435,7 +434,7 @@ TEST(OpenPreview, TypingNeverWaitsAndANewerNameDropsTheOlderRead)
     const std::string hangs = dir.path("hangs.png"), next = dir.path("next.png");
     ASSERT_TRUE(mBitmap::SaveImageFile(hangs, "png", tq::testing::makePicture(7, 4)));
     ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", tq::testing::makePicture(5, 3)));
-    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path(""));
+    std::unique_ptr<platform::OneFileDialog> dlg = previewDialogIn(dir.path(""));
     auto* panel = dlg->findChild<frmControls*>("frmControls");
     auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(panel, nullptr);
@@ -472,8 +471,8 @@ TEST(OpenPreview, TheDialogTakesOneFileOnly)
     platform::TestPorts ports;
     QTemporaryDir dir;
     for (const char* file : {"a.png", "b.png"}) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGB32).save(dir.filePath(file)));
-    std::unique_ptr<QFileDialog> dlg = previewDialogIn(dir.path().toStdString());
-    EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
+    std::unique_ptr<platform::OneFileDialog> dlg = previewDialogIn(dir.path().toStdString());
+    EXPECT_EQ(dlg->mode(), platform::OneFileDialog::Mode::Open);
     auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     struct Case {
@@ -498,7 +497,7 @@ TEST(OpenPreview, TheDialogTakesOneFileOnly)
         QTest::keyClick(name, Qt::Key_Return);
         if (c.taken) {
             EXPECT_EQ(dlg->result(), QDialog::Accepted);
-            EXPECT_EQ(dlg->selectedFiles().join("|").toStdString(), dir.filePath("a.png").toStdString());
+            EXPECT_EQ(dlg->chosenPath(), dir.filePath("a.png").toStdString());
             EXPECT_TRUE(ports.messageBoxes.shown.empty());
         } else {
             EXPECT_TRUE(dlg->isVisible());

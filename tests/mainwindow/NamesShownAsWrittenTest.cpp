@@ -8,7 +8,7 @@
 // one carrying the picture itself as a data: URL, and markup with runs of
 // spaces, which rich text would fold. Each label must be plain text
 // showing the name as written, each tooltip and each message must show it
-// as written (Qt's file dialog's own included), and the watched picture
+// as written (the file dialogs' own included), and the watched picture
 // must stay unopened.
 #include "export/FWeb.h"
 #include "export/fProperties.h"
@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -248,9 +247,9 @@ TEST_F(NamesShownAsWritten, InEveryWindowThatShowsOne)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
-    // Qt's own file dialog: the question before a file is replaced and the
-    // word for a typed name that names no file come through the message
-    // box port with the name as written, and Qt shows no box of its own.
+    // The file dialog: the question before a file is replaced and the word
+    // for a typed name that names no file come through the message box
+    // port with the name as written, and Qt shows no box of its own.
     // (A name typed with quotes is several names to the dialog: the <img>
     // is typed unquoted, as rich text reads it too.)
     const auto fileDialogs = [&](const Name& name) {

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,37 +208,60 @@ TEST(ClipboardPort, QtClipboardHandsBackBytes)
     clip.clear();
 }
 
-TEST(FileDialogPort, FilterPairsBecomeCaseBlindNameFilters)
+TEST(FileDialogPort, FilterPairsBecomeTypesWithTheirPatterns)
 {
     const struct {
         const char* pairs;
-        std::vector<std::string> filters;
+        std::vector<DialogFilter> filters;
     } cases[] = {
         {"", {}},
-        {"Bitmap|*.bmp", {"Bitmap (*.[bB][mM][pP])"}},
-        {"Bitmap (*.bmp)|*.bmp|All files|*.*", {"Bitmap (*.bmp) (*.[bB][mM][pP])", "All files (*.*)"}},
-        {"JPEG|*.jpg; *.jpeg", {"JPEG (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])"}},
-        {"Selection Files (*.qsf)|*.qsf", {"Selection Files (*.qsf) (*.[qQ][sS][fF])"}},
+        {"Bitmap|*.bmp", {{"Bitmap", {"*.bmp"}}}},
+        {"Bitmap (*.bmp)|*.bmp|All files|*.*", {{"Bitmap (*.bmp)", {"*.bmp"}}, {"All files", {"*.*"}}}},
+        {"JPEG|*.jpg; *.jpeg", {{"JPEG", {"*.jpg", "*.jpeg"}}}},
+        {"JPEG (*.JPG;*.JPEG)|*.jpg;*.jpeg;", {{"JPEG (*.JPG;*.JPEG)", {"*.jpg", "*.jpeg"}}}},
+        {"Koala| *.koa", {{"Koala", {"*.koa"}}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(dialogNameFilters(c.pairs), c.filters) << c.pairs;
+    for (const auto& c : cases) EXPECT_EQ(dialogFilters(c.pairs), c.filters) << c.pairs;
 }
 
-// The patterns a dialog gets list a file whatever the case of its name: the
-// selection dialogs' filter must show "SEL.QSF" as well as "sel.qsf".
-TEST(FileDialogPort, NameFiltersMatchEveryCase)
+// The patterns list a file whatever the case of its name (the selection
+// dialogs' filter shows "SEL.QSF" as well as "sel.qsf"), and whatever bytes
+// it holds: a name that is no UTF-8 matches by its bytes.
+TEST(FileDialogPort, PatternsMatchEveryCaseAndEveryByte)
 {
-    const std::string filter = dialogNameFilters("Selection Files (*.qsf)|*.qsf").front();
-    const QString patterns = QString::fromStdString(filter.substr(filter.rfind('(') + 1, filter.size() - filter.rfind('(') - 2));
-    for (const char* name : {"sel.qsf", "SEL.QSF", "Sel.Qsf"})
-        EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
-    EXPECT_FALSE(QDir::match(patterns, QStringLiteral("sel.qsfx")));
+    const struct {
+        std::string name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"sel.qsf", "*.qsf", true},
+        {"SEL.QSF", "*.qsf", true},
+        {"Sel.Qsf", "*.QSF", true},
+        {"sel.qsfx", "*.qsf", false},
+        {"sel.qs", "*.qsf", false},
+        {".qsf", "*.qsf", true},
+        {"\xFF\xFE.png", "*.png", true},
+        {"\xFF\xFE.PNG", "*.png", true},
+        {"photo.\xFFpng", "*.png", false},
+        {"\xC3\x89T\xC3\x89.png", "*.png", true},   // UTF-8 "ETE" with accents
+        {"a.b.c", "*.*", true},
+        {"abc", "*.*", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"a.png.png", "*.png", true},
+        {"", "*", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    EXPECT_TRUE(matchesFilter("x.tif", {"TIFF", {"*.tiff", "*.tif"}}));
+    EXPECT_FALSE(matchesFilter("x.png", {"TIFF", {"*.tiff", "*.tif"}}));
+    EXPECT_TRUE(matchesFilter("x.png", {"Anything", {}}));
 }
 
-// Qt's dialog reads several quoted names typed in its name box as several
+// File dialogs read several quoted names typed in the name box as several
 // files; the program's dialog takes one: such a choice is refused with a
 // word, the dialog stays open, and the one name typed next is the answer,
 // whether a file is opened or saved.
-TEST(FileDialogPort, TheQtDialogTakesOneName)
+TEST(FileDialogPort, TheDialogTakesOneName)
 {
     QTemporaryDir dir;
     const QString folder = dir.path();

@@ -201,7 +201,8 @@ TEST(SettingsRecord, TextFieldsArePaddedOrCutOnACharacterBoundary)
 }
 
 // Every path field holds a path whole or not at all: a cut path, or one
-// whose trailing blanks the reader drops, could name another file.
+// whose trailing blanks the reader drops, could name another file; a path
+// that is no UTF-8 is not text, which the fields hold.
 TEST(SettingsRecord, PathFieldsHoldAPathWholeOrNotAtAll)
 {
     Settings s{};
@@ -219,6 +220,9 @@ TEST(SettingsRecord, PathFieldsHoldAPathWholeOrNotAtAll)
         {std::string("/").append(300, 'q'), false},
         {"/pictures/a ", false},                    // reads back as "/pictures/a"
         {std::string("/a\0b", 4), false},
+        {"/pictures/\xFF\xFE.png", false},
+        {"/\xFF\xFE/a.png", false},
+        {"/pictures/\xC3\xA9t\xC3\xA9.png", true},   // UTF-8 accents
         {"", true},
     };
     for (const auto& [name, field] : fields) {

@@ -109,6 +109,49 @@ TEST(SharedText, SplitString)
     for (const auto& c : cases) EXPECT_EQ(mAPI::SplitString(c.text, c.delim), c.parts) << c.text;
 }
 
+// Whether bytes are UTF-8, judged as a strict decoder judges them: the
+// edges of each length, and each way a sequence goes wrong.
+TEST(SharedText, Utf8IsTheShortestFormOfACodePoint)
+{
+    const struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"plain.png", true},
+        {"\x7F", true},
+        {"\xC2\x80", true},                   // U+0080, the first of two bytes
+        {"\xDF\xBF", true},                   // U+07FF
+        {"\xE0\xA0\x80", true},               // U+0800, the first of three
+        {"\xED\x9F\xBF", true},               // U+D7FF, before the surrogates
+        {"\xEE\x80\x80", true},               // U+E000, after them
+        {"\xEF\xBF\xBD", true},               // U+FFFD itself is text
+        {"\xF0\x90\x80\x80", true},           // U+10000, the first of four
+        {"\xF4\x8F\xBF\xBF", true},           // U+10FFFF, the last
+        {"\xFF\xFE.png", false},               // bytes no UTF-8 uses
+        {"\x80", false},                       // a continuation alone
+        {"\xC0\xAF", false},                   // "/" in two bytes
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},               // U+07FF in three bytes
+        {"\xED\xA0\x80", false},               // U+D800, a surrogate
+        {"\xF0\x8F\xBF\xBF", false},           // U+FFFF in four bytes
+        {"\xF4\x90\x80\x80", false},           // U+110000
+        {"\xF5\x80\x80\x80", false},
+        {"\xE2\x82", false},                   // cut short
+        {"a\xE2\x82\xAC" "b\xF0\x9F\x98", false},   // cut short at the end
+        {"\xE2\x82\xAC", true},               // the euro sign
+        {"\xC3(", false},                      // a lead without its continuation
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const unsigned char b : c.bytes) {
+            static const char digits[] = "0123456789ABCDEF";
+            shown += b < 0x80 ? std::string(1, char(b)) : std::string{'<', digits[b >> 4], digits[b & 15], '>'};
+        }
+        EXPECT_EQ(isUtf8(c.bytes), c.utf8) << shown;
+    }
+}
+
 TEST(SharedText, ArrayCountStripAtNulFileTitle)
 {
     EXPECT_EQ(mAPI::ArrayCount(std::vector<int>(5)), 5);

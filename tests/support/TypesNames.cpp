@@ -1,7 +1,8 @@
 #include "support/TypesNames.h"
 
+#include "platform/OneFileDialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -23,7 +24,7 @@ void TypesNames::answerModal()
         box->done(QMessageBox::No);
         return;
     }
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* dialog = qobject_cast<platform::OneFileDialog*>(modal);
     if (!dialog || next_ >= typed_.size()) return;
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name) return;

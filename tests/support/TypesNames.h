@@ -1,6 +1,6 @@
-// The user at Qt's own file dialog, for tests of the file-dialog port: once
-// the dialog shows, each name of `typed` in turn goes into its name box and
-// Return is pressed. `entered` counts the names typed, so a test sees
+// The user at the program's file dialog, for tests of the file-dialog
+// port: once the dialog shows, each name of `typed` in turn goes into its
+// name box and Return is pressed. `entered` counts the names typed, so a test sees
 // whether the dialog stayed open for the next one. A message box of Qt's
 // own that shows meanwhile is answered No and counted in `qtBoxes`: the
 // program's messages come through the port, so a test expects none.

@@ -702,6 +702,57 @@ TEST_F(BrowserTest, DoubleClicksOpenPicturesAndGoUp)
     EXPECT_EQ(b.fd->SelectedFolder(), "/");
 }
 
+// A file whose name is no UTF-8 (FF FE ".png") is listed and opens as
+// itself, from the list and from its cell. Its twin, the name such a path
+// becomes through a QString, is another picture and opens as that one.
+TEST_F(BrowserTest, ANameThatIsNoTextIsListedAndOpensAsItself)
+{
+    const std::string folder = root + "/bytes";
+    fs::create_directories(folder);
+    // Removed here: the program folder goes through Qt, which cannot list
+    // these names and would leave them behind.
+    const struct Remove {
+        std::string folder;
+        ~Remove()
+        {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } removed{folder};
+    const std::string noText = "\xFF\xFE.png", twin = "\xEF\xBF\xBD\xEF\xBF\xBD.png";
+    ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + noText, "png", tq::testing::makePicture(30, 20)));
+    ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + twin, "png", tq::testing::makePicture(7, 4)));
+    fToolBrowser& b = open(folder);
+    ASSERT_EQ(b.lv->ListCount(), 2);
+    const QString shown = QString::fromUtf16(u"\uFFFD\uFFFD.png");
+    int row = 0;
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(b.lv->model()->index(n - 1, 0).data().toString(), shown) << n;
+        if (b.lv->ListItem(n)->name == noText) row = n;
+    }
+    ASSERT_NE(row, 0) << "listed by its bytes";
+    EXPECT_EQ(b.lv->ListItem(row)->path, folder + "/" + noText);
+
+    b.lv->selectRow(row);
+    b.tb_ButtonClick(1);
+    ASSERT_EQ(documentCount(), 1);
+    fImage* doc = activeDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Tag, folder + "/" + noText);
+    EXPECT_EQ(doc->PictureWidth(), 30);
+    EXPECT_EQ(doc->windowTitle(), shown);
+
+    // The twin's cell opens the twin.
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_EQ(cells(), 3);
+    QTest::mouseDClick(b.optThumb[size_t(row == 1 ? 2 : 1)], Qt::LeftButton);
+    ASSERT_EQ(documentCount(), 2);
+    EXPECT_EQ(activeDocument()->Tag, folder + "/" + twin);
+    EXPECT_EQ(activeDocument()->PictureWidth(), 7);
+    EXPECT_EQ(b.optLabel[size_t(row)]->text(), shown);
+}
+
 TEST_F(BrowserTest, TheDesktopIsTheOneVirtualFolderListed)
 {
     const std::string desk = makeFolder("Desk", 2);

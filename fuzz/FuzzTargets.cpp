@@ -3,6 +3,8 @@
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
+#include "picturefiles/decodes/FreeImageBridge.h"
+#include "picturefiles/decodes/FreeImageFileLoad.h"
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "core/ByteOrder.h"
 #include "picturefiles/checks/DevilCheck.h"
@@ -31,6 +33,8 @@
 #include "filters/PaletteFile.h"
 #include "filters/UserFilterFile.h"
 #include "program/SettingsFile.h"
+
+#include <FreeImage.h>
 
 #include <algorithm>
 #include <array>
@@ -354,6 +358,35 @@ FuzzOutcome pngRows(ByteView b)
     });
 }
 
+// The 16-bit PNG decode, which stands in for FreeImage's load of such a
+// file: the answer FreeImage's load gives, the same pixels and depth, or a
+// refusal where it refuses.
+FuzzOutcome png16(ByteView b)
+{
+    const auto decode = [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
+        return decodePng16Straight(input, nullptr, into, depth);
+    };
+    const FuzzOutcome filled = straightDecoded(b, false, decode);
+    const std::optional<PictureSize> size = claimedSize(b, false);
+    if (!filled.broken.empty() || !size) return filled;
+    const HandedBytes input = pngWithoutMetadata(b);
+    BitsBuffer straight(int(size->width), int(size->height));
+    int16_t depth = 0;
+    const StraightDecode answer = decode(input, straight, depth);
+    if (answer == StraightDecode::Declined) return filled;
+    mFormat::InitFreeImage();
+    FIBITMAP* dib = freeImageLoad(FIF_PNG, input, 0);
+    BitsBuffer library;
+    const int libraryDepth = dib ? int(FreeImage_GetBPP(dib)) : 0;
+    const bool loaded = dib && mFormat::FreeImage_Bits_From_DIB(dib, library);
+    if (dib) FreeImage_Unload(dib);
+    if (loaded != (answer == StraightDecode::Decoded))
+        return broken(loaded ? "a 16-bit PNG FreeImage loads is refused" : "a 16-bit PNG FreeImage refuses is decoded");
+    if (loaded && (libraryDepth != depth || !(library == straight)))
+        return broken("a 16-bit PNG decoded otherwise than FreeImage loads it");
+    return filled;
+}
+
 FuzzOutcome jpegStraight(ByteView b)
 {
     return straightDecoded(b, true, [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
@@ -607,6 +640,7 @@ constexpr FuzzTarget kTargets[] = {
     {"png-whole", pngWhole},
     {"png-rows", pngRows},
     {"png-unfilter", pngUnfilter},
+    {"png-16", png16},
     {"jpeg-straight", jpegStraight},
     // The decodes behind the checks.
     {"tiff-decode", tiffDecode},

@@ -6,7 +6,8 @@
 //
 // Taken straight: 8-bit RGB and RGBA PNGs, interlaced or not, with the
 // gamma correction FreeImage asks for, and without a transparent colour
-// (FreeImage keeps it); JPEGs of one component or three (grey, YCbCr,
+// (FreeImage keeps it); PNGs of 16 bits a sample, of every colour type
+// (StraightPng16.cpp); JPEGs of one component or three (grey, YCbCr,
 // RGB). A JPEG whose coded data stops early is refused, as FreeImage's is
 // by its message.
 //
@@ -17,7 +18,8 @@
 // goes through the PNG library row by row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
-// between the two PNG ways, and the rows), StraightPngWhole.cpp, and what
+// between the PNG ways, and the rows), StraightPngWhole.cpp,
+// StraightPng16.cpp, and what
 // they share, StraightPngReader.h and StraightDecodeParts.h.
 #pragma once
 
@@ -50,5 +52,10 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
                                              int16_t& depth);
 StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                int16_t& depth);
+// Whether input's header says 16 bits a sample, and the decode of such a
+// PNG, which decodePngStraight takes for it.
+bool png16Bits(const HandedBytes& input);
+StraightDecode decodePng16Straight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                   int16_t& depth);
 
 } // namespace tq

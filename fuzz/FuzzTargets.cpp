@@ -24,6 +24,7 @@
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/formats/PictureFormats.h"
 
 #include "core/ByteOrder.h"
@@ -505,6 +506,29 @@ FuzzOutcome tiffDecode(ByteView b)
     return {decodedAs("tif", b).ok, {}};
 }
 
+// The TIFF decode, whose straight decode of the common kinds stands in for
+// FreeImage's read: the answer FreeImage's read alone gives, the same
+// pixels and depth, or the same refusal.
+FuzzOutcome tiffStraight(ByteView b)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    const std::optional<PictureFile> file = held ? held->file("fuzz.tif") : std::nullopt;
+    const PictureFormat* row = pictureFormat("tif");
+    if (!file || !row) return {};
+    const OpenedPixels got = decodeTiff({*file, "tif", row->read, heapPixels, pictureFormats()});
+    const OpenedPixels library = decodeTiffByLibrary({*file, "tif", row->read, heapPixels, pictureFormats()});
+    if (got.ok != library.ok || got.refusal.kind != library.refusal.kind)
+        return broken(got.ok ? "a TIFF FreeImage refuses is decoded" : "a TIFF FreeImage reads is refused");
+    if (got.ok && (got.bitsPerPixel != library.bitsPerPixel || !(got.pixels == library.pixels)))
+        return broken("a TIFF decoded otherwise than FreeImage reads it");
+    return {got.ok, {}};
+}
+
 // The other formats whose readers a check or the platform loader's own
 // checks stand before: the extension first, up to a line feed, then the
 // file (a row of the format table whose reader is neither of these is not
@@ -644,6 +668,7 @@ constexpr FuzzTarget kTargets[] = {
     {"jpeg-straight", jpegStraight},
     // The decodes behind the checks.
     {"tiff-decode", tiffDecode},
+    {"tiff-straight", tiffStraight},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

@@ -302,13 +302,17 @@ OpenedPixels decodeTarga(const FormatDecodeCall& call)
     return decodeThroughFreeImage(call, steps);
 }
 
-OpenedPixels decodeTiff(const FormatDecodeCall& call)
+namespace {
+
+// A TIFF read by FreeImage, the straight decode first when given.
+OpenedPixels decodeTiffWith(const FormatDecodeCall& call, decltype(FreeImageSteps::straight) straight)
 {
     // Samples the reader would read as something else are refused before it
     // reads them (some of them crash it); the picture's depth is the one the
     // library decoded it in, its samples then made what they are.
     std::optional<TiffSamples> tiff;
     FreeImageSteps steps;
+    steps.straight = straight;
     steps.readable = [&tiff](const HandedBytes& input) {
         tiff = tiffSamplesOf(input);
         return tiff && tiffSamplesReadable(*tiff);
@@ -319,6 +323,12 @@ OpenedPixels decodeTiff(const FormatDecodeCall& call)
     };
     return decodeThroughFreeImage(call, steps);
 }
+
+} // namespace
+
+OpenedPixels decodeTiff(const FormatDecodeCall& call) { return decodeTiffWith(call, decodeTiffStraight); }
+
+OpenedPixels decodeTiffByLibrary(const FormatDecodeCall& call) { return decodeTiffWith(call, nullptr); }
 
 OpenedPixels decodeDds(const FormatDecodeCall& call) { return decodeThroughDevil(call, decodeLuminanceSurface); }
 

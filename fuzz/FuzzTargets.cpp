@@ -529,6 +529,24 @@ FuzzOutcome tiffStraight(ByteView b)
     return {got.ok, {}};
 }
 
+// The GIF decode, whose rows by giflib stand in for the platform loader's
+// decode of the common kind: the loader's answer, the same pixels and
+// depth, or the same refusal.
+FuzzOutcome gifStraight(ByteView b)
+{
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    const std::optional<PictureFile> file = held ? held->file("fuzz.gif") : std::nullopt;
+    const PictureFormat* row = pictureFormat("gif");
+    if (!file || !row) return {};
+    const OpenedPixels got = decodeGif({*file, "gif", row->read, heapPixels, pictureFormats()});
+    const OpenedPixels loader = decodeByPlatformLoader({*file, "gif", row->read, heapPixels, pictureFormats()});
+    if (got.ok != loader.ok || got.refusal.kind != loader.refusal.kind)
+        return broken(got.ok ? "a GIF the loader refuses is decoded" : "a GIF the loader reads is refused");
+    if (got.ok && (got.bitsPerPixel != loader.bitsPerPixel || !(got.pixels == loader.pixels)))
+        return broken("a GIF decoded otherwise than the loader decodes it");
+    return {got.ok, {}};
+}
+
 // The other formats whose readers a check or the platform loader's own
 // checks stand before: the extension first, up to a line feed, then the
 // file (a row of the format table whose reader is neither of these is not
@@ -669,6 +687,7 @@ constexpr FuzzTarget kTargets[] = {
     // The decodes behind the checks.
     {"tiff-decode", tiffDecode},
     {"tiff-straight", tiffStraight},
+    {"gif-straight", gifStraight},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

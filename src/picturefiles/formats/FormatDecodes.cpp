@@ -1,6 +1,7 @@
 #include "picturefiles/formats/FormatDecodes.h"
 
 #include "core/PictureMemory.h"
+#include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/JpegChecks.h"
 #include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
@@ -331,5 +332,24 @@ OpenedPixels decodeTiff(const FormatDecodeCall& call) { return decodeTiffWith(ca
 OpenedPixels decodeTiffByLibrary(const FormatDecodeCall& call) { return decodeTiffWith(call, nullptr); }
 
 OpenedPixels decodeDds(const FormatDecodeCall& call) { return decodeThroughDevil(call, decodeLuminanceSurface); }
+
+OpenedPixels decodeGif(const FormatDecodeCall& call)
+{
+    // The loader's judgement of a GIF, as its decode makes it: the size its
+    // screen claims, then the check. The loader goes by content, so a file
+    // of another kind so named goes to it whole.
+    const ByteView bytes = call.file.bytes();
+    if (bytes.size() >= 10 && std::memcmp(bytes.data(), "GIF8", 4) == 0) {
+        if (const std::optional<PictureSize> claimed = platformPictureSize(bytes))
+            if (const std::optional<PictureRefusal> why = pictureSizeRefusal(claimed->width, claimed->height))
+                return refusedPicture(*why);
+        if (!gifStructureSound(bytes)) return refusedPicture();
+        // The check walked the file; the decode reads it again in order.
+        call.file.forgetAll();
+        if (std::optional<BitsBuffer> pixels = gifAsTheLoaderReadsIt(call.file, call.make))
+            return openedPixels(std::move(pixels), int16_t(storedBitsPerPixel(bytes)), {});
+    }
+    return decodeThroughPlatformLoader(bytes, call.make);
+}
 
 } // namespace tq

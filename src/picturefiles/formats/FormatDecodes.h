@@ -54,5 +54,9 @@ OpenedPixels decodeTiff(const FormatDecodeCall& call);
 // target hold the two together.
 OpenedPixels decodeTiffByLibrary(const FormatDecodeCall& call);
 OpenedPixels decodeDds(const FormatDecodeCall& call);
+// A GIF by the platform's loader's route, the common kind's rows written
+// straight into the block by giflib (GifPicture.h) after the loader's
+// checks; the loader decodes the rest.
+OpenedPixels decodeGif(const FormatDecodeCall& call);
 
 } // namespace tq

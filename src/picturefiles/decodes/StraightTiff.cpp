@@ -31,8 +31,8 @@ namespace tq {
 namespace {
 
 // The handed bytes as the library's client reads them, letting go of the
-// file's pages behind the read as the strips are read in order (a strip
-// read again, or the directory at the end, comes in again from the file).
+// file's pages behind the read, when file is given, as the strips are read
+// in order (a strip read again comes in again from the file).
 struct TiffSource {
     const HandedBytes* input;
     const PictureFile* file;
@@ -120,7 +120,9 @@ StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* f
                                   int16_t& depth)
 {
     if (!into.allocated()) return StraightDecode::Declined;
-    TiffSource source{&input, file};
+    // The directory often lies after the strips: the file is let go behind
+    // the read only from the first strip on (what is let go stays so).
+    TiffSource source{&input, nullptr};
     const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
     if (!options) return StraightDecode::Declined;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteError, &source);
@@ -129,9 +131,7 @@ StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* f
                                                                   seekSource, closeSource, sourceSize, nullptr,
                                                                   nullptr, options.get()));
     if (!tif || source.complained) return StraightDecode::Declined;
-    // The directory often lies after the strips: the letting go starts
-    // again from the first strip.
-    source.forgotten = 0;
+    source.file = file;
     const int w = into.width(), h = into.height();
     const int samples = takenSamples(tif.get(), w, h);
     if (samples == 0 || TIFFScanlineSize64(tif.get()) != uint64_t(samples) * uint64_t(w))

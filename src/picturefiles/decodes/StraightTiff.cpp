@@ -3,14 +3,16 @@
 // reads it with, a row at a time, instead of FreeImage's picture of it and
 // the copy of that into the block.
 //
-// Taken: the first directory's 8-bit unsigned colour (RGB, three samples,
-// or four with an alpha of either kind), interleaved, in strips, stored
-// plain or coded as LZW, deflate or PackBits (with or without a
-// predictor). FreeImage hands such a picture back with the samples as they
-// are stored, an alpha kept as stored (premultiplied or not) and the
-// orientation tag not looked at; the program drops the alpha. So a row
-// here is each pixel's stored red, green and blue, the picture's first row
-// at the top, and the depth told is FreeImage's, 24 or 32.
+// Taken: the first directory's 8-bit unsigned samples of colour (RGB,
+// three samples, or four with an alpha of either kind), grey (black is
+// zero) or a colour map's indices, interleaved, in strips, stored plain or
+// coded as LZW, deflate or PackBits (with or without a predictor).
+// FreeImage hands such a picture back with the samples as they are stored,
+// an alpha kept as stored (premultiplied or not) and the orientation tag
+// not looked at; the program drops the alpha. So a row here is each
+// pixel's stored red, green and blue (a grey's value in all three, an
+// index's colour as FreeImage reads the map), the picture's first row at
+// the top, and the depth told is FreeImage's, 24, 32 or 8.
 //
 // Any other kind is declined before a row is read. So is a file on which
 // the library reports any error while it is read: FreeImage then reads it
@@ -22,6 +24,7 @@
 
 #include <tiffio.h>
 
+#include <array>
 #include <cstdarg>
 #include <memory>
 #include <vector>
@@ -94,24 +97,51 @@ bool codedAsTaken(uint16_t compression)
     }
 }
 
-// The samples a pixel of a picture of the kind taken holds (3 or 4), 0 for
-// any other kind or size.
-int takenSamples(TIFF* tif, int w, int h)
+// What a picture of a kind taken keeps a pixel in: three or four samples
+// of colour, or one of grey or an index, with the colour FreeImage shows
+// for each of its values.
+struct TakenKind {
+    int samples = 0;   // 0: not taken
+    std::array<uint32_t, 256> colours{};
+};
+
+// A colour map's entry as FreeImage reads it: as a byte when every entry
+// of the map is one (the old way of writing such maps), otherwise scaled
+// from 16 bits, cut to a whole number.
+uint8_t mapByte(uint16_t v, bool bytes) { return bytes ? uint8_t(v) : uint8_t(uint32_t(v) * 255u / 65535u); }
+
+TakenKind takenKind(TIFF* tif, int w, int h)
 {
     uint32_t width = 0, height = 0;
     uint16_t bits = 0, perPixel = 0, planar = 0, format = 0, compression = 0, photometric = 0;
     if (TIFFIsTiled(tif) || TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1 || TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
-        return 0;
+        return {};
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const bool taken = int64_t(width) == w && int64_t(height) == h && bits == 8 && (perPixel == 3 || perPixel == 4) &&
-                       photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
-                       format == SAMPLEFORMAT_UINT && codedAsTaken(compression);
-    return taken ? perPixel : 0;
+    if (int64_t(width) != w || int64_t(height) != h || bits != 8 || planar != PLANARCONFIG_CONTIG ||
+        format != SAMPLEFORMAT_UINT || !codedAsTaken(compression))
+        return {};
+    TakenKind kind;
+    if (photometric == PHOTOMETRIC_RGB && (perPixel == 3 || perPixel == 4)) {
+        kind.samples = perPixel;
+    } else if (photometric == PHOTOMETRIC_MINISBLACK && perPixel == 1) {
+        kind.samples = 1;
+        for (uint32_t v = 0; v < 256; ++v) kind.colours[v] = v * 0x010101u;
+    } else if (photometric == PHOTOMETRIC_PALETTE && perPixel == 1) {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue) return {};
+        bool bytes = true;
+        for (size_t i = 0; i < 256; ++i) bytes = bytes && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+        kind.samples = 1;
+        for (size_t i = 0; i < 256; ++i)
+            kind.colours[i] = uint32_t(mapByte(blue[i], bytes)) | uint32_t(mapByte(green[i], bytes)) << 8 |
+                              uint32_t(mapByte(red[i], bytes)) << 16;
+    }
+    return kind;
 }
 
 } // namespace
@@ -133,7 +163,8 @@ StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* f
     if (!tif || source.complained) return StraightDecode::Declined;
     source.file = file;
     const int w = into.width(), h = into.height();
-    const int samples = takenSamples(tif.get(), w, h);
+    const TakenKind kind = takenKind(tif.get(), w, h);
+    const int samples = kind.samples;
     if (samples == 0 || TIFFScanlineSize64(tif.get()) != uint64_t(samples) * uint64_t(w))
         return StraightDecode::Declined;
     std::vector<uint8_t> line(size_t(samples) * size_t(w));
@@ -143,7 +174,11 @@ StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* f
             return StraightDecode::Declined;
         const uint8_t* s = line.data();
         uint32_t* d = reinterpret_cast<uint32_t*>(into.row(y));
-        for (int x = 0; x < w; ++x, s += samples) d[x] = uint32_t(s[2]) | uint32_t(s[1]) << 8 | uint32_t(s[0]) << 16;
+        if (samples == 1)
+            for (int x = 0; x < w; ++x) d[x] = kind.colours[s[x]];
+        else
+            for (int x = 0; x < w; ++x, s += samples)
+                d[x] = uint32_t(s[2]) | uint32_t(s[1]) << 8 | uint32_t(s[0]) << 16;
     }
     depth = int16_t(8 * samples);
     return StraightDecode::Decoded;

@@ -38,6 +38,7 @@ struct TiffKind {
     uint16_t orientation = ORIENTATION_TOPLEFT;
     uint16_t planar = PLANARCONFIG_CONTIG;
     bool straight = true;   // the straight decode takes it
+    bool byteMap = false;   // a colour map of entries below 256 (of old, a byte each)
 };
 
 // Writes a w x h TIFF of kind k at path, its samples drawn from seed
@@ -63,6 +64,7 @@ bool writeTiff(const std::string& path, int w, int h, const TiffKind& k, uint32_
             red[i] = uint16_t(i * 257);
             green[i] = uint16_t(65535 - i * 251);
             blue[i] = uint16_t((i * 7919) & 0xFFFF);
+            if (k.byteMap) red[i] >>= 8, green[i] >>= 8, blue[i] >>= 8;
         }
         TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
@@ -136,6 +138,10 @@ TEST(StraightTiff, EveryKindComesOutAsFreeImageReadsIt)
         {"RGBA premultiplied", 4, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8, PHOTOMETRIC_RGB,
          EXTRASAMPLE_ASSOCALPHA},
         {"RGB and a sample of no meaning", 4, 8, COMPRESSION_NONE, PREDICTOR_NONE, 8, PHOTOMETRIC_RGB, 0xFFFF},
+        {"grey", 1, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8, PHOTOMETRIC_MINISBLACK},
+        {.name = "palette", .samples = 1, .compression = COMPRESSION_PACKBITS, .photometric = PHOTOMETRIC_PALETTE},
+        {.name = "palette of byte entries", .samples = 1, .compression = COMPRESSION_NONE,
+         .photometric = PHOTOMETRIC_PALETTE, .byteMap = true},
         // Left to FreeImage.
         {"RGB in tiles", 3, 8, COMPRESSION_LZW, PREDICTOR_NONE, 0, PHOTOMETRIC_RGB, 0, ORIENTATION_TOPLEFT,
          PLANARCONFIG_CONTIG, false},
@@ -143,9 +149,9 @@ TEST(StraightTiff, EveryKindComesOutAsFreeImageReadsIt)
          PLANARCONFIG_SEPARATE, false},
         {"RGB of 16 bits", 3, 16, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_RGB, 0, ORIENTATION_TOPLEFT,
          PLANARCONFIG_CONTIG, false},
-        {"grey", 1, 8, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_MINISBLACK, 0, ORIENTATION_TOPLEFT,
-         PLANARCONFIG_CONTIG, false},
-        {"palette", 1, 8, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_PALETTE, 0, ORIENTATION_TOPLEFT,
+        {"grey white is zero", 1, 8, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_MINISWHITE, 0,
+         ORIENTATION_TOPLEFT, PLANARCONFIG_CONTIG, false},
+        {"grey of 4 bits", 1, 4, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_MINISBLACK, 0, ORIENTATION_TOPLEFT,
          PLANARCONFIG_CONTIG, false},
         {"inks", 4, 8, COMPRESSION_LZW, PREDICTOR_NONE, 8, PHOTOMETRIC_SEPARATED, 0xFFFF, ORIENTATION_TOPLEFT,
          PLANARCONFIG_CONTIG, false},

@@ -3,6 +3,8 @@
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
+#include "picturefiles/decodes/FreeImageBridge.h"
+#include "picturefiles/decodes/FreeImageFileLoad.h"
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "core/ByteOrder.h"
 #include "picturefiles/checks/DevilCheck.h"
@@ -22,6 +24,7 @@
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/formats/PictureFormats.h"
 
 #include "core/ByteOrder.h"
@@ -31,6 +34,8 @@
 #include "filters/PaletteFile.h"
 #include "filters/UserFilterFile.h"
 #include "program/SettingsFile.h"
+
+#include <FreeImage.h>
 
 #include <algorithm>
 #include <array>
@@ -384,6 +389,35 @@ FuzzOutcome pngRows(ByteView b)
     });
 }
 
+// The 16-bit PNG decode, which stands in for FreeImage's load of such a
+// file: the answer FreeImage's load gives, the same pixels and depth, or a
+// refusal where it refuses.
+FuzzOutcome png16(ByteView b)
+{
+    const auto decode = [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
+        return decodePng16Straight(input, nullptr, into, depth);
+    };
+    const FuzzOutcome filled = straightDecoded(b, false, decode);
+    const std::optional<PictureSize> size = claimedSize(b, false);
+    if (!filled.broken.empty() || !size) return filled;
+    const HandedBytes input = pngWithoutMetadata(b);
+    BitsBuffer straight(int(size->width), int(size->height));
+    int16_t depth = 0;
+    const StraightDecode answer = decode(input, straight, depth);
+    if (answer == StraightDecode::Declined) return filled;
+    mFormat::InitFreeImage();
+    FIBITMAP* dib = freeImageLoad(FIF_PNG, input, 0);
+    BitsBuffer library;
+    const int libraryDepth = dib ? int(FreeImage_GetBPP(dib)) : 0;
+    const bool loaded = dib && mFormat::FreeImage_Bits_From_DIB(dib, library);
+    if (dib) FreeImage_Unload(dib);
+    if (loaded != (answer == StraightDecode::Decoded))
+        return broken(loaded ? "a 16-bit PNG FreeImage loads is refused" : "a 16-bit PNG FreeImage refuses is decoded");
+    if (loaded && (libraryDepth != depth || !(library == straight)))
+        return broken("a 16-bit PNG decoded otherwise than FreeImage loads it");
+    return filled;
+}
+
 FuzzOutcome jpegStraight(ByteView b)
 {
     return straightDecoded(b, true, [](const HandedBytes& input, BitsBuffer& into, int16_t& depth) {
@@ -500,6 +534,47 @@ OpenedPixels decodedAs(const std::string& ext, ByteView b)
 FuzzOutcome tiffDecode(ByteView b)
 {
     return {decodedAs("tif", b).ok, {}};
+}
+
+// The TIFF decode, whose straight decode of the common kinds stands in for
+// FreeImage's read: the answer FreeImage's read alone gives, the same
+// pixels and depth, or the same refusal.
+FuzzOutcome tiffStraight(ByteView b)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    const std::optional<PictureFile> file = held ? held->file("fuzz.tif") : std::nullopt;
+    const PictureFormat* row = pictureFormat("tif");
+    if (!file || !row) return {};
+    const OpenedPixels got = decodeTiff({*file, "tif", row->read, heapPixels, pictureFormats()});
+    const OpenedPixels library = decodeTiffByLibrary({*file, "tif", row->read, heapPixels, pictureFormats()});
+    if (got.ok != library.ok || got.refusal.kind != library.refusal.kind)
+        return broken(got.ok ? "a TIFF FreeImage refuses is decoded" : "a TIFF FreeImage reads is refused");
+    if (got.ok && (got.bitsPerPixel != library.bitsPerPixel || !(got.pixels == library.pixels)))
+        return broken("a TIFF decoded otherwise than FreeImage reads it");
+    return {got.ok, {}};
+}
+
+// The GIF decode, whose rows by giflib stand in for the platform loader's
+// decode of the common kind: the loader's answer, the same pixels and
+// depth, or the same refusal.
+FuzzOutcome gifStraight(ByteView b)
+{
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    const std::optional<PictureFile> file = held ? held->file("fuzz.gif") : std::nullopt;
+    const PictureFormat* row = pictureFormat("gif");
+    if (!file || !row) return {};
+    const OpenedPixels got = decodeGif({*file, "gif", row->read, heapPixels, pictureFormats()});
+    const OpenedPixels loader = decodeByPlatformLoader({*file, "gif", row->read, heapPixels, pictureFormats()});
+    if (got.ok != loader.ok || got.refusal.kind != loader.refusal.kind)
+        return broken(got.ok ? "a GIF the loader refuses is decoded" : "a GIF the loader reads is refused");
+    if (got.ok && (got.bitsPerPixel != loader.bitsPerPixel || !(got.pixels == loader.pixels)))
+        return broken("a GIF decoded otherwise than the loader decodes it");
+    return {got.ok, {}};
 }
 
 // The other formats whose readers a check or the platform loader's own
@@ -638,9 +713,12 @@ constexpr FuzzTarget kTargets[] = {
     {"png-whole", pngWhole},
     {"png-rows", pngRows},
     {"png-unfilter", pngUnfilter},
+    {"png-16", png16},
     {"jpeg-straight", jpegStraight},
     // The decodes behind the checks.
     {"tiff-decode", tiffDecode},
+    {"tiff-straight", tiffStraight},
+    {"gif-straight", gifStraight},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

@@ -176,6 +176,20 @@ Bytes pngStoredRows()
     return b;
 }
 
+// A picture of freeImageRgb's made another type by convert, saved as fif.
+template <class Convert>
+Bytes savedConverted(int w, int h, Convert convert, FREE_IMAGE_FORMAT fif, int flags = 0)
+{
+    FIBITMAP* rgb = freeImageRgb(w, h);
+    FIBITMAP* converted = convert(rgb);
+    FreeImage_Unload(rgb);
+    return savedByFreeImage(converted, fif, flags);
+}
+
+FIBITMAP* asRgb16(FIBITMAP* dib) { return FreeImage_ConvertToType(dib, FIT_RGB16); }
+FIBITMAP* asRgba16(FIBITMAP* dib) { return FreeImage_ConvertToType(dib, FIT_RGBA16); }
+FIBITMAP* asGrey16(FIBITMAP* dib) { return FreeImage_ConvertToType(dib, FIT_UINT16); }
+
 Bytes pngWithAlpha(int w, int h)
 {
     FIBITMAP* rgb = freeImageRgb(w, h);
@@ -318,11 +332,23 @@ std::map<std::string, std::vector<Seed>> seeds()
         {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         {"png-rows", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         {"png-unfilter", {{"every-filter", pngStoredRows()}}},
+        {"png-16",
+         {{"rgb16.png", savedConverted(6, 4, asRgb16, FIF_PNG)},
+          {"grey16-gamma.png", pngWithChunk(savedConverted(6, 4, asGrey16, FIF_PNG), "gAMA", {0, 0, 0xB1, 0x8F})},
+          {"rgba16-interlaced.png", savedConverted(9, 5, asRgba16, FIF_PNG, PNG_INTERLACED)}}},
         {"jpeg-straight", {{"baseline.jpg", jpeg}, {"progressive.jpg", progressive}, {"grey.jpg", savedGrey(FIF_JPEG, 6, 4)}}},
         {"tiff-decode",
          {{"plain.tif", tiff},
           {"lzw.tif", savedAs(FIF_TIFF, 4, 3, TIFF_LZW)},
           {"grey.tif", savedGrey(FIF_TIFF, 4, 3, TIFF_NONE)}}},
+        {"gif-straight",
+         {{"palette.gif", gif},
+          {"larger.gif", savedPaletted(FIF_GIF, 13, 9)},
+          {"grey.gif", savedGrey(FIF_GIF, 6, 5)}}},
+        {"tiff-straight",
+         {{"lzw.tif", savedAs(FIF_TIFF, 6, 4, TIFF_LZW)},
+          {"rgba-deflate.tif", savedConverted(5, 3, FreeImage_ConvertTo32Bits, FIF_TIFF, TIFF_ADOBE_DEFLATE)},
+          {"grey.tif", savedGrey(FIF_TIFF, 4, 3, TIFF_PACKBITS)}}},
         {"checked-decode",
          {{"bmp", named("bmp", bmpRleFile(6, 3, 8))},
           {"cut", named("cut", cutFile(5, 3))},

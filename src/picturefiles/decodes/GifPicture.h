@@ -1,6 +1,7 @@
 // Reading a GIF's first picture straight through giflib: what the optimised
 // save reads its GIF estimates back with, several times faster on a large
-// picture than the platform's general loader.
+// picture than the platform's general loader; and the common GIF opened as
+// that loader decodes it, its rows written straight into the block.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -20,5 +21,14 @@ namespace tq {
 // holds no picture, has a side outside 1..kMaxPictureSide, or the memory
 // cannot be had.
 std::optional<BitsBuffer> loadGifPixels(ByteView file, const PixelsMaker& make);
+
+// The first picture of the GIF in file as the platform's loader decodes it
+// (PictureLoader.h), written a row at a time into a block that make makes,
+// for the common kind (StraightGif.cpp says which): blue, green, red and a
+// marker byte of 0, margin 0. Nothing for any other kind, for a file giflib
+// refuses, or when the memory cannot be had; the block may have been made
+// then. The file's pages are let go behind the read. The file is to have
+// passed the loader's checks (its claimed size, gifStructureSound).
+std::optional<BitsBuffer> gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make);
 
 } // namespace tq

@@ -1,4 +1,4 @@
-// The common kinds of PNG and JPEG decoded row by row straight into the
+// The common kinds of PNG, JPEG and TIFF decoded row by row straight into the
 // buffer a document keeps, by the libraries FreeImage calls, with the
 // settings it gives them: the same pixels, without the library's picture in
 // between (a photograph's worth of memory, written once and read again).
@@ -6,9 +6,10 @@
 //
 // Taken straight: 8-bit RGB and RGBA PNGs, interlaced or not, with the
 // gamma correction FreeImage asks for, and without a transparent colour
-// (FreeImage keeps it); JPEGs of one component or three (grey, YCbCr,
-// RGB). A JPEG whose coded data stops early is refused, as FreeImage's is
-// by its message.
+// (FreeImage keeps it); PNGs of 16 bits a sample, of every colour type
+// (StraightPng16.cpp); JPEGs of one component or three (grey, YCbCr,
+// RGB); TIFFs of 8-bit colour in strips (StraightTiff.cpp). A JPEG whose
+// coded data stops early is refused, as FreeImage's is by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
 // would take it (see the source and ZlibWalk.h): copied out of its chunks to a buffer of its
@@ -17,7 +18,8 @@
 // goes through the PNG library row by row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
-// between the two PNG ways, and the rows), StraightPngWhole.cpp, and what
+// between the PNG ways, and the rows), StraightPngWhole.cpp,
+// StraightPng16.cpp, StraightTiff.cpp, and what
 // they share, StraightPngReader.h and StraightDecodeParts.h.
 #pragma once
 
@@ -30,7 +32,8 @@
 namespace tq {
 
 enum class StraightDecode {
-    Declined,   // a kind left to FreeImage; nothing read into the buffer
+    Declined,   // a kind left to FreeImage; nothing read into the buffer (a
+                // TIFF's may have been, see decodeTiffStraight)
     Decoded,    // into holds the picture
     Failed,     // the library refused the data
 };
@@ -50,5 +53,17 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
                                              int16_t& depth);
 StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                int16_t& depth);
+// A TIFF of 8-bit colour in strips (StraightTiff.cpp says which) decoded
+// into `into`, a buffer of its size made before, with the depth FreeImage
+// gives it. A file on which the TIFF library reports an error is declined
+// after rows may have been written: FreeImage's read, which gives its
+// answer, writes every byte of the buffer.
+StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                  int16_t& depth);
+// Whether input's header says 16 bits a sample, and the decode of such a
+// PNG, which decodePngStraight takes for it.
+bool png16Bits(const HandedBytes& input);
+StraightDecode decodePng16Straight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                   int16_t& depth);
 
 } // namespace tq

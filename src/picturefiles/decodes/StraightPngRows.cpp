@@ -62,6 +62,7 @@ StraightDecode decodePngRows(png_structp png, png_infop info, PngErrors& err, Bi
 StraightDecode decodePngStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into, int16_t& depth)
 {
     if (!into.allocated()) return StraightDecode::Declined;
+    if (png16Bits(input)) return decodePng16Straight(input, file, into, depth);
     if (const std::optional<StraightDecode> whole = decodePngWhole(input, file, into, depth)) return *whole;
     // The rows read the file again from its start.
     if (file) file->forgetAll();

@@ -1,6 +1,7 @@
 #include "picturefiles/formats/FormatDecodes.h"
 
 #include "core/PictureMemory.h"
+#include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/JpegChecks.h"
 #include "picturefiles/checks/PsdCheck.h"
 #include "picturefiles/decodes/DevilGlue.h"
@@ -318,13 +319,17 @@ OpenedPixels decodePsd(const FormatDecodeCall& call)
     return decodeThroughFreeImage(call, steps);
 }
 
-OpenedPixels decodeTiff(const FormatDecodeCall& call)
+namespace {
+
+// A TIFF read by FreeImage, the straight decode first when given.
+OpenedPixels decodeTiffWith(const FormatDecodeCall& call, decltype(FreeImageSteps::straight) straight)
 {
     // Samples the reader would read as something else are refused before it
     // reads them (some of them crash it); the picture's depth is the one the
     // library decoded it in, its samples then made what they are.
     std::optional<TiffSamples> tiff;
     FreeImageSteps steps;
+    steps.straight = straight;
     steps.readable = [&tiff](const HandedBytes& input) {
         tiff = tiffSamplesOf(input);
         return tiff && tiffSamplesReadable(*tiff);
@@ -336,6 +341,31 @@ OpenedPixels decodeTiff(const FormatDecodeCall& call)
     return decodeThroughFreeImage(call, steps);
 }
 
+} // namespace
+
+OpenedPixels decodeTiff(const FormatDecodeCall& call) { return decodeTiffWith(call, decodeTiffStraight); }
+
+OpenedPixels decodeTiffByLibrary(const FormatDecodeCall& call) { return decodeTiffWith(call, nullptr); }
+
 OpenedPixels decodeDds(const FormatDecodeCall& call) { return decodeThroughDevil(call, decodeLuminanceSurface); }
+
+OpenedPixels decodeGif(const FormatDecodeCall& call)
+{
+    // The loader's judgement of a GIF, as its decode makes it: the size its
+    // screen claims, then the check. The loader goes by content, so a file
+    // of another kind so named goes to it whole.
+    const ByteView bytes = call.file.bytes();
+    if (bytes.size() >= 10 && std::memcmp(bytes.data(), "GIF8", 4) == 0) {
+        if (const std::optional<PictureSize> claimed = platformPictureSize(bytes))
+            if (const std::optional<PictureRefusal> why = pictureSizeRefusal(claimed->width, claimed->height))
+                return refusedPicture(*why);
+        if (!gifStructureSound(bytes)) return refusedPicture();
+        // The check walked the file; the decode reads it again in order.
+        call.file.forgetAll();
+        if (std::optional<BitsBuffer> pixels = gifAsTheLoaderReadsIt(call.file, call.make))
+            return openedPixels(std::move(pixels), int16_t(storedBitsPerPixel(bytes)), {});
+    }
+    return decodeThroughPlatformLoader(bytes, call.make);
+}
 
 } // namespace tq

@@ -40,7 +40,7 @@ OpenedPixels decodeByFreeImage(const FormatDecodeCall& call);
 OpenedPixels decodeByContent(const FormatDecodeCall& call);
 
 // The formats whose decode is their own, or goes its own way on the
-// library's route: a JPEG's and a PNG's pixels straight into the block
+// library's route: a JPEG's, a PNG's and a TIFF's pixels straight into the block
 // (StraightDecodes.h), a colour-mapped or 16-bit grey Targa and an 8-bit
 // luminance DirectDraw surface decoded here (OwnDecodes.h), a TIFF's
 // samples as it stores them (LibraryFixes.h), a Photoshop file's 32-bit
@@ -51,6 +51,14 @@ OpenedPixels decodePng(const FormatDecodeCall& call);
 OpenedPixels decodeTarga(const FormatDecodeCall& call);
 OpenedPixels decodePsd(const FormatDecodeCall& call);
 OpenedPixels decodeTiff(const FormatDecodeCall& call);
+// A TIFF read by FreeImage alone, without decodeTiff's straight decode of
+// the common kinds, whose answer that decode must give: its tests and fuzz
+// target hold the two together.
+OpenedPixels decodeTiffByLibrary(const FormatDecodeCall& call);
 OpenedPixels decodeDds(const FormatDecodeCall& call);
+// A GIF by the platform's loader's route, the common kind's rows written
+// straight into the block by giflib (GifPicture.h) after the loader's
+// checks; the loader decodes the rest.
+OpenedPixels decodeGif(const FormatDecodeCall& call);
 
 } // namespace tq

@@ -70,7 +70,7 @@ constexpr uint8_t kGifDepth = 8;
 // in a file (DevilCheck.h).
 const PictureFormat kFormats[] = {
     // The platform's picture loader reads these before any other reader.
-    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr, nullptr},
+    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr, decodeGif},
     // No reader here draws metafiles: opening one is refused.
     {"wmf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
     {"emf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},

@@ -11,10 +11,11 @@
 // by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// would take it (see the source and ZlibWalk.h): copied out of its chunks to a buffer of its
-// own, inflated in one call into the buffer's tail and unfiltered forward
-// in place. Any other stream
-// goes through the PNG library row by row, and gets that decode's answer.
+// would take it (see the source and ZlibWalk.h): inflated into the
+// buffer's tail (from a copy in its head by libdeflate where the stream
+// fits there, else by zlib straight out of its chunks) and unfiltered
+// forward in place. Any other stream goes through the PNG library row by
+// row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
 // between the two PNG ways, and the rows), StraightPngWhole.cpp, and what

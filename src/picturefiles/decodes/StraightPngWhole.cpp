@@ -3,31 +3,37 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the IDAT chunks are copied (each checked against its CRC) to the
-// head of the document's block when they fit in front of the rows, else to
-// a buffer of their own (the size of the stream, a fraction of the rows);
-// inflated from there by libdeflate in one call into the tail of the block,
-// and the rows are unfiltered forward into their places in the same block
+// whole, the stream is inflated into the tail of the document's block, and
+// the rows are unfiltered forward into their places in the same block
 // (PngRows.h): no second picture-sized buffer, and the file's pages let go
-// behind the copy as before. The inflate's input and output never overlap.
-//
-// libdeflate takes some streams zlib refuses (fixed-code symbols 286 and
-// 287, distance codes 30 and 31, incomplete codes, distances past zlib's
-// window as the PNG library's calls fall) and gives pixels for them; the
-// PNG library's answer is zlib's. So a walk of the stream that writes
-// nothing judges it as zlib would (ZlibWalk.h), beside the inflate on a
-// thread of its own when the rows are many, and a stream it refuses goes
-// to the rows, which refuse it too. The walk leaves the Adler-32 to libdeflate, which checks
-// it against what it made: where the walk takes a stream, that is what
-// zlib makes of it.
+// behind the read as before. Two ways, by where the stream can lie:
+// - A stream that fits in front of the stored rows (a smooth picture's,
+//   up to a third of its 24-bit size) is copied there out of its chunks
+//   (each checked against its CRC) and inflated by libdeflate in one call:
+//   it costs no memory of its own, and the inflate's input and output never
+//   overlap. libdeflate takes some streams zlib refuses (fixed-code symbols
+//   286 and 287, distance codes 30 and 31, incomplete codes, distances past
+//   zlib's window as the PNG library's calls fall) and gives pixels for
+//   them; the PNG library's answer is zlib's. So a walk of the stream that
+//   writes nothing judges it as zlib would (ZlibWalk.h), beside the inflate
+//   on a thread of its own when the rows are many, and a stream it refuses
+//   goes to the rows, which refuse it too. The walk leaves the Adler-32 to
+//   libdeflate, which checks it against what it made: where the walk takes
+//   a stream, that is what zlib makes of it.
+// - A larger one (a photograph with grain: two thirds of its 24-bit size)
+//   would need a buffer of its own beside the block, which a camera's
+//   picture pays for with two thirds of its 24-bit size in memory; it is
+//   inflated by zlib instead, straight out of its chunks a piece at a time
+//   and fed as the PNG library feeds it, so that it takes and refuses
+//   exactly what the library would: no copy, and no walk.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
 // the picture's rows and ends with the chunks, its Adler-32 right; then
 // ancillary chunks with their CRCs and an IEND. Anything else (a damaged
 // chunk, a stream that ends early or runs long, a filter type PNG does not
-// have, an interlaced picture) goes to the rows from the start, so it gets
-// the library's own answer, whatever that is.
+// have, an interlaced picture) goes to the rows, so it gets the library's
+// own answer, whatever that is.
 //
 // The library reports a failure by a long jump: everything between the
 // jump's target and the library calls below is plain data, so that no
@@ -51,6 +57,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace tq {
 
@@ -249,11 +256,10 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
 }
 
 // A stream is taken whole while it is no larger than half the block or
-// this: one that does not fit in front of the stored rows is copied to a
-// buffer of its own, and the peak memory grows by it (a photograph's stream
-// is a fraction of its rows, a smooth picture's far less); a larger one
-// goes to the rows, which need none.
-constexpr size_t kOwnStreamMost = size_t(1) << 20;
+// this: a photograph's stream is a fraction of its rows, a smooth
+// picture's far less; one larger than that grows the rows it holds, which
+// no ordinary writer makes, and goes to the rows.
+constexpr size_t kStreamMostBeyondHalf = size_t(1) << 20;
 
 // The PNG library hands zlib the stream a chunk's data at a time, in
 // pieces of at most this.
@@ -263,6 +269,128 @@ constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
 // their walk takes a fraction of a millisecond, less than a thread's start
 // on a busy machine.
 constexpr size_t kJudgedApartLeast = size_t(256) << 10;
+
+// Inflates the stream, copied to the block's head (into .. stored, where
+// it fits), into the stored rows by libdeflate in one call, the walk judging
+// it as zlib would beside the inflate when the rows are many. The placed
+// rows write over the head, so the walk is done before this returns.
+bool inflateInHead(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* head,
+                   uint8_t* stored, size_t rowBytes, size_t rows)
+{
+    const size_t streamBytes = size_t(data.bytes);
+    std::vector<uint32_t> lengths;
+    try {
+        lengths.reserve(data.chunks);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!copyImageData(input, file, data, head, lengths)) return false;
+    const std::span<const uint8_t> stream(head, streamBytes);
+    if ((stream[0] >> 4) > 7) return false;
+
+    // The walk of many rows runs on a thread of its own. (A thread that
+    // cannot start leaves the judging to this one.) It is declared after
+    // the stream's chunk lengths, so a return waits for it before they go.
+    const ZlibFeeding feeding{lengths, rowBytes, rows, kLibraryPiece};
+    const auto walk = [stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
+    std::optional<std::future<bool>> judged;
+    try {
+        if (rowBytes * rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
+    } catch (const std::system_error&) {
+        judged.reset();
+    } catch (const std::bad_alloc&) {
+        judged.reset();
+    }
+    const auto zlibWould = [&] { return judged ? judged->get() : walk(); };
+
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    size_t used = 0, made = 0;
+    const libdeflate_result inflated =
+        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rowBytes * rows, &used, &made);
+    libdeflate_free_decompressor(inflater);
+    return inflated == LIBDEFLATE_SUCCESS && used == streamBytes && made == rowBytes * rows && zlibWould();
+}
+
+// zlib inflating the stream straight out of its chunks into the stored
+// rows, fed as the PNG library feeds it (a row's room of output a call, the
+// input a chunk's data at a time in pieces of kLibraryPiece), so that it
+// takes and refuses what the library's own path would; each chunk's CRC
+// checked as its data goes by. True when the chunks hold exactly the rows'
+// stream, its Adler-32 right and nothing after it.
+bool inflateAsFed(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
+                  size_t rowBytes, size_t rows)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return false;
+    struct Ended {
+        z_stream& z;
+        ~Ended() { inflateEnd(&z); }
+    } ended{z};
+    const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
+    std::array<uint8_t, kLibraryPiece> piece;
+    uint64_t at = data.first, forgotten = 0;
+    size_t chunksLeft = data.chunks;
+    uint32_t leftInChunk = 0, crc = 0;
+    bool inChunk = false, first = true;
+    // The next piece of input in z, or none at the data's end; false for a
+    // chunk that is not what the run said or whose CRC differs.
+    const auto endChunk = [&] {
+        uint8_t sum[4];
+        inChunk = false;
+        if (input.read(at, sum, 4) != 4 || getBE32(sum) != crc) return false;
+        at += 4;
+        return true;
+    };
+    const auto feed = [&] {
+        if (z.avail_in > 0) return true;
+        while (leftInChunk == 0) {
+            if (inChunk && !endChunk()) return false;
+            if (chunksLeft == 0) return true;
+            uint8_t head[kChunkHead];
+            if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
+            leftInChunk = getBE32(head);
+            crc = typeCrc;
+            inChunk = true;
+            --chunksLeft;
+            at += kChunkHead;
+        }
+        const size_t take = std::min<size_t>(leftInChunk, piece.size());
+        if (input.read(at, piece.data(), take) != take) return false;
+        // The PNG library refuses a window larger than zlib's, which zlib
+        // itself would take.
+        if (first && (piece[0] >> 4) > 7) return false;
+        first = false;
+        crc = libdeflate_crc32(crc, piece.data(), take);
+        z.next_in = piece.data();
+        z.avail_in = uInt(take);
+        at += take;
+        leftInChunk -= uint32_t(take);
+        forgetBehind(input, file, at, forgotten);
+        return true;
+    };
+    int result = Z_OK;
+    for (size_t y = 0; y < rows && result == Z_OK; ++y) {
+        z.next_out = stored + y * rowBytes;
+        z.avail_out = uInt(rowBytes);
+        while (z.avail_out > 0 && result == Z_OK) {
+            if (!feed()) return false;
+            result = inflate(&z, Z_NO_FLUSH);
+        }
+    }
+    // All rows made: the stream's end and its check come next, and nothing
+    // more.
+    while (result == Z_OK) {
+        if (!feed()) return false;
+        uint8_t more = 0;
+        z.next_out = &more;
+        z.avail_out = 1;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) return false;
+    }
+    return result == Z_STREAM_END && z.total_out == rowBytes * rows && z.avail_in == 0 &&
+           leftInChunk == 0 && chunksLeft == 0 && (!inChunk || endChunk());
+}
 
 } // namespace
 
@@ -300,9 +428,9 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // inflated to its end but for `behind` bytes, and row y's pixels, placed
     // once row y is unfiltered, end before stored row y + 1 begins as long
     // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
-    // is behind <= 3 S - R + 8. The stream goes in front of the stored rows
-    // (a picture of three samples leaves a quarter of the block there) or
-    // in a buffer of its own, so the inflate never writes where it reads.
+    // is behind <= 3 S - R + 8. In front of the stored rows a picture of
+    // three samples leaves a quarter of the block, where a stream that fits
+    // is copied (and the inflate never writes where it reads).
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
@@ -312,53 +440,16 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
     const size_t streamBytes = size_t(data->bytes);
     uint8_t* const stored = into.data() + blockBytes - behind - rows;
-    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kOwnStreamMost)) return std::nullopt;
-    // In the block's head the stream costs no memory of its own, but the
-    // placed rows write over it, so they wait for the walk to be done.
-    const bool inBlock = streamBytes <= size_t(stored - into.data());
-    std::vector<uint8_t> own;
-    std::vector<uint32_t> lengths;
-    try {
-        if (!inBlock) own.resize(streamBytes);
-        lengths.reserve(data->chunks);
-    } catch (const std::bad_alloc&) {
+    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kStreamMostBeyondHalf)) return std::nullopt;
+    if (streamBytes <= size_t(stored - into.data())) {
+        if (!inflateInHead(input, file, *data, into.data(), stored, rowBytes, size_t(h))) return std::nullopt;
+    } else if (!inflateAsFed(input, file, *data, stored, rowBytes, size_t(h))) {
         return std::nullopt;
     }
-    uint8_t* const copied = inBlock ? into.data() : own.data();
-    if (!copyImageData(input, file, *data, copied, lengths)) return std::nullopt;
-    const std::span<const uint8_t> stream(copied, streamBytes);
-    if ((stream[0] >> 4) > 7) return std::nullopt;
-
-    // The walk judges the stream of many rows beside the inflate (and the
-    // unfilter, when the stream has a buffer of its own), and its answer is
-    // waited for before anything is written over the stream. (A thread that
-    // cannot start leaves the judging to this one.) It is declared after the
-    // stream, so a return waits for it before the stream goes.
-    const ZlibFeeding feeding{lengths, rowBytes, size_t(h), kLibraryPiece};
-    const auto walk = [stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
-    std::optional<std::future<bool>> judged;
-    try {
-        if (rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
-    } catch (const std::system_error&) {
-        judged.reset();
-    } catch (const std::bad_alloc&) {
-        judged.reset();
-    }
-    const auto zlibWould = [&] { return judged ? judged->get() : walk(); };
-
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater) return std::nullopt;
-    size_t used = 0, made = 0;
-    const libdeflate_result inflated =
-        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rows, &used, &made);
-    libdeflate_free_decompressor(inflater);
-    if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
-    if (inBlock && !zlibWould()) return std::nullopt;
 
     // Each row is unfiltered against the one above, then placed.
     if (!unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr))
         return std::nullopt;
-    if (!inBlock && !zlibWould()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -156,10 +156,16 @@ std::vector<Case> cases()
     std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
     all.push_back({"a stream whose second half grows", 640, 600,
                    pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)), true});
+    // Each damage to a stream that fits in front of its rows (copied there
+    // and inflated in one call) and to one that does not (inflated out of
+    // its chunks).
+    const Bytes noisy = pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false)), 1000);
     const auto damaged = [&](const std::string& name, auto change) {
-        Bytes b = good;
-        change(b);
-        all.push_back({name, w, h, b, false});
+        for (const bool fits : {true, false}) {
+            Bytes b = fits ? good : noisy;
+            change(b);
+            all.push_back({name + (fits ? "" : ", a stream that does not fit in front"), w, h, b, false});
+        }
     };
     damaged("a middle IDAT's CRC", [](Bytes& b) { b[idats(b)[3].at + 12] ^= 1; });
     damaged("the last IDAT's CRC", [](Bytes& b) {
@@ -186,25 +192,30 @@ std::vector<Case> cases()
     const auto stream = [&](const std::string& name, const Bytes& zlib, size_t chunk = 100) {
         all.push_back({name, w, h, pngOf(w, h, rgb, zlib, chunk), false});
     };
-    Bytes shortStream = smooth3, longStream = smooth3, badFilter = smooth3;
-    shortStream.resize(shortStream.size() - 50);
-    longStream.insert(longStream.end(), 30, 1);
-    badFilter[7 * size_t(1 + 3 * w)] = 5;
-    stream("a stream that ends early", zlibOf(shortStream));
-    stream("a stream that runs long", zlibOf(longStream));
-    stream("a filter type PNG does not have", zlibOf(badFilter));
+    for (const bool fits : {true, false}) {
+        const std::string where = fits ? "" : ", a stream that does not fit in front";
+        const Bytes rows = fits ? smooth3 : storedRows(w, h, 3, false);
+        Bytes shortStream = rows, longStream = rows, badFilter = rows;
+        shortStream.resize(shortStream.size() - 50);
+        longStream.insert(longStream.end(), 30, 1);
+        badFilter[7 * size_t(1 + 3 * w)] = 5;
+        stream("a stream that ends early" + where, zlibOf(shortStream));
+        stream("a stream that runs long" + where, zlibOf(longStream));
+        stream("a filter type PNG does not have" + where, zlibOf(badFilter));
+        Bytes trailing = zlibOf(rows);
+        trailing.insert(trailing.end(), {1, 2, 3});
+        stream("bytes after the stream" + where, trailing);
+        // The four bytes of the Adler-32 in a chunk of their own, one of
+        // them wrong: the library, done with the rows, reads them only to
+        // check.
+        Bytes badAdler = zlibOf(rows);
+        badAdler.back() ^= 1;
+        stream("an Adler-32 alone in the last chunk, wrong" + where, badAdler, badAdler.size() - 4);
+    }
     Bytes badFilterFarDown = storedRows(700, 500, 3, true);
     badFilterFarDown[333 * size_t(1 + 3 * 700)] = 5;
     all.push_back({"a filter type PNG does not have, far down rows for two threads", 700, 500,
                    pngOf(700, 500, rgb, zlibOf(badFilterFarDown)), false});
-    Bytes trailing = zlibOf(smooth3);
-    trailing.insert(trailing.end(), {1, 2, 3});
-    stream("bytes after the stream", trailing);
-    // The four bytes of the Adler-32 in a chunk of their own, one of them
-    // wrong: the library, done with the rows, reads them only to check.
-    Bytes badAdler = zlibOf(smooth3);
-    badAdler.back() ^= 1;
-    stream("an Adler-32 alone in the last chunk, wrong", badAdler, badAdler.size() - 4);
     return all;
 }
 

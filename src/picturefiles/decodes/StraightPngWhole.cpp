@@ -255,11 +255,12 @@ bool copyImageData(const HandedBytes& input, const PictureFile* file, const Imag
     return left == 0;
 }
 
-// A stream is taken whole while it is no larger than half the block or
-// this: a photograph's stream is a fraction of its rows, a smooth
-// picture's far less; one larger than that grows the rows it holds, which
-// no ordinary writer makes, and goes to the rows.
-constexpr size_t kStreamMostBeyondHalf = size_t(1) << 20;
+// A stream is taken whole while it is no larger than the rows it holds or
+// this: a photograph's stream is a fraction of its rows (a camera's, with
+// its grain, about two thirds), a smooth picture's far less; one larger
+// grows the rows it holds, which no ordinary writer makes, and goes to the
+// rows.
+constexpr size_t kStreamMostBeyondRows = size_t(1) << 20;
 
 // The PNG library hands zlib the stream a chunk's data at a time, in
 // pieces of at most this.
@@ -319,7 +320,7 @@ bool inflateInHead(const HandedBytes& input, const PictureFile* file, const Imag
 // checked as its data goes by. True when the chunks hold exactly the rows'
 // stream, its Adler-32 right and nothing after it.
 bool inflateAsFed(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
-                  size_t rowBytes, size_t rows)
+                  size_t rowBytes, size_t rows, PngRowsBehind& behind)
 {
     z_stream z{};
     if (inflateInit2(&z, 0) != Z_OK) return false;
@@ -377,6 +378,7 @@ bool inflateAsFed(const HandedBytes& input, const PictureFile* file, const Image
             if (!feed()) return false;
             result = inflate(&z, Z_NO_FLUSH);
         }
+        if (z.avail_out == 0) behind.storedRows(int(y + 1));
     }
     // All rows made: the stream's end and its check come next, and nothing
     // more.
@@ -440,16 +442,23 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
     const size_t streamBytes = size_t(data->bytes);
     uint8_t* const stored = into.data() + blockBytes - behind - rows;
-    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kStreamMostBeyondHalf)) return std::nullopt;
+    if (streamBytes < 2 || streamBytes > std::max(rows, kStreamMostBeyondRows)) return std::nullopt;
+    // Each row is unfiltered against the one above, then placed: after the
+    // inflate and the walk from the head, and behind the inflate out of the
+    // chunks.
+    const uint8_t* const corrections = corrected ? table.data() : nullptr;
     if (streamBytes <= size_t(stored - into.data())) {
-        if (!inflateInHead(input, file, *data, into.data(), stored, rowBytes, size_t(h))) return std::nullopt;
-    } else if (!inflateAsFed(input, file, *data, stored, rowBytes, size_t(h))) {
-        return std::nullopt;
+        if (!inflateInHead(input, file, *data, into.data(), stored, rowBytes, size_t(h)) ||
+            !unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrections))
+            return std::nullopt;
+    } else {
+        PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrections);
+        if (!inflateAsFed(input, file, *data, stored, rowBytes, size_t(h), undone)) {
+            undone.abandon();
+            return std::nullopt;
+        }
+        if (!undone.finish()) return std::nullopt;
     }
-
-    // Each row is unfiltered against the one above, then placed.
-    if (!unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr))
-        return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -21,18 +21,22 @@ namespace {
 using namespace testing;
 
 // The stored rows of a w x h picture of bpp bytes a pixel: row y filtered by
-// type y % 5; smooth rows hold small differences (they compress), the
-// others noise (it does not).
-Bytes storedRows(int w, int h, int bpp, bool smooth, uint32_t seed = 1)
+// type y % 5, its bytes below `levels`: smooth rows (8) hold small
+// differences, whose stream is about 0.4 of the rows, too large for the
+// head of a picture of three samples; 4 makes one small enough for it;
+// noise (256) does not compress.
+Bytes storedRows(int w, int h, int bpp, unsigned levels, uint32_t seed = 1)
 {
     std::mt19937 rng(seed);
     Bytes rows;
     for (int y = 0; y < h; ++y) {
         rows.push_back(uint8_t(y % 5));
-        for (int i = 0; i < w * bpp; ++i) rows.push_back(uint8_t(smooth ? rng() % 8 : rng()));
+        for (int i = 0; i < w * bpp; ++i) rows.push_back(uint8_t(rng() % levels));
     }
     return rows;
 }
+
+Bytes storedRows(int w, int h, int bpp, bool smooth) { return storedRows(w, h, bpp, smooth ? 8u : 256u); }
 
 Bytes zlibOf(const Bytes& raw, int level = Z_DEFAULT_COMPRESSION, int windowBits = 15)
 {
@@ -125,11 +129,13 @@ std::vector<Case> cases()
         {"RGB in many chunks", w, h, good, true},
         // Rows enough that the stream is judged on a thread of its own while
         // it lies in the block's head, where the rows are placed.
-        {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, true)), 8192), true},
-        // Rows enough to be undone on two threads, a width no piece divides.
-        {"RGB of rows for two threads", 700, 500, pngOf(700, 500, rgb, zlibOf(storedRows(700, 500, 3, true)), 8192), true},
-        {"RGBA of rows for two threads, a gamma of 0.5", 520, 500,
-         pngOf(520, 500, rgba, zlibOf(storedRows(520, 500, 4, true)), 8192, framed("gAMA", be32(50000))), true},
+        {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, 4u)), 8192), true},
+        // Streams too large for the head, of rows enough to be undone
+        // behind the inflate in several batches.
+        {"RGB of many wide rows", 1100, 320, pngOf(1100, 320, rgb, zlibOf(storedRows(1100, 320, 3, true)), 8192),
+         true},
+        {"RGBA of many rows, a gamma of 0.5", 1030, 260,
+         pngOf(1030, 260, rgba, zlibOf(storedRows(1030, 260, 4, true)), 8192, framed("gAMA", be32(50000))), true},
         {"RGBA in one chunk", w, h, pngOf(w, h, rgba, zlibOf(smooth4)), true},
         {"RGB noise", w, h, pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false))), true},
         {"RGBA noise, stored", w, h, pngOf(w, h, rgba, zlibOf(storedRows(w, h, 4, false), 0), 500), true},
@@ -212,10 +218,13 @@ std::vector<Case> cases()
         badAdler.back() ^= 1;
         stream("an Adler-32 alone in the last chunk, wrong" + where, badAdler, badAdler.size() - 4);
     }
-    Bytes badFilterFarDown = storedRows(700, 500, 3, true);
-    badFilterFarDown[333 * size_t(1 + 3 * 700)] = 5;
-    all.push_back({"a filter type PNG does not have, far down rows for two threads", 700, 500,
-                   pngOf(700, 500, rgb, zlibOf(badFilterFarDown)), false});
+    for (const bool fits : {true, false}) {
+        Bytes badFilterFarDown = storedRows(1100, 320, 3, fits ? 4u : 8u);
+        badFilterFarDown[233 * size_t(1 + 3 * 1100)] = 5;
+        all.push_back({std::string("a filter type PNG does not have, far down many rows") +
+                           (fits ? "" : ", a stream that does not fit in front"),
+                       1100, 320, pngOf(1100, 320, rgb, zlibOf(badFilterFarDown)), false});
+    }
     return all;
 }
 

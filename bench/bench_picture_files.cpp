@@ -13,9 +13,11 @@
 // JPEG 124 / 92 (+35%).
 // BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
 // both ways the straight decode has, taking turns: its image data inflated
-// whole (libdeflate, a walk judging the stream as zlib would on a thread
-// beside it) and unfiltered in place, and the PNG library's rows (zlib),
-// which a stream that is not clean or that zlib refuses still gets;
+// whole (from the block's head by libdeflate, a walk judging the stream as
+// zlib would on a thread beside it, or out of its chunks by zlib when it is
+// too large for the head) and unfiltered in place, and the PNG library's
+// rows (zlib), which a stream that is not clean or that zlib refuses still
+// gets (bench_png_grain does the same on a camera-grain photo);
 // "ratio" is the median of the rounds' whole / rows, between "ratio_min"
 // and "ratio_max".
 // BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the

@@ -13,8 +13,8 @@
 // A PNG's image data is taken whole when its stream is clean and zlib
 // would take it (see the source and ZlibWalk.h): inflated into the
 // buffer's tail (from a copy in its head by libdeflate where the stream
-// fits there, else by zlib straight out of its chunks) and unfiltered
-// forward in place. Any other stream goes through the PNG library row by
+// fits there, else by the walk's own inflate straight out of its chunks)
+// and unfiltered forward in place. Any other stream goes through the PNG library row by
 // row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice

@@ -22,10 +22,13 @@
 //   a stream, that is what zlib makes of it.
 // - A larger one (a photograph with grain: two thirds of its 24-bit size)
 //   would need a buffer of its own beside the block, which a camera's
-//   picture pays for with two thirds of its 24-bit size in memory; it is
-//   inflated by zlib instead, straight out of its chunks a piece at a time
-//   and fed as the PNG library feeds it, so that it takes and refuses
-//   exactly what the library would: no copy, and no walk.
+//   picture pays for with two thirds of its 24-bit size in memory, and
+//   libdeflate takes its input whole. It is inflated instead straight out
+//   of its chunks a window at a time by the walk itself, writing as it
+//   judges (zlibInflate, ZlibWalk.h; about 0.55 of zlib's time on such a
+//   stream), the Adler-32 checked against what it made, and the rows are
+//   undone behind it on a second thread: no copy, and one pass over the
+//   stream.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
@@ -48,6 +51,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <functional>
 #include <cstring>
 #include <future>
 #include <new>
@@ -57,7 +61,6 @@
 
 #include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 namespace tq {
 
@@ -313,85 +316,93 @@ bool inflateInHead(const HandedBytes& input, const PictureFile* file, const Imag
     return inflated == LIBDEFLATE_SUCCESS && used == streamBytes && made == rowBytes * rows && zlibWould();
 }
 
-// zlib inflating the stream straight out of its chunks into the stored
-// rows, fed as the PNG library feeds it (a row's room of output a call, the
-// input a chunk's data at a time in pieces of kLibraryPiece), so that it
-// takes and refuses what the library's own path would; each chunk's CRC
-// checked as its data goes by. True when the chunks hold exactly the rows'
-// stream, its Adler-32 right and nothing after it.
-bool inflateAsFed(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
-                  size_t rowBytes, size_t rows, PngRowsBehind& behind)
-{
-    z_stream z{};
-    if (inflateInit2(&z, 0) != Z_OK) return false;
-    struct Ended {
-        z_stream& z;
-        ~Ended() { inflateEnd(&z); }
-    } ended{z};
-    const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
-    std::array<uint8_t, kLibraryPiece> piece;
-    uint64_t at = data.first, forgotten = 0;
-    size_t chunksLeft = data.chunks;
-    uint32_t leftInChunk = 0, crc = 0;
-    bool inChunk = false, first = true;
-    // The next piece of input in z, or none at the data's end; false for a
-    // chunk that is not what the run said or whose CRC differs.
-    const auto endChunk = [&] {
-        uint8_t sum[4];
-        inChunk = false;
-        if (input.read(at, sum, 4) != 4 || getBE32(sum) != crc) return false;
-        at += 4;
+// The stream read straight out of its chunks, each chunk's CRC checked as
+// its data goes by: the run's chunk lengths, noted first, then their data
+// in order. A chunk that is not what the run said, or whose CRC differs,
+// ends the stream there.
+class ChunkData : public ZlibInput {
+public:
+    ChunkData(const HandedBytes& input, const PictureFile* file, const ImageData& data)
+        : input_(input), file_(file), at_(data.first), chunksLeft_(data.chunks)
+    {
+    }
+
+    // The lengths of the run's chunks, in order; false for a chunk that is
+    // not an IDAT (the file changed since the run was found).
+    bool lengths(const ImageData& data, std::vector<uint32_t>& into) const
+    {
+        uint8_t head[kChunkHead];
+        uint64_t at = data.first;
+        for (size_t k = 0; k < data.chunks; ++k) {
+            if (input_.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0)
+                return false;
+            into.push_back(getBE32(head));
+            at += kChunkFrame + into.back();
+        }
         return true;
-    };
-    const auto feed = [&] {
-        if (z.avail_in > 0) return true;
-        while (leftInChunk == 0) {
-            if (inChunk && !endChunk()) return false;
-            if (chunksLeft == 0) return true;
+    }
+
+    size_t read(uint8_t* into, size_t most) override
+    {
+        while (leftInChunk_ == 0) {
+            if (inChunk_ && !chunkEnded()) return 0;
+            if (chunksLeft_ == 0) return 0;
             uint8_t head[kChunkHead];
-            if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
-            leftInChunk = getBE32(head);
-            crc = typeCrc;
-            inChunk = true;
-            --chunksLeft;
-            at += kChunkHead;
+            if (input_.read(at_, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return 0;
+            leftInChunk_ = getBE32(head);
+            crc_ = libdeflate_crc32(0, "IDAT", 4);
+            inChunk_ = true;
+            --chunksLeft_;
+            at_ += kChunkHead;
         }
-        const size_t take = std::min<size_t>(leftInChunk, piece.size());
-        if (input.read(at, piece.data(), take) != take) return false;
-        // The PNG library refuses a window larger than zlib's, which zlib
-        // itself would take.
-        if (first && (piece[0] >> 4) > 7) return false;
-        first = false;
-        crc = libdeflate_crc32(crc, piece.data(), take);
-        z.next_in = piece.data();
-        z.avail_in = uInt(take);
-        at += take;
-        leftInChunk -= uint32_t(take);
-        forgetBehind(input, file, at, forgotten);
+        const size_t take = size_t(std::min<uint64_t>(leftInChunk_, most));
+        if (input_.read(at_, into, take) != take) return 0;
+        crc_ = libdeflate_crc32(crc_, into, take);
+        at_ += take;
+        leftInChunk_ -= take;
+        forgetBehind(input_, file_, at_, forgotten_);
+        return take;
+    }
+
+    // Every chunk read to its end and its CRC right.
+    bool allRead() { return leftInChunk_ == 0 && chunksLeft_ == 0 && (!inChunk_ || chunkEnded()); }
+
+private:
+    bool chunkEnded()
+    {
+        uint8_t sum[4];
+        inChunk_ = false;
+        if (input_.read(at_, sum, 4) != 4 || getBE32(sum) != crc_) return false;
+        at_ += 4;
         return true;
-    };
-    int result = Z_OK;
-    for (size_t y = 0; y < rows && result == Z_OK; ++y) {
-        z.next_out = stored + y * rowBytes;
-        z.avail_out = uInt(rowBytes);
-        while (z.avail_out > 0 && result == Z_OK) {
-            if (!feed()) return false;
-            result = inflate(&z, Z_NO_FLUSH);
-        }
-        if (z.avail_out == 0) behind.storedRows(int(y + 1));
     }
-    // All rows made: the stream's end and its check come next, and nothing
-    // more.
-    while (result == Z_OK) {
-        if (!feed()) return false;
-        uint8_t more = 0;
-        z.next_out = &more;
-        z.avail_out = 1;
-        result = inflate(&z, Z_NO_FLUSH);
-        if (z.avail_out == 0) return false;
+
+    const HandedBytes& input_;
+    const PictureFile* file_;
+    uint64_t at_, forgotten_ = 0;
+    size_t chunksLeft_;
+    uint64_t leftInChunk_ = 0;
+    uint32_t crc_ = 0;
+    bool inChunk_ = false;
+};
+
+// Inflates the stream straight out of its chunks into the stored rows as
+// zlib fed as the PNG library feeds it would (ZlibWalk.h: the walk's
+// judgement, writing as it goes), telling undone each row stored whole.
+bool inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
+                       size_t rowBytes, size_t rows, PngRowsBehind& undone)
+{
+    ChunkData chunks(input, file, data);
+    std::vector<uint32_t> lengths;
+    try {
+        lengths.reserve(data.chunks);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return result == Z_STREAM_END && z.total_out == rowBytes * rows && z.avail_in == 0 &&
-           leftInChunk == 0 && chunksLeft == 0 && (!inChunk || endChunk());
+    if (!chunks.lengths(data, lengths)) return false;
+    const ZlibFeeding feeding{lengths, rowBytes, rows, kLibraryPiece};
+    const std::function<void(size_t)> told = [&undone](size_t whole) { undone.storedRows(int(whole)); };
+    return zlibInflate(chunks, size_t(data.bytes), feeding, stored, told) && chunks.allRead();
 }
 
 } // namespace
@@ -453,7 +464,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
             return std::nullopt;
     } else {
         PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrections);
-        if (!inflateAsFed(input, file, *data, stored, rowBytes, size_t(h), undone)) {
+        if (!inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone)) {
             undone.abandon();
             return std::nullopt;
         }

@@ -1,9 +1,10 @@
 // The straight decode of a camera-grain photo's PNG (a smooth picture under
 // per-channel noise from a fixed seed, its PNG about two thirds of its
 // 24-bit size, as a camera's is), whose stream is too large for the
-// block's head: taken whole (zlib out of its chunks, the rows undone behind
-// it on a second thread) against the PNG library's rows (zlib and the
-// library's own unfilter, one thread), into a document's buffer.
+// block's head: taken whole (inflated out of its chunks by the walk that
+// judges it as zlib would, the rows undone behind it on a second thread)
+// against the PNG library's rows (zlib and the library's own unfilter, one
+// thread), into a document's buffer.
 //
 // BM_GrainPngWholeAgainstRows/W/H takes turns between the two, round by
 // round: "ratio" is the median of the rounds' wall time whole / rows

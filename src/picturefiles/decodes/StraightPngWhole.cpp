@@ -166,6 +166,7 @@ struct ImageData {
     uint64_t end = 0;      // where the chunk after it starts
     uint64_t bytes = 0;    // of zlib stream in its chunks
     size_t chunks = 0;
+    std::vector<uint32_t> lengths;   // of each chunk's data, in order
 };
 
 std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFile* file, uint64_t at)
@@ -179,6 +180,11 @@ std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFi
         if (std::memcmp(head + 4, "IDAT", 4) != 0) break;
         const uint32_t length = getBE32(head);
         if (length > 0x7FFFFFFFu) return std::nullopt;
+        try {
+            data.lengths.push_back(length);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
         data.bytes += length;
         ++data.chunks;
         at += kChunkFrame + length;
@@ -317,42 +323,28 @@ bool inflateInHead(const HandedBytes& input, const PictureFile* file, const Imag
 }
 
 // The stream read straight out of its chunks, each chunk's CRC checked as
-// its data goes by: the run's chunk lengths, noted first, then their data
-// in order. A chunk that is not what the run said, or whose CRC differs,
-// ends the stream there.
+// its data goes by, and the file's pages let go behind the read. A chunk
+// that is not what the run said, or whose CRC differs, ends the stream
+// there.
 class ChunkData : public ZlibInput {
 public:
     ChunkData(const HandedBytes& input, const PictureFile* file, const ImageData& data)
-        : input_(input), file_(file), at_(data.first), chunksLeft_(data.chunks)
+        : input_(input), file_(file), lengths_(data.lengths), at_(data.first)
     {
-    }
-
-    // The lengths of the run's chunks, in order; false for a chunk that is
-    // not an IDAT (the file changed since the run was found).
-    bool lengths(const ImageData& data, std::vector<uint32_t>& into) const
-    {
-        uint8_t head[kChunkHead];
-        uint64_t at = data.first;
-        for (size_t k = 0; k < data.chunks; ++k) {
-            if (input_.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0)
-                return false;
-            into.push_back(getBE32(head));
-            at += kChunkFrame + into.back();
-        }
-        return true;
     }
 
     size_t read(uint8_t* into, size_t most) override
     {
         while (leftInChunk_ == 0) {
             if (inChunk_ && !chunkEnded()) return 0;
-            if (chunksLeft_ == 0) return 0;
+            if (chunk_ == lengths_.size()) return 0;
             uint8_t head[kChunkHead];
-            if (input_.read(at_, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return 0;
-            leftInChunk_ = getBE32(head);
+            if (input_.read(at_, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0 ||
+                getBE32(head) != lengths_[chunk_])
+                return 0;
+            leftInChunk_ = lengths_[chunk_++];
             crc_ = libdeflate_crc32(0, "IDAT", 4);
             inChunk_ = true;
-            --chunksLeft_;
             at_ += kChunkHead;
         }
         const size_t take = size_t(std::min<uint64_t>(leftInChunk_, most));
@@ -365,7 +357,7 @@ public:
     }
 
     // Every chunk read to its end and its CRC right.
-    bool allRead() { return leftInChunk_ == 0 && chunksLeft_ == 0 && (!inChunk_ || chunkEnded()); }
+    bool allRead() { return leftInChunk_ == 0 && chunk_ == lengths_.size() && (!inChunk_ || chunkEnded()); }
 
 private:
     bool chunkEnded()
@@ -379,8 +371,9 @@ private:
 
     const HandedBytes& input_;
     const PictureFile* file_;
+    const std::vector<uint32_t>& lengths_;   // as the run was found
     uint64_t at_, forgotten_ = 0;
-    size_t chunksLeft_;
+    size_t chunk_ = 0;   // the next chunk
     uint64_t leftInChunk_ = 0;
     uint32_t crc_ = 0;
     bool inChunk_ = false;
@@ -393,14 +386,7 @@ bool inflateFromChunks(const HandedBytes& input, const PictureFile* file, const 
                        size_t rowBytes, size_t rows, PngRowsBehind& undone)
 {
     ChunkData chunks(input, file, data);
-    std::vector<uint32_t> lengths;
-    try {
-        lengths.reserve(data.chunks);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (!chunks.lengths(data, lengths)) return false;
-    const ZlibFeeding feeding{lengths, rowBytes, rows, kLibraryPiece};
+    const ZlibFeeding feeding{data.lengths, rowBytes, rows, kLibraryPiece};
     const std::function<void(size_t)> told = [&undone](size_t whole) { undone.storedRows(int(whole)); };
     return zlibInflate(chunks, size_t(data.bytes), feeding, stored, told) && chunks.allRead();
 }

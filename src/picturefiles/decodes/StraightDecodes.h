@@ -11,10 +11,9 @@
 // by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// would take it (see the source and ZlibWalk.h): inflated into the
-// buffer's tail (from a copy in its head by libdeflate where the stream
-// fits there, else by the walk's own inflate straight out of its chunks)
-// and unfiltered forward in place. Any other stream goes through the PNG library row by
+// would take it (see the source and ZlibWalk.h): inflated straight out of
+// its chunks into the buffer's tail by the walk that judges it, and
+// unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
 // row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice

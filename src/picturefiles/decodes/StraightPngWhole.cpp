@@ -3,32 +3,22 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the stream is inflated into the tail of the document's block, and
-// the rows are unfiltered forward into their places in the same block
-// (PngRows.h): no second picture-sized buffer, and the file's pages let go
-// behind the read as before. Two ways, by where the stream can lie:
-// - A stream that fits in front of the stored rows (a smooth picture's,
-//   up to a third of its 24-bit size) is copied there out of its chunks
-//   (each checked against its CRC) and inflated by libdeflate in one call:
-//   it costs no memory of its own, and the inflate's input and output never
-//   overlap. libdeflate takes some streams zlib refuses (fixed-code symbols
-//   286 and 287, distance codes 30 and 31, incomplete codes, distances past
-//   zlib's window as the PNG library's calls fall) and gives pixels for
-//   them; the PNG library's answer is zlib's. So a walk of the stream that
-//   writes nothing judges it as zlib would (ZlibWalk.h), beside the inflate
-//   on a thread of its own when the rows are many, and a stream it refuses
-//   goes to the rows, which refuse it too. The walk leaves the Adler-32 to
-//   libdeflate, which checks it against what it made: where the walk takes
-//   a stream, that is what zlib makes of it.
-// - A larger one (a photograph with grain: two thirds of its 24-bit size)
-//   would need a buffer of its own beside the block, which a camera's
-//   picture pays for with two thirds of its 24-bit size in memory, and
-//   libdeflate takes its input whole. It is inflated instead straight out
-//   of its chunks a window at a time by the walk itself, writing as it
-//   judges (zlibInflate, ZlibWalk.h; about 0.55 of zlib's time on such a
-//   stream), the Adler-32 checked against what it made, and the rows are
-//   undone behind it on a second thread: no copy, and one pass over the
-//   stream.
+// whole, the stream is inflated straight out of its chunks, a window at a
+// time, into the tail of the document's block, and the rows are unfiltered
+// forward into their places in the same block (PngRows.h) on a second
+// thread behind the inflate: no copy of the stream, no second
+// picture-sized buffer, and the file's pages let go behind the read as
+// before.
+//
+// The inflate is the walk that judges a stream as zlib fed as the PNG
+// library feeds it would (ZlibWalk.h), writing as it goes: it takes and
+// refuses exactly what the library's own path would, and checks the
+// Adler-32 against what it made. On a camera-grain photo's stream (two
+// thirds of its 24-bit size) it takes 0.55 of zlib's time, on a smooth
+// picture's 0.7 (libdeflate, which takes its input whole and some streams
+// zlib refuses, needed a copy of the stream beside the block and the walk
+// beside it: in all, more processor time). A stream it refuses goes to the
+// rows, which refuse it too.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
@@ -51,12 +41,10 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
-#include <functional>
 #include <cstring>
-#include <future>
+#include <functional>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include <libdeflate.h>
@@ -236,34 +224,6 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
     }
 }
 
-// Copies the zlib stream out of the run's chunks to into, checking each
-// chunk's CRC, and notes each chunk's length in lengths; false for a chunk
-// that does not hold what the run said or whose CRC differs.
-bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into,
-                   std::vector<uint32_t>& lengths)
-{
-    const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
-    uint64_t at = data.first;
-    uint64_t left = data.bytes;
-    uint64_t forgotten = 0;
-    uint8_t head[kChunkHead];
-    uint8_t stored[4];
-    for (size_t k = 0; k < data.chunks; ++k) {
-        if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
-        const uint32_t length = getBE32(head);
-        if (length > left || input.read(at + kChunkHead, into, length) != length) return false;
-        if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
-            getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
-            return false;
-        lengths.push_back(length);
-        into += length;
-        left -= length;
-        at += kChunkFrame + length;
-        forgetBehind(input, file, at, forgotten);
-    }
-    return left == 0;
-}
-
 // A stream is taken whole while it is no larger than the rows it holds or
 // this: a photograph's stream is a fraction of its rows (a camera's, with
 // its grain, about two thirds), a smooth picture's far less; one larger
@@ -274,53 +234,6 @@ constexpr size_t kStreamMostBeyondRows = size_t(1) << 20;
 // The PNG library hands zlib the stream a chunk's data at a time, in
 // pieces of at most this.
 constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
-
-// Rows up to this are judged on the decode's own thread, after the inflate:
-// their walk takes a fraction of a millisecond, less than a thread's start
-// on a busy machine.
-constexpr size_t kJudgedApartLeast = size_t(256) << 10;
-
-// Inflates the stream, copied to the block's head (into .. stored, where
-// it fits), into the stored rows by libdeflate in one call, the walk judging
-// it as zlib would beside the inflate when the rows are many. The placed
-// rows write over the head, so the walk is done before this returns.
-bool inflateInHead(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* head,
-                   uint8_t* stored, size_t rowBytes, size_t rows)
-{
-    const size_t streamBytes = size_t(data.bytes);
-    std::vector<uint32_t> lengths;
-    try {
-        lengths.reserve(data.chunks);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (!copyImageData(input, file, data, head, lengths)) return false;
-    const std::span<const uint8_t> stream(head, streamBytes);
-    if ((stream[0] >> 4) > 7) return false;
-
-    // The walk of many rows runs on a thread of its own. (A thread that
-    // cannot start leaves the judging to this one.) It is declared after
-    // the stream's chunk lengths, so a return waits for it before they go.
-    const ZlibFeeding feeding{lengths, rowBytes, rows, kLibraryPiece};
-    const auto walk = [stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
-    std::optional<std::future<bool>> judged;
-    try {
-        if (rowBytes * rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
-    } catch (const std::system_error&) {
-        judged.reset();
-    } catch (const std::bad_alloc&) {
-        judged.reset();
-    }
-    const auto zlibWould = [&] { return judged ? judged->get() : walk(); };
-
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater) return false;
-    size_t used = 0, made = 0;
-    const libdeflate_result inflated =
-        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rowBytes * rows, &used, &made);
-    libdeflate_free_decompressor(inflater);
-    return inflated == LIBDEFLATE_SUCCESS && used == streamBytes && made == rowBytes * rows && zlibWould();
-}
 
 // The stream read straight out of its chunks, each chunk's CRC checked as
 // its data goes by, and the file's pages let go behind the read. A chunk
@@ -419,7 +332,8 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (source.at < kChunkHead) return std::nullopt;
     const std::optional<ImageData> data = findImageData(input, file, source.at - kChunkHead);
     if (!data || !cleanEnd(input, data->end)) return std::nullopt;
-    // The walk let go of what it read; the copy reads it again in order.
+    // The search let go of what it read; the inflate reads it again in
+    // order.
     if (file) file->forgetAll();
 
     // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
@@ -427,9 +341,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // inflated to its end but for `behind` bytes, and row y's pixels, placed
     // once row y is unfiltered, end before stored row y + 1 begins as long
     // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
-    // is behind <= 3 S - R + 8. In front of the stored rows a picture of
-    // three samples leaves a quarter of the block, where a stream that fits
-    // is copied (and the inflate never writes where it reads).
+    // is behind <= 3 S - R + 8.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
@@ -437,25 +349,16 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     const size_t rows = rowBytes * size_t(h);
     const size_t behind = 3 * stride - rowBytes + 8;
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
-    const size_t streamBytes = size_t(data->bytes);
     uint8_t* const stored = into.data() + blockBytes - behind - rows;
-    if (streamBytes < 2 || streamBytes > std::max(rows, kStreamMostBeyondRows)) return std::nullopt;
-    // Each row is unfiltered against the one above, then placed: after the
-    // inflate and the walk from the head, and behind the inflate out of the
-    // chunks.
-    const uint8_t* const corrections = corrected ? table.data() : nullptr;
-    if (streamBytes <= size_t(stored - into.data())) {
-        if (!inflateInHead(input, file, *data, into.data(), stored, rowBytes, size_t(h)) ||
-            !unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrections))
-            return std::nullopt;
-    } else {
-        PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrections);
-        if (!inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone)) {
-            undone.abandon();
-            return std::nullopt;
-        }
-        if (!undone.finish()) return std::nullopt;
+    if (data->bytes < 2 || data->bytes > std::max<uint64_t>(rows, kStreamMostBeyondRows)) return std::nullopt;
+    // Each row is unfiltered against the one above, then placed, behind the
+    // inflate.
+    PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr);
+    if (!inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone)) {
+        undone.abandon();
+        return std::nullopt;
     }
+    if (!undone.finish()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

@@ -1,8 +1,8 @@
-// zlib's answer for a PNG's image data without inflating it: a walk of the
-// deflate stream that writes nothing and refuses exactly what zlib's inflate
-// refuses when the PNG library feeds it (StraightPngWhole.cpp inflates with
-// libdeflate, which takes streams zlib refuses, and asks this walk whether
-// the library's own path would have taken the stream).
+// zlib's answer for a PNG's image data: a walk of the deflate stream that
+// refuses exactly what zlib's inflate refuses when the PNG library feeds
+// it, writing nothing (zlibWouldTake) or writing what it makes
+// (zlibInflate, the inflate of StraightPngWhole.cpp: a faster inflate,
+// libdeflate, takes streams zlib refuses).
 //
 // The library feeds zlib a row's room of output at a time, and the input a
 // chunk's data at a time in pieces of at most `piece` bytes (never across a
@@ -24,13 +24,10 @@
 // the calls fall; then exactly rows x rowBytes bytes made, the stream ended,
 // four bytes of check and nothing after them.
 //
-// The Adler-32 is not judged: the walk makes no output to sum. The inflate
-// that makes the output checks it (libdeflate compares the check with what
-// it made, and where the walk takes a stream, what it made is zlib's).
-//
-// zlibInflate is the walk writing as it goes, for a stream read a piece at
-// a time (a PNG's chunks, with no copy of the whole stream): the same
-// judgement, the bytes made, and the Adler-32 checked against them.
+// The walk that writes nothing leaves the Adler-32 unjudged: it makes no
+// output to sum. zlibInflate, the walk writing as it goes, for a stream
+// read a piece at a time (a PNG's chunks, with no copy of the whole
+// stream), checks it against what it made.
 #pragma once
 
 #include <cstddef>

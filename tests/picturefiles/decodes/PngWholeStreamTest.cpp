@@ -21,10 +21,9 @@ namespace {
 using namespace testing;
 
 // The stored rows of a w x h picture of bpp bytes a pixel: row y filtered by
-// type y % 5, its bytes below `levels`: smooth rows (8) hold small
-// differences, whose stream is about 0.4 of the rows, too large for the
-// head of a picture of three samples; 4 makes one small enough for it;
-// noise (256) does not compress.
+// type y % 5, its bytes below `levels`: smooth rows (8, or 4) hold small
+// differences, whose stream is about 0.4 (0.27) of the rows, mostly
+// matches; noise (256) does not compress.
 Bytes storedRows(int w, int h, int bpp, unsigned levels, uint32_t seed = 1)
 {
     std::mt19937 rng(seed);
@@ -127,11 +126,9 @@ std::vector<Case> cases()
     const Bytes good = pngOf(w, h, rgb, zlibOf(smooth3), 100);
     std::vector<Case> all = {
         {"RGB in many chunks", w, h, good, true},
-        // Rows enough that the stream is judged on a thread of its own while
-        // it lies in the block's head, where the rows are placed.
+        // Rows enough to be undone behind the inflate in several batches,
+        // and a stream longer than the inflate's window of input.
         {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, 4u)), 8192), true},
-        // Streams too large for the head, of rows enough to be undone
-        // behind the inflate in several batches.
         {"RGB of many wide rows", 1100, 320, pngOf(1100, 320, rgb, zlibOf(storedRows(1100, 320, 3, true)), 8192),
          true},
         {"RGBA of many rows, a gamma of 0.5", 1030, 260,
@@ -146,8 +143,7 @@ std::vector<Case> cases()
         {"the display's gamma", w, h, pngOf(w, h, rgb, zlibOf(smooth3), 8192, framed("gAMA", be32(45455))), true},
         {"sRGB", w, h, pngOf(w, h, rgba, zlibOf(smooth4), 8192, framed("sRGB", {0})), true},
         {"a window that holds the picture", 8, 8, pngOf(8, 8, rgb, zlibOf(storedRows(8, 8, 3, true), 6, 9)), true},
-        // zlib keeps only the 512 bytes the header names; libdeflate would
-        // look further back.
+        // zlib keeps only the 512 bytes the header names.
         {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), true},
         {"a distance past the window, inside its row", 200, 2, pngOf(200, 2, rgb, pastTheWindow(400, 300, 1202)), true},
         {"interlaced", w, h, savedByFreeImage(freeImageRgb(w, h), FIF_PNG, PNG_INTERLACED), false},
@@ -162,15 +158,14 @@ std::vector<Case> cases()
     std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
     all.push_back({"a stream whose second half grows", 640, 600,
                    pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)), true});
-    // Each damage to a stream that fits in front of its rows (copied there
-    // and inflated in one call) and to one that does not (inflated out of
-    // its chunks).
+    // Each damage to a smooth picture's stream (mostly matches) and to
+    // noise (literals).
     const Bytes noisy = pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false)), 1000);
     const auto damaged = [&](const std::string& name, auto change) {
-        for (const bool fits : {true, false}) {
-            Bytes b = fits ? good : noisy;
+        for (const bool smooth : {true, false}) {
+            Bytes b = smooth ? good : noisy;
             change(b);
-            all.push_back({name + (fits ? "" : ", a stream that does not fit in front"), w, h, b, false});
+            all.push_back({name + (smooth ? "" : ", noise"), w, h, b, false});
         }
     };
     damaged("a middle IDAT's CRC", [](Bytes& b) { b[idats(b)[3].at + 12] ^= 1; });
@@ -198,9 +193,9 @@ std::vector<Case> cases()
     const auto stream = [&](const std::string& name, const Bytes& zlib, size_t chunk = 100) {
         all.push_back({name, w, h, pngOf(w, h, rgb, zlib, chunk), false});
     };
-    for (const bool fits : {true, false}) {
-        const std::string where = fits ? "" : ", a stream that does not fit in front";
-        const Bytes rows = fits ? smooth3 : storedRows(w, h, 3, false);
+    for (const bool smooth : {true, false}) {
+        const std::string where = smooth ? "" : ", noise";
+        const Bytes rows = smooth ? smooth3 : storedRows(w, h, 3, false);
         Bytes shortStream = rows, longStream = rows, badFilter = rows;
         shortStream.resize(shortStream.size() - 50);
         longStream.insert(longStream.end(), 30, 1);
@@ -218,11 +213,11 @@ std::vector<Case> cases()
         badAdler.back() ^= 1;
         stream("an Adler-32 alone in the last chunk, wrong" + where, badAdler, badAdler.size() - 4);
     }
-    for (const bool fits : {true, false}) {
-        Bytes badFilterFarDown = storedRows(1100, 320, 3, fits ? 4u : 8u);
+    for (const bool smooth : {true, false}) {
+        Bytes badFilterFarDown = storedRows(1100, 320, 3, smooth ? 4u : 8u);
         badFilterFarDown[233 * size_t(1 + 3 * 1100)] = 5;
         all.push_back({std::string("a filter type PNG does not have, far down many rows") +
-                           (fits ? "" : ", a stream that does not fit in front"),
+                           (smooth ? "" : ", less smooth"),
                        1100, 320, pngOf(1100, 320, rgb, zlibOf(badFilterFarDown)), false});
     }
     return all;

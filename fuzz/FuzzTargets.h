@@ -5,8 +5,9 @@
 // run-length rows decoded for the library, every reader of the sides
 // a header claims, the JPEG frame header, the GIF pixel count, the X
 // pixmap's colours, the program's own decodes (the straight PNG and JPEG
-// ones, the PNG unfilter and the walk that judges a PNG's stream among
-// them), the decode a decoder runs behind
+// ones, the PNG unfilter, and the walk that judges a PNG's stream and the
+// inflate that writes as it judges among them), the decode a decoder runs
+// behind
 // the checks (what a check passes, the library must read safely), and the
 // settings, palette, kernel, selection and undo snapshot files, each
 // entered as the program enters it. A fuzz run feeds an entry what libFuzzer makes;

@@ -71,7 +71,10 @@
 //   the descriptor (a program run under valgrind) a decoder is ended by its
 //   number, which cannot name another process: the launcher keeps each
 //   decoder it made unreaped until the program lets it go (then it ends
-//   it, if need be, and reaps it), and the program reaps the launcher.
+//   it, if need be, and reaps it), and the program reaps the launcher. The
+//   program takes a decoder only once it has checked that the process its
+//   launcher named is that launcher's child: a launcher that lied cannot
+//   have the program signal another process of the user's.
 // - Nothing outlives the program, however it ends. The launcher and each
 //   decoder have the system kill them when their parent ends (a
 //   parent-death signal, SIGKILL, which a stopped process takes too), asked

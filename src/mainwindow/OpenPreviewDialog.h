@@ -35,9 +35,10 @@ public:
     // decoder. A newer name drops the read of the older one (ending its
     // decoder). A file that cannot be decoded (or a folder, or a vanished
     // file) clears the picture and the resolution; the size and type are
-    // those of the new file, or empty. A read that was refused, or that
-    // gave up (its decoder ended at the time limit), says so in the frame,
-    // with the reason Open would give (noPreviewText).
+    // those of the new file, or empty. A read that was refused, or that a
+    // limit ended (its decode's processor time, or the wall-clock limit of
+    // a read nobody watches), says so in the frame, with the read's own
+    // reason (noPreviewText).
     void OpenDialogPreview(const QString& path);
     // True while a file's read is under way.
     bool previewPending() const { return reading_ != nullptr; }

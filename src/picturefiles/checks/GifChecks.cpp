@@ -182,6 +182,12 @@ int pngBitsPerPixel(const uint8_t* p, size_t n)
 
 } // namespace
 
+std::optional<PictureSize> gifSides(ByteView b)
+{
+    if (b.size() < 10 || std::memcmp(b.data(), "GIF8", 4) != 0) return std::nullopt;
+    return PictureSize{getLE16(&b[6]), getLE16(&b[8])};
+}
+
 bool gifStructureSound(ByteView b)
 {
     int tableBits = 0;

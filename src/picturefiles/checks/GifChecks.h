@@ -10,6 +10,10 @@
 
 namespace tq {
 
+// The sides a GIF's header claims: its logical screen's, which the readers
+// decode its first picture onto.
+std::optional<PictureSize> gifSides(ByteView bytes);
+
 // GIF: blocks walked to the end of the first picture's data (the only
 // picture the reader takes), whose codes must give every pixel of that
 // picture's own width x height (the platform's reader fills the rest with a

@@ -1,6 +1,6 @@
 // A decode that dies, hangs, allocates without bound or is killed costs
-// that one file: the usual refusal, and the next file opens through the
-// same pool. A decoder taken over by a hostile file reaches nothing: each
+// that one file: the usual refusal, or the message of the limit that ended
+// it, and the next file opens through the same pool; a slow one is read. A decoder taken over by a hostile file reaches nothing: each
 // road out is tried from inside a live decoder. The pixels arrive in
 // shared memory that no other process can write, launchers start from a
 // clean image, and no process is left behind.
@@ -59,9 +59,15 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-// A decode's time limit where a test needs a decode ended at its limit:
-// short enough for a test to wait out, and generous for a 5 x 3 picture's
-// decode on a busy machine (the next file of the same pool must open).
+// A decode's processor time where a test needs a decode ended by it: short
+// enough for a test to wait out, and far beyond the work of a 5 x 3
+// picture's decode (milliseconds, however busy the machine: the next file
+// of the same pool must open).
+constexpr std::chrono::seconds kShortProcessorTime{2};
+// The wall-clock limit of a read nobody watches, where a test needs a
+// decoder that takes no processor time (one stopped) ended by it; the
+// reads such a test means to be answered are read as the user watches
+// them, so that no wall clock ends them.
 constexpr std::chrono::milliseconds kShortLimit = 3000ms;
 // How long a test waits for what it expects of processes before it fails:
 // only a fault takes that long.
@@ -70,6 +76,15 @@ constexpr std::chrono::milliseconds kPatience = 30000ms;
 bool nameHas(const PictureRequest& r, const char* word)
 {
     return std::filesystem::path(r.path).filename().string().find(word) != std::string::npos;
+}
+
+// A read of the PNG at path, as the user watches it in the wait box: no
+// wall clock ends it, only its decoder's own limits.
+PictureRequest watched(const std::string& path)
+{
+    PictureRequest r{path, "png", {}};
+    r.watcher = ReadWatcher::WaitBox;
+    return r;
 }
 
 // Misbehaves as the file's name says; decodes any other file as the
@@ -92,6 +107,11 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         }
     }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
+    if (nameHas(r, "sleeps")) {
+        // Slow in the wall clock's time, asleep: far longer than the
+        // processor time a test allows, which it does not take.
+        std::this_thread::sleep_for(kShortProcessorTime * 2 + 1s);
+    }
     if (nameHas(r, "late")) {
         // Answers, but long after any limit a test sets (the clock is read
         // without a system call).
@@ -431,29 +451,33 @@ struct Files {
             return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
         });
         EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
-        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes", "late"})
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes", "late", "sleeps"})
             std::filesystem::copy_file(good, path(name));
     }
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
 };
 
-DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
+// The misbehaving decode's pool, with the limits given (zero: the
+// program's).
+DecoderPool::Options misbehavingOptions(std::chrono::seconds processorTime = {},
+                                        std::chrono::milliseconds unwatchedLimit = {})
 {
     DecoderPool::Options options;
     options.decode = "misbehaving";
-    options.timeLimit = timeLimit;
+    options.processorTime = processorTime;
+    options.unwatchedLimit = unwatchedLimit;
     return options;
 }
 
-void expectRefused(const OpenedPixels& o, const std::string& what)
+void expectRefused(const OpenedPixels& o, const std::string& what, const std::string& said = kLoadErrorText)
 {
     EXPECT_FALSE(o.ok) << what;
-    EXPECT_EQ(o.errorText, "Unexpected error loading image") << what;
+    EXPECT_EQ(o.errorText, said) << what;
 }
 
 void expectGoodOpens(DecoderPool& pool, const Files& f, const std::string& after)
 {
-    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    const OpenedPixels o = pool.decode(watched(f.good));
     ASSERT_TRUE(o.ok) << "the next file after " << after << ": " << o.errorText;
     EXPECT_EQ(o.pixels.width(), 5);
     EXPECT_EQ(o.pixels.height(), 3);
@@ -471,6 +495,22 @@ bool within(std::chrono::milliseconds limit, Done done)
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// The decoder that took read's request, ended since or not: one at work
+// that was not among those at work before (taken as the read was sent);
+// the read is asked whether it is answered until then (it goes to a
+// decoder as one comes ready when asked). None when none has in time.
+std::vector<pid_t> decodersTaking(DecoderPool& pool, DecoderPool::Pending& read, const std::vector<pid_t>& before)
+{
+    std::vector<pid_t> atWork;
+    within(kPatience, [&] {
+        if (atWork.empty()) (void)pool.answered(read);
+        atWork = decodersAtWork();
+        std::erase_if(atWork, [&before](pid_t pid) { return std::count(before.begin(), before.end(), pid) > 0; });
+        return !atWork.empty();
+    });
+    return atWork;
 }
 
 // The memory files of pictures that process pid has mapped, by inode (only
@@ -517,52 +557,91 @@ std::vector<pid_t> launchersSince(const std::vector<pid_t>& before)
     return launchers;
 }
 
+// What ends each misbehaving decode is judged by what the program says:
+// each is read as the user watches it, so that no wall clock can end it,
+// only its own end or a limit on its work.
 TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
     Files f;
     struct Case {
         const char* kind;
-        std::chrono::milliseconds timeLimit;
-        const char* said;
+        std::chrono::seconds processorTime;   // zero: the program's, by its pixels
+        std::string said;
+        PictureRefusal::Kind why;
     };
-    std::vector<Case> cases = {{"aborts", kShortLimit, kLoadErrorText}, {"loops", kShortLimit, kLoadErrorText}};
+    std::vector<Case> cases = {
+        // Its own end: a file that could not be read.
+        {"aborts", kShortProcessorTime, kLoadErrorText, PictureRefusal::Kind::Unreadable},
+        // Its processor time, told with the figure the program gave it.
+        {"loops", kShortProcessorTime, tookTooLongText(kShortProcessorTime.count()), PictureRefusal::Kind::TookTooLong},
+    };
 #if !defined(__SANITIZE_ADDRESS__)
-    // The address-space limit, which AddressSanitizer's shadow memory rules
+    // Its address-space limit, which AddressSanitizer's shadow memory rules
     // out there, ends it (the budget is small so that it ends soon): its
-    // allocation fails. It says it ran out of memory, which is not believed:
-    // no limit of the program's own stands against a picture the budget
-    // holds, so the file is at fault.
+    // allocation fails, long before the processor time the program gives a
+    // 5 x 3 picture is spent. It says it ran out of memory, which is not
+    // believed: no limit of the program's own stands against the picture
+    // its header claims, so the file is at fault.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", decoders::kDecodeTimeLimit, kLoadErrorText});
+    cases.push_back({"allocates", {}, kLoadErrorText, PictureRefusal::Kind::Unreadable});
 #endif
     for (const Case& c : cases) {
-        DecoderPool pool(misbehavingOptions(c.timeLimit));
-        const auto start = std::chrono::steady_clock::now();
-        const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
+        DecoderPool pool(misbehavingOptions(c.processorTime));
+        const OpenedPixels o = pool.decode(watched(f.path(c.kind)));
         EXPECT_FALSE(o.ok) << c.kind;
         EXPECT_EQ(o.errorText, c.said) << c.kind;
-        // A decoder to be had and the limit, with room to spare: never the
-        // default limit's 30 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 28s) << c.kind;
+        EXPECT_EQ(o.refusal.kind, c.why) << c.kind;
         expectGoodOpens(pool, f, c.kind);
     }
+}
+
+// A sound picture is never refused for the machine's pace: a decode slow in
+// the wall clock's time (here asleep for longer than the processor time it
+// may take) is read whole when the user watches it, its limit counting the
+// work it does; a large plain picture's decode takes a small part of the
+// processor time its pixels allow.
+TEST(DecoderProcess, ASlowDecodeOfASoundPictureIsRead)
+{
+    ScopedContext context;
+    Files f;
+    // 3000 x 2000 pixels of one colour.
+    const std::string large = f.dir.path("large-sleeps.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", pictureOf(3000, 2000, [](int, int) {
+        return std::array<uint8_t, 3>{20, 140, 200};
+    })));
+    for (const std::string& file : {f.path("sleeps"), large}) {
+        SCOPED_TRACE(file);
+        DecoderPool pool(misbehavingOptions(kShortProcessorTime));
+        const OpenedPixels o = pool.decode(watched(file));
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), file == large ? 140 : 120);
+    }
+    // The program's own pool, by the pixels, as a thumbnail reads it.
+    const OpenedPixels o = readPicture({large, "png", {}});
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.width(), 3000);
 }
 
 TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions({}, kShortLimit));
 
-    // Stopped: the time limit ends it.
-    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+    // Stopped, it takes no processor time: a read nobody watches has its
+    // wall-clock limit end it, and is told so.
+    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
     expectGoodOpens(pool, f, "a stopped decoder");
 
-    // Killed from outside while it works on a file.
-    DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
-    ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
-    for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
+    // Killed from outside while it works on a file (long before the
+    // processor time the program gives a 5 x 3 picture is spent): once it
+    // has the request, which one killed before it would send to another.
+    const std::vector<pid_t> before = decodersAtWork();
+    DecoderPool::Pending looping = pool.send(watched(f.path("loops")));
+    const std::vector<pid_t> atWork = decodersTaking(pool, looping, before);
+    ASSERT_FALSE(atWork.empty());
+    for (pid_t pid : atWork) ::kill(pid, SIGKILL);
     expectRefused(pool.receive(looping), "a killed decoder");
     expectGoodOpens(pool, f, "a killed decoder");
 }
@@ -587,14 +666,14 @@ TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
 }
 
 // A read asked for ahead has a decoder of its own while the caller works:
-// it is taken later, its time limit running from its decoder's taking it
-// (at once when one is ready, as here after the first); one let go
-// untaken ends its decoder, which may be anywhere in its decode.
+// it is taken later (its decoder has it at once when one is ready, as here
+// after the first), or ended by its processor time; one let go untaken
+// ends its decoder, which may be anywhere in its decode.
 TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime));
 
     DecoderPool::Pending first = pool.send({f.good, "png", {}});
     DecoderPool::Pending second = pool.send({f.good, "png", {}});
@@ -606,15 +685,17 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
     }
 
     expectRefused([&] {
-        DecoderPool::Pending hanging = pool.send({f.path("loops"), "png", {}});
+        DecoderPool::Pending hanging = pool.send(watched(f.path("loops")));
         return pool.receive(hanging);
-    }(), "a read past its time limit");
+    }(), "a read past its processor time", tookTooLongText(kShortProcessorTime.count()));
 
+    // Stopped, and watched: only letting it go ends it.
     std::vector<pid_t> present;
     {
-        DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
-        ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
-        present = decodersAtWork();
+        const std::vector<pid_t> before = decodersAtWork();
+        DecoderPool::Pending untaken = pool.send(watched(f.path("stops")));
+        present = decodersTaking(pool, untaken, before);
+        ASSERT_FALSE(present.empty());
     }
     EXPECT_TRUE(within(kPatience, [&present] {
         return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
@@ -960,15 +1041,12 @@ TEST(DecoderProcess, NoDecoderIsSaidSo)
     Files f;
     DecoderPool::Options options;
     options.decode = "a decode nobody named";
-    // A read waits for a decoder as long as its time limit: it is not
-    // waited out.
-    options.timeLimit = 120s;
     DecoderPool pool(options);
-    const auto start = std::chrono::steady_clock::now();
-    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    // Watched, the read has no wall-clock limit that could end its wait for
+    // a decoder: it is told so from the launches that failed.
+    const OpenedPixels o = pool.decode(watched(f.good));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText, kNoDecoderText);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 // A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
@@ -987,19 +1065,17 @@ Bytes jpegClaiming(uint16_t side)
 }
 
 // A small progressive JPEG whose frame claims a picture far over the
-// budget is refused from its frame header, before any scan is read.
+// budget is refused from its frame header, before any scan is read (no
+// limit's message: the size from the header).
 TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
 {
     ScopedContext context;
     PictureTempDir dir;
     const std::string path = dir.path("claims.jpg");
     writeFile(path, jpegClaiming(65500));
-    const auto start = std::chrono::steady_clock::now();
     const OpenedPixels o = readPicture({path, "jpg", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
-    // Never the decode's time limit (30 s).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 28s);
 }
 
 // Where a signal cannot be sent through a process's descriptor (a kernel
@@ -1016,18 +1092,18 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
     } failing;
     std::vector<pid_t> left;
     {
-        DecoderPool pool(misbehavingOptions(kShortLimit));
-        // Stopped mid-decode, and ended at its time limit.
-        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+        DecoderPool pool(misbehavingOptions({}, kShortLimit));
+        // Stopped mid-decode, and ended at its wall-clock limit.
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
         EXPECT_TRUE(within(kPatience, [] {
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
         })) << "the decoder past its limit is still stopped";
         expectGoodOpens(pool, f, "a stopped decoder");
 
-        // The pool ends with a decoder stopped mid-decode and its launcher
-        // stopped as well.
-        DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
+        // The pool ends with a decoder stopped mid-decode (watched: no wall
+        // clock ends it first) and its launcher stopped as well.
+        DecoderPool::Pending stopping = pool.send(watched(f.path("stops")));
         // Asked whether it is answered, it goes to a decoder once one is ready.
         ASSERT_TRUE(within(kPatience, [&] {
             (void)pool.answered(stopping);
@@ -1130,31 +1206,38 @@ TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)
     EXPECT_NE(stateOf(launchers[0]), 'Z');
 }
 
-// A decode past its time limit is ended then, whether or not anyone asks
-// after the read, and an answer its decoder would give later is not taken:
-// a decoder that spins, one that stopped, and one that answers long after
-// the limit.
-TEST(DecoderProcess, ADecoderIsEndedAtItsTimeLimitUnasked)
+// A decode past a limit is ended then, whether or not anyone asks after
+// the read, and an answer its decoder would give later is not taken: one
+// that spins and one that would answer long after its limit spend their
+// processor time (the system ends them), one that stopped takes none and
+// the wall-clock limit of a read nobody watches ends it (the pool's clock).
+// Each is told with the limit that ended it.
+TEST(DecoderProcess, ADecoderIsEndedAtItsLimitUnasked)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
-    for (const char* kind : {"loops", "stops", "late"}) {
-        SCOPED_TRACE(kind);
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime, kShortLimit));
+    const struct {
+        const char* kind;
+        bool watched;
+        std::string said;
+    } cases[] = {
+        {"loops", true, tookTooLongText(kShortProcessorTime.count())},
+        {"late", true, tookTooLongText(kShortProcessorTime.count())},
+        {"stops", false, notAnsweredText(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         expectGoodOpens(pool, f, "the start");
-        DecoderPool::Pending read = pool.send({f.path(kind), "png", {}});
         // Asked until a decoder has the request, then left alone.
-        std::vector<pid_t> atWork;
-        ASSERT_TRUE(within(kPatience, [&] {
-            if (decodersAtWork().empty()) (void)pool.answered(read);
-            atWork = decodersAtWork();
-            std::erase_if(atWork, zombie);
-            return !atWork.empty();
-        }));
+        const std::vector<pid_t> before = decodersAtWork();
+        DecoderPool::Pending read = pool.send(c.watched ? watched(f.path(c.kind)) : PictureRequest{f.path(c.kind), "png", {}});
+        const std::vector<pid_t> atWork = decodersTaking(pool, read, before);
+        ASSERT_FALSE(atWork.empty());
         EXPECT_TRUE(within(kPatience, [&] {
             return std::all_of(atWork.begin(), atWork.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
         })) << "the decoder lives on past its limit";
-        expectRefused(pool.receive(read), kind);
+        expectRefused(pool.receive(read), c.kind, c.said);
     }
     expectGoodOpens(pool, f, "decoders ended at their limit");
 }
@@ -1205,14 +1288,14 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
     expectGoodOpens(pool, f, "the launcher went on");
 }
 
-// A decode's time limit runs from its decoder's taking the request: a read
-// that waited longer than the limit for a decoder (its launcher slow to
-// answer) is still decoded whole.
+// The wall-clock limit of a read nobody watches runs from its decoder's
+// taking the request: a read that waited longer than the limit for a
+// decoder (its launcher slow to answer) is still decoded whole.
 TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions({}, kShortLimit));
     expectGoodOpens(pool, f, "the start");
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));

@@ -506,10 +506,12 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     // here.
     state_->end(decoder);
     std::optional<HandedPixels> handed;
-    // A picture the read did not ask for (larger than its budget) is refused
-    // before anything of it is mapped: its block could take the program's
-    // memory while it is taken in.
-    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget))
+    // A picture the read did not ask for (larger than its budget), or a
+    // block the program made itself, is refused before anything of it is
+    // mapped: its block could take the program's memory while it is taken
+    // in, or show the file's bytes as pixels.
+    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget) &&
+        !isTheReadsOwnFile(fds[0], *read->file))
         handed = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
     // A block sealed against writes is the program's at once. Any other
@@ -521,7 +523,7 @@ OpenedPixels DecoderPool::receive(Pending& pending)
                                           decoder.readySpace, read->budget, read->file->size());
     state_->letGo(decoder, nullptr);
     if (!wellFormed || !ended) return refusedPicture();
-    if (!answer.ok) return refusedPicture(refusalSaid(answer, {read->budget, room, read->processorTime}));
+    if (!answer.ok) return refusedPicture(refusalSaid(answer, {read->budget, room, read->claimed, read->processorTime}));
     if (!handed) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;

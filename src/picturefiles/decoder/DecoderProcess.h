@@ -57,14 +57,17 @@
 //   confined itself, which may grow to the largest block the request's
 //   budget allows and no further; it unmaps it and seals its size (and a
 //   small block's every write) before it hands the descriptor over. The
-//   program judges the reply against the request before it maps anything
-//   (ReplyJudge.h): a picture larger than the read's budget, a block that
-//   is not the one the picture takes, or a "too large" for a size the
-//   budget holds is a file that could not be read. It maps the block as
-//   the buffer a
-//   document keeps, nothing copied, and no other process can write those
-//   pixels: a small block sealed against writes is taken at once, any
-//   other once its decoder has ended.
+//   program judges the reply against the request, and against what it
+//   knows itself, before it maps anything (ReplyJudge.h): a picture larger
+//   than the read's budget, a block that is not the one the picture takes
+//   or that is a memory file the program made (the read's own file, which
+//   the decoder holds), a "too large" for a size the budget holds, or a
+//   "needs more memory" for a picture whose header, as the program reads
+//   it, needs no more than the limits leave, is a file that could not be
+//   read. It maps the block as the buffer a document keeps, nothing
+//   copied, and no other process can write those pixels: a small block
+//   sealed against writes is taken at once, any other once its decoder has
+//   ended.
 // - A request nobody watches that has not been answered within its
 //   wall-clock limit is ended with its decoder then, whether or not its
 //   asker asks after it (the pool's clock, a thread that wakes at the next

@@ -399,8 +399,9 @@ const NamedPictureDecode filtered{"filtered", &filteredDecode};
 
 // Answers the program itself, with what the file's name says: a picture
 // larger than the read's budget (in a block that holds it), a block longer
-// than its picture needs, or a refusal whose claim may not be true.
-OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const PixelsMaker&)
+// than its picture needs, the file it was handed as its block, or a
+// refusal whose claim may not be true.
+OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker&)
 {
     decoders::ReplyHead head;
     int handed = -1;
@@ -427,6 +428,13 @@ OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const Pixe
         head.claimedHeight = h;
     };
     if (nameHas(r, "over-the-budget")) block(700, 700, 0);
+    if (nameHas(r, "hands-back-its-file")) {
+        head.ok = 1;
+        head.width = 1;
+        head.height = 1;
+        head.bitsPerPixel = 24;
+        handed = file.descriptor();
+    }
     if (nameHas(r, "longer-block")) block(2, 2, off_t(1) << 20);
     if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
     if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
@@ -1363,6 +1371,9 @@ TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
 // "too large" for a picture the budget holds and a "needs more memory" where
 // no limit of the program's stands against the picture are refused as a
 // file that could not be read; a claim that is true is told with its size.
+// So is a block the program made itself: the sealed copy of pasted bytes
+// the decoder was handed, handed back as a 1 x 1 picture's block (the
+// bytes fill its block to the byte, and would show as its pixels).
 TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
 {
     ScopedContext context;
@@ -1396,6 +1407,18 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
         EXPECT_EQ(o.errorText, c.said) << c.name;
         EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
     }
+
+    const std::string png = dir.path("pasted.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(png, "png", makePicture(2, 2)));
+    Bytes pasted = readFile(png);
+    ASSERT_LE(pasted.size(), size_t(::sysconf(_SC_PAGESIZE)));
+    pasted.resize(size_t(::sysconf(_SC_PAGESIZE)));
+    PictureRequest handedBack = pictureBytesRequest(pasted, "png");
+    handedBack.path = dir.path("hands-back-its-file.png");
+    const OpenedPixels o = pool.decode(handedBack);
+    EXPECT_FALSE(o.ok) << "the program's own copy taken for pixels";
+    EXPECT_EQ(o.errorText, general);
+    EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << "the program's own copy is mapped";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1443,18 +1466,25 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
     expectGoodOpens(*pool, f, "a picture over the limit's room");
 
     // The same claim from a decoder that lies is believed only where it is
-    // so: not for a 1 x 1 picture, which the room holds.
+    // so, by the sides the file's header claims as the program reads them,
+    // whatever sides the decoder names: not for a 1 x 1 picture, which the
+    // room holds, even named 32000 x 32000; for the JPEG claiming 32000 x
+    // 32000, even named 1 x 1.
+    const std::string tiny = f.dir.path("tiny.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(tiny, "png", makePicture(1, 1)));
     const struct {
         const char* name;
+        const std::string& file;
         std::string said;
     } claimed[] = {
-        {"out-of-memory", kLoadErrorText},
-        {"huge-out-of-memory", kOutOfMemoryText},
+        {"out-of-memory.png", tiny, kLoadErrorText},
+        {"huge-out-of-memory.png", tiny, kLoadErrorText},
+        {"out-of-memory.jpg", claims, kOutOfMemoryText},
     };
     for (const auto& c : claimed) {
-        const std::string file = f.dir.path(std::string(c.name) + ".png");
-        std::filesystem::copy_file(f.good, file);
-        const OpenedPixels o = liar->decode({file, "png", {}});
+        const std::string file = f.dir.path(c.name);
+        std::filesystem::copy_file(c.file, file);
+        const OpenedPixels o = liar->decode({file, std::filesystem::path(file).extension().string().substr(1), {}});
         EXPECT_FALSE(o.ok) << c.name;
         EXPECT_EQ(o.errorText, c.said) << c.name;
     }

@@ -32,11 +32,11 @@
 //   waiting. Only receive waits: for a decoder, then for the decode (a
 //   window waits through program/PictureWait.h, as for a slow decode); a
 //   read nobody watches waits up to its wall-clock limit for each (for a
-//   decoder, never less than kLeastDecoderWait). A launcher that
-//   does not answer within kLaunchLimit is replaced; one that cannot be
-//   started, ends before it made a decoder or cannot make one (a process
-//   limit), kMostFailedLaunches times in a row while a read waits, has that
-//   read told so.
+//   decoder, never less than kLeastDecoderWait). A launcher that does not
+//   answer within kLaunchLimit is replaced; one that cannot be started,
+//   ends before it made a decoder or cannot make one (a process limit),
+//   kMostFailedLaunches times in a row while a read waits, has that read
+//   told so.
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it
@@ -73,11 +73,11 @@
 //   asker asks after it (the pool's clock, a thread that wakes at the next
 //   limit), and an answer that comes later is not taken; it is told so
 //   (not answered in time: the file may be sound). A decoder that dies, is
-//   killed, overruns a limit, hangs or
-//   answers nonsense while it decodes refuses that file; one found dead
-//   before it took its request (or a launcher found dead) has the request
-//   sent to another (kMostSendings times in all). A decoder or launcher
-//   that cannot be started is said so (kNoDecoderText).
+//   killed, overruns a limit, hangs or answers nonsense while it decodes
+//   refuses that file; one found dead before it took its request (or a
+//   launcher found dead) has the request sent to another (kMostSendings
+//   times in all). A decoder or launcher that cannot be started is said so
+//   (kNoDecoderText).
 // - Ending holds a stopped process too. A decoder is ended through its
 //   process's descriptor (pidfd_open, Linux 5.3: the kernel the program
 //   needs). On a kernel without the call the launcher hands a decoder over

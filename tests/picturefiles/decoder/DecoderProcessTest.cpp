@@ -767,14 +767,17 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(o.pixels.at(0, kRoads, 0), 1) << "its address space has one limit, soft and hard";
 #endif
-    // Short of memory, a decoder goes first.
-    for (pid_t pid : decoderProcesses()) {
-        std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
-        int adjust = 0;
-        if (score >> adjust) {
-            EXPECT_EQ(adjust, OOM_SCORE_ADJ_MAX) << "decoder " << pid;
+    // Short of memory, a decoder goes first: the pool keeps one ahead of
+    // the next read, waiting, whose score is read.
+    std::optional<int> adjust;
+    ASSERT_TRUE(within(kPatience, [&adjust] {
+        for (const pid_t pid : decodersOf("roads")) {
+            std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
+            if (int read = 0; !zombie(pid) && score >> read) adjust = read;
         }
-    }
+        return adjust.has_value();
+    })) << "no decoder of the pool's found";
+    EXPECT_EQ(*adjust, OOM_SCORE_ADJ_MAX);
     EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -1152,11 +1155,15 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
                 made.push_back(launcher);
                 for (const pid_t pid : childrenOf(launcher)) made.push_back(pid);
             }
+        // Whether the launcher was seen stopped, first: the child's own
+        // verdicts do not reach the test.
+        bool stopped = false;
         if (!made.empty()) {
             ::kill(made[0], SIGSTOP);
-            within(kPatience, [&made] { return stateOf(made[0]) == 'T'; });
+            stopped = within(kPatience, [&made] { return stateOf(made[0]) == 'T'; });
         }
         std::ofstream out(madePath);
+        out << (stopped ? "stopped" : "running") << '\n';
         for (const pid_t pid : made) out << pid << '\n';
         out.close();
         if (killed) ::raise(SIGKILL);
@@ -1164,6 +1171,9 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
     };
     const auto expectAllEnded = [&madePath] {
         std::ifstream in(madePath);
+        std::string launcher;
+        ASSERT_TRUE(in >> launcher);
+        EXPECT_EQ(launcher, "stopped") << "the launcher was stopped before the program ended";
         std::vector<pid_t> made;
         for (pid_t pid = 0; in >> pid;) made.push_back(pid);
         ASSERT_GE(made.size(), 2u) << "the program read a picture with a launcher and a decoder";

@@ -10,8 +10,9 @@
 
 namespace tq {
 
-// The sides a GIF's header claims: its logical screen's, which the readers
-// decode its first picture onto.
+// The sides a GIF's headers claim: its logical screen's, which the readers
+// decode its first picture onto, or its first picture's where that is
+// wider or taller.
 std::optional<PictureSize> gifSides(ByteView bytes);
 
 // GIF: blocks walked to the end of the first picture's data (the only

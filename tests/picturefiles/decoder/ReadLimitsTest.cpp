@@ -51,16 +51,26 @@ TEST(ReadLimits, TheProgramReadsTheSidesAHeaderClaims)
             EXPECT_EQ(read->height, c.sides->height);
         }
     }
-    // A bitmap written bottom-up or top-down claims its height either way.
+    // A bitmap written top-down claims its height as one written bottom-up
+    // does; a GIF whose first picture is larger than its screen, the
+    // picture's sides.
     Bytes topDown = readFile(dir.path("picture.bmp"));
     const int32_t negative = -5;
     std::memcpy(&topDown[22], &negative, sizeof negative);
-    writeFile(dir.path("top-down.bmp"), topDown);
-    std::optional<PictureFile> file = PictureFile::open(dir.path("top-down.bmp"));
-    ASSERT_TRUE(file);
-    const std::optional<PictureSize> read = decoders::claimedSides(*file, {dir.path("top-down.bmp"), "bmp", {}});
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->height, 5);
+    Bytes smallScreen = readFile(dir.path("picture.gif"));
+    smallScreen[6] = 2;   // its screen 2 x 2
+    smallScreen[8] = 2;
+    for (const auto& [name, bytes] : {std::pair{"top-down.bmp", topDown}, std::pair{"small-screen.gif", smallScreen}}) {
+        SCOPED_TRACE(name);
+        writeFile(dir.path(name), bytes);
+        std::optional<PictureFile> file = PictureFile::open(dir.path(name));
+        ASSERT_TRUE(file);
+        const std::string ext = std::string(name).substr(std::string(name).size() - 3);
+        const std::optional<PictureSize> read = decoders::claimedSides(*file, {dir.path(name), ext, {}});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->width, 7);
+        EXPECT_EQ(read->height, 5);
+    }
 }
 
 // A decode may take processor time in proportion to the pixels its header

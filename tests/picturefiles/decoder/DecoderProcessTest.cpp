@@ -1,9 +1,11 @@
 // A decode that dies, hangs, allocates without bound or is killed costs
 // that one file: the usual refusal, or the message of the limit that ended
-// it, and the next file opens through the same pool; a slow one is read. A decoder taken over by a hostile file reaches nothing: each
-// road out is tried from inside a live decoder. The pixels arrive in
-// shared memory that no other process can write, launchers start from a
-// clean image, and no process is left behind.
+// it, and the next file opens through the same pool; a slow one is read. A
+// decoder taken over by a hostile file reaches nothing: each road out is
+// tried from inside a live decoder, and what it answers is judged by what
+// the program knows. The pixels arrive in shared memory that no other
+// process can write, launchers start from a clean image, and no process is
+// left behind.
 #include "DecodeHere.h"
 #include "DecoderProcesses.h"
 #include "ScopedEnv.h"

@@ -191,9 +191,6 @@ private:
     int fd_ = -1;
 };
 
-// The folder a snapshot file lies in ("." for a bare name).
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
 } // namespace
 
 // ---- UndoSnapshotFile ----

@@ -117,9 +117,6 @@ std::string linkTarget(const std::string& path)
     return {};
 }
 
-// The folder a file lies in ("." for a bare name).
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
 // A refusal of the system's own permissions (not a missing file or folder).
 bool permissionDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -419,6 +416,8 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size)
     }
     return true;
 }
+
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 bool isRegularFile(const std::string& path)
 {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -117,6 +118,9 @@ bool replaceFileWithBytes(const std::string& path, std::initializer_list<std::sp
 // at, never opened: a reader of pictures asks this before a library opens
 // the file by its name, since opening a FIFO waits for a writer and a device
 // may never end. readRegularFile below makes the same test itself.
+// The folder a file lies in ("." for a bare name).
+std::filesystem::path folderOf(const std::filesystem::path& file);
+
 bool isRegularFile(const std::string& path);
 
 // Reads the first maxBytes bytes of a regular file (all of a shorter one)

@@ -142,6 +142,7 @@ private:
     void moveStep(int32_t X, int32_t Y);
     void moveEnd();
 
+    void freehandStart(int16_t Shift, int32_t X, int32_t Y, int16_t picture, const char* label);
     void pencilStart(int16_t Shift, int32_t X, int32_t Y);
     void pencilStep(int32_t X, int32_t Y);
     void pencilEnd();

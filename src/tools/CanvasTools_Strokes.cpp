@@ -11,12 +11,19 @@ namespace tq::tools {
 
 // ---- "Pencil" ---------------------------------------------------------------------------
 
-void CanvasTools::pencilStart(int16_t Shift, int32_t X, int32_t Y)
+// The start every freehand stroke shares: the outline stops, the first
+// point is taken as a drag step, and the stroke is named for its undo step.
+void CanvasTools::freehandStart(int16_t Shift, int32_t X, int32_t Y, int16_t picture, const char* label)
 {
     display_.StopTimer();
     idstMouseMove(1, Shift, X, Y);
-    setToolPointer(kPencilPicture);
-    strokeLabel_ = "Pencil";
+    setToolPointer(picture);
+    strokeLabel_ = label;
+}
+
+void CanvasTools::pencilStart(int16_t Shift, int32_t X, int32_t Y)
+{
+    freehandStart(Shift, X, Y, kPencilPicture, "Pencil");
 }
 
 void CanvasTools::pencilStep(int32_t X, int32_t Y)
@@ -39,12 +46,9 @@ void CanvasTools::pencilEnd()
 
 void CanvasTools::brushStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    display_.StopTimer();
     // Each stroke blends a pixel once, whatever earlier strokes did.
     paint_.CreateDoneBitsTable();
-    idstMouseMove(1, Shift, X, Y);
-    setToolPointer(kBrushPicture);
-    strokeLabel_ = "Brush";
+    freehandStart(Shift, X, Y, kBrushPicture, "Brush");
 }
 
 void CanvasTools::brushStep(int32_t X, int32_t Y)
@@ -88,10 +92,7 @@ void CanvasTools::brushStep(int32_t X, int32_t Y)
 
 void CanvasTools::airbrushStart(int16_t Shift, int32_t X, int32_t Y)
 {
-    display_.StopTimer();
-    idstMouseMove(1, Shift, X, Y);
-    setToolPointer(kAirbrushPicture);
-    strokeLabel_ = "AirBrush";
+    freehandStart(Shift, X, Y, kAirbrushPicture, "AirBrush");
 }
 
 void CanvasTools::airbrushStep(int32_t X, int32_t Y)

@@ -47,6 +47,13 @@
 //   already put them in namespaces of their own (no network, no IPC), where
 //   the system lets it.
 // A decoder that cannot install the allow-list does not decode.
+//
+// What the tests' AddressSanitizer build does not confine: a decoder there
+// has no address-space limit (the sanitizer's shadow memory takes terabytes
+// of address space, so limitAddressSpace sets none, and a refusal for want
+// of room is never believed: decodeRoomUnder), and its heap keeps no
+// reserve. Its memory file's size limit, the allow-list, Landlock, the
+// namespaces and the processor-time limit hold there as everywhere.
 #pragma once
 
 #include <cstdint>

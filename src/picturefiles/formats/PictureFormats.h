@@ -112,33 +112,35 @@ struct FormatDecodeCall {
 using FormatDecode = OpenedPixels (*)(const FormatDecodeCall& call);
 
 struct PictureFormat {
-    const char* extension;   // lower case, without the dot
+    // Lower case, without the dot. Every row names it; every other member
+    // left out of a row is none (no reader, no writer, no use, no check...).
+    const char* extension;
     // Who reads such a file (Reader::None: no one). format names the
     // FreeImage format (FIF_*) read, or for a read by content the one the
     // name stands for; rows of one FreeImage format share check and
     // metadata.
-    mBitmap::ReadRoute read;
-    mBitmap::WriteRoute write;   // Writer::None: not written
-    unsigned uses;               // FormatUse bits
+    mBitmap::ReadRoute read = {};
+    mBitmap::WriteRoute write = {};   // Writer::None: not written
+    unsigned uses = 0;                // FormatUse bits
     // The depth the browser names for a thumbnail of such a file whatever
     // the file holds; 0: the depth decoded.
-    uint8_t thumbnailDepth;
+    uint8_t thumbnailDepth = 0;
     // The sides a file's header claims, read before its check (a picture
     // larger than the program takes is refused with its size whatever else
     // the file holds), for every row of its FreeImage format or this DevIL
     // name; null when the header says none or a library reads it first
     // (its header-only load, the platform's loader).
-    std::optional<PictureSize> (*sides)(ByteView file);
+    std::optional<PictureSize> (*sides)(ByteView file) = nullptr;
     // The walk a file must pass before FreeImage (for every row of its
     // format) or DevIL (for this name) reads it; null: none. The platform's
     // loader checks what it reads by content.
-    bool (*check)(ByteView file);
+    bool (*check)(ByteView file) = nullptr;
     // The file without the metadata its format may carry (MetadataStrip.h);
     // null when it carries none a library parses.
-    HandedBytes (*withoutMetadata)(ByteView file);
+    HandedBytes (*withoutMetadata)(ByteView file) = nullptr;
     // The format's own decode (FormatDecodes.h); null: its reader's
     // (readerDecode). Every row of one FreeImage format names the same.
-    FormatDecode decode;
+    FormatDecode decode = nullptr;
 };
 
 // Every row, in the order the browser lists them.

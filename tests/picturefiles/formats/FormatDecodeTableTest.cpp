@@ -42,8 +42,8 @@ std::vector<PictureFormat> rowsWithQzx()
 {
     std::vector<PictureFormat> rows(pictureFormats().begin(), pictureFormats().end());
     const mBitmap::ReadRoute own{mBitmap::Reader::Own, -1, 0};
-    rows.push_back({"qzx", own, {}, kOpens, 0, nullptr, nullptr, nullptr, decodeQzx});
-    rows.push_back({"qzd", own, {}, 0, 0, nullptr, nullptr, nullptr, decodeQzx});
+    rows.push_back({.extension = "qzx", .read = own, .uses = kOpens, .decode = decodeQzx});
+    rows.push_back({.extension = "qzd", .read = own, .decode = decodeQzx});
     return rows;
 }
 

@@ -28,9 +28,10 @@
 // Nothing format by format is written anywhere else.
 //
 // Adding a format:
-// 1. A row in PictureFormats.cpp: its extension, reader, writer, uses,
-//    and its kin names (such as "jpe" beside "jpg") as rows of their own
-//    with the same reader, sides, check, metadata and decode.
+// 1. A row in PictureFormats.cpp naming its extension, reader, writer and
+//    uses (a member a row leaves out is none), and its kin names (such as
+//    "jpe" beside "jpg") as rows of their own with the same reader, sides,
+//    check, metadata and decode.
 // 2. If its library trusts what a file says, a check in the checks/ file
 //    of its family (BitmapChecks.h, RareChecks.h... or DevilCheck.h for
 //    DevIL's names) named in the row, with the reading of the sides its
@@ -45,7 +46,8 @@
 //    format so. A format that goes its own way on a library's route (a
 //    JPEG straight into the block, a Targa the library shows wrong) keeps
 //    its library's reader and names the steps it takes its own way
-//    (FreeImageSteps in FormatDecodes.cpp).
+//    (FreeImageSteps in FormatDecodes.cpp). What it does when its block
+//    cannot be made is said below.
 // 4. If the dialogs offer it: its entry in PictureFormatLists.cpp and its
 //    pattern in the first, "All Supported ...", entry.
 // 5. Tests: its names in the expected tables of
@@ -55,6 +57,34 @@
 //    list; its decode's own test; and a fuzz seed in fuzz/MakeSeeds.cpp
 //    (fuzz/FuzzTargets.cpp walks the table's sides and checks itself).
 // Nothing in decoder/ changes: the decoder reads by the table.
+//
+// When the block cannot be made: call.make throws std::length_error for a
+// size it refuses (pictureSizeRefusal, DecodedPixels.h: a side past the
+// largest, more than the budget or than the decoder's room) and
+// std::bad_alloc when the block cannot be had, and in a decoder it notes
+// why before it throws (decoder/DecoderServe.cpp). A decode that calls
+// make from its own code, no C library's call in between, may let either
+// out: the decoder refuses the read for the reason noted. Or it catches it
+// and answers refusedPicture(): the decoder puts the reason noted in place
+// of that plain refusal (a refusal of another kind the decode gives
+// stands). Either way the user is told the maker's reason: a picture too
+// large to open, with its size, for a side or the budget; that it needs
+// more memory than the program can have otherwise, which the program
+// believes only where the limits it runs under leave a decoder too little
+// room, and says the load error where they do not (refusalSaid in
+// decoder/).
+//
+// An exception must never cross a C library's frames (libpng, libjpeg,
+// giflib, libtiff, FreeImage, DevIL): C code runs no clean-up for it, and
+// may not be unwound at all. So a block is made before the library is
+// called or after it has returned, as every decode here does (madeBlock in
+// FormatDecodes.cpp; the straight decodes are handed theirs made). A make
+// that can only be called from a callback the library calls is wrapped in a
+// catch of both there; the callback fails by the library's own error path
+// (its longjmp, its error return), and the decode answers refusedPicture().
+// Any other exception a decode lets out ends its decoder, and the file is
+// refused as damaged; outside a decoder (a test's decodePictureFile) what a
+// decode lets out reaches the caller.
 #pragma once
 
 #include "picturefiles/HandedBytes.h"

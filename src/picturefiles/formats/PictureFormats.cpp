@@ -29,14 +29,15 @@ using mBitmap::WriteConversion;
 using mBitmap::WriteRoute;
 using mBitmap::Writer;
 
-// The readers and writers as the rows name them.
+// The readers and writers as the rows name them (a row that names none
+// has none).
 constexpr ReadRoute platformLoader(int fif = -1) { return {Reader::PlatformLoader, fif, 0}; }
 constexpr ReadRoute freeImage(int fif, int flags = 0) { return {Reader::FreeImage, fif, flags}; }
 constexpr ReadRoute byContent(int fif) { return {Reader::FreeImageByFileType, fif, 0}; }
 constexpr ReadRoute devil() { return {Reader::DevIL, -1, 0}; }
-constexpr ReadRoute unread() { return {}; }
 constexpr ReadRoute kJpegRead = freeImage(FIF_JPEG, JPEG_ACCURATE);
 constexpr ReadRoute kTargaRead = freeImage(FIF_TARGA, TARGA_LOAD_RGB888);
+constexpr ReadRoute kTiffRead = freeImage(FIF_TIFF);
 
 constexpr WriteRoute colourReducer() { return {Writer::ColorReducer, -1, 0, WriteConversion::None, 0}; }
 constexpr WriteRoute freeImageWrite(int fif, int flags = 0, WriteConversion conversion = WriteConversion::None)
@@ -44,9 +45,9 @@ constexpr WriteRoute freeImageWrite(int fif, int flags = 0, WriteConversion conv
     return {Writer::FreeImage, fif, flags, conversion, 0};
 }
 constexpr WriteRoute devilWrite(uint32_t type) { return {Writer::DevIL, -1, 0, WriteConversion::None, type}; }
-constexpr WriteRoute unwritten() { return {}; }
 constexpr WriteRoute kJpegWrite = freeImageWrite(FIF_JPEG, JPEG_QUALITYSUPERB);
 constexpr WriteRoute kTargaWrite = freeImageWrite(FIF_TARGA);
+constexpr WriteRoute kTiffWrite = freeImageWrite(FIF_TIFF);
 
 // A Photo CD's base picture lies at a fixed place: only its length counts.
 bool pcdSound(ByteView file) { return pcdLengthSound(file.size()); }
@@ -57,9 +58,10 @@ constexpr unsigned kListed = kOpens | kBrowserLists | kBrowserIcon;
 constexpr uint8_t kLoaderDepth = 16;
 constexpr uint8_t kGifDepth = 8;
 
-// Every row, in the order the browser lists them. FreeImage's rows (and the
-// bitmaps') hold the check and the metadata of their format; a row of DevIL
-// holds the check of its name.
+// Every row, in the order the browser lists them, naming what it has (a
+// member it leaves out is none). FreeImage's rows (and the bitmaps') hold
+// the check and the metadata of their format; a row of DevIL holds the
+// check of its name.
 //
 // Why the checks: FreeImage's Amiga IFF reader loops for ever on a
 // cut-short file, its Dr. Halo reader writes outside its picture on a
@@ -72,82 +74,119 @@ constexpr uint8_t kGifDepth = 8;
 // in a file (DevilCheck.h).
 const PictureFormat kFormats[] = {
     // The platform's picture loader reads these before any other reader.
-    {"gif", platformLoader(), colourReducer(), kListed | kSavesInPlace | kTileSource | kStampSource, kGifDepth, nullptr, nullptr, nullptr, decodeGif},
+    {.extension = "gif", .read = platformLoader(), .write = colourReducer(),
+     .uses = kListed | kSavesInPlace | kTileSource | kStampSource, .thumbnailDepth = kGifDepth, .decode = decodeGif},
     // No reader here draws metafiles: opening one is refused.
-    {"wmf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
-    {"emf", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
-    {"dib", platformLoader(), unwritten(), kListed, kLoaderDepth, nullptr, nullptr, nullptr, nullptr},
-    {"bmp", platformLoader(FIF_BMP), freeImageWrite(FIF_BMP), kListed | kSavesInPlace | kTileSource | kStampSource, 0, nullptr, bmpStructureSound, nullptr, nullptr},
-    {"rle", platformLoader(FIF_BMP), unwritten(), kListed, 0, nullptr, bmpStructureSound, nullptr, nullptr},
+    {.extension = "wmf", .read = platformLoader(), .uses = kListed, .thumbnailDepth = kLoaderDepth},
+    {.extension = "emf", .read = platformLoader(), .uses = kListed, .thumbnailDepth = kLoaderDepth},
+    {.extension = "dib", .read = platformLoader(), .uses = kListed, .thumbnailDepth = kLoaderDepth},
+    {.extension = "bmp", .read = platformLoader(FIF_BMP), .write = freeImageWrite(FIF_BMP),
+     .uses = kListed | kSavesInPlace | kTileSource | kStampSource, .check = bmpStructureSound},
+    {.extension = "rle", .read = platformLoader(FIF_BMP), .uses = kListed, .check = bmpStructureSound},
     // Icons and cursors are described and taken as textures and stamps,
     // not opened.
-    {"ico", platformLoader(), unwritten(), kTileSource | kStampSource, 0, nullptr, nullptr, nullptr, nullptr},
-    {"cur", platformLoader(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
+    {.extension = "ico", .read = platformLoader(), .uses = kTileSource | kStampSource},
+    {.extension = "cur", .read = platformLoader(), .uses = kBrowserIcon},
 
-    {"cut", freeImage(FIF_CUT), unwritten(), kListed, 0, cutSides, cutStructureSound, nullptr, nullptr},
-    {"iff", freeImage(FIF_IFF), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr, nullptr},
-    {"jpg", kJpegRead, kJpegWrite, kListed | kSavesInPlace | kTileSource, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jpeg", kJpegRead, kJpegWrite, kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jpe", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jif", kJpegRead, unwritten(), kListed, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
+    {.extension = "cut", .read = freeImage(FIF_CUT), .uses = kListed, .sides = cutSides, .check = cutStructureSound},
+    {.extension = "iff", .read = freeImage(FIF_IFF), .uses = kListed, .sides = iffSides, .check = iffStructureSound},
+    {.extension = "jpg",  .read = kJpegRead, .write = kJpegWrite, .uses = kListed | kSavesInPlace | kTileSource,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jpeg", .read = kJpegRead, .write = kJpegWrite, .uses = kListed,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jpe",  .read = kJpegRead, .uses = kListed,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jif",  .read = kJpegRead, .uses = kListed,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
     // Rarer JPEG names: described, not opened.
-    {"jiff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jff", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jfi", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jfif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jbig", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jbg", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"jtif", kJpegRead, unwritten(), 0, 0, nullptr, jpegStructureSound, jpegWithoutMetadata, decodeJpeg},
-    {"koa", freeImage(FIF_KOALA), unwritten(), kListed, 0, nullptr, koalaStructureSound, nullptr, nullptr},
-    {"lbm", freeImage(FIF_LBM), unwritten(), kListed, 0, iffSides, iffStructureSound, nullptr, nullptr},
-    {"mng", freeImage(FIF_MNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata, nullptr},
-    {"pcd", freeImage(FIF_PCD), unwritten(), kListed, 0, nullptr, pcdSound, nullptr, nullptr},
-    {"pcx", freeImage(FIF_PCX), devilWrite(IL_PCX), kListed | kSavesInPlace, 0, pcxSides, pcxStructureSound, nullptr, nullptr},
-    {"png", freeImage(FIF_PNG), freeImageWrite(FIF_PNG), kListed | kSavesInPlace, 0, nullptr, nullptr, pngWithoutMetadata, decodePng},
-    {"psd", freeImage(FIF_PSD), devilWrite(IL_PSD), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata, decodePsd},
-    {"pdd", freeImage(FIF_PSD), unwritten(), kListed, 0, psdSides, psdStructureSound, psdWithoutMetadata, decodePsd},
-    {"ras", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr, nullptr},
-    {"sun", freeImage(FIF_RAS), unwritten(), kListed, 0, rasSides, rasLengthSound, nullptr, nullptr},
-    {"tga", kTargaRead, kTargaWrite, kListed | kSavesInPlace, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
-    {"vda", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
-    {"icb", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
-    {"vst", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
-    {"targa", kTargaRead, kTargaWrite, kListed, 0, tgaSides, tgaStructureSound, nullptr, decodeTarga},
-    {"tif", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed | kSavesInPlace, 0, nullptr, tiffStructureSound, tiffWithoutMetadata, decodeTiff},
-    {"tiff", freeImage(FIF_TIFF), freeImageWrite(FIF_TIFF), kListed, 0, nullptr, tiffStructureSound, tiffWithoutMetadata, decodeTiff},
-    {"wbmp", freeImage(FIF_WBMP), unwritten(), kListed, 0, wbmpSides, wbmpLengthSound, nullptr, nullptr},
+    {.extension = "jiff", .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jff",  .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jfi",  .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jfif", .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jbig", .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jbg",  .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "jtif", .read = kJpegRead,
+     .check = jpegStructureSound, .withoutMetadata = jpegWithoutMetadata, .decode = decodeJpeg},
+    {.extension = "koa", .read = freeImage(FIF_KOALA), .uses = kListed, .check = koalaStructureSound},
+    {.extension = "lbm", .read = freeImage(FIF_LBM), .uses = kListed, .sides = iffSides, .check = iffStructureSound},
+    {.extension = "mng", .read = freeImage(FIF_MNG), .uses = kListed,
+     .sides = mngSides, .check = mngStructureSound, .withoutMetadata = jngWithoutMetadata},
+    {.extension = "pcd", .read = freeImage(FIF_PCD), .uses = kListed, .check = pcdSound},
+    {.extension = "pcx", .read = freeImage(FIF_PCX), .write = devilWrite(IL_PCX), .uses = kListed | kSavesInPlace,
+     .sides = pcxSides, .check = pcxStructureSound},
+    {.extension = "png", .read = freeImage(FIF_PNG), .write = freeImageWrite(FIF_PNG), .uses = kListed | kSavesInPlace,
+     .withoutMetadata = pngWithoutMetadata, .decode = decodePng},
+    {.extension = "psd", .read = freeImage(FIF_PSD), .write = devilWrite(IL_PSD), .uses = kListed,
+     .sides = psdSides, .check = psdStructureSound, .withoutMetadata = psdWithoutMetadata, .decode = decodePsd},
+    {.extension = "pdd", .read = freeImage(FIF_PSD), .uses = kListed,
+     .sides = psdSides, .check = psdStructureSound, .withoutMetadata = psdWithoutMetadata, .decode = decodePsd},
+    {.extension = "ras", .read = freeImage(FIF_RAS), .uses = kListed, .sides = rasSides, .check = rasLengthSound},
+    {.extension = "sun", .read = freeImage(FIF_RAS), .uses = kListed, .sides = rasSides, .check = rasLengthSound},
+    {.extension = "tga",   .read = kTargaRead, .write = kTargaWrite, .uses = kListed | kSavesInPlace,
+     .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
+    {.extension = "vda",   .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
+     .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
+    {.extension = "icb",   .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
+     .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
+    {.extension = "vst",   .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
+     .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
+    {.extension = "targa", .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
+     .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
+    {.extension = "tif",  .read = kTiffRead, .write = kTiffWrite, .uses = kListed | kSavesInPlace,
+     .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+    {.extension = "tiff", .read = kTiffRead, .write = kTiffWrite, .uses = kListed,
+     .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+    {.extension = "wbmp", .read = freeImage(FIF_WBMP), .uses = kListed, .sides = wbmpSides, .check = wbmpLengthSound},
     // Each portable map is written in the depth its name promises.
-    {"pbm", freeImage(FIF_PBM), freeImageWrite(FIF_PBM, 0, WriteConversion::To8BitsUnless1), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
-    {"pgm", freeImage(FIF_PGM), freeImageWrite(FIF_PGM, 0, WriteConversion::To8BitsUnless8), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
-    {"ppm", freeImage(FIF_PPM), freeImageWrite(FIF_PPM, 0, WriteConversion::To24BitsUnless24), kListed, 0, pnmSides, pnmLengthSound, nullptr, nullptr},
-    {"pnm", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
+    {.extension = "pbm", .read = freeImage(FIF_PBM),
+     .write = freeImageWrite(FIF_PBM, 0, WriteConversion::To8BitsUnless1),
+     .uses = kListed, .sides = pnmSides, .check = pnmLengthSound},
+    {.extension = "pgm", .read = freeImage(FIF_PGM),
+     .write = freeImageWrite(FIF_PGM, 0, WriteConversion::To8BitsUnless8),
+     .uses = kListed, .sides = pnmSides, .check = pnmLengthSound},
+    {.extension = "ppm", .read = freeImage(FIF_PPM),
+     .write = freeImageWrite(FIF_PPM, 0, WriteConversion::To24BitsUnless24),
+     .uses = kListed, .sides = pnmSides, .check = pnmLengthSound},
+    {.extension = "pnm", .uses = kBrowserIcon},
     // Read by content: a JNG, or a format the table reads by its own name.
-    {"jng", byContent(FIF_JNG), unwritten(), kListed, 0, mngSides, mngStructureSound, jngWithoutMetadata, nullptr},
+    {.extension = "jng", .read = byContent(FIF_JNG), .uses = kListed,
+     .sides = mngSides, .check = mngStructureSound, .withoutMetadata = jngWithoutMetadata},
 
     // DevIL reads the formats FreeImage lacks (its XPM reader crashes, so
     // "xpm" is decoded by the platform's loader).
-    {"psp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
-    {"pic", devil(), unwritten(), kListed, 0, picSides, picStructureSound, nullptr, nullptr},
-    {"pix", devil(), unwritten(), kListed, 0, pixSides, pixStructureSound, nullptr, nullptr},
-    {"pxr", devil(), unwritten(), kListed, 0, pxrSides, pxrLengthSound, nullptr, nullptr},
-    {"xpm", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, decodeByPlatformLoader},
-    {"raw", devil(), devilWrite(IL_RAW), kOpens | kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
-    {"dcx", devil(), unwritten(), kListed, 0, nullptr, dcxSound, nullptr, nullptr},
-    {"dds", devil(), unwritten(), kOpens | kBrowserIcon, 0, ddsSides, ddsHeaderSound, nullptr, decodeDds},
-    {"lif", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
-    {"wal", devil(), unwritten(), kOpens | kBrowserIcon, 0, walSides, walStructureSound, nullptr, nullptr},
-    {"mdl", devil(), unwritten(), kOpens | kBrowserIcon, 0, mdlSides, mdlStructureSound, nullptr, nullptr},
-    {"oil", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
-    {"lmp", devil(), unwritten(), kListed, 0, nullptr, nullptr, nullptr, nullptr},
-    {"sgi", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
-    {"bw", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
-    {"rgb", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
-    {"rgba", devil(), devilWrite(IL_SGI), kListed, 0, sgiSides, sgiStructureSound, nullptr, nullptr},
+    {.extension = "psp", .read = devil(), .uses = kListed},
+    {.extension = "pic", .read = devil(), .uses = kListed, .sides = picSides, .check = picStructureSound},
+    {.extension = "pix", .read = devil(), .uses = kListed, .sides = pixSides, .check = pixStructureSound},
+    {.extension = "pxr", .read = devil(), .uses = kListed, .sides = pxrSides, .check = pxrLengthSound},
+    {.extension = "xpm", .read = devil(), .uses = kListed, .decode = decodeByPlatformLoader},
+    {.extension = "raw", .read = devil(), .write = devilWrite(IL_RAW), .uses = kOpens | kBrowserIcon},
+    {.extension = "dcx", .read = devil(), .uses = kListed, .check = dcxSound},
+    {.extension = "dds", .read = devil(), .uses = kOpens | kBrowserIcon,
+     .sides = ddsSides, .check = ddsHeaderSound, .decode = decodeDds},
+    {.extension = "lif", .read = devil(), .uses = kListed},
+    {.extension = "wal", .read = devil(), .uses = kOpens | kBrowserIcon, .sides = walSides, .check = walStructureSound},
+    {.extension = "mdl", .read = devil(), .uses = kOpens | kBrowserIcon, .sides = mdlSides, .check = mdlStructureSound},
+    {.extension = "oil", .read = devil(), .uses = kOpens},
+    {.extension = "lmp", .read = devil(), .uses = kListed},
+    {.extension = "sgi",  .read = devil(), .write = devilWrite(IL_SGI), .uses = kListed,
+     .sides = sgiSides, .check = sgiStructureSound},
+    {.extension = "bw",   .read = devil(), .write = devilWrite(IL_SGI), .uses = kListed,
+     .sides = sgiSides, .check = sgiStructureSound},
+    {.extension = "rgb",  .read = devil(), .write = devilWrite(IL_SGI), .uses = kListed,
+     .sides = sgiSides, .check = sgiStructureSound},
+    {.extension = "rgba", .read = devil(), .write = devilWrite(IL_SGI), .uses = kListed,
+     .sides = sgiSides, .check = sgiStructureSound},
     // Palettes: DevIL has no picture reader for them.
-    {"act", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
-    {"pal", devil(), unwritten(), kOpens, 0, nullptr, nullptr, nullptr, nullptr},
+    {.extension = "act", .read = devil(), .uses = kOpens},
+    {.extension = "pal", .read = devil(), .uses = kOpens},
 
-    {"rlf", unread(), unwritten(), kBrowserIcon, 0, nullptr, nullptr, nullptr, nullptr},
+    {.extension = "rlf", .uses = kBrowserIcon},
 };
 
 } // namespace

@@ -28,9 +28,10 @@
 // Nothing format by format is written anywhere else.
 //
 // Adding a format:
-// 1. A row in PictureFormats.cpp: its extension, reader, writer, uses,
-//    and its kin names (such as "jpe" beside "jpg") as rows of their own
-//    with the same reader, sides, check, metadata and decode.
+// 1. A row in PictureFormats.cpp naming its extension, reader, writer and
+//    uses (a member a row leaves out is none), and its kin names (such as
+//    "jpe" beside "jpg") as rows of their own with the same reader, sides,
+//    check, metadata and decode.
 // 2. If its library trusts what a file says, a check in the checks/ file
 //    of its family (BitmapChecks.h, RareChecks.h... or DevilCheck.h for
 //    DevIL's names) named in the row, with the reading of the sides its
@@ -45,7 +46,8 @@
 //    format so. A format that goes its own way on a library's route (a
 //    JPEG straight into the block, a Targa the library shows wrong) keeps
 //    its library's reader and names the steps it takes its own way
-//    (FreeImageSteps in FormatDecodes.cpp).
+//    (FreeImageSteps in FormatDecodes.cpp). What it does when its block
+//    cannot be made is said below.
 // 4. If the dialogs offer it: its entry in PictureFormatLists.cpp and its
 //    pattern in the first, "All Supported ...", entry.
 // 5. Tests: its names in the expected tables of
@@ -55,6 +57,34 @@
 //    list; its decode's own test; and a fuzz seed in fuzz/MakeSeeds.cpp
 //    (fuzz/FuzzTargets.cpp walks the table's sides and checks itself).
 // Nothing in decoder/ changes: the decoder reads by the table.
+//
+// When the block cannot be made: call.make throws std::length_error for a
+// size it refuses (pictureSizeRefusal, DecodedPixels.h: a side past the
+// largest, more than the budget or than the decoder's room) and
+// std::bad_alloc when the block cannot be had, and in a decoder it notes
+// why before it throws (decoder/DecoderServe.cpp). A decode that calls
+// make from its own code, no C library's call in between, may let either
+// out: the decoder refuses the read for the reason noted. Or it catches it
+// and answers refusedPicture(): the decoder puts the reason noted in place
+// of that plain refusal (a refusal of another kind the decode gives
+// stands). Either way the user is told the maker's reason: a picture too
+// large to open, with its size, for a side or the budget; that it needs
+// more memory than the program can have otherwise, which the program
+// believes only where the limits it runs under leave a decoder too little
+// room, and says the load error where they do not (refusalSaid in
+// decoder/).
+//
+// An exception must never cross a C library's frames (libpng, libjpeg,
+// giflib, libtiff, FreeImage, DevIL): C code runs no clean-up for it, and
+// may not be unwound at all. So a block is made before the library is
+// called or after it has returned, as every decode here does (madeBlock in
+// FormatDecodes.cpp; the straight decodes are handed theirs made). A make
+// that can only be called from a callback the library calls is wrapped in a
+// catch of both there; the callback fails by the library's own error path
+// (its longjmp, its error return), and the decode answers refusedPicture().
+// Any other exception a decode lets out ends its decoder, and the file is
+// refused as damaged; outside a decoder (a test's decodePictureFile) what a
+// decode lets out reaches the caller.
 #pragma once
 
 #include "picturefiles/HandedBytes.h"
@@ -112,33 +142,35 @@ struct FormatDecodeCall {
 using FormatDecode = OpenedPixels (*)(const FormatDecodeCall& call);
 
 struct PictureFormat {
-    const char* extension;   // lower case, without the dot
+    // Lower case, without the dot. Every row names it; every other member
+    // left out of a row is none (no reader, no writer, no use, no check...).
+    const char* extension;
     // Who reads such a file (Reader::None: no one). format names the
     // FreeImage format (FIF_*) read, or for a read by content the one the
     // name stands for; rows of one FreeImage format share check and
     // metadata.
-    mBitmap::ReadRoute read;
-    mBitmap::WriteRoute write;   // Writer::None: not written
-    unsigned uses;               // FormatUse bits
+    mBitmap::ReadRoute read = {};
+    mBitmap::WriteRoute write = {};   // Writer::None: not written
+    unsigned uses = 0;                // FormatUse bits
     // The depth the browser names for a thumbnail of such a file whatever
     // the file holds; 0: the depth decoded.
-    uint8_t thumbnailDepth;
+    uint8_t thumbnailDepth = 0;
     // The sides a file's header claims, read before its check (a picture
     // larger than the program takes is refused with its size whatever else
     // the file holds), for every row of its FreeImage format or this DevIL
     // name; null when the header says none or a library reads it first
     // (its header-only load, the platform's loader).
-    std::optional<PictureSize> (*sides)(ByteView file);
+    std::optional<PictureSize> (*sides)(ByteView file) = nullptr;
     // The walk a file must pass before FreeImage (for every row of its
     // format) or DevIL (for this name) reads it; null: none. The platform's
     // loader checks what it reads by content.
-    bool (*check)(ByteView file);
+    bool (*check)(ByteView file) = nullptr;
     // The file without the metadata its format may carry (MetadataStrip.h);
     // null when it carries none a library parses.
-    HandedBytes (*withoutMetadata)(ByteView file);
+    HandedBytes (*withoutMetadata)(ByteView file) = nullptr;
     // The format's own decode (FormatDecodes.h); null: its reader's
     // (readerDecode). Every row of one FreeImage format names the same.
-    FormatDecode decode;
+    FormatDecode decode = nullptr;
 };
 
 // Every row, in the order the browser lists them.

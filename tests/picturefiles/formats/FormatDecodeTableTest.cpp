@@ -3,13 +3,19 @@
 // the row alone makes its files open, its decode is handed the file and
 // the block's maker, and what it answers is what the read answers.
 #include "FileBytes.h"
+#include "core/PictureMemory.h"
+#include "picturefiles/PictureBudget.h"
 #include "picturefiles/PictureFixtures.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/PictureFormats.h"
+#include "program/ProgramContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,16 +42,38 @@ OpenedPixels decodeQzx(const FormatDecodeCall& call)
     return openedPixels(std::move(bits), 24, {});
 }
 
-// The program's rows and the made-up one; "qzd" is the same format only
-// described (it does not open).
+// The same decode for a make that can only be called where an exception
+// may not pass (a library's callback): it catches what make throws and
+// refuses.
+OpenedPixels decodeQzxCatching(const FormatDecodeCall& call)
+{
+    try {
+        return decodeQzx(call);
+    } catch (const std::length_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return refusedPicture();
+}
+
+// The program's rows and the made-up ones; "qzd" is the same format only
+// described (it does not open), "qzc" the same read by the decode that
+// catches.
 std::vector<PictureFormat> rowsWithQzx()
 {
     std::vector<PictureFormat> rows(pictureFormats().begin(), pictureFormats().end());
     const mBitmap::ReadRoute own{mBitmap::Reader::Own, -1, 0};
-    rows.push_back({"qzx", own, {}, kOpens, 0, nullptr, nullptr, nullptr, decodeQzx});
-    rows.push_back({"qzd", own, {}, 0, 0, nullptr, nullptr, nullptr, decodeQzx});
+    rows.push_back({.extension = "qzx", .read = own, .uses = kOpens, .decode = decodeQzx});
+    rows.push_back({.extension = "qzd", .read = own, .decode = decodeQzx});
+    rows.push_back({.extension = "qzc", .read = own, .uses = kOpens, .decode = decodeQzxCatching});
     return rows;
 }
+
+// A decoder that reads by those rows, as the program's reads by its own.
+OpenedPixels decodeByRowsWithQzx(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
+{
+    return decodeByFormats(rowsWithQzx(), request, file, make);
+}
+const NamedPictureDecode rowsWithQzxDecode{"rows with qzx", &decodeByRowsWithQzx};
 
 TEST(FormatDecodeTable, AMadeUpFormatsRowWithItsOwnDecodeIsReadThroughTheDispatch)
 {
@@ -112,6 +140,28 @@ TEST(FormatDecodeTable, ARequestNamingTheOwnReaderTakesTheExtensionsRow)
     EXPECT_TRUE(read("qzd"));
     EXPECT_FALSE(read("bin"));
     EXPECT_FALSE(read("png"));
+}
+
+// When a decoder's maker refuses the block, the user is told its reason,
+// whether the decode lets the exception out (qzx) or catches it and
+// refuses (qzc).
+TEST(FormatDecodeTable, TheMakersRefusalIsToldWhetherTheDecodeLetsItOutOrCatchesIt)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    const std::string file = dir.path("a.qzx");
+    writeFile(file, {'Q', 'Z', 'X', 2, 1, 1, 2, 3, 4, 5, 6});
+    // One byte short of the 2 x 1 picture.
+    setPictureMemoryBudget(pictureMemoryNeed(2, 1) - 1);
+    DecoderPool::Options options;
+    options.decode = "rows with qzx";
+    DecoderPool pool(options);
+    for (const char* ext : {"qzx", "qzc"}) {
+        SCOPED_TRACE(ext);
+        const OpenedPixels read = pool.decode({file, ext, {}});
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.errorText, pictureTooLargeToOpenText(2, 1));
+    }
 }
 
 } // namespace

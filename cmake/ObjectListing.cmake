@@ -1,7 +1,7 @@
 # What the build's checks read from a folder's library or an executable: the
-# lines nm or objdump prints about it, the calls its objects make and what
-# it defines. Included by CheckPictureReads.cmake, CheckPlainText.cmake and
-# CheckLauncherReads.cmake.
+# lines nm or objdump prints about it, the calls its objects make and those
+# of them a check looks for, and what it defines. Included by
+# CheckPictureReads.cmake, CheckPlainText.cmake and CheckLauncherReads.cmake.
 
 # The lines a tool prints (the command after `out`), as a list whose every
 # item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
@@ -60,4 +60,25 @@ function(tq_defined_symbols out nm binary)
     endif()
   endforeach()
   set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
+# The calls that match one of patterns (each a regular expression matched
+# from the start of the demangled call), of those tq_object_calls listed in
+# objects and calls, but for the objects named in passed: a list of
+# "<object>: <call>" items, in the order listed. It reads no variable of its
+# caller's but those handed to it.
+function(tq_calls_matching out objects calls patterns passed)
+  set(matching "")
+  foreach(object call IN ZIP_LISTS objects calls)
+    if(object IN_LIST passed)
+      continue()
+    endif()
+    foreach(pattern IN LISTS patterns)
+      if(call MATCHES "^${pattern}")
+        list(APPEND matching "${object}: ${call}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${matching}" PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,7 @@
-# What the build's checks read from a folder's library or an executable: the
-# lines nm or objdump prints about it, the calls its objects make and those
-# of them a check looks for, and what it defines. Included by
-# CheckPictureReads.cmake, CheckPlainText.cmake and CheckLauncherReads.cmake.
+# What the build's checks read from a folder's library or an object: the
+# lines nm or objdump prints about it, the calls its objects make, and
+# those of them a check looks for. Included by CheckPictureReads.cmake,
+# CheckPlainText.cmake and CheckLauncherReads.cmake.
 
 # The lines a tool prints (the command after `out`), as a list whose every
 # item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
@@ -42,24 +42,6 @@ function(tq_object_calls objectsOut callsOut nm archive)
   endforeach()
   set(${objectsOut} "${objects}" PARENT_SCOPE)
   set(${callsOut} "${calls}" PARENT_SCOPE)
-endfunction()
-
-# The functions and data an executable (or one object) defines, demangled,
-# without the parts the compiler splits off a function ("(clone .cold)").
-function(tq_defined_symbols out nm binary)
-  tq_listing_lines(lines ${nm} -C --defined-only ${binary})
-  set(symbols "")
-  foreach(line IN LISTS lines)
-    # "0000000000001234 T Member(arguments)"
-    if(NOT line MATCHES "^[0-9a-f]* *[A-Za-z] (.*)$")
-      continue()
-    endif()
-    set(symbol "${CMAKE_MATCH_1}")
-    if(NOT symbol MATCHES " \\(clone ")
-      list(APPEND symbols "${symbol}")
-    endif()
-  endforeach()
-  set(${out} "${symbols}" PARENT_SCOPE)
 endfunction()
 
 # The calls that match one of patterns (each a regular expression matched

@@ -39,8 +39,9 @@ namespace {
 // DevIL reads through file calls of ours: every file it opens to read is
 // the bytes it was handed, whatever the name, so that its by-name loader
 // (which chooses the reader by the extension, or the content) never
-// reaches the file system. One set of bytes at a time (DevIL's state is
-// one of its own anyway).
+// reaches the file system (which is why cmake/CheckLauncherReads.cmake lets
+// this object call ilLoadImage). One set of bytes at a time (DevIL's state
+// is one of its own anyway).
 ByteView devilInput;
 struct DevilCursor {
     size_t at = 0;

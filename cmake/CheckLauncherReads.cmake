@@ -20,6 +20,12 @@
 # path in the map is read from the folder the check runs in, the one the
 # link ran in.
 #
+# byNameOpens is not a list of the program's functions: every opening by a
+# name, whatever the function that does it is called, ends in a call of
+# the C or C++ library, Qt or a picture library, and those calls are
+# named there by their own libraries' rules. A library the launcher comes
+# to link adds its by-name calls there.
+#
 # Each refusal names the object, the call, and why the linker took the
 # object (what the map says it was taken for); the executable is then
 # removed, so that the next build checks it again.

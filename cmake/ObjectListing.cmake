@@ -1,7 +1,7 @@
-# What the build's checks read from a folder's library or an executable: the
-# lines nm or objdump prints about it, the calls its objects make and what
-# it defines. Included by CheckPictureReads.cmake, CheckPlainText.cmake and
-# CheckLauncherReads.cmake.
+# What the build's checks read from a folder's library or an object: the
+# lines nm or objdump prints about it, the calls its objects make, and
+# those of them a check looks for. Included by CheckPictureReads.cmake,
+# CheckPlainText.cmake and CheckLauncherReads.cmake.
 
 # The lines a tool prints (the command after `out`), as a list whose every
 # item is one whole line: ";" becomes ",", "[" and "]" become "(" and ")",
@@ -44,20 +44,23 @@ function(tq_object_calls objectsOut callsOut nm archive)
   set(${callsOut} "${calls}" PARENT_SCOPE)
 endfunction()
 
-# The functions and data an executable (or one object) defines, demangled,
-# without the parts the compiler splits off a function ("(clone .cold)").
-function(tq_defined_symbols out nm binary)
-  tq_listing_lines(lines ${nm} -C --defined-only ${binary})
-  set(symbols "")
-  foreach(line IN LISTS lines)
-    # "0000000000001234 T Member(arguments)"
-    if(NOT line MATCHES "^[0-9a-f]* *[A-Za-z] (.*)$")
+# The calls that match one of patterns (each a regular expression matched
+# from the start of the demangled call), of those tq_object_calls listed in
+# objects and calls, but for the objects named in passed: a list of
+# "<object>: <call>" items, in the order listed. It reads no variable of its
+# caller's but those handed to it.
+function(tq_calls_matching out objects calls patterns passed)
+  set(matching "")
+  foreach(object call IN ZIP_LISTS objects calls)
+    if(object IN_LIST passed)
       continue()
     endif()
-    set(symbol "${CMAKE_MATCH_1}")
-    if(NOT symbol MATCHES " \\(clone ")
-      list(APPEND symbols "${symbol}")
-    endif()
+    foreach(pattern IN LISTS patterns)
+      if(call MATCHES "^${pattern}")
+        list(APPEND matching "${object}: ${call}")
+        break()
+      endif()
+    endforeach()
   endforeach()
-  set(${out} "${symbols}" PARENT_SCOPE)
+  set(${out} "${matching}" PARENT_SCOPE)
 endfunction()

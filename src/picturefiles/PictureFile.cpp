@@ -1,11 +1,8 @@
 #include "picturefiles/PictureFile.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -70,40 +67,6 @@ void PictureFile::forgetBefore(const uint8_t* p) const
     if (upTo <= forgotten_) return;
     ::madvise(const_cast<uint8_t*>(mapped_) + forgotten_, upTo - forgotten_, MADV_DONTNEED);
     forgotten_ = upTo;
-}
-
-std::shared_ptr<const PictureBytes> PictureBytes::hold(ByteView bytes)
-{
-    const int fd = ::memfd_create("tq-picture-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return nullptr;
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return nullptr;
-        }
-        at += size_t(n);
-    }
-    // No one changes them after: not the decoder that reads them, which
-    // maps what it reads.
-    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::shared_ptr<const PictureBytes>(new PictureBytes(fd, bytes.size()));
-}
-
-PictureBytes::~PictureBytes() { ::close(fd_); }
-
-std::optional<PictureFile> PictureBytes::file(const std::string& name) const
-{
-    // Opened again, read only: a descriptor of the file's own, not a copy
-    // of the one it was written through.
-    int fd = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    return PictureFile(fd, size_, name);
 }
 
 } // namespace tq

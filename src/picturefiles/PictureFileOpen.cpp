@@ -1,7 +1,7 @@
 // The program's opening of a picture file by its name, in an object of its
 // own: the decoders' launcher links what decodes, and a decoder reads only
 // the descriptor it is handed (cmake/CheckLauncherReads.cmake refuses a
-// launcher that defines this).
+// launcher that links an object calling open).
 #include "picturefiles/PictureFile.h"
 
 #include <fcntl.h>

@@ -3,26 +3,18 @@
 #include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
 #include "picturefiles/decodes/FreeImageFileLoad.h"
-#include "picturefiles/decodes/FreeImageSave.h"
 #include "picturefiles/decodes/DecodedPixels.h"
-#include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
 #include <IL/il.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
 namespace tq {
-
-namespace {
-
-} // namespace
 
 // DevIL is started once; it overwrites its output files (the temporary file
 // it writes to already exists).
@@ -35,8 +27,6 @@ void initDevIL()
     });
 }
 
-namespace {
-
 // DevIL keeps a stack of errors; empty it so old errors never pile up.
 void drainDevILErrors()
 {
@@ -44,53 +34,14 @@ void drainDevILErrors()
     }
 }
 
-// DevIL writes through file calls of ours as well: its writers do not look
-// at what the file calls return, so only these calls see a short write or a
-// failed flush or close. The flag is DevIL's one writer's (UI thread only).
-bool devilWriteFailed = false;
-ILHANDLE ILAPIENTRY devilOpenWrite(ILconst_string name)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (!f) devilWriteFailed = true;
-    return f;
-}
-void ILAPIENTRY devilCloseWrite(ILHANDLE handle)
-{
-    FILE* f = static_cast<FILE*>(handle);
-    if (!f) return;
-    if (std::fflush(f) != 0 || std::ferror(f) != 0) devilWriteFailed = true;
-    if (std::fclose(f) != 0) devilWriteFailed = true;
-}
-ILint ILAPIENTRY devilPutc(ILubyte c, ILHANDLE handle)
-{
-    const int r = std::fputc(c, static_cast<FILE*>(handle));
-    if (r == EOF) devilWriteFailed = true;
-    return r;
-}
-ILint ILAPIENTRY devilSeekWrite(ILHANDLE handle, ILint offset, ILint origin)
-{
-    return std::fseek(static_cast<FILE*>(handle), offset, origin);
-}
-ILint ILAPIENTRY devilTellWrite(ILHANDLE handle) { return ILint(std::ftell(static_cast<FILE*>(handle))); }
-ILint ILAPIENTRY devilWrite(const void* buffer, ILuint size, ILuint count, ILHANDLE handle)
-{
-    // The library writes empty blocks (a bitmap with no palette) with a
-    // null buffer: nothing to write, and fwrite may not be given null.
-    if (size == 0 || count == 0) return 0;
-    if (!buffer) {
-        devilWriteFailed = true;
-        return 0;
-    }
-    const size_t n = std::fwrite(buffer, size, count, static_cast<FILE*>(handle));
-    if (n < count) devilWriteFailed = true;
-    return ILint(n);
-}
+namespace {
 
-// DevIL reads through file calls of ours too: every file it opens to read
-// is the bytes it was handed, whatever the name, so that its by-name loader
+// DevIL reads through file calls of ours: every file it opens to read is
+// the bytes it was handed, whatever the name, so that its by-name loader
 // (which chooses the reader by the extension, or the content) never
-// reaches the file system. One set of bytes at a time (DevIL's state is
-// one of its own anyway).
+// reaches the file system (which is why cmake/CheckLauncherReads.cmake lets
+// this object call ilLoadImage). One set of bytes at a time (DevIL's state
+// is one of its own anyway).
 ByteView devilInput;
 struct DevilCursor {
     size_t at = 0;
@@ -126,15 +77,6 @@ ILint ILAPIENTRY devilSeekRead(ILHANDLE handle, ILint offset, ILint origin)
     return 0;
 }
 ILint ILAPIENTRY devilTellRead(ILHANDLE handle) { return ILint(static_cast<DevilCursor*>(handle)->at); }
-
-bool saveThroughDevILFiles(uint32_t devilType, const std::string& path)
-{
-    devilWriteFailed = false;
-    ilSetWrite(devilOpenWrite, devilCloseWrite, devilPutc, devilSeekWrite, devilTellWrite, devilWrite);
-    const bool written = ilSave(ILenum(devilType), path.c_str()) == IL_TRUE;
-    ilResetWrite();
-    return written && !devilWriteFailed;
-}
 
 } // namespace
 
@@ -183,38 +125,4 @@ FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRe
     return dib;
 }
 
-namespace mBitmap {
-
-// The FreeImage image through DevIL to path, in DevIL's image type.
-bool SaveThroughDevIL(FIBITMAP* dib, const std::string& path, uint32_t devilType)
-{
-    const std::string temp = uniquePictureTempName(kDevilSaveTempName);
-    if (temp.empty()) return false;
-    bool ok = false;
-    // The reason of a failed write, kept past the clearing up.
-    int error = 0;
-    // A cut-short temporary file would hand DevIL a damaged picture.
-    if (saveFreeImageSafely(FIF_BMP, dib, temp, 0)) {
-        initDevIL();
-        ILuint name = 0;
-        ilGenImages(1, &name);
-        ilBindImage(name);
-        if (ilLoad(IL_BMP, temp.c_str()) == IL_TRUE) {
-            ok = replaceFileSafely(path, [&](const std::string& target) {
-                return saveThroughDevILFiles(devilType, target);
-            });
-            if (!ok) error = errno;
-        }
-        ilBindImage(0);
-        ilDeleteImages(1, &name);
-        drainDevILErrors();
-    } else {
-        error = errno;
-    }
-    removeFileQuietly(temp);
-    errno = error;
-    return ok;
-}
-
-} // namespace mBitmap
 } // namespace tq

@@ -1,7 +1,8 @@
 // DevIL, for the formats FreeImage lacks: a picture comes in through DevIL's
 // reader and is handed to FreeImage as a BMP made in memory (a decoder
-// process may not write files), and goes out through a temporary BMP that
-// DevIL reads and writes in its own format. DevIL is started once and its
+// process may not write files; DevilGlue.cpp), and goes out through a
+// temporary BMP that DevIL reads and writes in its own format (DevilSave.cpp,
+// which the decoders' launcher does not link). DevIL is started once and its
 // errors are never left to pile up.
 #pragma once
 
@@ -25,6 +26,9 @@ FIBITMAP* loadThroughDevIL(ByteView file, const std::string& name, PictureRefusa
 
 // Starts DevIL, once.
 void initDevIL();
+
+// Empties DevIL's stack of errors, so that old errors never pile up.
+void drainDevILErrors();
 
 namespace mBitmap {
 

@@ -1,6 +1,12 @@
-#include <optional>
+// The platform loader's form by a path: Qt opens the file itself.
+#include <QImage>
+#include <QImageReader>
+#include <QString>
 #include <string>
 namespace tq {
-struct DibRecord {};
-std::optional<DibRecord> loadPlatformPicture(const std::string& path, int*) { return path.empty() ? std::nullopt : std::optional<DibRecord>(DibRecord{}); }
+QImage loadPlatformPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(path));
+    return reader.read();
+}
 }

@@ -1,0 +1,86 @@
+# Feeds the check of what each folder calls (cmake/CheckLayerCalls.cmake)
+# archives made of objects compiled from the cases in layer-calls/, each
+# object named after the folder it stands in ("core_CallsUpward.cpp" is in
+# core/), under a table of layers of the test's own: core below tools and
+# colour, which are peers, and mainwindow above all three. No case includes
+# a header of a folder it may not use, so the include check lets every one
+# through; this check must refuse the calls up and across, naming the
+# caller, the call and the folder that defines it, and pass the calls down
+# (a function, an inline function with a static, a template, a lower class
+# made above, whose vtable only the lower folder defines, a template's
+# instance that a peer defines as well).
+#
+#   cmake -DCHECK=<script> -DNM=<nm> -DAR=<ar> -DOBJECTS=<object|object...> -P CheckLayerCallsTest.cmake
+cmake_policy(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
+tq_test_folder(root check-layer-calls)
+
+set(uses "core:|tools:core|colour:core|mainwindow:core tools colour")
+
+# Each case: "<label>|<the objects, without .cpp.o>|<verdict>|<what the
+# refusal names>" (a regular expression, with no ";", which would split
+# the list). The folders are handed to the check in the order their
+# objects are named.
+set(cases
+  "calls down|core_Lower mainwindow_CallsDownward|passes|"
+  "a function of an upper folder declared by hand|core_CallsUpward mainwindow_Upper core_Lower|refused|src/core/ core_CallsUpward.cpp.o uses tqcase::upperCount\\(\\)\n *defined in src/mainwindow/ \\(mainwindow_Upper.cpp.o\\). core/ uses nothing"
+  "an upper class written out again and made|core_MakesAnUpperObject mainwindow_Upper|refused|core_MakesAnUpperObject.cpp.o uses vtable for tqcase::Window\n *defined in src/mainwindow/"
+  "a function of a peer declared by hand|tools_CallsAPeer colour_Peer|refused|src/tools/ tools_CallsAPeer.cpp.o uses tqcase::colourCount\\(\\)\n *defined in src/colour/ \\(colour_Peer.cpp.o\\). tools/ uses core"
+  "declarations by hand of what its own folder and one it uses define|mainwindow_CallsAcross mainwindow_CallsDownward colour_Peer core_Lower|passes|"
+  "a template's instance a lower folder and a peer define|tools_CallsATemplateInstance colour_Peer core_Lower|passes|")
+
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(failures "")
+set(count 0)
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 label)
+  list(GET parts 1 members)
+  list(GET parts 2 verdict)
+  list(GET parts 3 named)
+  math(EXPR count "${count} + 1")
+  set(where "${root}/case${count}")
+  file(MAKE_DIRECTORY "${where}")
+  # Each folder's archive, of the case's objects in it.
+  string(REPLACE " " ";" members "${members}")
+  set(folders "")
+  foreach(member IN LISTS members)
+    string(REGEX REPLACE "_.*" "" folder "${member}")
+    set(object "")
+    foreach(built IN LISTS objects)
+      if(built MATCHES "/${member}\\.cpp\\.o$")
+        set(object "${built}")
+      endif()
+    endforeach()
+    if(NOT object)
+      string(APPEND failures "\n${label}: the build made no ${member}.cpp.o")
+      continue()
+    endif()
+    file(COPY "${object}" DESTINATION "${where}")
+    execute_process(COMMAND ${AR} qc libtq_${folder}.a ${member}.cpp.o WORKING_DIRECTORY "${where}")
+    if(NOT folder IN_LIST folders)
+      list(APPEND folders "${folder}")
+    endif()
+  endforeach()
+  set(libraries "")
+  foreach(folder IN LISTS folders)
+    list(APPEND libraries "${folder}=${where}/libtq_${folder}.a")
+  endforeach()
+  list(JOIN libraries "|" libraries)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DLIBRARIES=${libraries} -DUSES=${uses} -DNM=${NM} -DSTAMP=${where}/checked
+            -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(verdict STREQUAL "refused")
+    if(result EQUAL 0 OR EXISTS "${where}/checked" OR NOT out MATCHES "calls only what it"
+       OR NOT out MATCHES "${named}")
+      string(APPEND failures "\n${label}: expected a refusal naming ${named}, got (${result}):\n${out}")
+    endif()
+  elseif(NOT result EQUAL 0 OR NOT EXISTS "${where}/checked")
+    string(APPEND failures "\n${label}: expected to pass, got (${result}):\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${root}")
+
+tq_test_verdict("${failures}" ${count} 6)

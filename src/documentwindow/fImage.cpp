@@ -293,15 +293,9 @@ void fImage::BitsCopyToClipboard()
 {
     if (!BMExists) return;
     platform::Clipboard* clipboard = platform::ports().clipboard;
-    if (!clipboard) return;
-    DibRecord dib;
-    try {
-        dib = Doc_.PictureRecord();
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    if (dib.width < 1 || dib.height < 1) return;
-    clipboard->setBitmap(dib);
+    if (!clipboard || PictureWidth() < 1 || PictureHeight() < 1) return;
+    // The clipboard makes its one copy straight from the rows.
+    clipboard->setBitmap(Doc_.BitsRef());
 }
 
 void fImage::PasteFromClipboard()

@@ -1,7 +1,5 @@
 #include "platform/QtPorts.h"
 
-#include "core/ByteOrder.h"
-#include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlainText.h"

@@ -12,7 +12,9 @@
 // entered as the program enters it. A fuzz run feeds an entry what libFuzzer makes;
 // the tests feed it every file of the target's seeds (fuzz/corpus/<name>/)
 // and every file a fuzz run found (fuzz/found/<name>/), so what a run finds
-// once stays found.
+// once stays found; a run starts from the seeds, not from what runs found.
+// Each input has the same processor time in both (FuzzTimeLimit.h): one
+// that runs past it is a finding, and fails the replay.
 //
 // An entry reads only the bytes it is given (the sanitizers of the fuzz
 // build watch every read and write) and checks the rules its parser

@@ -28,6 +28,7 @@
 #include "picturefiles/formats/PictureFormats.h"
 
 #include "core/ByteOrder.h"
+#include "document/SnapshotSum.h"
 #include "document/UndoStore.h"
 #include "document/cBitRegion.h"
 #include "filters/Palette.h"
@@ -667,11 +668,31 @@ FuzzOutcome selectionFile(ByteView b)
     return {true, {}};
 }
 
-// An undo snapshot, read back by undo and redo.
+// An undo snapshot, read back by undo and redo as the store reads it:
+// against the checksum kept when it was written, into the buffer of the
+// read before. The file is taken to be one written with the sum of its
+// own bytes, so every file reaches the checks past the sum: the read takes
+// it or refuses it as one without a sum would be, and again when its
+// buffer is reused, with the same pixels; against any other sum it is
+// refused, and the buffer is left empty.
 FuzzOutcome snapshotFile(ByteView b)
 {
-    const std::optional<BitsBuffer> bits = UndoSnapshotFile::read(asFile(b, "b000100.dat"));
-    return {bits.has_value(), {}};
+    const std::filesystem::path file = asFile(b, "b000100.dat");
+    SnapshotSum summed;
+    summed.add(b.data(), b.size());
+    const uint64_t sum = summed.value();
+    BitsBuffer spare;
+    const bool read = UndoSnapshotFile::read(file, spare, sum);
+    if (read != UndoSnapshotFile::read(file).has_value())
+        return broken("the sum of its own bytes changes whether a snapshot is read");
+    if (read) {
+        const BitsBuffer first = spare;
+        if (!UndoSnapshotFile::read(file, spare, sum) || !(spare == first))
+            return broken("a snapshot read into the buffer of its last read gives other pixels");
+    }
+    if (UndoSnapshotFile::read(file, spare, sum ^ 1) || spare.allocated())
+        return broken("a snapshot is read against a sum it does not have");
+    return {read, {}};
 }
 
 constexpr FuzzTarget kTargets[] = {

@@ -24,6 +24,7 @@
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/decoder/SharedPixels.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/formats/PictureFormats.h"
 
@@ -48,6 +49,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -578,6 +580,76 @@ FuzzOutcome gifStraight(ByteView b)
     return {got.ok, {}};
 }
 
+// ---- The decodes as a decoder process runs them --------------------------------
+
+// The blocks a decoder makes its pictures in (DecoderServe.cpp): a size
+// the budget refuses is refused as there, before anything is made (a
+// length error, a failed block no memory), and each block is made anew on
+// one memory file, so that a block made before no longer holds its
+// pixels. Each is filled with `fill` before the decode writes it, so that
+// a byte the decode leaves shows.
+PixelsMaker decoderBlocks(uint8_t fill)
+{
+    static const int pixelsFile = makePixelsFile();
+    return [fill](int w, int h) {
+        if (pictureSizeRefusal(w, h)) throw std::length_error("picture over the budget");
+        std::optional<BitsBuffer> block = makeSharedPixels(pixelsFile, w, h);
+        if (!block) throw std::bad_alloc();
+        std::memset(block->data(), fill, block->byteSize());
+        return std::move(*block);
+    };
+}
+
+// The bytes as a picture file on disk, as the program hands a decoder one
+// (the asFile below); nothing when it cannot be opened.
+std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name);
+
+// A request decoded as a decoder decodes it (decodePictureFile, after the
+// libraries were prepared as a decoder prepares them), into blocks filled
+// with 0x00, then into blocks filled with 0xFF: the two answers are the
+// same, and so are the pictures (so the decode wrote every byte of its
+// block). The first picture comes back in `decoded`, on the heap.
+FuzzOutcome decodedAsADecoder(ByteView b, const PictureRequest& request, OpenedPixels& decoded)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::optional<PictureFile> file = asPictureFile(b, std::filesystem::path(request.path).filename().string());
+    if (!file) return {};
+    // The next block is made on the same memory file: the first picture is
+    // copied to the heap before.
+    OpenedPixels first = decodePictureFile(request, *file, decoderBlocks(0x00));
+    decoded = first;
+    first = {};
+    const OpenedPixels second = decodePictureFile(request, *file, decoderBlocks(0xFF));
+    if (decoded.ok != second.ok || decoded.bitsPerPixel != second.bitsPerPixel || decoded.refusal != second.refusal)
+        return broken("the same file decoded twice with two answers");
+    if (decoded.ok && !(decoded.pixels == second.pixels)) return broken("a decode left bytes of its block unwritten");
+    return {decoded.ok, {}};
+}
+
+// A GIF as a decoder reads it for the two reads the program makes of one:
+// opened as a .gif (the loader's checks, then giflib's rows or the
+// loader), and read back by giflib alone after the optimised save wrote
+// it (GifPicture.cpp).
+FuzzOutcome gifFile(ByteView b)
+{
+    PictureRequest opening;
+    opening.path = "fuzz.gif";
+    opening.ext = "gif";
+    OpenedPixels opened, readBack;
+    const FuzzOutcome outcome = decodedAsADecoder(b, opening, opened);
+    if (!outcome.broken.empty()) return outcome;
+    PictureRequest readingBack;
+    readingBack.path = "fuzz.gif";
+    readingBack.reader = mBitmap::ReadRoute{mBitmap::Reader::Gif};
+    const FuzzOutcome back = decodedAsADecoder(b, readingBack, readBack);
+    if (!back.broken.empty()) return back;
+    return {outcome.taken || back.taken, {}};
+}
+
 // The other formats whose readers a check or the platform loader's own
 // checks stand before: the extension first, up to a line feed, then the
 // file (a row of the format table whose reader is neither of these is not
@@ -621,6 +693,11 @@ std::filesystem::path asFile(ByteView b, const std::string& name)
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     return file;
+}
+
+std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name)
+{
+    return PictureFile::open(asFile(b, name).string());
 }
 
 // The settings file, read at start-up; a record read and clamped comes out
@@ -740,6 +817,8 @@ constexpr FuzzTarget kTargets[] = {
     {"tiff-decode", tiffDecode},
     {"tiff-straight", tiffStraight},
     {"gif-straight", gifStraight},
+    // The decodes as a decoder process runs them, from a file.
+    {"gif-file", gifFile},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

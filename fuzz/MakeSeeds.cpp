@@ -154,6 +154,39 @@ std::vector<std::vector<uint8_t>> targaRows(int w, int h, int first, int n)
     return rows;
 }
 
+// Where a GIF's first picture's descriptor starts (its 0x2C), past the
+// screen's table and the extensions before it.
+size_t gifDescriptorAt(const Bytes& gif)
+{
+    size_t at = 13 + ((gif[10] & 0x80) ? size_t(3) << ((gif[10] & 7) + 1) : 0);
+    while (gif[at] == 0x21) {
+        at += 2;
+        while (gif[at] != 0) at += size_t(gif[at]) + 1;
+        ++at;
+    }
+    return at;
+}
+
+// The GIF with its first picture's rows taken as interlaced: another
+// picture of the same codes.
+Bytes interlacedGif(Bytes gif)
+{
+    gif[gifDescriptorAt(gif) + 9] |= 0x40;
+    return gif;
+}
+
+// The GIF on a screen larger than its picture, the picture placed at
+// (left, top) of it.
+Bytes gifOnLargerScreen(Bytes gif, int left, int top)
+{
+    const size_t at = gifDescriptorAt(gif);
+    tq::putLE16(&gif[6], uint16_t(tq::getLE16(&gif[6]) + left + 3));
+    tq::putLE16(&gif[8], uint16_t(tq::getLE16(&gif[8]) + top + 2));
+    tq::putLE16(&gif[at + 1], uint16_t(left));
+    tq::putLE16(&gif[at + 3], uint16_t(top));
+    return gif;
+}
+
 // The file with its extension and a line feed before it, as the target
 // that decodes by extension takes it.
 Bytes named(const char* ext, const Bytes& file)
@@ -345,6 +378,11 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"palette.gif", gif},
           {"larger.gif", savedPaletted(FIF_GIF, 13, 9)},
           {"grey.gif", savedGrey(FIF_GIF, 6, 5)}}},
+        {"gif-file",
+         {{"palette.gif", gif},
+          {"grey.gif", savedGrey(FIF_GIF, 6, 5)},
+          {"interlaced.gif", interlacedGif(savedPaletted(FIF_GIF, 13, 9))},
+          {"on-a-larger-screen.gif", gifOnLargerScreen(savedPaletted(FIF_GIF, 13, 9), 2, 1)}}},
         {"tiff-straight",
          {{"lzw.tif", savedAs(FIF_TIFF, 6, 4, TIFF_LZW)},
           {"rgba-deflate.tif", savedConverted(5, 3, FreeImage_ConvertTo32Bits, FIF_TIFF, TIFF_ADOBE_DEFLATE)},

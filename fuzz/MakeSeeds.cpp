@@ -20,6 +20,7 @@
 #include <FreeImage.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,20 +34,19 @@ namespace {
 using tq::testing::Bytes;
 using namespace tq::testing;
 
-// A zlib stream of `size` bytes of a picture's rows, compressed at the
-// level and window given, behind the three bytes the walk's target reads
-// first: rows, chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
-Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
+// The zlib stream of raw, compressed at the level, window and strategy
+// given, behind the three bytes the walk's target reads first: rows,
+// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
+Bytes fedStream(const Bytes& raw, uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15,
+                int strategy = Z_DEFAULT_STRATEGY)
 {
-    Bytes raw(size);
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
     z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy);
     Bytes b(3 + deflateBound(&z, uLong(raw.size())));
     b[0] = uint8_t(rows - 1);
     b[1] = chunk;
     b[2] = piece;
-    z.next_in = raw.data();
+    z.next_in = const_cast<Bytef*>(raw.data());   // zlib only reads it
     z.avail_in = uInt(raw.size());
     z.next_out = b.data() + 3;
     z.avail_out = uInt(b.size() - 3);
@@ -54,6 +54,47 @@ Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, i
     b.resize(3 + z.total_out);
     deflateEnd(&z);
     return b;
+}
+
+// Such a stream of `size` bytes of a picture's rows.
+Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
+{
+    Bytes raw(size);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
+    return fedStream(raw, rows, level, chunk, piece, windowBits);
+}
+
+// Bytes whose every next one is half as common as the one before: byte k
+// stands at every 2^k-th place (as often as 2^k divides the place), the
+// rarest once in 32768 bytes. Compressed as literals alone, the rarer half
+// of them get codes of 12 to 15 bits, past the first level of the walk's
+// literal table (11 bits), each looked up in a subtable.
+Bytes halvingBytes()
+{
+    Bytes raw(32768);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t('a' + std::countr_zero(i + 1));
+    return raw;
+}
+
+// Bytes of no pattern, with a copy of ten bytes from a distance back after
+// every six, the distances drawn from the starts of the distance codes 0
+// to 11, each half as often as the one before: the rarer distance codes
+// get codes of 9 to 11 bits, past the first level of the walk's distance
+// table (8 bits). 65520 bytes: a copy for each of the 4095 distances.
+Bytes halvingDistances()
+{
+    static constexpr uint16_t kDistanceStarts[12] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49};
+    Bytes raw;
+    uint32_t noise = 12345;
+    for (uint32_t m = 1; m < 4096; ++m) {
+        for (int i = 0; i < 6; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            raw.push_back(uint8_t(noise >> 16));
+        }
+        const size_t from = raw.size() - kDistanceStarts[std::countr_zero(m)];
+        for (size_t i = 0; i < 10; ++i) raw.push_back(raw[from + i]);
+    }
+    return raw;
 }
 
 struct Seed {
@@ -355,8 +396,13 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk", {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)},
-                       {"small-window", fedStream(4, 6, 200, 16, 9, 2048)}}},
+        {"zlib-walk",
+         {{"dynamic", fedStream(2, 9)},
+          {"stored", fedStream(1, 0)},
+          {"pieces", fedStream(3, 6, 40, 16)},
+          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
+          {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
+          {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}}},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},

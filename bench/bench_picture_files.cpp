@@ -13,17 +13,17 @@
 // JPEG 124 / 92 (+35%).
 // BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
 // both ways the straight decode has, taking turns: its image data inflated
-// whole (libdeflate, a walk judging the stream as zlib would on a thread
-// beside it) and unfiltered in place, and the PNG library's rows (zlib),
-// which a stream that is not clean or that zlib refuses still gets;
-// "ratio" is the median of the rounds' whole / rows, between "ratio_min"
-// and "ratio_max".
+// whole out of its chunks by the walk that judges it as zlib would, the
+// rows unfiltered in place behind it, and the PNG library's rows (zlib),
+// which a stream that is not clean or that zlib refuses still gets
+// (bench_png_grain does the same on a camera-grain photo); "ratio" is the
+// median of the rounds' whole / rows, between "ratio_min" and "ratio_max".
 // BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the
-// PNG's image data as zlib would (it runs on a thread beside the inflate
-// in the whole-stream decode, so the slower of the two sets the time) and
-// libdeflate's inflate of the same stream into a buffer of the rows, each
-// by the processor time of its thread (a busy machine's waits left out);
-// "ratio" is the median of the rounds' walk / inflate.
+// PNG's image data as zlib would, writing nothing, and libdeflate's inflate
+// of the same stream into a buffer of the rows (the fastest inflate there
+// is, which takes its input whole), each by the processor time of its
+// thread (a busy machine's waits left out); "ratio" is the median of the
+// rounds' walk / inflate.
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five

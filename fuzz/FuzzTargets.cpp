@@ -45,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -328,6 +329,61 @@ FuzzOutcome zlibWalk(ByteView b)
     if (walked != zlibTakesAsFed(stream, feeding, false))
         return broken(walked ? "the walk takes a stream zlib refuses" : "the walk refuses a stream zlib takes");
     return {walked, {}};
+}
+
+// The inflate that writes as the walk judges (the whole-stream PNG decode's
+// for a stream too large for the block's head) answers as zlib fed as the
+// PNG library feeds it, the Adler-32 judged, and makes zlib's bytes, into
+// room of exactly the rows' size; the input comes in pieces of the
+// pieces' length. The same three bytes lead the stream as the walk's.
+FuzzOutcome zlibInflateAsZlib(ByteView b)
+{
+    if (b.size() < 3) return {};
+    const uint8_t* stream = b.data() + 3;
+    const size_t n = b.size() - 3;
+    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
+    const size_t room = size_t(1) << 16;
+    const std::unique_ptr<uint8_t[]> made(new uint8_t[room]);
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return {};
+    inflateValidate(&z, 0);
+    z.next_in = const_cast<Bytef*>(stream);   // zlib only reads it
+    z.avail_in = uInt(n);
+    z.next_out = made.get();
+    z.avail_out = uInt(room);
+    inflate(&z, Z_FINISH);
+    const size_t total = z.total_out;
+    inflateEnd(&z);
+    std::vector<uint32_t> chunks;
+    for (size_t at = 0; at < n; at += chunk == 0 ? n : chunk) chunks.push_back(uint32_t(std::min(n - at, chunk == 0 ? n : chunk)));
+    const ZlibFeeding feeding{chunks, std::max<size_t>(total / rows, 1), rows, piece};
+    const size_t bytes = feeding.rowBytes * feeding.rows;
+    struct Pieces : ZlibInput {
+        const uint8_t* s;
+        size_t n, piece, at = 0;
+        Pieces(const uint8_t* stream, size_t size, size_t most) : s(stream), n(size), piece(most) {}
+        size_t read(uint8_t* into, size_t most) override
+        {
+            const size_t take = std::min({most, piece, n - at});
+            std::memcpy(into, s + at, take);
+            at += take;
+            return take;
+        }
+    } input(stream, n, piece);
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[std::max<size_t>(bytes, 1)]);
+    size_t told = 0;
+    bool toldRight = true;
+    const std::function<void(size_t)> rowsMade = [&](size_t whole) {
+        toldRight = toldRight && whole > told && whole <= feeding.rows;
+        told = whole;
+    };
+    const bool inflated = zlibInflate(input, n, feeding, out.get(), rowsMade);
+    if (!toldRight) return broken("the inflate told rows that did not grow or were not made");
+    if (inflated != zlibTakesAsFed(stream, feeding, true))
+        return broken(inflated ? "the inflate takes a stream zlib refuses" : "the inflate refuses a stream zlib takes");
+    if (inflated && (total != bytes || std::memcmp(out.get(), made.get(), bytes) != 0))
+        return broken("the inflate makes other bytes than zlib");
+    return {inflated, {}};
 }
 
 // ---- The straight PNG and JPEG decodes ----------------------------------------
@@ -832,6 +888,7 @@ constexpr FuzzTarget kTargets[] = {
     // The fast PNG path against the library's rows.
     {"png-whole-rows", pngWholeAsRows},
     {"zlib-walk", zlibWalk},
+    {"zlib-inflate", zlibInflateAsZlib},
 };
 
 } // namespace

@@ -186,11 +186,11 @@ inline constexpr size_t kHugePage = size_t(2) << 20;
 // privately (SharedPixels.h): a private mapping of a large block would copy
 // each page the document changes and hold the picture twice.
 inline constexpr size_t kLargeBlock = kHugePage;
-// From this size a decoder's block takes in its pages on a thread beside
-// the decode rather than before it (makeSharedPixels): a picture of some
-// megapixels, whose first huge page the decode starts writing at once; a
-// smaller block is prepared before the decode writes it.
-inline constexpr size_t kPreparedApart = 8 * kHugePage;
+// From this size the program takes in the pages of a block handed over in
+// one call (mapSharedPixels): a picture of some megapixels, read whole; a
+// smaller one (a thumbnail's picture, read only in part) takes its pages in
+// as they are read.
+inline constexpr size_t kPopulatedWhole = 8 * kHugePage;
 
 // -- What a file or a request may claim --
 // The most pixels a byte of compressed data is taken to hold, before the

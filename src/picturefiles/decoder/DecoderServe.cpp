@@ -21,7 +21,6 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tq::decoders {
@@ -94,41 +93,25 @@ PictureRequest requestOf(const ReadRequest& read)
     // Why the last block could not be made, when it could not: a decode
     // takes a failed block for a picture it could not read.
     std::optional<PictureRefusal> notMade;
-    // A block's pages are taken in on a thread of its own while the decode
-    // runs (most of a decode is the library's, which needs them last).
-    std::vector<std::thread> preparing;
-    const PixelsMaker make = [&made, &notMade, &preparing](int w, int h) {
+    const PixelsMaker make = [&made, &notMade](int w, int h) {
         if (const std::optional<PictureRefusal> why = pictureSizeRefusal(w, h)) {
             notMade = why;
             throw std::length_error("picture over the budget");
         }
-        std::function<void()> preparation;
-        std::optional<BitsBuffer> block = makeSharedPixels(kPixelsFile, w, h, &preparation);
+        std::optional<BitsBuffer> block = makeSharedPixels(kPixelsFile, w, h);
         if (!block) {
             notMade = PictureRefusal{PictureRefusal::Kind::OutOfMemory, w, h};
             throw std::bad_alloc();
         }
         notMade.reset();
         made.push_back(block->data());
-        if (preparation) {
-            try {
-                preparing.emplace_back(std::move(preparation));
-            } catch (const std::system_error&) {
-                preparation();
-            }
-        }
         return std::move(*block);
-    };
-    const auto prepared = [&preparing] {
-        for (std::thread& t : preparing) t.join();
-        preparing.clear();
     };
     ReplyHead head;
     {
         OpenedPixels opened;
         try {
             opened = decode(requestOf(read), file, make);
-            prepared();
             if (opened.ok && (made.empty() || opened.pixels.data() != made.back())) {
                 // A block made before the last one no longer holds its
                 // pixels (the file was made anew under it).
@@ -143,7 +126,6 @@ PictureRequest requestOf(const ReadRequest& read)
         } catch (const std::length_error&) {
             refuse(notMade.value_or(PictureRefusal{}));
         }
-        prepared();
         if (!opened.ok) {
             // A decode that could not have its block says why it could not.
             if (opened.refusal == PictureRefusal{} && notMade) refuse(*notMade);

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -26,11 +24,11 @@ namespace tq {
 namespace {
 
 // A block of kLargeBlock or more is made of huge pages where it is
-// prepared, and a decoder's block of kPreparedApart or more is prepared
-// beside its decode.
+// prepared; the program takes in a handed block of kPopulatedWhole or more
+// in one call.
 using decoders::kHugePage;
 using decoders::kLargeBlock;
-using decoders::kPreparedApart;
+using decoders::kPopulatedWhole;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -75,12 +73,9 @@ uint8_t* mapAligned(int fd, size_t size, int sharing = MAP_SHARED)
     return static_cast<uint8_t*>(mapped);
 }
 
-// Takes in the pages of a block, as huge pages where the system gives them,
-// one huge page after the other from the top: a decode writing the block
-// from its top beside this finds them ready, but for the first, instead of
-// taking in small pages that a collapse would then have to copy. Only a
-// hint: where the system will not, the block keeps small pages, or takes
-// its pages in as they are written.
+// Takes in the pages of a block, as huge pages where the system gives them.
+// Only a hint: where the system will not, the block keeps small pages, or
+// takes its pages in as they are written.
 void prepareBlock(uint8_t* bytes, size_t size)
 {
     if (size < kLargeBlock) {
@@ -98,46 +93,13 @@ void prepareBlock(uint8_t* bytes, size_t size)
 class Mapping {
 public:
     Mapping(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    // A preparation of the block still running is waited for: the pages
-    // it takes in must not become another mapping's.
-    ~Mapping()
-    {
-        if (preparing_) preparing_->wait(true);
-        ::munmap(bytes_, size_);
-    }
+    ~Mapping() { ::munmap(bytes_, size_); }
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
-
-    // The preparation of the block apart (makeSharedPixels): a function
-    // that takes its pages in, holding a ticket that marks the preparation
-    // over when it goes, whether the function ran or not. The mark is held
-    // by both, so that the ticket's last touch of it is safe however soon
-    // the mapping goes; the mapping's holders stay one (a second holder
-    // would make a writer copy it).
-    std::function<void()> preparation()
-    {
-        preparing_ = std::make_shared<std::atomic<bool>>(true);
-        struct Ticket {
-            Ticket(std::shared_ptr<std::atomic<bool>> p, uint8_t* b, size_t n) : preparing(std::move(p)), bytes(b), size(n) {}
-            ~Ticket()
-            {
-                *preparing = false;
-                preparing->notify_all();
-            }
-            Ticket(const Ticket&) = delete;
-            Ticket& operator=(const Ticket&) = delete;
-            std::shared_ptr<std::atomic<bool>> preparing;
-            uint8_t* bytes;
-            size_t size;
-        };
-        auto ticket = std::make_shared<Ticket>(preparing_, bytes_, size_);
-        return [ticket] { prepareBlock(ticket->bytes, ticket->size); };
-    }
 
 private:
     uint8_t* bytes_;
     size_t size_;
-    std::shared_ptr<std::atomic<bool>> preparing_;
 };
 
 std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* bytes, int w, int h)
@@ -155,7 +117,7 @@ std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* byte
 
 int makePixelsFile() { return ::memfd_create("tq-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING); }
 
-std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h, std::function<void()>* preparation)
+std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h)
 {
     if (made < 0 || w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;
     const size_t n = BitsBuffer::byteSizeFor(w, h);
@@ -173,19 +135,8 @@ std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h, std::function
     }
     uint8_t* bytes = mapAligned(made, size);
     if (!bytes) return std::nullopt;
-    auto owner = std::make_shared<Mapping>(bytes, size);
-    Mapping& mapping = *owner;
-    std::optional<BitsBuffer> buffer = bufferOn(std::move(owner), bytes, w, h);
-    if (!buffer) return std::nullopt;
-    // A block of a few huge pages (a thumbnail's picture) is prepared at
-    // once: its first huge page, which a decode beside the preparation
-    // writes at once, is most of it, and a collapse would copy what the
-    // decode wrote there.
-    if (preparation && size >= kPreparedApart)
-        *preparation = mapping.preparation();
-    else
-        prepareBlock(bytes, size);
-    return buffer;
+    prepareBlock(bytes, size);
+    return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
 }
 
 uint64_t mostPixelsFileBytes(uint64_t budget)
@@ -232,7 +183,7 @@ std::optional<HandedPixels> mapSharedPixels(int fd, int w, int h)
     if (!bytes) return std::nullopt;
     // A picture of a few huge pages (a thumbnail's) is read only in part:
     // its pages come in as they are read.
-    if (size >= kPreparedApart) populate(bytes, size);
+    if (size >= kPopulatedWhole) populate(bytes, size);
     std::optional<BitsBuffer> buffer = bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
     if (!buffer) return std::nullopt;
     return HandedPixels{std::move(*buffer), unwritable};

@@ -7,9 +7,14 @@
 // by default, and on a virtual machine the first touch of every small page
 // of a large picture costs more than decoding it; so a block of kLargeBlock
 // or more (DecoderProcess.h, with the other limits) is collapsed into huge
-// pages (at once, or for a decoder's block of kPreparedApart or more on a
-// thread beside the decode, ahead of its rows), and mapped at a huge page's
-// boundary on both sides; the program's mapping of a large block takes
+// pages as it is made, before the decode writes it, and mapped at a huge
+// page's boundary on both sides; a smaller block takes in its pages in one
+// call. Made, written and read so, a block costs 0.3 to 0.4 of the
+// processor time of one whose pages come in as written, from 1 to 48
+// megapixels (bench_block_pages; a 16 x 16 one costs the same either way).
+// Collapsed on a thread beside the decode instead, it cost as much as the
+// faults: the decode's writes reach pages first, and the collapse copies
+// them. The program's mapping of a block of kPopulatedWhole or more takes
 // in its pages in one call, and of a smaller one (a thumbnail's picture,
 // read only in part) as they are read. Where the system cannot collapse it
 // the block works as well, only slower to touch.
@@ -35,7 +40,6 @@
 
 #include "core/BitsBuffer.h"
 
-#include <functional>
 #include <optional>
 
 namespace tq {
@@ -49,13 +53,8 @@ int makePixelsFile();
 // sized anew for it (what it held before is gone, and a buffer made on it
 // before must not be written again), bytes as the system gave them (zero).
 // Nothing when the memory cannot be had or the size is out of range.
-// Taking in its pages (and collapsing them into huge pages) is most of the
-// cost of making it: with preparation given, that is left to the function
-// it receives, which a caller runs on a thread of its own beside the work
-// that writes the buffer (the buffer is good to write meanwhile, and its
-// mapping stays until the function has run). A block under kPreparedApart
-// is prepared at once, and preparation left empty.
-std::optional<BitsBuffer> makeSharedPixels(int fd, int w, int h, std::function<void()>* preparation = nullptr);
+// Its pages are taken in (collapsed into huge pages) as it is made.
+std::optional<BitsBuffer> makeSharedPixels(int fd, int w, int h);
 
 // The bytes of the largest memory file a picture within a picture memory
 // budget of `budget` bytes takes (its margins and the rounding of its size

@@ -3,10 +3,10 @@
 #include "core/WideVectors.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -189,115 +189,142 @@ bool unfilterPixels(const uint8_t* stored, const uint8_t* prior, uint8_t* out, i
     return unfilterPlain(stored, prior, out, b * size_t(from), b * size_t(to), b);
 }
 
-// Rows of this many bytes or more are undone on two threads at once.
-constexpr size_t kTwoThreadsLeast = size_t(1) << 20;
-// A row is undone a piece of this many pixels at a time, after each of
-// which the thread of the row below may go as far.
-constexpr int kPiece = 256;
-// A row's piece reads the row above up to this many pixels past its end
-// (the 16-byte reads of the up filter, the fourth lane of 3-byte pixels).
-constexpr int kReadAhead = 8;
-
-// Undoes and places the rows on one thread (threads 1) or on two, each
-// taking every other row: Paeth, average and sub go a pixel at a time, so
-// one row's pace is the processor's, but a row needs of the row above
-// only its pixels up to a little past where it is, so the row below
-// follows a piece behind. Each thread says how far it has come in its
-// present row (row y, pixel x as y (w + 1) + x, only ever growing); a row's
-// piece waits for the other thread to have come far enough in the row
-// above. The rows undone take turns in three buffers: a row's buffer is
-// written again three rows on, by the thread that undid the row that
-// read it, once that row is done.
+// Undoes and places rows in order, the rows undone taking turns in two
+// buffers (a row needs the one above), a row of zeros above the first.
 class RowsUndone {
 public:
-    RowsUndone(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed, size_t placedStride,
+    RowsUndone(const uint8_t* stored, size_t rowBytes, int w, int bpp, uint8_t* placed, size_t placedStride,
                const uint8_t* table)
-        : stored_(stored), rowBytes_(rowBytes), w_(w), h_(h), bpp_(bpp), placed_(placed), placedStride_(placedStride),
-          table_(table), rawBytes_(size_t(bpp) * size_t(w) + kRowSlack), buffers_(4 * rawBytes_, 0)
+        : stored_(stored), rowBytes_(rowBytes), w_(w), bpp_(bpp), placed_(placed), placedStride_(placedStride),
+          table_(table), rawBytes_(size_t(bpp) * size_t(w) + kRowSlack), buffers_(3 * rawBytes_, 0)
     {
     }
 
-    bool run(int threads)
+    // Rows from .. to - 1, those above already done; false for a filter
+    // type PNG does not define.
+    bool rows(int from, int to)
     {
-        threads_ = threads;
-        if (threads_ == 2) {
-            try {
-                std::thread other([this] { rows(1); });
-                rows(0);
-                other.join();
-                return !failed_.load();
-            } catch (const std::system_error&) {
-                threads_ = 1;
-            }
+        for (int y = from; y < to; ++y) {
+            const uint8_t* prior = y == 0 ? buffers_.data() + 2 * rawBytes_ : buffer(y - 1);
+            uint8_t* out = buffer(y);
+            if (!unfilterPixels(stored_ + size_t(y) * rowBytes_, prior, out, 0, w_, bpp_)) return false;
+            placePngRow(out, placed_ + size_t(y) * placedStride_, w_, bpp_, table_);
         }
-        rows(0);
-        return !failed_.load();
+        return true;
     }
 
 private:
-    int64_t mark(int y, int x) const { return int64_t(y) * (w_ + 1) + x; }
-
-    void say(int t, int64_t at)
-    {
-        progress_[t].store(at, std::memory_order_release);
-        progress_[t].notify_one();
-    }
-
-    // Waits until the other thread has come to mark `needed`; false once
-    // either has failed.
-    bool waitFor(int other, int64_t needed)
-    {
-        for (int spins = 0;; ++spins) {
-            const int64_t at = progress_[other].load(std::memory_order_acquire);
-            if (failed_.load(std::memory_order_relaxed)) return false;
-            if (at >= needed) return true;
-            if (spins > 1000) progress_[other].wait(at, std::memory_order_acquire);
-        }
-    }
-
-    void rows(int t)
-    {
-        const int other = 1 - t;
-        for (int y = t; y < h_; y += threads_) {
-            const uint8_t* prior = y == 0 ? zeros() : buffer(y - 1);
-            uint8_t* out = buffer(y);
-            const uint8_t* stored = stored_ + size_t(y) * rowBytes_;
-            for (int x = 0, end = 0; x < w_; x = end) {
-                end = std::min(w_, x + kPiece);
-                if (threads_ == 2 && y > 0 && !waitFor(other, mark(y - 1, std::min(w_, end + kReadAhead)))) return;
-                if (!unfilterPixels(stored, prior, out, x, end, bpp_)) {
-                    fail(t);
-                    return;
-                }
-                if (threads_ == 2) say(t, mark(y, end));
-            }
-            placePngRow(out, placed_ + size_t(y) * placedStride_, w_, bpp_, table_);
-        }
-    }
-
-    void fail(int t)
-    {
-        failed_.store(true);
-        say(t, std::numeric_limits<int64_t>::max());
-    }
-
-    uint8_t* buffer(int y) { return buffers_.data() + size_t(y % 3) * rawBytes_; }
-    const uint8_t* zeros() const { return buffers_.data() + 3 * rawBytes_; }
+    uint8_t* buffer(int y) { return buffers_.data() + size_t(y % 2) * rawBytes_; }
 
     const uint8_t* stored_;
     size_t rowBytes_;
-    int w_, h_, bpp_;
+    int w_, bpp_;
     uint8_t* placed_;
     size_t placedStride_;
     const uint8_t* table_;
     size_t rawBytes_;
-    std::vector<uint8_t> buffers_;   // three rows' turns, then a row of zeros
-    int threads_ = 1;
-    std::atomic<int64_t> progress_[2] = {0, 0};
-    std::atomic<bool> failed_{false};
+    std::vector<uint8_t> buffers_;
 };
 
+// The rows behind an inflate are taken in batches of at least this many
+// bytes of stored rows: a wake costs tens of microseconds on a virtual
+// machine, as long as undoing a row or two, so a thread woken for each row
+// would spend its time waking.
+constexpr size_t kBatchBytes = size_t(256) << 10;
+
 } // namespace
+
+// What the inflate and the thread behind it share, under the mutex: how
+// many rows are stored, whether to stop.
+struct PngRowsBehind::State {
+    State(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed, size_t placedStride,
+          const uint8_t* table)
+        : undone(stored, rowBytes, w, bpp, placed, placedStride, table), rowCount(h),
+          batch(int(std::max<size_t>(1, kBatchBytes / std::max<size_t>(rowBytes, 1))))
+    {
+    }
+
+    // The thread's work: each batch as it comes.
+    void follow()
+    {
+        int done = 0;
+        while (done < rowCount) {
+            int upTo = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                more.wait(lock, [&] { return stopped || ready > done; });
+                if (stopped) return;
+                upTo = ready;
+            }
+            if (!undone.rows(done, upTo)) {
+                failed = true;
+                return;
+            }
+            done = upTo;
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        more.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+    RowsUndone undone;
+    const int rowCount;
+    const int batch;   // rows a wake is worth
+    int told = 0;      // rows the thread was told of (the inflate's alone)
+    std::mutex mutex;
+    std::condition_variable more;
+    int ready = 0;   // rows stored whole
+    bool stopped = false;
+    std::thread thread;
+    // Written by the thread, read once it has been joined.
+    bool failed = false;
+};
+
+PngRowsBehind::PngRowsBehind(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
+                             size_t placedStride, const uint8_t* table)
+    : state_(std::make_unique<State>(stored, rowBytes, w, h, bpp, placed, placedStride, table))
+{
+    try {
+        state_->thread = std::thread([state = state_.get()] { state->follow(); });
+    } catch (const std::system_error&) {
+        // finish() does the work.
+    }
+}
+
+PngRowsBehind::~PngRowsBehind()
+{
+    if (state_) abandon();
+}
+
+void PngRowsBehind::storedRows(int rows)
+{
+    State& s = *state_;
+    if (rows - s.told < s.batch && rows < s.rowCount) return;
+    s.told = rows;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.ready = rows;
+    }
+    s.more.notify_one();
+}
+
+bool PngRowsBehind::finish()
+{
+    State& s = *state_;
+    storedRows(s.rowCount);
+    if (!s.thread.joinable()) return s.undone.rows(0, s.rowCount);
+    s.thread.join();
+    return !s.failed;
+}
+
+void PngRowsBehind::abandon() { state_->stop(); }
 
 bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int w, int bpp)
 {
@@ -307,8 +334,7 @@ bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, i
 bool unfilterAndPlacePngRows(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
                              size_t placedStride, const uint8_t* table)
 {
-    RowsUndone rows(stored, rowBytes, w, h, bpp, placed, placedStride, table);
-    return rows.run(rowBytes * size_t(h) >= kTwoThreadsLeast && h > 1 ? 2 : 1);
+    return RowsUndone(stored, rowBytes, w, bpp, placed, placedStride, table).rows(0, h);
 }
 
 void placePngRow(const uint8_t* raw, uint8_t* dest, int w, int bpp, const uint8_t* table)

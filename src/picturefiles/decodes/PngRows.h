@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tq {
 
@@ -30,11 +31,39 @@ void placePngRow(const uint8_t* raw, uint8_t* dest, int w, int bpp, const uint8_
 
 // Undoes the filters of h stored rows (rowBytes apart, each as
 // unfilterPngRow takes it) and places row y at placed + y placedStride (as
-// placePngRow does), each row once it is undone; many rows on two threads.
-// Placing row y must not write over stored row y + 1 or any after it.
-// False for a filter type PNG does not define (the rows placed before it
-// are then of no use either).
+// placePngRow does), each row once it is undone, one after another (a row
+// needs the row above undone). Placing row y must not write over stored
+// row y + 1 or any after it. False for a filter type PNG does not define
+// (the rows placed before it are then of no use either).
 bool unfilterAndPlacePngRows(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
                              size_t placedStride, const uint8_t* table);
+
+// The same, on a thread of its own, following an inflate that stores the
+// rows in order: the inflate says how many rows it has stored whole
+// (stored), and the rows are undone and placed behind it, a batch at a
+// time (the thread sleeps between batches: a stretch of work for each
+// wake). Whoever makes one calls finish() or abandon() before the rows go;
+// the destructor abandons. Where no thread can start, finish() does the
+// work.
+class PngRowsBehind {
+public:
+    PngRowsBehind(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
+                  size_t placedStride, const uint8_t* table);
+    ~PngRowsBehind();
+    PngRowsBehind(const PngRowsBehind&) = delete;
+    PngRowsBehind& operator=(const PngRowsBehind&) = delete;
+
+    // Rows 0 .. rows - 1 are stored whole (rows only grows).
+    void storedRows(int rows);
+    // Once every row is stored: waits until they are placed; false for a
+    // filter type PNG does not define.
+    bool finish();
+    // No more rows come: the thread stops where it is, and is waited for.
+    void abandon();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace tq

@@ -12,10 +12,10 @@
 // coded data stops early is refused, as FreeImage's is by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// would take it (see the source and ZlibWalk.h): copied out of its chunks to a buffer of its
-// own, inflated in one call into the buffer's tail and unfiltered forward
-// in place. Any other stream
-// goes through the PNG library row by row, and gets that decode's answer.
+// would take it (see the source and ZlibWalk.h): inflated straight out of
+// its chunks into the buffer's tail by the walk that judges it, and
+// unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
+// row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
 // between the PNG ways, and the rows), StraightPngWhole.cpp,

@@ -110,10 +110,8 @@ StraightDecode decodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& err, BitsBu
         return StraightDecode::Declined;
     jpeg_start_decompress(&cinfo);
     // The margins are cleared row by row beside the decoded rows, in one
-    // pass down the block: a clearing pass ahead of the decode touched
-    // every page of a fresh block first, as small pages, which the huge
-    // pages being made beside the decode then had to copy (a tenth of a
-    // 12 MP open's time).
+    // pass down the block, rather than in a pass of their own ahead of the
+    // decode that would go over every page of the block once more.
     bool cutShort = false;
     into.writeRows([&](int, uint8_t* row) {
         if (cutShort) return;

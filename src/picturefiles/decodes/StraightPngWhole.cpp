@@ -3,31 +3,30 @@
 //
 // The decode by rows (StraightPngRows.cpp) hands the library's inflater a
 // row's worth at a time, with the CRC and Adler-32 summed on the way. Taken
-// whole, the IDAT chunks are copied (each checked against its CRC) to the
-// head of the document's block when they fit in front of the rows, else to
-// a buffer of their own (the size of the stream, a fraction of the rows);
-// inflated from there by libdeflate in one call into the tail of the block,
-// and the rows are unfiltered forward into their places in the same block
-// (PngRows.h): no second picture-sized buffer, and the file's pages let go
-// behind the copy as before. The inflate's input and output never overlap.
+// whole, the stream is inflated straight out of its chunks, a window at a
+// time, into the tail of the document's block, and the rows are unfiltered
+// forward into their places in the same block (PngRows.h) on a second
+// thread behind the inflate: no copy of the stream, no second
+// picture-sized buffer, and the file's pages let go behind the read as
+// before.
 //
-// libdeflate takes some streams zlib refuses (fixed-code symbols 286 and
-// 287, distance codes 30 and 31, incomplete codes, distances past zlib's
-// window as the PNG library's calls fall) and gives pixels for them; the
-// PNG library's answer is zlib's. So a walk of the stream that writes
-// nothing judges it as zlib would (ZlibWalk.h), beside the inflate on a
-// thread of its own when the rows are many, and a stream it refuses goes
-// to the rows, which refuse it too. The walk leaves the Adler-32 to libdeflate, which checks
-// it against what it made: where the walk takes a stream, that is what
-// zlib makes of it.
+// The inflate is the walk that judges a stream as zlib fed as the PNG
+// library feeds it would (ZlibWalk.h), writing as it goes: it takes and
+// refuses exactly what the library's own path would, and checks the
+// Adler-32 against what it made. On a camera-grain photo's stream (two
+// thirds of its 24-bit size) it takes 0.55 of zlib's time, on a smooth
+// picture's 0.7 (libdeflate, which takes its input whole and some streams
+// zlib refuses, needed a copy of the stream beside the block and the walk
+// beside it: in all, more processor time). A stream it refuses goes to the
+// rows, which refuse it too.
 //
 // Only a clean stream is taken: a header the library read, then one run of
 // IDAT chunks, each with its CRC, holding one zlib stream that gives exactly
 // the picture's rows and ends with the chunks, its Adler-32 right; then
 // ancillary chunks with their CRCs and an IEND. Anything else (a damaged
 // chunk, a stream that ends early or runs long, a filter type PNG does not
-// have, an interlaced picture) goes to the rows from the start, so it gets
-// the library's own answer, whatever that is.
+// have, an interlaced picture) goes to the rows, so it gets the library's
+// own answer, whatever that is.
 //
 // The library reports a failure by a long jump: everything between the
 // jump's target and the library calls below is plain data, so that no
@@ -43,10 +42,9 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
-#include <future>
+#include <functional>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include <libdeflate.h>
@@ -156,6 +154,7 @@ struct ImageData {
     uint64_t end = 0;      // where the chunk after it starts
     uint64_t bytes = 0;    // of zlib stream in its chunks
     size_t chunks = 0;
+    std::vector<uint32_t> lengths;   // of each chunk's data, in order
 };
 
 std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFile* file, uint64_t at)
@@ -169,6 +168,11 @@ std::optional<ImageData> findImageData(const HandedBytes& input, const PictureFi
         if (std::memcmp(head + 4, "IDAT", 4) != 0) break;
         const uint32_t length = getBE32(head);
         if (length > 0x7FFFFFFFu) return std::nullopt;
+        try {
+            data.lengths.push_back(length);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
         data.bytes += length;
         ++data.chunks;
         at += kChunkFrame + length;
@@ -220,49 +224,85 @@ bool cleanEnd(const HandedBytes& input, uint64_t at)
     }
 }
 
-// Copies the zlib stream out of the run's chunks to into, checking each
-// chunk's CRC, and notes each chunk's length in lengths; false for a chunk
-// that does not hold what the run said or whose CRC differs.
-bool copyImageData(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* into,
-                   std::vector<uint32_t>& lengths)
-{
-    const uint32_t typeCrc = libdeflate_crc32(0, "IDAT", 4);
-    uint64_t at = data.first;
-    uint64_t left = data.bytes;
-    uint64_t forgotten = 0;
-    uint8_t head[kChunkHead];
-    uint8_t stored[4];
-    for (size_t k = 0; k < data.chunks; ++k) {
-        if (input.read(at, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
-        const uint32_t length = getBE32(head);
-        if (length > left || input.read(at + kChunkHead, into, length) != length) return false;
-        if (input.read(at + kChunkHead + length, stored, 4) != 4 ||
-            getBE32(stored) != libdeflate_crc32(typeCrc, into, length))
-            return false;
-        lengths.push_back(length);
-        into += length;
-        left -= length;
-        at += kChunkFrame + length;
-        forgetBehind(input, file, at, forgotten);
-    }
-    return left == 0;
-}
-
-// A stream is taken whole while it is no larger than half the block or
-// this: one that does not fit in front of the stored rows is copied to a
-// buffer of its own, and the peak memory grows by it (a photograph's stream
-// is a fraction of its rows, a smooth picture's far less); a larger one
-// goes to the rows, which need none.
-constexpr size_t kOwnStreamMost = size_t(1) << 20;
+// A stream is taken whole while it is no larger than the rows it holds or
+// this: a photograph's stream is a fraction of its rows (a camera's, with
+// its grain, about two thirds), a smooth picture's far less; one larger
+// grows the rows it holds, which no ordinary writer makes, and goes to the
+// rows.
+constexpr size_t kStreamMostBeyondRows = size_t(1) << 20;
 
 // The PNG library hands zlib the stream a chunk's data at a time, in
 // pieces of at most this.
 constexpr size_t kLibraryPiece = PNG_IDAT_READ_SIZE;
 
-// Rows up to this are judged on the decode's own thread, after the inflate:
-// their walk takes a fraction of a millisecond, less than a thread's start
-// on a busy machine.
-constexpr size_t kJudgedApartLeast = size_t(256) << 10;
+// The stream read straight out of its chunks, each chunk's CRC checked as
+// its data goes by, and the file's pages let go behind the read. A chunk
+// that is not what the run said, or whose CRC differs, ends the stream
+// there.
+class ChunkData : public ZlibInput {
+public:
+    ChunkData(const HandedBytes& input, const PictureFile* file, const ImageData& data)
+        : input_(input), file_(file), lengths_(data.lengths), at_(data.first)
+    {
+    }
+
+    size_t read(uint8_t* into, size_t most) override
+    {
+        while (leftInChunk_ == 0) {
+            if (inChunk_ && !chunkEnded()) return 0;
+            if (chunk_ == lengths_.size()) return 0;
+            uint8_t head[kChunkHead];
+            if (input_.read(at_, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0 ||
+                getBE32(head) != lengths_[chunk_])
+                return 0;
+            leftInChunk_ = lengths_[chunk_++];
+            crc_ = libdeflate_crc32(0, "IDAT", 4);
+            inChunk_ = true;
+            at_ += kChunkHead;
+        }
+        const size_t take = size_t(std::min<uint64_t>(leftInChunk_, most));
+        if (input_.read(at_, into, take) != take) return 0;
+        crc_ = libdeflate_crc32(crc_, into, take);
+        at_ += take;
+        leftInChunk_ -= take;
+        forgetBehind(input_, file_, at_, forgotten_);
+        return take;
+    }
+
+    // Every chunk read to its end and its CRC right.
+    bool allRead() { return leftInChunk_ == 0 && chunk_ == lengths_.size() && (!inChunk_ || chunkEnded()); }
+
+private:
+    bool chunkEnded()
+    {
+        uint8_t sum[4];
+        inChunk_ = false;
+        if (input_.read(at_, sum, 4) != 4 || getBE32(sum) != crc_) return false;
+        at_ += 4;
+        return true;
+    }
+
+    const HandedBytes& input_;
+    const PictureFile* file_;
+    const std::vector<uint32_t>& lengths_;   // as the run was found
+    uint64_t at_, forgotten_ = 0;
+    size_t chunk_ = 0;   // the next chunk
+    uint64_t leftInChunk_ = 0;
+    uint32_t crc_ = 0;
+    bool inChunk_ = false;
+};
+
+// Inflates the stream straight out of its chunks into the stored rows as
+// zlib fed as the PNG library feeds it would (ZlibWalk.h: the walk's
+// judgement, writing as it goes), telling undone each row stored whole.
+bool inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
+                       size_t rowBytes, size_t rows, PngRowsBehind& undone)
+{
+    ChunkData chunks(input, file, data);
+    const ZlibFeeding feeding{data.lengths, rowBytes, rows, kLibraryPiece};
+    const std::function<void(size_t)> told = [&undone](size_t whole) { undone.storedRows(int(whole)); };
+    return zlibInflate(chunks, size_t(data.bytes), feeding, stored, told) && chunks.allRead();
+}
 
 } // namespace
 
@@ -292,7 +332,8 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     if (source.at < kChunkHead) return std::nullopt;
     const std::optional<ImageData> data = findImageData(input, file, source.at - kChunkHead);
     if (!data || !cleanEnd(input, data->end)) return std::nullopt;
-    // The walk let go of what it read; the copy reads it again in order.
+    // The search let go of what it read; the inflate reads it again in
+    // order.
     if (file) file->forgetAll();
 
     // The block, row y of the picture at offset (y + 2) S + 8 of it, S its
@@ -300,9 +341,7 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // inflated to its end but for `behind` bytes, and row y's pixels, placed
     // once row y is unfiltered, end before stored row y + 1 begins as long
     // as behind <= (S - R)(H - 1 - y) + 2 S + 8 for every y < H - 1, that
-    // is behind <= 3 S - R + 8. The stream goes in front of the stored rows
-    // (a picture of three samples leaves a quarter of the block there) or
-    // in a buffer of its own, so the inflate never writes where it reads.
+    // is behind <= 3 S - R + 8.
     const int w = into.width(), h = into.height();
     const int bpp = header.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const size_t stride = size_t(into.stride());
@@ -310,55 +349,16 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     const size_t rows = rowBytes * size_t(h);
     const size_t behind = 3 * stride - rowBytes + 8;
     const size_t blockBytes = BitsBuffer::byteSizeFor(w, h);
-    const size_t streamBytes = size_t(data->bytes);
     uint8_t* const stored = into.data() + blockBytes - behind - rows;
-    if (streamBytes < 2 || streamBytes > std::max(blockBytes / 2, kOwnStreamMost)) return std::nullopt;
-    // In the block's head the stream costs no memory of its own, but the
-    // placed rows write over it, so they wait for the walk to be done.
-    const bool inBlock = streamBytes <= size_t(stored - into.data());
-    std::vector<uint8_t> own;
-    std::vector<uint32_t> lengths;
-    try {
-        if (!inBlock) own.resize(streamBytes);
-        lengths.reserve(data->chunks);
-    } catch (const std::bad_alloc&) {
+    if (data->bytes < 2 || data->bytes > std::max<uint64_t>(rows, kStreamMostBeyondRows)) return std::nullopt;
+    // Each row is unfiltered against the one above, then placed, behind the
+    // inflate.
+    PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr);
+    if (!inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone)) {
+        undone.abandon();
         return std::nullopt;
     }
-    uint8_t* const copied = inBlock ? into.data() : own.data();
-    if (!copyImageData(input, file, *data, copied, lengths)) return std::nullopt;
-    const std::span<const uint8_t> stream(copied, streamBytes);
-    if ((stream[0] >> 4) > 7) return std::nullopt;
-
-    // The walk judges the stream of many rows beside the inflate (and the
-    // unfilter, when the stream has a buffer of its own), and its answer is
-    // waited for before anything is written over the stream. (A thread that
-    // cannot start leaves the judging to this one.) It is declared after the
-    // stream, so a return waits for it before the stream goes.
-    const ZlibFeeding feeding{lengths, rowBytes, size_t(h), kLibraryPiece};
-    const auto walk = [stream, &feeding] { return zlibWouldTake(stream.data(), stream.size(), feeding); };
-    std::optional<std::future<bool>> judged;
-    try {
-        if (rows >= kJudgedApartLeast) judged = std::async(std::launch::async, walk);
-    } catch (const std::system_error&) {
-        judged.reset();
-    } catch (const std::bad_alloc&) {
-        judged.reset();
-    }
-    const auto zlibWould = [&] { return judged ? judged->get() : walk(); };
-
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater) return std::nullopt;
-    size_t used = 0, made = 0;
-    const libdeflate_result inflated =
-        libdeflate_zlib_decompress_ex(inflater, stream.data(), streamBytes, stored, rows, &used, &made);
-    libdeflate_free_decompressor(inflater);
-    if (inflated != LIBDEFLATE_SUCCESS || used != streamBytes || made != rows) return std::nullopt;
-    if (inBlock && !zlibWould()) return std::nullopt;
-
-    // Each row is unfiltered against the one above, then placed.
-    if (!unfilterAndPlacePngRows(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr))
-        return std::nullopt;
-    if (!inBlock && !zlibWould()) return std::nullopt;
+    if (!undone.finish()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;

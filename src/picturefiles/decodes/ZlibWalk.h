@@ -1,8 +1,8 @@
-// zlib's answer for a PNG's image data without inflating it: a walk of the
-// deflate stream that writes nothing and refuses exactly what zlib's inflate
-// refuses when the PNG library feeds it (StraightPngWhole.cpp inflates with
-// libdeflate, which takes streams zlib refuses, and asks this walk whether
-// the library's own path would have taken the stream).
+// zlib's answer for a PNG's image data: a walk of the deflate stream that
+// refuses exactly what zlib's inflate refuses when the PNG library feeds
+// it, writing nothing (zlibWouldTake) or writing what it makes
+// (zlibInflate, the inflate of StraightPngWhole.cpp: a faster inflate,
+// libdeflate, takes streams zlib refuses).
 //
 // The library feeds zlib a row's room of output at a time, and the input a
 // chunk's data at a time in pieces of at most `piece` bytes (never across a
@@ -24,13 +24,15 @@
 // the calls fall; then exactly rows x rowBytes bytes made, the stream ended,
 // four bytes of check and nothing after them.
 //
-// The Adler-32 is not judged: the walk makes no output to sum. The inflate
-// that makes the output checks it (libdeflate compares the check with what
-// it made, and where the walk takes a stream, what it made is zlib's).
+// The walk that writes nothing leaves the Adler-32 unjudged: it makes no
+// output to sum. zlibInflate, the walk writing as it goes, for a stream
+// read a piece at a time (a PNG's chunks, with no copy of the whole
+// stream), checks it against what it made.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace tq {
@@ -46,5 +48,26 @@ struct ZlibFeeding {
 // end to end) to exactly rows x rowBytes bytes and end with the stream,
 // the Adler-32 aside.
 bool zlibWouldTake(const uint8_t* stream, size_t n, const ZlibFeeding& feeding);
+
+// Where an inflate takes a stream from, a piece at a time (a PNG's chunks).
+class ZlibInput {
+public:
+    virtual ~ZlibInput() = default;
+    // Up to most bytes of the stream, the next ones; 0 when they cannot be
+    // had (the stream is then refused).
+    virtual size_t read(uint8_t* into, size_t most) = 0;
+};
+
+// The same judgement with the rows made: the stream (n bytes, the chunks'
+// data end to end) read from input, inflated into out (rows x rowBytes
+// bytes), the Adler-32 checked against what it made. True when zlib, fed
+// so, would take the stream and make these bytes; false as soon as it
+// would not (out then holds anything). rowsMade(k) is called as the first
+// k rows come out whole and are done with, k only growing: the inflate
+// copies its matches out of what it made, so only rows the stream can no
+// longer reach back to are told, and those may then be written over; the
+// rest are the caller's once this returns.
+bool zlibInflate(ZlibInput& input, size_t n, const ZlibFeeding& feeding, uint8_t* out,
+                 const std::function<void(size_t)>& rowsMade);
 
 } // namespace tq

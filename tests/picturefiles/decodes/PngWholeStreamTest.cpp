@@ -21,18 +21,21 @@ namespace {
 using namespace testing;
 
 // The stored rows of a w x h picture of bpp bytes a pixel: row y filtered by
-// type y % 5; smooth rows hold small differences (they compress), the
-// others noise (it does not).
-Bytes storedRows(int w, int h, int bpp, bool smooth, uint32_t seed = 1)
+// type y % 5, its bytes below `levels`: smooth rows (8, or 4) hold small
+// differences, whose stream is about 0.4 (0.27) of the rows, mostly
+// matches; noise (256) does not compress.
+Bytes storedRows(int w, int h, int bpp, unsigned levels, uint32_t seed = 1)
 {
     std::mt19937 rng(seed);
     Bytes rows;
     for (int y = 0; y < h; ++y) {
         rows.push_back(uint8_t(y % 5));
-        for (int i = 0; i < w * bpp; ++i) rows.push_back(uint8_t(smooth ? rng() % 8 : rng()));
+        for (int i = 0; i < w * bpp; ++i) rows.push_back(uint8_t(rng() % levels));
     }
     return rows;
 }
+
+Bytes storedRows(int w, int h, int bpp, bool smooth) { return storedRows(w, h, bpp, smooth ? 8u : 256u); }
 
 Bytes zlibOf(const Bytes& raw, int level = Z_DEFAULT_COMPRESSION, int windowBits = 15)
 {
@@ -123,13 +126,13 @@ std::vector<Case> cases()
     const Bytes good = pngOf(w, h, rgb, zlibOf(smooth3), 100);
     std::vector<Case> all = {
         {"RGB in many chunks", w, h, good, true},
-        // Rows enough that the stream is judged on a thread of its own while
-        // it lies in the block's head, where the rows are placed.
-        {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, true)), 8192), true},
-        // Rows enough to be undone on two threads, a width no piece divides.
-        {"RGB of rows for two threads", 700, 500, pngOf(700, 500, rgb, zlibOf(storedRows(700, 500, 3, true)), 8192), true},
-        {"RGBA of rows for two threads, a gamma of 0.5", 520, 500,
-         pngOf(520, 500, rgba, zlibOf(storedRows(520, 500, 4, true)), 8192, framed("gAMA", be32(50000))), true},
+        // Rows enough to be undone behind the inflate in several batches,
+        // and a stream longer than the inflate's window of input.
+        {"RGB of many rows", 400, 300, pngOf(400, 300, rgb, zlibOf(storedRows(400, 300, 3, 4u)), 8192), true},
+        {"RGB of many wide rows", 1100, 320, pngOf(1100, 320, rgb, zlibOf(storedRows(1100, 320, 3, true)), 8192),
+         true},
+        {"RGBA of many rows, a gamma of 0.5", 1030, 260,
+         pngOf(1030, 260, rgba, zlibOf(storedRows(1030, 260, 4, true)), 8192, framed("gAMA", be32(50000))), true},
         {"RGBA in one chunk", w, h, pngOf(w, h, rgba, zlibOf(smooth4)), true},
         {"RGB noise", w, h, pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false))), true},
         {"RGBA noise, stored", w, h, pngOf(w, h, rgba, zlibOf(storedRows(w, h, 4, false), 0), 500), true},
@@ -140,8 +143,7 @@ std::vector<Case> cases()
         {"the display's gamma", w, h, pngOf(w, h, rgb, zlibOf(smooth3), 8192, framed("gAMA", be32(45455))), true},
         {"sRGB", w, h, pngOf(w, h, rgba, zlibOf(smooth4), 8192, framed("sRGB", {0})), true},
         {"a window that holds the picture", 8, 8, pngOf(8, 8, rgb, zlibOf(storedRows(8, 8, 3, true), 6, 9)), true},
-        // zlib keeps only the 512 bytes the header names; libdeflate would
-        // look further back.
+        // zlib keeps only the 512 bytes the header names.
         {"a window shorter than the picture", w, h, pngOf(w, h, rgb, zlibOf(smooth3, 6, 9)), true},
         {"a distance past the window, inside its row", 200, 2, pngOf(200, 2, rgb, pastTheWindow(400, 300, 1202)), true},
         {"interlaced", w, h, savedByFreeImage(freeImageRgb(w, h), FIF_PNG, PNG_INTERLACED), false},
@@ -156,10 +158,15 @@ std::vector<Case> cases()
     std::fill(halfZero.begin(), halfZero.begin() + long(halfZero.size() / 2), 0);
     all.push_back({"a stream whose second half grows", 640, 600,
                    pngOf(640, 600, rgb, fixedCodesOf(halfZero, halfZero.size() / 2)), true});
+    // Each damage to a smooth picture's stream (mostly matches) and to
+    // noise (literals).
+    const Bytes noisy = pngOf(w, h, rgb, zlibOf(storedRows(w, h, 3, false)), 1000);
     const auto damaged = [&](const std::string& name, auto change) {
-        Bytes b = good;
-        change(b);
-        all.push_back({name, w, h, b, false});
+        for (const bool smooth : {true, false}) {
+            Bytes b = smooth ? good : noisy;
+            change(b);
+            all.push_back({name + (smooth ? "" : ", noise"), w, h, b, false});
+        }
     };
     damaged("a middle IDAT's CRC", [](Bytes& b) { b[idats(b)[3].at + 12] ^= 1; });
     damaged("the last IDAT's CRC", [](Bytes& b) {
@@ -186,25 +193,33 @@ std::vector<Case> cases()
     const auto stream = [&](const std::string& name, const Bytes& zlib, size_t chunk = 100) {
         all.push_back({name, w, h, pngOf(w, h, rgb, zlib, chunk), false});
     };
-    Bytes shortStream = smooth3, longStream = smooth3, badFilter = smooth3;
-    shortStream.resize(shortStream.size() - 50);
-    longStream.insert(longStream.end(), 30, 1);
-    badFilter[7 * size_t(1 + 3 * w)] = 5;
-    stream("a stream that ends early", zlibOf(shortStream));
-    stream("a stream that runs long", zlibOf(longStream));
-    stream("a filter type PNG does not have", zlibOf(badFilter));
-    Bytes badFilterFarDown = storedRows(700, 500, 3, true);
-    badFilterFarDown[333 * size_t(1 + 3 * 700)] = 5;
-    all.push_back({"a filter type PNG does not have, far down rows for two threads", 700, 500,
-                   pngOf(700, 500, rgb, zlibOf(badFilterFarDown)), false});
-    Bytes trailing = zlibOf(smooth3);
-    trailing.insert(trailing.end(), {1, 2, 3});
-    stream("bytes after the stream", trailing);
-    // The four bytes of the Adler-32 in a chunk of their own, one of them
-    // wrong: the library, done with the rows, reads them only to check.
-    Bytes badAdler = zlibOf(smooth3);
-    badAdler.back() ^= 1;
-    stream("an Adler-32 alone in the last chunk, wrong", badAdler, badAdler.size() - 4);
+    for (const bool smooth : {true, false}) {
+        const std::string where = smooth ? "" : ", noise";
+        const Bytes rows = smooth ? smooth3 : storedRows(w, h, 3, false);
+        Bytes shortStream = rows, longStream = rows, badFilter = rows;
+        shortStream.resize(shortStream.size() - 50);
+        longStream.insert(longStream.end(), 30, 1);
+        badFilter[7 * size_t(1 + 3 * w)] = 5;
+        stream("a stream that ends early" + where, zlibOf(shortStream));
+        stream("a stream that runs long" + where, zlibOf(longStream));
+        stream("a filter type PNG does not have" + where, zlibOf(badFilter));
+        Bytes trailing = zlibOf(rows);
+        trailing.insert(trailing.end(), {1, 2, 3});
+        stream("bytes after the stream" + where, trailing);
+        // The four bytes of the Adler-32 in a chunk of their own, one of
+        // them wrong: the library, done with the rows, reads them only to
+        // check.
+        Bytes badAdler = zlibOf(rows);
+        badAdler.back() ^= 1;
+        stream("an Adler-32 alone in the last chunk, wrong" + where, badAdler, badAdler.size() - 4);
+    }
+    for (const bool smooth : {true, false}) {
+        Bytes badFilterFarDown = storedRows(1100, 320, 3, smooth ? 4u : 8u);
+        badFilterFarDown[233 * size_t(1 + 3 * 1100)] = 5;
+        all.push_back({std::string("a filter type PNG does not have, far down many rows") +
+                           (smooth ? "" : ", less smooth"),
+                       1100, 320, pngOf(1100, 320, rgb, zlibOf(badFilterFarDown)), false});
+    }
     return all;
 }
 

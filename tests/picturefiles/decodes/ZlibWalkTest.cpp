@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 
@@ -343,6 +345,90 @@ TEST(ZlibWalk, JudgesEachStreamAsZlibFedAsThePngLibraryFeedsIt)
         const ZlibFeeding feeding{c.chunks, c.rowBytes, c.rows, 8192};
         EXPECT_EQ(zlibTakesAsFed(c.stream.data(), feeding, false), c.taken) << "zlib";
         EXPECT_EQ(zlibWouldTake(c.stream.data(), c.stream.size(), feeding), c.taken) << "the walk";
+    }
+}
+
+// A stream handed over in pieces of a few hundred bytes, as a PNG's chunks
+// hand theirs.
+class Pieces : public ZlibInput {
+public:
+    explicit Pieces(const Bytes& stream) : stream_(stream) {}
+    size_t read(uint8_t* into, size_t most) override
+    {
+        const size_t take = std::min({most, size_t(333), stream_.size() - at_});
+        std::copy_n(stream_.begin() + long(at_), take, into);
+        at_ += take;
+        return take;
+    }
+
+private:
+    const Bytes& stream_;
+    size_t at_ = 0;
+};
+
+// zlib's bytes for a stream it takes (the Adler-32 unread).
+Bytes zlibMade(const Bytes& stream, size_t n)
+{
+    Bytes out(std::max<size_t>(n, 1));
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 0), Z_OK);
+    inflateValidate(&z, 0);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    out.resize(n);
+    return out;
+}
+
+// The inflate that writes as the walk judges takes what zlib takes, the
+// Adler-32 judged too, and makes zlib's bytes: each case above with its
+// check as written (most are 0) and made right, and streams longer than the
+// inflate's window of input, deflated and stored; the rows it tells as done
+// with only grow, and lie the window's size and a row behind what it made.
+TEST(ZlibWalk, InflatesAsZlibFedAsThePngLibraryFeedsIt)
+{
+    std::vector<Case> all = cases();
+    Bytes large(300 * 1001);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i % 1001 == 0 ? i % 5 : (i * 7919 / 13) % 97);
+    for (const int level : {9, 0}) {
+        Bytes stream = zlibOf(large, level);
+        all.push_back({level ? "a long stream" : "a long stream, stored", stream, 1001, 300, true,
+                       {uint32_t(stream.size())}});
+    }
+    for (const Case& c : all) {
+        const size_t n = c.rowBytes * c.rows;
+        const ZlibFeeding feeding{c.chunks, c.rowBytes, c.rows, 8192};
+        Bytes mended = c.stream;
+        if (c.taken && mended.size() >= 4) {
+            const Bytes made = zlibMade(c.stream, n);
+            const Bytes check = be32(adlerOf(made));
+            std::copy(check.begin(), check.end(), mended.end() - 4);
+        }
+        for (const Bytes* stream : {static_cast<const Bytes*>(&c.stream), static_cast<const Bytes*>(&mended)}) {
+            SCOPED_TRACE(c.name + (stream == &mended ? ", its check made right" : ""));
+            const bool zlibTakes = zlibTakesAsFed(stream->data(), feeding, true);
+            if (stream == &mended) {
+                EXPECT_EQ(zlibTakes, c.taken) << "zlib";
+            }
+            Pieces input(*stream);
+            Bytes out(n + 1, 0xA5);
+            size_t told = 0;
+            bool toldGrows = true;
+            const std::function<void(size_t)> rowsMade = [&](size_t rows) {
+                toldGrows = toldGrows && rows > told;
+                told = rows;
+            };
+            EXPECT_EQ(zlibInflate(input, stream->size(), feeding, out.data(), rowsMade), zlibTakes);
+            EXPECT_TRUE(toldGrows);
+            EXPECT_LE(told * c.rowBytes + 32768, std::max<size_t>(n, 32768));
+            if (zlibTakes) {
+                EXPECT_EQ(Bytes(out.begin(), out.begin() + long(n)), zlibMade(*stream, n));
+                EXPECT_EQ(out[n], 0xA5) << "written past the rows";
+            }
+        }
     }
 }
 

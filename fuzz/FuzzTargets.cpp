@@ -706,6 +706,57 @@ FuzzOutcome gifFile(ByteView b)
     return {outcome.taken || back.taken, {}};
 }
 
+// A PNG as a decoder decodes it (decodePictureFile: the format table's
+// decode, its cut of the metadata and the library's header, then the
+// straight decode into the block, or FreeImage), from its file on disk, as
+// gifFile's are, into a block filled with 0xFF. Where the straight decode
+// takes the file's kind, its answer is the PNG library's rows' on the
+// same bytes (decodePngByRows: no file, one thread), pixel for pixel and
+// depth for depth, a refusal for a refusal. The sides the header claims
+// are the decoder's to judge, by the budget: a few kilobytes of a
+// compressible stream hold a picture large enough for every path a large
+// picture takes (its rows undone on a thread of their own, the file's
+// pages let go behind the read).
+FuzzOutcome pngFile(ByteView b)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::optional<PictureFile> file = asPictureFile(b, "fuzz.png");
+    if (!file) return {};
+    PictureRequest request;
+    request.path = "fuzz.png";
+    request.ext = "png";
+    std::optional<PictureSize> made;
+    const PixelsMaker blocks = decoderBlocks(0xFF);
+    const OpenedPixels opened = decodePictureFile(request, *file, [&](int w, int h) {
+        BitsBuffer block = blocks(w, h);
+        if (!made) made = PictureSize{w, h};
+        return block;
+    });
+    // The straight decode runs on the first block made, of the header's
+    // sides; a 16-bit picture's is held to FreeImage's by png-16.
+    const HandedBytes input = pngWithoutMetadata(b);
+    if (!made || input.empty() || png16Bits(input)) return {opened.ok, {}};
+    BitsBuffer rows;
+    try {
+        rows = BitsBuffer(int(made->width), int(made->height));
+    } catch (const std::bad_alloc&) {
+        return {opened.ok, {}};
+    }
+    int16_t depth = 0;
+    const StraightDecode expected = decodePngByRows(input, nullptr, rows, depth);
+    if (expected == StraightDecode::Failed && opened.ok) return broken("a PNG the library's rows refuse is decoded");
+    if (expected == StraightDecode::Decoded) {
+        if (!opened.ok) return broken("a PNG the library's rows decode is refused");
+        if (opened.bitsPerPixel != depth || !(opened.pixels == rows))
+            return broken("a PNG decoded from its file otherwise than the library's rows decode it");
+    }
+    return {opened.ok, {}};
+}
+
 // The other formats whose readers a check or the platform loader's own
 // checks stand before: the extension first, up to a line feed, then the
 // file (a row of the format table whose reader is neither of these is not
@@ -875,6 +926,7 @@ constexpr FuzzTarget kTargets[] = {
     {"gif-straight", gifStraight},
     // The decodes as a decoder process runs them, from a file.
     {"gif-file", gifFile},
+    {"png-file", pngFile},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

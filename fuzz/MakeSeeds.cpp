@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "TempFolder.h"
 #include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PngStreamFixtures.h"
 
 #include "core/ByteOrder.h"
 #include "core/Region.h"
@@ -69,24 +70,24 @@ Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, i
 // rarest once in 32768 bytes. Compressed as literals alone, the rarer half
 // of them get codes of 12 to 15 bits, past the first level of the walk's
 // literal table (11 bits), each looked up in a subtable.
-Bytes halvingBytes()
+Bytes halvingBytes(size_t size = 32768)
 {
-    Bytes raw(32768);
+    Bytes raw(size);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t('a' + std::countr_zero(i + 1));
     return raw;
 }
 
-// Bytes of no pattern, with a copy of ten bytes from a distance back after
-// every six, the distances drawn from the starts of the distance codes 0
-// to 11, each half as often as the one before: the rarer distance codes
-// get codes of 9 to 11 bits, past the first level of the walk's distance
-// table (8 bits). 65520 bytes: a copy for each of the 4095 distances.
-Bytes halvingDistances()
+// `size` bytes of no pattern, with a copy of ten bytes from a distance back
+// after every six, the distances drawn from the starts of the distance
+// codes 0 to 11, each half as often as the one before (in turns of 4095
+// copies): the rarer distance codes get codes of 9 to 11 bits, past the
+// first level of the walk's distance table (8 bits).
+Bytes halvingDistances(size_t size = 65520)
 {
     static constexpr uint16_t kDistanceStarts[12] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49};
     Bytes raw;
     uint32_t noise = 12345;
-    for (uint32_t m = 1; m < 4096; ++m) {
+    for (uint32_t m = 1; raw.size() < size; m = m % 4095 + 1) {
         for (int i = 0; i < 6; ++i) {
             noise = noise * 1103515245u + 12345u;
             raw.push_back(uint8_t(noise >> 16));
@@ -94,7 +95,18 @@ Bytes halvingDistances()
         const size_t from = raw.size() - kDistanceStarts[std::countr_zero(m)];
         for (size_t i = 0; i < 10; ++i) raw.push_back(raw[from + i]);
     }
+    raw.resize(size);
     return raw;
+}
+
+// A w x h RGB PNG whose stored rows are bytes, each row's first byte made
+// its filter type (none), deflated with the strategy given.
+Bytes pngOfRows(int w, int h, Bytes rows, int strategy)
+{
+    const size_t rowBytes = 1 + 3 * size_t(w);
+    for (size_t y = 0; y < size_t(h); ++y) rows[y * rowBytes] = 0;
+    const Bytes stream = fedStream(rows, 1, 9, 0, 0, 15, strategy);
+    return pngOf(w, h, 2, Bytes(stream.begin() + 3, stream.end()));
 }
 
 struct Seed {
@@ -416,6 +428,17 @@ std::map<std::string, std::vector<Seed>> seeds()
           {"mapped-rle.tga", tgaColourMappedFile(true, 2, 16, map16, targaRows(6, 3, 2, 4), 0x20)},
           {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
         {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
+        // Pictures large enough for every path of a large one, and streams
+        // whose codes run past the first level of the walk's tables.
+        {"png-file",
+         {{"rgb.png", png},
+          {"rgb-2000x2000.png", savedAs(FIF_PNG, 2000, 2000)},
+          {"rgba-700x500.png", pngWithAlpha(700, 500)},
+          {"rgb-gamma-600x400.png", pngWithChunk(savedAs(FIF_PNG, 600, 400), "gAMA", {0, 0, 0xC3, 0x50})},
+          {"long-literal-codes.png", pngOfRows(300, 100, halvingBytes(300 * 100 * 3 + 100), Z_HUFFMAN_ONLY)},
+          {"long-distance-codes.png", pngOfRows(300, 100, halvingDistances(300 * 100 * 3 + 100), Z_DEFAULT_STRATEGY)},
+          {"grey.png", savedGrey(FIF_PNG, 6, 4)},
+          {"rgb16.png", savedConverted(6, 4, asRgb16, FIF_PNG)}}},
         {"png-rows", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         {"png-unfilter", {{"every-filter", pngStoredRows()}}},
         {"png-16",

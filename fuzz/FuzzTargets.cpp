@@ -543,16 +543,20 @@ FuzzOutcome pngUnfilter(ByteView b)
 // ---- What else is read from a file before a library reads it ------------------
 
 // Every reader of the sides a header claims, as the format table names
-// them, read as a file of each such format would be, and the platform
-// loader's (which asks its reader, but for a GIF or an X pixmap).
+// them, read as a file of each such format would be, the platform
+// loader's (which asks its reader, but for a GIF or an X pixmap), and the
+// program's own reading of a header before any decoder sees the file
+// (headerSides: the rows' readers, and by content PNG's, JPEG's, GIF's and
+// the Windows bitmap's), which runs in the program itself.
 FuzzOutcome sides(ByteView b)
 {
-    std::set<std::optional<PictureSize> (*)(ByteView)> readers;
+    std::set<std::optional<PictureSize> (*)(ByteView)> readers = {pngSides, jpegFrameSize, gifSides, bmpSides};
     for (const PictureFormat& row : pictureFormats())
         if (row.sides) readers.insert(row.sides);
     bool taken = false;
     for (const auto read : readers) taken |= read(b).has_value();
     taken |= platformPictureSize(b).has_value();
+    taken |= headerSides({"picture.png", "png", {}}, b).has_value();
     return {taken, {}};
 }
 

@@ -47,21 +47,25 @@ inline OpenedPixels dyingDecode(const PictureRequest& request, const PictureFile
 inline const NamedPictureDecode dyingDecodeName{"dying", &dyingDecode};
 
 // For its lifetime, every read of a picture file meets decoders that run
-// the decode named (a registered double), ended at the time limit given.
+// the decode named (a registered double), with the limits given (zero: the
+// program's).
 class PlacedDecoders {
 public:
-    explicit PlacedDecoders(const char* decode, std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
-        : pool_(options(decode, timeLimit)), placed_(pool_)
+    explicit PlacedDecoders(const char* decode, std::chrono::seconds processorTime = {},
+                            std::chrono::milliseconds unwatchedLimit = {})
+        : pool_(options(decode, processorTime, unwatchedLimit)), placed_(pool_)
     {
     }
     DecoderPool& pool() { return pool_; }
 
 private:
-    static DecoderPool::Options options(const char* decode, std::chrono::milliseconds timeLimit)
+    static DecoderPool::Options options(const char* decode, std::chrono::seconds processorTime,
+                                        std::chrono::milliseconds unwatchedLimit)
     {
         DecoderPool::Options o;
         o.decode = decode;
-        o.timeLimit = timeLimit;
+        o.processorTime = processorTime;
+        o.unwatchedLimit = unwatchedLimit;
         return o;
     }
 
@@ -78,8 +82,8 @@ inline bool decodeHangsOn(const std::string& path)
 }
 
 // Hangs on a file that says so until the decoder is ended (by its reader,
-// its time limit or from outside), asleep; decodes any other file as the
-// program does.
+// the wall-clock limit of a read nobody watches or from outside), asleep,
+// taking no processor time; decodes any other file as the program does.
 inline OpenedPixels hangingDecode(const PictureRequest& request, const PictureFile& file, const PixelsMaker& make)
 {
     if (decodeHangsOn(request.path))
@@ -127,10 +131,7 @@ struct DyingDecoders : PlacedDecoders {
 
 // ... or that hang on them.
 struct HangingDecoders : PlacedDecoders {
-    explicit HangingDecoders(std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
-        : PlacedDecoders("hanging", timeLimit)
-    {
-    }
+    HangingDecoders() : PlacedDecoders("hanging") {}
 };
 
 // ... or that hold them until the test lets them go.

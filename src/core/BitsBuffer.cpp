@@ -75,19 +75,24 @@ void BitsHeader::writeTo(uint8_t* out) const
     putLE32(out + 36, static_cast<uint32_t>(biClrImportant));
 }
 
+void writeBmpFileHead(int w, int h, uint8_t* out)
+{
+    const size_t pixels = 4u * size_t(std::max(w, 0)) * size_t(std::max(h, 0));
+    std::fill_n(out, kBmpFileHeadSize, uint8_t(0));
+    out[0] = 'B';
+    out[1] = 'M';
+    putLE32(out + 2, uint32_t(kBmpFileHeadSize + pixels));
+    putLE32(out + 10, uint32_t(kBmpFileHeadSize));
+    BitsHeader::forDib(w, h).writeTo(out + 14);
+}
+
 std::vector<uint8_t> bmpFileOf(const DibRecord& record)
 {
-    constexpr size_t kFileHeader = 14;
     const size_t pixels = 4u * size_t(std::max(record.width, 0)) * size_t(std::max(record.height, 0));
     if (record.bits.size() < pixels) return {};
-    const size_t offset = kFileHeader + BitsHeader::kSize;
-    std::vector<uint8_t> file(offset + pixels);
-    file[0] = 'B';
-    file[1] = 'M';
-    putLE32(file.data() + 2, uint32_t(file.size()));
-    putLE32(file.data() + 10, uint32_t(offset));
-    BitsHeader::forDib(record.width, record.height).writeTo(file.data() + kFileHeader);
-    std::copy_n(record.bits.begin(), pixels, file.begin() + std::ptrdiff_t(offset));
+    std::vector<uint8_t> file(kBmpFileHeadSize + pixels);
+    writeBmpFileHead(record.width, record.height, file.data());
+    std::copy_n(record.bits.begin(), pixels, file.begin() + std::ptrdiff_t(kBmpFileHeadSize));
     return file;
 }
 

@@ -334,6 +334,11 @@ struct DibRecord {
 // top-down, 32 bits a pixel, no compression) and its rows as they are. How
 // a picture the program holds is handed to what reads picture files.
 std::vector<uint8_t> bmpFileOf(const DibRecord& record);
+// Such a file of a w x h picture is kBmpFileHeadSize bytes of headers, then
+// its 4 w h bytes of rows.
+inline constexpr size_t kBmpFileHeadSize = 14 + BitsHeader::kSize;
+// Writes those headers at out, for one who lays the rows out after them.
+void writeBmpFileHead(int w, int h, uint8_t* out);
 
 namespace mAPI {
 

@@ -293,15 +293,9 @@ void fImage::BitsCopyToClipboard()
 {
     if (!BMExists) return;
     platform::Clipboard* clipboard = platform::ports().clipboard;
-    if (!clipboard) return;
-    DibRecord dib;
-    try {
-        dib = Doc_.PictureRecord();
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    if (dib.width < 1 || dib.height < 1) return;
-    clipboard->setBitmap(dib);
+    if (!clipboard || PictureWidth() < 1 || PictureHeight() < 1) return;
+    // The clipboard makes its one copy straight from the rows.
+    clipboard->setBitmap(Doc_.BitsRef());
 }
 
 void fImage::PasteFromClipboard()
@@ -606,7 +600,11 @@ void fImage::iDst_KeyDown(int16_t KeyCode, int16_t Shift)
 void fImage::idst_KeyUp(int16_t KeyCode, int16_t Shift)
 {
     if (!BMExists) return;
-    if (CanvasInput* tools = paintingInput()) toolPhase([&] { tools->idst_KeyUp(KeyCode, Shift); });
+    // A release changes pixels only when it ends a stroke, and the tools
+    // make them their own then; otherwise it changes at most the selection
+    // they moved. Tools not made yet have neither. So the pixels stay
+    // shared with the engine: Cut and Copy's Ctrl release copies no picture.
+    if (Tools_) toolPhase([&] { Tools_->idst_KeyUp(KeyCode, Shift); });
 }
 
 void fImage::idstMouseDown(int16_t Button, int16_t Shift, int32_t X, int32_t Y)

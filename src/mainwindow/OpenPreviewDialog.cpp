@@ -131,7 +131,8 @@ void frmControls::showPicture(const OpenedPixels& opened)
     const QSize room(Fram->width() - 2, Fram->height() - 2);
     QImage whole = opened.ok ? platform::imageFromPixels(opened.pixels) : QImage();
     if (whole.isNull()) {
-        // A read that gave up at its time limit is refused as unreadable.
+        // Why not, as the read tells it: the file found damaged, or the
+        // limit that ended its decode.
         const std::string reason = opened.ok ? std::string(kLoadErrorText) : opened.errorText;
         Fram->setText(QString::fromStdString(noPreviewText(reason.empty() ? kLoadErrorText : reason)));
         return;

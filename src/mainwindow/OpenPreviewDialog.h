@@ -36,10 +36,11 @@ public:
     // decoder. A newer name drops the read of the older one (ending its
     // decoder). A file that cannot be decoded (or a folder, or a vanished
     // file) clears the picture and the resolution; the size and type are
-    // those of the new file, or empty. A read that was refused, or that
-    // gave up (its decoder ended at the time limit), says so in the frame,
-    // with the reason Open would give (noPreviewText). path is the file's
-    // as the file system names it.
+    // those of the new file, or empty. A read that was refused, or that a
+    // limit ended (its decode's processor time, or the wall-clock limit of
+    // a read nobody watches), says so in the frame, with the read's own
+    // reason (noPreviewText). path is the file's as the file system names
+    // it.
     void OpenDialogPreview(const std::string& path);
     // True while a file's read is under way.
     bool previewPending() const { return reading_ != nullptr; }

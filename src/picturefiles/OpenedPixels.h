@@ -23,6 +23,13 @@ inline constexpr const char* kNotConfinedText =
 // the program may have (a limit it runs under), though the budget allows it.
 inline constexpr const char* kOutOfMemoryText =
     "This picture is too large to open: it needs more memory than the program can have.";
+// What a read is refused with when a limit on its time ended it, naming the
+// limit: the file itself may be sound. Its decode took more processor time
+// than a picture of its size is allowed ("... took longer than the 12
+// seconds of processor time ..."), or a read nobody watched was not
+// answered within its wall-clock limit.
+std::string tookTooLongText(int64_t seconds);
+std::string notAnsweredText(int64_t seconds);
 
 // Why a picture was not read: a kind, and the numbers its message names.
 // A decoder process hands this back, never a text of its own; the text the
@@ -34,18 +41,23 @@ struct PictureRefusal {
         NoDecoder = 2,     // no decoder process could be started
         NotConfined = 3,   // the decoder could not be confined
         OutOfMemory = 4,   // the decode needs more memory than it may have
+        TookTooLong = 5,   // the decode took all the processor time it may
+        NotAnswered = 6,   // a read nobody watched was not answered in time
     };
     Kind kind = Kind::Unreadable;
-    int64_t width = 0;   // TooLarge: the size the file claims
+    int64_t width = 0;   // TooLarge, OutOfMemory: the size the file claims
     int64_t height = 0;
+    // TookTooLong, NotAnswered: the limit, in seconds (the program's own
+    // figure, never a decoder's).
+    int64_t seconds = 0;
 
     static PictureRefusal tooLarge(int64_t w, int64_t h) { return {Kind::TooLarge, w, h}; }
     friend bool operator==(const PictureRefusal&, const PictureRefusal&) = default;
 };
 
 // The message of a refusal: kLoadErrorText, the budget's "too large"
-// message with the size, kNoDecoderText, kNotConfinedText or
-// kOutOfMemoryText.
+// message with the size, kNoDecoderText, kNotConfinedText,
+// kOutOfMemoryText, or a time limit's message with its seconds.
 std::string refusalText(const PictureRefusal& refusal);
 
 // A picture read from a file as a document keeps it: bordered, margin and

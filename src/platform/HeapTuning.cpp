@@ -10,4 +10,6 @@ void keepLargeBlocksInHeap()
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
+void giveBackFreeHeap() { malloc_trim(0); }
+
 } // namespace tq::platform

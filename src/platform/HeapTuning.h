@@ -18,8 +18,22 @@
 // first touch of heap memory not yet mapped cheaper.
 #pragma once
 
+#include <cstddef>
+
 namespace tq::platform {
 
 void keepLargeBlocksInHeap();
+
+// Under the library's defaults a freed block of this size or more goes back
+// to the system (its default mapping and trim thresholds).
+inline constexpr size_t kLibraryGivesBackBytes = size_t(128) << 10;
+
+// Gives the heap's free memory back to the system. For a large block freed
+// that no picture buffer takes up again (the bytes a paste took from the
+// clipboard, which another program encoded): kept, it would stay the
+// program's memory beside the picture decoded from it, half as much again
+// for a photo with grain. The blocks kept for the next picture buffers go
+// too; the next one is mapped afresh.
+void giveBackFreeHeap();
 
 } // namespace tq::platform

@@ -54,6 +54,13 @@ Ports makeQtPorts()
 
 } // namespace
 
+HeldBytes::HeldBytes(std::vector<uint8_t> bytes)
+{
+    auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    view_ = std::span<const uint8_t>(kept->data(), kept->size());
+    owner_ = std::move(kept);
+}
+
 PlatformContext defaultPlatformContext()
 {
     PlatformContext c;

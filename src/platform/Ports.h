@@ -16,10 +16,13 @@
 #include "core/BitsBuffer.h"
 #include "core/Twips.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,33 +88,67 @@ public:
 
 // ---- Clipboard -------------------------------------------------------------
 
+// Bytes handed over without a copy: a view of bytes their owner keeps (the
+// toolkit's buffer, a vector) for as long as any HeldBytes holds them.
+// Equal when the bytes are.
+class HeldBytes {
+public:
+    HeldBytes() = default;
+    HeldBytes(std::vector<uint8_t> bytes);   // takes them
+    HeldBytes(std::initializer_list<uint8_t> bytes) : HeldBytes(std::vector<uint8_t>(bytes)) {}
+    HeldBytes(std::span<const uint8_t> view, std::shared_ptr<const void> owner)
+        : view_(view), owner_(std::move(owner))
+    {
+    }
+
+    std::span<const uint8_t> view() const { return view_; }
+    const uint8_t* data() const { return view_.data(); }
+    size_t size() const { return view_.size(); }
+    bool empty() const { return view_.empty(); }
+    auto begin() const { return view_.begin(); }
+    auto end() const { return view_.end(); }
+    // What keeps the bytes: they go when its last holder does.
+    const std::shared_ptr<const void>& owner() const { return owner_; }
+
+    bool operator==(const HeldBytes& o) const { return std::ranges::equal(view_, o.view_); }
+
+private:
+    std::span<const uint8_t> view_;
+    std::shared_ptr<const void> owner_;
+};
+
 // A picture on the clipboard as the program that put it there encoded it:
-// the bytes of one of the types it offers ("image/png"). They are another
-// program's file: the program reads them in a decoder as any picture file
-// (program/ClipboardPicture.h), never here.
+// the bytes of one of the types it offers ("image/png"), as the clipboard
+// holds them. They are another program's file: the program reads them in a
+// decoder as any picture file (program/ClipboardPicture.h), never here.
 struct ClipboardPicture {
     std::string type;
-    std::vector<uint8_t> bytes;
+    HeldBytes bytes;
     bool operator==(const ClipboardPicture&) const = default;
 };
 
 // The MIME type a picture this program puts on the clipboard is offered to
-// it in: a BMP file of the record (bmpFileOf).
+// it in: the BMP file of its pixels (bmpFileOf).
 inline constexpr const char* kOwnClipboardType = "image/bmp";
 
-// Pictures go onto the clipboard as margin-less 32-bit records (blue, green,
-// red, marker), offered as kOwnClipboardType and, to other programs, as a PNG
-// (encoded off the window's thread, QtPorts.h); they come back as bytes.
+// A picture this program puts on the clipboard is held as the one BMP file
+// of its pixels (kOwnClipboardType), offered as it is and, to other
+// programs, as a PNG too (encoded off the window's thread, QtPorts.h); it
+// is let go when another picture or another program takes the clipboard.
+// Pictures come back as bytes.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual bool hasBitmap() = 0;
     // The clipboard's picture in the first of `types` (MIME types, the
-    // caller's preferred first) it holds, as it holds it; nullopt when it
-    // holds none of them.
+    // caller's preferred first) it holds, as it holds it, nothing copied:
+    // the answer keeps the bytes, so a caller lets it go once done with
+    // them. nullopt when it holds none of the types.
     virtual std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) = 0;
-    // Replaces the clipboard's contents with the picture; false on failure.
-    virtual bool setBitmap(const DibRecord& picture) = 0;
+    // Replaces the clipboard's contents with the picture in `pixels` (its
+    // margin left out, 0 in every marker byte); false on failure, the
+    // clipboard then as it was.
+    virtual bool setBitmap(const BitsBuffer& pixels) = 0;
     virtual void clear() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/QtPorts.h"
 
 #include "core/ByteOrder.h"
+#include "platform/FileFilters.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlainText.h"
@@ -119,14 +120,20 @@ namespace {
 
 // ---- A copy served to other programs --------------------------------------
 //
-// Another program's read of the clipboard reaches the program as a request
-// Qt hands to the data object on the window's thread, which must answer
-// with the whole encoding. Made there, a large picture's encoding froze the
-// window for as long as it took (seconds); so it is made on a thread of its
-// own while the window waits with its event loop running: it paints, its
-// menus answer, further requests are taken. The encoding made is kept for
-// the next read of the same type, one at a time (a read of the other type
-// replaces it), so a copy costs at most one encoding beside its record.
+// A picture this program copies is held as one BMP file of it, made from the
+// document's rows when it is copied: the one copy of the picture the
+// clipboard keeps, until another picture or another program takes the
+// clipboard and Qt deletes the data object. A read of that type, this
+// program's own paste among them, is answered with the file as it is,
+// nothing copied.
+//
+// Other programs mostly read a PNG, encoded from the file's rows. Their
+// read reaches the program as a request Qt hands to the data object on the
+// window's thread, which must answer with the whole encoding. Made there, a
+// large picture's encoding froze the window for as long as it took
+// (seconds); so it is made on a thread of its own while the window waits
+// with its event loop running: it paints, its menus answer, further
+// requests are taken. The PNG made is kept for the next read.
 //
 // The wait may outlive the data object: the clipboard deletes it when
 // another picture takes its place, even while a request waits on it. What
@@ -138,10 +145,9 @@ std::function<void()>& encodingHook()
     return hook;
 }
 
-// One encoding of the record: the worker's until done, then the window
+// The PNG of the held file: the worker's until done, then the window
 // thread's. stop gives it up (the copy is gone).
 struct Encoding {
-    QString type;
     QByteArray bytes;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
@@ -166,44 +172,18 @@ private:
     Encoding& into_;
 };
 
-// The rows go over in pieces of this size, so that a copy given up stops
-// soon.
-constexpr size_t kBmpPieceBytes = size_t(8) << 20;
-
-// The record in the encoding's type: as a BMP file (bmpFileOf, the program's
-// own type) or a PNG; empty when it cannot be made or is given up.
-void encode(const DibRecord& picture, Encoding& job)
+// The held BMP file of a w x h picture (writeBmpFileHead's head, then the
+// rows) as a PNG; empty when it cannot be made or is given up.
+void encodePng(const QByteArray& bmp, int w, int h, Encoding& job)
 {
     if (const std::function<void()>& hook = encodingHook()) hook();
-    const size_t pixels = 4u * size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
     try {
-        if (job.type == QLatin1String(kOwnClipboardType)) {
-            // bmpFileOf's file, laid out here in the one block it is
-            // handed over in: its head, then the rows as they are.
-            if (picture.bits.size() < pixels) return;
-            constexpr size_t kHead = 14 + BitsHeader::kSize;
-            QByteArray file(qsizetype(kHead + pixels), Qt::Uninitialized);
-            auto* out = reinterpret_cast<uint8_t*>(file.data());
-            std::fill_n(out, kHead, uint8_t(0));
-            out[0] = 'B';
-            out[1] = 'M';
-            putLE32(out + 2, uint32_t(kHead + pixels));
-            putLE32(out + 10, uint32_t(kHead));
-            BitsHeader::forDib(picture.width, picture.height).writeTo(out + 14);
-            for (size_t at = 0; at < pixels; at += kBmpPieceBytes) {
-                if (job.stop.load(std::memory_order_relaxed)) return;
-                std::memcpy(out + kHead + at, picture.bits.data() + at, std::min(kBmpPieceBytes, pixels - at));
-            }
-            job.bytes = std::move(file);
-        } else if (job.type == QLatin1String("image/png")) {
-            if (picture.bits.size() < pixels || pixels == 0) return;
-            // The record's own rows, read in place: the writer takes three
-            // bytes of each pixel and never the fourth.
-            const QImage rows(picture.bits.data(), picture.width, picture.height, 4 * qsizetype(picture.width),
-                              QImage::Format_RGB32);
-            StoppableOutput out(job);
-            if (!rows.save(&out, "PNG")) job.bytes.clear();
-        }
+        // The file's own rows, read in place: the writer takes three bytes
+        // of each pixel and never the fourth.
+        const QImage rows(reinterpret_cast<const uchar*>(bmp.constData()) + kBmpFileHeadSize, w, h,
+                          4 * qsizetype(w), QImage::Format_RGB32);
+        StoppableOutput out(job);
+        if (!rows.save(&out, "PNG")) job.bytes.clear();
     } catch (const std::bad_alloc&) {
         job.bytes.clear();
     }
@@ -211,85 +191,75 @@ void encode(const DibRecord& picture, Encoding& job)
 
 class ServedCopy {
 public:
-    explicit ServedCopy(DibRecord picture) : picture_(std::make_shared<const DibRecord>(std::move(picture))) {}
+    ServedCopy(QByteArray bmp, int w, int h) : bmp_(std::move(bmp)), width_(w), height_(h) {}
     ~ServedCopy()
     {
-        if (current_) current_->stop.store(true, std::memory_order_relaxed);
+        if (png_) png_->stop.store(true, std::memory_order_relaxed);
         if (worker_.joinable()) worker_.join();
     }
     ServedCopy(const ServedCopy&) = delete;
     ServedCopy& operator=(const ServedCopy&) = delete;
 
-    const DibRecord& picture() const { return *picture_; }
+    // The held file; shared, never copied (constData only).
+    const QByteArray& bmp() const { return bmp_; }
 
-    // The record in type, with the event loop running until it is made.
-    static QByteArray encoded(const std::shared_ptr<ServedCopy>& self, const QString& type)
+    // The PNG, with the event loop running until it is made.
+    static QByteArray png(const std::shared_ptr<ServedCopy>& self)
     {
-        QByteArray out;
-        bool got = false;
-        const auto ready = [&] {
-            if (got) return true;
-            const std::shared_ptr<Encoding>& now = self->current_;
-            const bool idle = !now || now->done.load(std::memory_order_acquire);
-            if (idle && now && now->type == type) {
-                out = now->bytes;
-                got = true;
-                return true;
-            }
-            // One encoding at a time: the kept one of another type, or
-            // none, gives way to this one.
-            if (idle) self->start(type);
-            return false;
-        };
-        if (ready()) return out;
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(kWaitPollMs);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!ready()) return;
-            poll.stop();
-            loop.quit();
-        });
-        poll.start();
-        loop.exec();
-        return out;
+        if (!self->png_) self->start();
+        const std::shared_ptr<Encoding> job = self->png_;
+        if (!job->done.load(std::memory_order_acquire)) {
+            QEventLoop loop;
+            QTimer poll;
+            poll.setInterval(kWaitPollMs);
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (!job->done.load(std::memory_order_acquire)) return;
+                poll.stop();
+                loop.quit();
+            });
+            poll.start();
+            loop.exec();
+        }
+        return job->bytes;
     }
 
 private:
-    void start(const QString& type)
+    void start()
     {
-        if (worker_.joinable()) worker_.join();   // done: over at once
         auto job = std::make_shared<Encoding>();
-        job->type = type;
-        current_ = job;
-        std::shared_ptr<const DibRecord> picture = picture_;
+        png_ = job;
+        // Held by the worker too: the file's bytes are shared, not copied.
+        const QByteArray bmp = bmp_;
+        const int w = width_, h = height_;
         try {
-            worker_ = std::thread([job, picture] {
-                encode(*picture, *job);
+            worker_ = std::thread([job, bmp, w, h] {
+                encodePng(bmp, w, h, *job);
                 job->done.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {
             // No thread to be had (a limit on the user's processes): made
             // here, the window waiting, as it always was.
-            encode(*picture, *job);
+            encodePng(bmp, w, h, *job);
             job->done.store(true, std::memory_order_release);
         }
     }
 
-    std::shared_ptr<const DibRecord> picture_;
-    std::shared_ptr<Encoding> current_;
+    const QByteArray bmp_;
+    const int width_;
+    const int height_;
+    std::shared_ptr<Encoding> png_;
     std::thread worker_;
 };
 
-// A picture this program put on the clipboard: the record itself, encoded
-// only when a program asks for it (a copy costs nothing until something
-// pastes it), off the window's thread (ServedCopy): a BMP file, which this
-// program reads back, or a PNG, which every other program reads.
+// A picture this program put on the clipboard: its BMP file, offered as it
+// is, and a PNG encoded only when a program asks for one (a copy costs no
+// encoding until something pastes it), off the window's thread.
 class OwnPictureMime : public QMimeData {
 public:
-    explicit OwnPictureMime(DibRecord picture) : served_(std::make_shared<ServedCopy>(std::move(picture))) {}
+    OwnPictureMime(QByteArray bmp, int w, int h) : served_(std::make_shared<ServedCopy>(std::move(bmp), w, h)) {}
 
-    const DibRecord& picture() const { return served_->picture(); }
+    // What holds the file: a reader that keeps it keeps the copy alive.
+    const std::shared_ptr<ServedCopy>& served() const { return served_; }
 
     QStringList formats() const override
     {
@@ -300,16 +270,25 @@ public:
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
+        if (type == QLatin1String(kOwnClipboardType)) return served_->bmp();
         if (!hasFormat(type)) return {};
         // Held here: this object may be deleted while the encoding is
         // awaited, and is not touched after.
         const std::shared_ptr<ServedCopy> served = served_;
-        return ServedCopy::encoded(served, type);
+        return ServedCopy::png(served);
     }
 
 private:
     std::shared_ptr<ServedCopy> served_;
 };
+
+// The bytes of a QByteArray, kept by a share of it: nothing copied.
+HeldBytes heldBytesOf(QByteArray bytes)
+{
+    auto kept = std::make_shared<const QByteArray>(std::move(bytes));
+    const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(kept->constData()), size_t(kept->size()));
+    return HeldBytes(view, std::move(kept));
+}
 
 } // namespace
 
@@ -329,30 +308,50 @@ std::optional<ClipboardPicture> QtClipboard::encodedPicture(const std::vector<st
 {
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
     if (!md) return std::nullopt;
-    // This program's own picture comes back as the BMP file of its record,
-    // made straight from it, whatever else the caller prefers.
+    // This program's own picture comes back as its held BMP file, whatever
+    // else the caller prefers.
     if (const auto* own = dynamic_cast<const OwnPictureMime*>(md);
         own && std::find(types.begin(), types.end(), kOwnClipboardType) != types.end())
-        return ClipboardPicture{kOwnClipboardType, bmpFileOf(own->picture())};
-    // The bytes as they were offered: asking for the picture itself
-    // (QClipboard::image) would have Qt decode them here.
+    {
+        const QByteArray& bmp = own->served()->bmp();
+        const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bmp.constData()), size_t(bmp.size()));
+        return ClipboardPicture{kOwnClipboardType, HeldBytes(view, own->served())};
+    }
+    // The bytes as they were offered, in the one piece Qt gives them:
+    // asking for the picture itself (QClipboard::image) would have Qt
+    // decode them here.
     const QStringList offered = md->formats();
     for (const std::string& type : types) {
         const QString name = QString::fromStdString(type);
         if (!offered.contains(name)) continue;
-        const QByteArray bytes = md->data(name);
+        QByteArray bytes = md->data(name);
         if (bytes.isEmpty()) continue;
-        return ClipboardPicture{type, std::vector<uint8_t>(bytes.begin(), bytes.end())};
+        return ClipboardPicture{type, heldBytesOf(std::move(bytes))};
     }
     return std::nullopt;
 }
 
-bool QtClipboard::setBitmap(const DibRecord& picture)
+bool QtClipboard::setBitmap(const BitsBuffer& pixels)
 {
-    if (picture.width < 1 || picture.height < 1 ||
-        picture.bits.size() < 4u * size_t(picture.width) * size_t(picture.height))
+    const int w = pixels.width(), h = pixels.height();
+    if (!pixels.allocated() || w < 1 || h < 1) return false;
+    const size_t rowBytes = 4u * size_t(w);
+    // The one copy the clipboard holds, made straight from the rows.
+    QByteArray file;
+    try {
+        file = QByteArray(qsizetype(kBmpFileHeadSize + rowBytes * size_t(h)), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
         return false;
-    QGuiApplication::clipboard()->setMimeData(new OwnPictureMime(picture));
+    }
+    auto* out = reinterpret_cast<uint8_t*>(file.data());
+    writeBmpFileHead(w, h, out);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* d = out + kBmpFileHeadSize + rowBytes * size_t(y);
+        std::memcpy(d, pixels.row(y), rowBytes);
+        // The marker is the program's own, never part of a picture handed out.
+        for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
+    }
+    QGuiApplication::clipboard()->setMimeData(new OwnPictureMime(std::move(file), w, h));
     return true;
 }
 

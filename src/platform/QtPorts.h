@@ -21,20 +21,20 @@ public:
     std::optional<FileDialogAnswer> save(const FileDialogRequest& request) override;
 };
 
-// A picture put on the clipboard is offered to other programs as a BMP
-// file and a PNG, each encoded when asked for on a thread of its own while
-// the window keeps answering, and the last one kept; to this program as
-// the BMP file, made straight from the record.
+// A picture put on the clipboard is held as the BMP file of its pixels, made
+// from its rows, and offered as that file (to this program and to others)
+// and as a PNG, encoded when first asked for on a thread of its own while
+// the window keeps answering, and kept.
 class QtClipboard : public Clipboard {
 public:
     bool hasBitmap() override;
     std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) override;
-    bool setBitmap(const DibRecord& picture) override;
+    bool setBitmap(const BitsBuffer& pixels) override;
     void clear() override;
 };
 
-// For the tests: called on the thread that encodes a copy for another
-// program, as it starts (empty: nothing called).
+// For the tests: called on the thread that encodes a PNG of a copy for
+// another program, as it starts (empty: nothing called).
 void setClipboardEncodingHook(std::function<void()> hook);
 
 class QtMessagePump : public MessagePump {

@@ -1,5 +1,6 @@
 #include "program/ClipboardPicture.h"
 
+#include "platform/HeapTuning.h"
 #include "platform/Ports.h"
 #include "program/PictureWait.h"
 
@@ -24,20 +25,30 @@ constexpr ClipboardType kClipboardTypes[] = {
 };
 
 // The read of the clipboard's bytes; nothing when it holds no picture of a
-// type the program reads. The bytes go into the request's memory file here,
-// and the copy the port handed over goes with this scope, before the
-// picture is decoded: the paste holds no more than an open does.
+// type the program reads. The bytes go into the request's memory file
+// straight from the one piece the clipboard hands over, and that piece goes
+// with this scope, before the picture is decoded: the paste holds no more
+// than an open does.
 std::optional<PictureRequest> clipboardRequest()
 {
     platform::Clipboard* clipboard = platform::ports().clipboard;
     if (!clipboard || !clipboard->hasBitmap()) return std::nullopt;
     std::vector<std::string> types;
     for (const ClipboardType& t : kClipboardTypes) types.push_back(t.type);
-    const std::optional<platform::ClipboardPicture> held = clipboard->encodedPicture(types);
+    std::optional<platform::ClipboardPicture> held = clipboard->encodedPicture(types);
     if (!held) return std::nullopt;
+    std::optional<PictureRequest> request;
     for (const ClipboardType& t : kClipboardTypes)
-        if (held->type == t.type) return pictureBytesRequest(held->bytes, t.ext);
-    return std::nullopt;
+        if (held->type == t.type) {
+            request = pictureBytesRequest(held->bytes.view(), t.ext);
+            break;
+        }
+    // Bytes the paste alone held (another program's, brought over by the
+    // toolkit) are freed here; the heap would keep a large block of them.
+    const bool large = held->bytes.size() >= platform::kLibraryGivesBackBytes && held->bytes.owner().use_count() == 1;
+    held.reset();
+    if (large) platform::giveBackFreeHeap();
+    return request;
 }
 
 } // namespace

@@ -9,7 +9,7 @@ std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
 {
     if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, kReadingPictureText) ==
         platform::WaitEnd::Cancelled) {
-        // Let go untaken: its decoder is ended now, not at the time limit.
+        // Let go untaken: its decoder is ended now.
         PictureReading dropped = std::move(reading);
         return std::nullopt;
     }
@@ -18,7 +18,10 @@ std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
 
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
 {
-    PictureReading reading(request);
+    // The user watches it, with Cancel at hand: no wall clock ends it.
+    PictureRequest watched = request;
+    watched.watcher = ReadWatcher::WaitBox;
+    PictureReading reading(watched);
     return waitForPicture(reading);
 }
 

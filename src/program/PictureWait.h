@@ -20,6 +20,8 @@ inline constexpr const char* kReadingPictureText = "Reading the picture...";
 // The picture, or the refusal readPicture would give; nullopt when the
 // user cancelled the wait, which ends the read's decoder.
 std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
+// The request read so, as one the user watches (ReadWatcher::WaitBox): no
+// wall clock ends it, only its own limits or Cancel.
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
 // Tells the user why a picture was not read, in the words opening its file

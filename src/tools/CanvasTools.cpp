@@ -305,7 +305,10 @@ void CanvasTools::endStrokeCutByWaitBox()
 {
     if (!LeftPressed || platform::waitBoxesShown() == boxesAtPress_) return;
     boxesAtPress_ = platform::waitBoxesShown();
-    // Ended where the user last took it, as its release would have ended it.
+    // Ended where the user last took it, as its release would have ended it;
+    // the pixels it paints are the document's own first (a key's release
+    // reaches the tools without that).
+    doc_.paintBits();
     idstMouseUp(1, 0, LastX, LastY);
     strokeCut_ = true;
 }

@@ -16,7 +16,7 @@ int ClipHistory::StoreClip(const BitsBuffer& clip)
     }
     ClipRecord& r = Slots_[static_cast<size_t>(c)];
     r.header = BitsHeader::forDib(clip.width(), clip.height());
-    r.bits = clip;
+    r.bits = clip.share();
     NumberLabels_[static_cast<size_t>(c)] = std::to_string(c + 1);
     SizeLabels_[static_cast<size_t>(c)] = r.holdsClip() ? std::to_string(r.W()) + " x " + std::to_string(r.H()) : "";
     return c;

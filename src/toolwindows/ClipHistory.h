@@ -1,7 +1,9 @@
 // The ten clip slots of the history window: each a record of a header and
-// its own copy of a clip's pixels, with the slot's number label (its number
-// + 1 while it holds a clip, empty while it is free) and size label, and the
-// current slot that a click on a row chooses and storing may move on.
+// a clip's pixels (the block the clip was taken into, held with the current
+// clip while that is the same one: a copy costs one block), with the slot's
+// number label (its number + 1 while it holds a clip, empty while it is
+// free) and size label, and the current slot that a click on a row chooses
+// and storing may move on.
 //
 // Plain data: the window draws the rows from it.
 #pragma once
@@ -40,11 +42,11 @@ public:
     int current() const { return Current_; }
     void setCurrent(int slot);
 
-    // Stores a copy of `clip` (W x H from its size): into the current slot
-    // when it is free; else into the next one when it exists and is free,
-    // which becomes current; else over the current slot's clip. The slot's
-    // number label shows its number + 1 and its size label "W x H". Returns
-    // the slot used.
+    // Stores `clip` (W x H from its size), holding its block: into the
+    // current slot when it is free; else into the next one when it exists
+    // and is free, which becomes current; else over the current slot's
+    // clip. The slot's number label shows its number + 1 and its size label
+    // "W x H". Returns the slot used.
     int StoreClip(const BitsBuffer& clip);
     // Removes the clip of the current slot (All false) or of every slot: the
     // pixels go, W and H become 0 and both labels empty. The current slot

@@ -35,9 +35,10 @@ bool takeClip(const Document& doc, const char* refusal)
     WaitCursor wait;
     cBitFilter clip;
     clip.setBitsRegion(doc.BitsRegion.walkRegion());
-    // Read in place: only the box is copied.
+    // Read in place: only the box is copied, once; the clip takes that
+    // block over from the engine, which goes.
     clip.BitsCropMasked(doc.BitsRef(), X1, Y1, X2, Y2);
-    ClipBits() = clip.Bits();
+    ClipBits() = clip.Bits().share();
     return true;
 }
 

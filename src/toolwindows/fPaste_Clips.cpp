@@ -276,7 +276,7 @@ void fPaste::PasteSelectedClip()
 {
     const ClipRecord& r = Clips_.record(Clips_.current());
     if (!r.holdsClip()) return;
-    ClipBits() = r.bits;
+    ClipBits() = r.bits.share();
     giveFocusToMain();
     if (CommandHost* m = commandHost()) m->MenuExec("PASTE");
 }

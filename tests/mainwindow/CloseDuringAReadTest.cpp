@@ -134,7 +134,7 @@ struct CloseDuringAReadOnTheDisplay : CloseDuringARead {};
 // it reads and closes as usual afterwards; No closes it.
 TEST_F(CloseDuringARead, EndsTheReadThenClosesAsExitDoes)
 {
-    const tq::testing::HangingDecoders decoders(std::chrono::hours(1));
+    const tq::testing::HangingDecoders decoders;
     const std::string hangs = picture(QStringLiteral("hangs.png"));
     const std::string alsoHangs = picture(QStringLiteral("also-hangs.png"));
     const std::string later = picture(QStringLiteral("later.png"));
@@ -247,7 +247,7 @@ TEST_F(CloseDuringAReadOnTheDisplay, TheTitleBarsCloseEndsTheReadAndCloses)
     ASSERT_NE(display, nullptr);
     const XTestConnection x(display);
     ASSERT_NE(x.d, nullptr);
-    const tq::testing::HangingDecoders decoders(std::chrono::hours(1));
+    const tq::testing::HangingDecoders decoders;
     startWithAChangedDocument();
     ASSERT_FALSE(HasFatalFailure());
     const unsigned long window = shell->main()->winId();

@@ -168,6 +168,8 @@ TEST_F(CommandFixture, CopyImageToClipboardPutsTheWholePictureThere)
     ASSERT_TRUE(ports.clipboard.picture.has_value());
     EXPECT_EQ(ports.clipboard.picture->width, 4);
     EXPECT_EQ(ports.clipboard.picture->height, 3);
+    // The document's own rows: the clipboard's copy is the only one made.
+    EXPECT_EQ(ports.clipboard.handedBlock, doc->Bits().data());
     EXPECT_EQ(recorded(doc).snapshots, 0);
     EXPECT_FALSE(doc->Changed);
 }

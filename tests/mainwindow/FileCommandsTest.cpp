@@ -232,10 +232,11 @@ TEST(OpenPreview, ShowsAPictureAndClearsItselfForOneItCannotRead)
     EXPECT_TRUE(panel.Fram->text().isEmpty());
 }
 
-// A read that gives no picture says so in the frame, with the reason Open
-// gives: one refused (its decoder died on it) and one that gave up (its
-// decoder hung until the time limit ended it). The next file's picture
-// takes the word away.
+// A read that gives no picture says so in the frame, with the read's own
+// reason: one refused (its decoder died on it: a file that cannot be read)
+// and one that gave up (its decoder hung, asleep, until the wall-clock
+// limit of a read nobody watches ended it: the limit, and that the file
+// may be sound). The next file's picture takes the word away.
 TEST(OpenPreview, AReadThatWasRefusedOrGaveUpSaysSo)
 {
     ScopedContext context;
@@ -245,19 +246,20 @@ TEST(OpenPreview, AReadThatWasRefusedOrGaveUpSaysSo)
     const struct {
         const char* file;
         const char* decode;
-    } cases[] = {{"dies.png", "dying"}, {"hangs.png", "hanging"}};
+        std::string said;
+    } cases[] = {{"dies.png", "dying", kLoadErrorText}, {"hangs.png", "hanging", notAnsweredText(3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = dir.path(c.file);
         ASSERT_TRUE(mBitmap::SaveImageFile(path, "png", tq::testing::makePicture(7, 4)));
         // Long enough for a decode that does not hang on any machine.
-        tq::testing::PlacedDecoders decoders(c.decode, std::chrono::seconds(3));
+        tq::testing::PlacedDecoders decoders(c.decode, {}, std::chrono::seconds(3));
         frmControls panel;
         panel.show();
         preview(panel, QString::fromStdString(path));
         EXPECT_FALSE(panel.pic->isVisible());
         EXPECT_EQ(panel.Fram->textFormat(), Qt::PlainText);
-        EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(kLoadErrorText));
+        EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(c.said));
         preview(panel, QString::fromStdString(next));
         EXPECT_TRUE(panel.pic->isVisible());
         EXPECT_TRUE(panel.Fram->text().isEmpty());

@@ -283,9 +283,20 @@ TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
              QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
          },
          false},
+        // Once it has the request (killed before, it would have the request
+        // sent to another decoder, which hangs as well: the user watches
+        // the read, and no wall clock ends it).
         {"the decoder stopped from outside",
          [&](QDialog&) {
-             for (const pid_t pid : tq::testing::decoderProcesses()) ::kill(pid, SIGKILL);
+             std::vector<pid_t> atWork;
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&atWork] {
+                     atWork = tq::testing::decodersAtWork();
+                     std::erase_if(atWork, tq::testing::zombie);
+                     return !atWork.empty();
+                 },
+                 30000));
+             for (const pid_t pid : atWork) ::kill(pid, SIGKILL);
          },
          true},
     };

@@ -1,10 +1,10 @@
 // Another program reading a large picture this program copied, on an X
-// server of the test's own: the copy is encoded (as the BMP file this
-// program offers, and as a PNG) off the window's thread, and the window's
-// event loop runs while it is made, so the window keeps painting and its
-// menus answer. The verdict asks no time: the encoding holds until the
-// window's zero timer has fired twice after it began, which it can only do
-// while the event loop runs beside it; the bytes read are the picture.
+// server of the test's own: the BMP file the copy is held as is read as it
+// is, and the PNG is encoded off the window's thread, once, while the
+// window's event loop runs, so the window keeps painting and its menus
+// answer. The verdict asks no time: the encoding holds until the window's
+// zero timer has fired twice after it began, which it can only do while the
+// event loop runs beside it; the bytes read are the picture.
 #include "platform/QtPorts.h"
 
 #include "XvfbServer.h"
@@ -35,17 +35,16 @@ using namespace std::chrono_literals;
 namespace {
 
 // Every pixel its own: 0xRRGGBB = (x & 255) << 16 | (y & 255) << 8 | (x + y) & 255.
-DibRecord patternPicture(int w, int h)
+BitsBuffer patternPicture(int w, int h)
 {
-    std::vector<uint8_t> row(4u * size_t(w));
-    return DibRecord::fromRows(w, h, [&](int y) {
+    BitsBuffer b(w, h);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            row[4 * x] = uint8_t(x + y);
-            row[4 * x + 1] = uint8_t(y);
-            row[4 * x + 2] = uint8_t(x);
+            b.at(0, x, y) = uint8_t(x + y);
+            b.at(1, x, y) = uint8_t(y);
+            b.at(2, x, y) = uint8_t(x);
         }
-        return row.data();
-    });
+    return b;
 }
 
 // The next event, or false once `until` has passed.
@@ -142,9 +141,9 @@ TEST(ClipboardUnderX11, AnotherProgramReadsALargeCopyWhileTheWindowAnswers)
 
     // 1500 x 1000: 6 MB as a BMP, more than one property holds, so the
     // transfer goes in pieces.
-    const DibRecord picture = patternPicture(1500, 1000);
+    const DibRecord picture = DibRecord::fromPixels(patternPicture(1500, 1000));
     platform::QtClipboard clip;
-    ASSERT_TRUE(clip.setBitmap(picture));
+    ASSERT_TRUE(clip.setBitmap(patternPicture(1500, 1000)));
 
     // The window's loop, counted.
     std::atomic<int> ticks{0};
@@ -214,7 +213,7 @@ TEST(ClipboardUnderX11, AnotherProgramReadsALargeCopyWhileTheWindowAnswers)
     clip.clear();
 
     const std::lock_guard lock(m);
-    ASSERT_EQ(encodings.size(), 2u) << "one encoding for each type";
+    ASSERT_EQ(encodings.size(), 1u) << "one encoding, of the PNG";
     for (const Encoded& e : encodings) {
         EXPECT_TRUE(e.offTheWindowsThread);
         EXPECT_TRUE(e.windowAnswered);

@@ -158,53 +158,75 @@ TEST(DoEvents, QtPumpRunsQueuedEvents)
     EXPECT_TRUE(ran);
 }
 
+// A 3 x 2 picture whose bytes are all different, with a marker byte set that
+// no copy may hand out.
+BitsBuffer clipboardPicture()
+{
+    BitsBuffer b(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) b.at(c, x, y) = static_cast<uint8_t>(40 * y + 10 * x + c + 1);
+    b.at(3, 1, 1) = 255;
+    return b;
+}
+
 // The clipboard hands pictures back as bytes, never as a picture it decoded:
-// this program's own as a BMP file of the record, another program's as the
-// bytes of the first type asked for that it offers, untouched (here bytes
-// no reader would take).
+// this program's own as the BMP file of its pixels (margin and marker left
+// out), another program's as the bytes of the first type asked for that it
+// offers, untouched (here bytes no reader would take).
 TEST(ClipboardPort, DoubleHandsBackBytes)
 {
     TestPorts tp;
     Clipboard& clip = *ports().clipboard;
     EXPECT_FALSE(clip.hasBitmap());
     EXPECT_FALSE(clip.encodedPicture({"image/png", kOwnClipboardType}));
-    DibRecord r;
-    r.header = BitsHeader::forDib(1, 1);
-    r.width = r.height = 1;
-    r.bits = {10, 20, 30, 0};
-    EXPECT_TRUE(clip.setBitmap(r));
+    const BitsBuffer pixels = clipboardPicture();
+    EXPECT_TRUE(clip.setBitmap(pixels));
     EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}),
-              (ClipboardPicture{kOwnClipboardType, bmpFileOf(r)}));
+              (ClipboardPicture{kOwnClipboardType, bmpFileOf(DibRecord::fromPixels(pixels))}));
     const ClipboardPicture other{"image/png", {1, 2, 3}};
     tp.clipboard.fromAnotherProgram = other;
     EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}), other);
     EXPECT_FALSE(clip.encodedPicture({"image/jpeg"}));
-    EXPECT_FALSE(clip.setBitmap(DibRecord{}));
+    EXPECT_FALSE(clip.setBitmap(BitsBuffer{}));
     clip.clear();
     EXPECT_FALSE(clip.hasBitmap());
 }
 
-TEST(ClipboardPort, QtClipboardHandsBackBytes)
+// Qt's clipboard hands bytes over as it holds them, never a copy of its
+// own: this program's copy is the one BMP file made when it was copied,
+// the same bytes at every read, and it goes once another program takes
+// the clipboard; another program's bytes are those Qt holds.
+TEST(ClipboardPort, QtClipboardHandsBackWhatItHolds)
 {
     QtClipboard clip;
-    DibRecord r;
-    r.header = BitsHeader::forDib(3, 2);
-    r.width = 3;
-    r.height = 2;
-    for (int i = 0; i < 24; ++i) r.bits.push_back(static_cast<uint8_t>(i % 4 == 3 ? 0 : i * 10 + 1));
-    ASSERT_TRUE(clip.setBitmap(r));
+    const BitsBuffer pixels = clipboardPicture();
+    ASSERT_TRUE(clip.setBitmap(pixels));
     ASSERT_TRUE(clip.hasBitmap());
-    EXPECT_EQ(clip.encodedPicture({"image/png", kOwnClipboardType}),
-              (ClipboardPicture{kOwnClipboardType, bmpFileOf(r)}));
+    std::optional<ClipboardPicture> first = clip.encodedPicture({"image/png", kOwnClipboardType});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (ClipboardPicture{kOwnClipboardType, bmpFileOf(DibRecord::fromPixels(pixels))}));
+    std::optional<ClipboardPicture> again = clip.encodedPicture({kOwnClipboardType});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->bytes.data(), first->bytes.data()) << "the held file, not a copy of it";
+    const std::weak_ptr<const void> held = first->bytes.owner();
+    first.reset();
 
     auto* another = new QMimeData;
     another->setData(QStringLiteral("image/png"), QByteArray("\x89PNG not quite", 15));
     QGuiApplication::clipboard()->setMimeData(another);
+    EXPECT_FALSE(held.expired()) << "kept while a reader holds it";
+    again.reset();
+    EXPECT_TRUE(held.expired()) << "kept after another program took the clipboard";
     ASSERT_TRUE(clip.hasBitmap());
     const auto bytes = clip.encodedPicture({"image/tiff", "image/png"});
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->type, "image/png");
     EXPECT_EQ(std::string(bytes->bytes.begin(), bytes->bytes.end()), std::string("\x89PNG not quite", 15));
+    EXPECT_EQ(bytes->bytes.data(),
+              reinterpret_cast<const uint8_t*>(QGuiApplication::clipboard()->mimeData()->data("image/png").constData()))
+        << "Qt's own bytes, not a copy of them";
+    EXPECT_FALSE(clip.setBitmap(BitsBuffer{}));
     clip.clear();
 }
 

@@ -1,11 +1,13 @@
 // A read a window waits for holds the window up nowhere: with no decoder
 // ready and the launcher stopped, asking for the read returns at once, the
-// wait box shows as for a slow decode, and Cancel ends the read.
+// wait box shows as for a slow decode, and Cancel ends the read. A read the
+// user watches has no wall-clock limit, only a limit on its work.
 #include "CancelledWaits.h"
 #include "DecoderProcesses.h"
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
 #include "picturefiles/decoder/DecoderProcess.h"
+#include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/SavePicture.h"
 #include "support/TestPorts.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +31,23 @@ namespace {
 using namespace std::chrono_literals;
 using testing::makePicture;
 using testing::PictureTempDir;
+
+// The processor time the doubles below are given.
+constexpr std::chrono::seconds kProcessorTime{2};
+
+// Spins on a file whose name says so, taking processor time; sleeps on
+// one whose name says so, far longer than that processor time, taking
+// none; decodes any file as the program does.
+OpenedPixels slowDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
+{
+    const std::string name = std::filesystem::path(r.path).filename().string();
+    if (name.find("spins") != std::string::npos)
+        for (volatile bool spinning = true; spinning;) {
+        }
+    if (name.find("sleeps") != std::string::npos) std::this_thread::sleep_for(2 * kProcessorTime + 1s);
+    return decodePictureFile(r, file, make);
+}
+const NamedPictureDecode slow{"slow-in-a-wait", &slowDecode};
 
 TEST(PictureWait, AStoppedLauncherShowsTheWaitBoxAndCancelEndsTheRead)
 {
@@ -66,6 +86,36 @@ TEST(PictureWait, AStoppedLauncherShowsTheWaitBoxAndCancelEndsTheRead)
     const std::optional<OpenedPixels> o = readPictureAnswering({file, "png", {}});
     ASSERT_TRUE(o && o->ok) << (o ? o->errorText : "cancelled");
     EXPECT_EQ(o->pixels.width(), 4);
+}
+
+// A read the user watches runs until it ends or the user cancels: a decode
+// slow in the wall clock's time is read whole, however long past its
+// processor time it sleeps; one that spins is ended when it has taken its
+// processor time, and the user is told that limit ended it, not that the
+// file is damaged.
+TEST(PictureWait, AWatchedReadIsEndedByItsWorkNotTheWallClock)
+{
+    ScopedContext context;
+    platform::TestPorts ports;
+    PictureTempDir dir;
+    DecoderPool::Options options;
+    options.decode = "slow-in-a-wait";
+    options.processorTime = kProcessorTime;
+    DecoderPool pool(options);
+    const ScopedPictureDecoders placed(pool);
+    for (const char* name : {"sleeps.png", "spins.png"})
+        ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", makePicture(4, 3)));
+
+    const std::optional<OpenedPixels> slept = readPictureAnswering({dir.path("sleeps.png"), "png", {}});
+    ASSERT_TRUE(slept && slept->ok) << (slept ? slept->errorText : "cancelled");
+    EXPECT_EQ(slept->pixels.width(), 4);
+
+    const std::optional<OpenedPixels> spun = readPictureAnswering({dir.path("spins.png"), "png", {}});
+    ASSERT_TRUE(spun);
+    EXPECT_FALSE(spun->ok);
+    tellPictureNotRead(*spun);
+    ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(ports.messageBoxes.shown[0].text, tookTooLongText(kProcessorTime.count()));
 }
 
 } // namespace

@@ -57,17 +57,22 @@ std::optional<ClipboardPicture> FakeClipboard::encodedPicture(const std::vector<
 {
     asked.push_back(types);
     for (const std::string& type : types) {
-        if (fromAnotherProgram && fromAnotherProgram->type == type) return fromAnotherProgram;
+        if (fromAnotherProgram && fromAnotherProgram->type == type) {
+            std::optional<ClipboardPicture> handed = fromAnotherProgram;
+            if (handsOverOnce) fromAnotherProgram.reset();
+            return handed;
+        }
         if (picture && !fromAnotherProgram && type == kOwnClipboardType)
             return ClipboardPicture{type, bmpFileOf(*picture)};
     }
     return std::nullopt;
 }
 
-bool FakeClipboard::setBitmap(const DibRecord& p)
+bool FakeClipboard::setBitmap(const BitsBuffer& pixels)
 {
-    if (!accepts || p.width <= 0 || p.height <= 0) return false;
-    picture = p;
+    if (!accepts || !pixels.allocated() || pixels.width() <= 0 || pixels.height() <= 0) return false;
+    picture = DibRecord::fromPixels(pixels);
+    handedBlock = pixels.data();
     fromAnotherProgram.reset();
     ++setCount;
     return true;

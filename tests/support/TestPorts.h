@@ -44,15 +44,18 @@ public:
 };
 
 // A clipboard in memory. Like the real one, a picture put on it comes back
-// as a BMP file (kOwnClipboardType). A picture another program put there
-// (`fromAnotherProgram`, which a test sets) comes back as its bytes, in the
-// type it has. With `accepts` false it refuses every new picture and keeps
-// what it held.
+// as a BMP file (kOwnClipboardType); it keeps it as a record (`picture`). A
+// picture another program put there (`fromAnotherProgram`, which a test
+// sets) comes back as its bytes, in the type it has; with `handsOverOnce`
+// they go to the first reader and the clipboard keeps none, as a transfer
+// from another process brings them: the reader holds the one copy there is
+// in the program. With `accepts` false it refuses every new picture and
+// keeps what it held.
 class FakeClipboard : public Clipboard {
 public:
     bool hasBitmap() override { return picture.has_value() || fromAnotherProgram.has_value(); }
     std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) override;
-    bool setBitmap(const DibRecord& p) override;
+    bool setBitmap(const BitsBuffer& pixels) override;
     void clear() override
     {
         picture.reset();
@@ -61,6 +64,9 @@ public:
 
     std::optional<DibRecord> picture;
     std::optional<ClipboardPicture> fromAnotherProgram;
+    bool handsOverOnce = false;
+    // The block of the pixels setBitmap was last handed.
+    const uint8_t* handedBlock = nullptr;
     // The types asked for, each time.
     std::vector<std::vector<std::string>> asked;
     int setCount = 0;

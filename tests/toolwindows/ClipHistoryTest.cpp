@@ -211,6 +211,29 @@ TEST_F(ClipHistoryTest, PastingASlotMakesItTheClipAndStartsThePaste)
     EXPECT_EQ(programSettings().ToolName.text(), "");
 }
 
+// A copy costs one block of the box it takes: the clip and its slot hold it
+// and nothing else does (no engine's copy, no copy of the clip), and the
+// document's pixels, which the engine reads, are not copied on the way;
+// pasting a slot takes its block up again, nothing copied.
+TEST_F(ClipHistoryTest, ACopyIsOneBlockHeldByTheClipAndItsSlot)
+{
+    fImage* doc = openDocument(20, 20);
+    const uint8_t* pixels = doc->BitsRef().data();
+    ASSERT_EQ(main->cFilter.Bits().data(), pixels);
+    copyBox(doc, 8, 6);
+    EXPECT_EQ(doc->BitsRef().data(), pixels);
+    copyBox(doc, 5, 4);
+    EXPECT_EQ(history->clips().current(), 1);
+    EXPECT_EQ(history->clips().record(1).bits.data(), ClipBits().data());
+    EXPECT_EQ(ClipBits().holders(), 2);
+    const uint8_t* first = history->clips().record(0).bits.data();
+    EXPECT_EQ(history->clips().record(0).bits.holders(), 1);
+    clickRow(0);
+    history->tb1_ButtonClick(2);
+    EXPECT_EQ(ClipBits().data(), first);
+    EXPECT_TRUE(holds(0, 8, 6));
+}
+
 TEST_F(ClipHistoryTest, ThumbnailsFitTheBoxOrStandAtTheirOwnSize)
 {
     fImage* doc = openDocument(200, 50);

@@ -8,6 +8,18 @@
 
 namespace tq {
 
+std::optional<PictureSize> bmpSides(ByteView b)
+{
+    // The file header (14 bytes), then the info header, which starts with
+    // its own size.
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+    const uint32_t infoBytes = getLE32(&b[14]);
+    if (infoBytes == 12) return PictureSize{getLE16(&b[18]), getLE16(&b[20])};
+    if (infoBytes < 16) return std::nullopt;
+    const int64_t h = int32_t(getLE32(&b[22]));
+    return PictureSize{int32_t(getLE32(&b[18])), h < 0 ? -h : h};
+}
+
 std::optional<PictureSize> pcxSides(ByteView b)
 {
     // The corners as the reader reads them, unsigned.

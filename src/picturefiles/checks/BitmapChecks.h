@@ -16,6 +16,9 @@ std::optional<PictureSize> tgaSides(ByteView bytes);
 std::optional<PictureSize> rasSides(ByteView bytes);
 std::optional<PictureSize> wbmpSides(ByteView bytes);
 std::optional<PictureSize> pxrSides(ByteView bytes);
+// A Windows bitmap's ("BM"): its info header's, a height below zero (rows
+// top-down) taken as its size; an OS/2 core header's 16-bit sides.
+std::optional<PictureSize> bmpSides(ByteView bytes);
 
 // ZSoft PCX: header, and run-length scan lines that each decode inside
 // their own line and the file (the reader reads past its buffer otherwise);

@@ -100,8 +100,9 @@ private:
 // reader takes); with countPixels the data's codes must give every pixel
 // of that picture. tableBits receives the size in bits of the colour table
 // that picture is drawn with (its own, else the global one; 0 for none) as
-// soon as its descriptor is read, even when its data then proves cut.
-bool walkGif(ByteView b, int& tableBits, bool countPixels)
+// soon as its descriptor is read, even when its data then proves cut, and
+// first (when given) that picture's sides.
+bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = nullptr)
 {
     tableBits = 0;
     if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0 || (b[4] != '7' && b[4] != '9') || b[5] != 'a')
@@ -137,6 +138,7 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels)
             const uint8_t used = (flags & 0x80) ? flags : screenFlags;
             tableBits = (used & 0x80) ? (used & 7) + 1 : 0;
             const uint64_t pixels = uint64_t(getLE16(&b[pos + 4])) * getLE16(&b[pos + 6]);
+            if (first) *first = PictureSize{getLE16(&b[pos + 4]), getLE16(&b[pos + 6])};
             pos += 9;
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
@@ -181,6 +183,17 @@ int pngBitsPerPixel(const uint8_t* p, size_t n)
 }
 
 } // namespace
+
+std::optional<PictureSize> gifSides(ByteView b)
+{
+    if (b.size() < 10 || std::memcmp(b.data(), "GIF8", 4) != 0) return std::nullopt;
+    // The readers draw the first picture onto the screen, or tell the
+    // picture's own size (the screen far larger): either may be the larger.
+    PictureSize first;
+    int tableBits = 0;
+    (void)walkGif(b, tableBits, false, &first);
+    return PictureSize{std::max<int64_t>(getLE16(&b[6]), first.width), std::max<int64_t>(getLE16(&b[8]), first.height)};
+}
 
 bool gifStructureSound(ByteView b)
 {

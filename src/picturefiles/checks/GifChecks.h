@@ -10,6 +10,11 @@
 
 namespace tq {
 
+// The sides a GIF's headers claim: its logical screen's, which the readers
+// decode its first picture onto, or its first picture's where that is
+// wider or taller.
+std::optional<PictureSize> gifSides(ByteView bytes);
+
 // GIF: blocks walked to the end of the first picture's data (the only
 // picture the reader takes), whose codes must give every pixel of that
 // picture's own width x height (the platform's reader fills the rest with a

@@ -12,8 +12,19 @@ namespace {
 
 constexpr uint8_t kMng[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint8_t kJng[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 } // namespace
+
+std::optional<PictureSize> pngSides(ByteView b)
+{
+    // The signature, then the header chunk's length (13) and type: the
+    // sides open its data.
+    if (b.size() < 24 || std::memcmp(b.data(), kPng, 8) != 0 || getBE32(&b[8]) != 13 ||
+        std::memcmp(&b[12], "IHDR", 4) != 0)
+        return std::nullopt;
+    return PictureSize{getBE32(&b[16]), getBE32(&b[20])};
+}
 
 std::optional<PictureSize> mngSides(ByteView b)
 {

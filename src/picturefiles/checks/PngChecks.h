@@ -10,6 +10,7 @@ namespace tq {
 
 // The sides each header claims (StructureCheck.h).
 std::optional<PictureSize> mngSides(ByteView bytes);    // MNG's frame, or JNG's picture
+std::optional<PictureSize> pngSides(ByteView bytes);    // the header chunk's, which opens every PNG
 
 // MNG or JNG: the signature, the header chunk first, and chunks walked,
 // each with its data and check value inside the file, to the end of the

@@ -133,16 +133,15 @@ std::atomic<bool> handleSignalsFail{false};
 
 void failSignalsThroughHandles(bool fail) { handleSignalsFail = fail; }
 
-void killProcess(int handle, pid_t pid)
+bool killThroughHandle(int handle)
 {
 #ifdef SYS_pidfd_send_signal
-    if (handle >= 0 && !handleSignalsFail) {
-        // ESRCH: it has ended already, and nothing is left to do.
-        if (::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH) return;
-    }
+    // ESRCH: it has ended already, and nothing is left to do.
+    if (handle >= 0 && !handleSignalsFail)
+        return ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH;
 #endif
     (void)handle;
-    if (pid > 0) ::kill(pid, SIGKILL);
+    return false;
 }
 
 [[noreturn]] void runLauncher(const std::string& decodeName, pid_t program)

@@ -11,6 +11,7 @@
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
 //   decoder -> program    ReplyHead + [pixels] when decoded
+//                         (or a refusal, when its processor time is spent)
 //
 // A decoder's refusal is a kind and numbers (PictureRefusal), never a
 // text: what the user reads is made in the program.
@@ -75,6 +76,7 @@ struct RequestHead {
     int32_t flags = 0;
     uint64_t budget = 0;       // the picture memory budget the decode holds to
     uint64_t fileBytes = 0;    // the size of the file handed beside
+    uint64_t processorSeconds = 0;   // the processor time the decode may take
     uint32_t pathBytes = 0;
     uint32_t extBytes = 0;
 };

@@ -55,10 +55,10 @@ void keepOnly(int keep);
 // the system gives none.
 int processHandle(pid_t pid);
 // Ends the process (SIGKILL, which a stopped one takes too) through its
-// handle; where the system cannot signal through that (a kernel without the
-// call, a process run under valgrind), by its number, when pid is given:
-// the caller gives it only while no one can have reaped the process.
-void killProcess(int handle, pid_t pid);
+// handle; false where the system cannot signal through that (a kernel
+// without the call, a process run under valgrind): the caller then ends it
+// by its number, where it can tell that number is still the process's own.
+bool killThroughHandle(int handle);
 // For tests: makes a signal through a process's handle fail, as where the
 // system lacks the call, while `fail` is true.
 void failSignalsThroughHandles(bool fail);

@@ -8,7 +8,9 @@
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/decoder/DecodersReady.h"
 #include "picturefiles/decoder/LauncherProcess.h"
+#include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/decoder/ReadsWaiting.h"
+#include "picturefiles/decoder/ReplyJudge.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
 #include <linux/sockios.h>
@@ -42,10 +44,10 @@ struct DecoderPool::State {
     DecoderLauncherHandle launchers;
     DecodersReady ready;
     ReadsWaiting reads;
-    // The reads whose decoder has their request, until their answer is
-    // taken: the pool's clock ends each decoder at its read's time limit,
-    // whether or not anyone asks after the read then (a window asks on a
-    // timer, and may not), and marks the read late.
+    // The reads nobody watches whose decoder has their request, until their
+    // answer is taken: the pool's clock ends each decoder at its read's
+    // wall-clock limit, whether or not anyone asks after the read then (the
+    // browser asks on a timer, and may not), and marks the read late.
     std::vector<Pending::Read*> timed;
     std::condition_variable timedChanged;
     std::thread* clock = nullptr;   // started with the first read timed
@@ -198,10 +200,17 @@ struct DecoderPool::Pending::Read {
     PictureRequest request;
     std::optional<PictureFile> file;
     uint64_t budget = 0;
+    // The sides the file's header claims, as the program read them, and
+    // the processor time its decode may take.
+    std::optional<PictureSize> claimed;
+    std::chrono::seconds processorTime{0};
+    // Nobody watches it: a wall-clock limit ends it (none for a read the
+    // user watches in the wait box).
+    std::chrono::milliseconds wallLimit{0};
     Decoder decoder;
     // Until a decoder has it, how long the read waits for one; from then on,
-    // how long its decode may take.
-    Clock::time_point deadline{};
+    // how long its decode may take (never, when the user watches it).
+    Clock::time_point deadline = Clock::time_point::max();
     // The pool's failed launches when it was asked: the pool's count only
     // grows, so the failures since are the count less this.
     uint64_t failedBefore = 0;
@@ -262,12 +271,13 @@ struct DecoderPool::Pending::Read {
             head.flags = request.reader ? request.reader->flags : 0;
             head.budget = budget;
             head.fileBytes = file->size();
+            head.processorSeconds = uint64_t(processorTime.count());
             const std::string message = requestMessage(head, request.path, request.ext);
             const int fd = file->descriptor();
             if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
                 state.letGo(decoder, this);
-            } else {
-                deadline = Clock::now() + state.options.timeLimit;
+            } else if (wallLimit.count() > 0) {
+                deadline = Clock::now() + wallLimit;
                 std::lock_guard<std::mutex> hold(state.lock);
                 state.time(this);
             }
@@ -314,6 +324,14 @@ struct DecoderPool::Pending::Read {
             refused = PictureRefusal{};
         else
             dispatch();
+    }
+
+    // What a read nobody watched is told when its wall-clock limit passed.
+    PictureRefusal notAnswered() const
+    {
+        PictureRefusal notInTime{PictureRefusal::Kind::NotAnswered};
+        notInTime.seconds = std::chrono::ceil<std::chrono::seconds>(wallLimit).count();
+        return notInTime;
     }
 };
 
@@ -393,7 +411,6 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     read.pool = this;
     read.request = request;
     read.budget = request.budget ? std::min(request.budget, pictureMemoryBudget()) : pictureMemoryBudget();
-    read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(state_->options.timeLimit, kLeastDecoderWait);
     read.failedBefore = state_->launchesFailed();
     // Only a regular file is read (or bytes the program holds); anything
     // else is refused here, without a decoder and without waiting on it.
@@ -401,6 +418,14 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
         !(read.file = request.bytes ? request.bytes->file(request.path) : PictureFile::open(request.path))) {
         read.refused = PictureRefusal{};
         return pending;
+    }
+    const Options& o = state_->options;
+    read.claimed = claimedSides(*read.file, request);
+    read.processorTime = o.processorTime.count() > 0 ? o.processorTime
+                                                     : processorTimeFor(read.claimed, read.budget, read.file->size());
+    if (request.watcher == ReadWatcher::Nobody) {
+        read.wallLimit = o.unwatchedLimit.count() > 0 ? o.unwatchedLimit : kUnwatchedTimeFactor * read.processorTime;
+        read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(read.wallLimit, kLeastDecoderWait);
     }
     state_->reading(true);
     read.underWay = true;
@@ -424,40 +449,6 @@ bool DecoderPool::answered(Pending& pending)
     }
 }
 
-namespace {
-
-// Whether a picture of w x h is one the read could have asked for: a side
-// the program allows, and no more memory than the read's budget.
-bool withinRequest(int64_t w, int64_t h, uint64_t budget)
-{
-    return w >= 1 && h >= 1 && pictureSidesAllowed(w, h) && pictureMemoryNeed(w, h) <= budget;
-}
-
-// What a decoder may say of a file it refused; anything else it says is
-// taken for a file it could not read. A picture "too large" must be one:
-// a claim of a size the read's budget holds is not believed. Nor is a
-// picture that "needs more memory" unless the limit the program runs under
-// leaves the decoder less room than it needs (room, decodeRoomUnder): with
-// no such limit, a decoder has room for any picture the budget holds.
-PictureRefusal refusalSaid(const ReplyHead& answer, uint64_t budget, uint64_t room)
-{
-    using Kind = PictureRefusal::Kind;
-    const int64_t w = answer.claimedWidth;
-    const int64_t h = answer.claimedHeight;
-    switch (Kind(answer.refusal)) {
-    case Kind::TooLarge:
-        if (w < 1 || h < 1 || withinRequest(w, h, budget)) return PictureRefusal{};
-        return PictureRefusal::tooLarge(w, h);
-    case Kind::NotConfined: return PictureRefusal{Kind::NotConfined};
-    case Kind::OutOfMemory:
-        if (room == 0 || !withinRequest(w, h, budget) || pictureMemoryNeed(w, h) <= room) return PictureRefusal{};
-        return PictureRefusal{Kind::OutOfMemory, w, h};
-    default: return PictureRefusal{};
-    }
-}
-
-} // namespace
-
 OpenedPixels DecoderPool::receive(Pending& pending)
 {
     std::unique_ptr<Pending::Read> read = std::move(pending.read_);
@@ -480,8 +471,8 @@ OpenedPixels DecoderPool::receive(Pending& pending)
             if (!read->dispatch()) state_->waitForChange(read->deadline);
             continue;
         }
-        // A decoder past the time limit is ended with the read.
-        if (!waitReadable(read->decoder.channel, read->deadline)) return refusedPicture();
+        // A decoder past the wall-clock limit is ended with the read.
+        if (!waitReadable(read->decoder.channel, read->deadline)) return refusedPicture(read->notAnswered());
         if (read->taken) {
             // Taken under the lock, so that the clock and this read agree
             // whether it came in time.
@@ -496,8 +487,9 @@ OpenedPixels DecoderPool::receive(Pending& pending)
         }
         read->readWhatCame();
     }
-    // The clock ended its decoder at the time limit, before the answer came.
-    if (read->late) return refusedPicture();
+    // The clock ended its decoder at the wall-clock limit, before the answer
+    // came.
+    if (read->late) return refusedPicture(read->notAnswered());
     // From here the decoder is this call's: it ends on its own once it has
     // answered, and is ended here otherwise.
     Decoder decoder = std::exchange(read->decoder, Decoder{});
@@ -514,10 +506,12 @@ OpenedPixels DecoderPool::receive(Pending& pending)
     // here.
     state_->end(decoder);
     std::optional<HandedPixels> handed;
-    // A picture the read did not ask for (larger than its budget) is refused
-    // before anything of it is mapped: its block could take the program's
-    // memory while it is taken in.
-    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget))
+    // A picture the read did not ask for (larger than its budget), or a
+    // block the program made itself, is refused before anything of it is
+    // mapped: its block could take the program's memory while it is taken
+    // in, or show the file's bytes as pixels.
+    if (wellFormed && answer.ok && withinRequest(answer.width, answer.height, read->budget) &&
+        !isTheReadsOwnFile(fds[0], *read->file))
         handed = mapSharedPixels(fds[0], answer.width, answer.height);
     for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
     // A block sealed against writes is the program's at once. Any other
@@ -529,7 +523,7 @@ OpenedPixels DecoderPool::receive(Pending& pending)
                                           decoder.readySpace, read->budget, read->file->size());
     state_->letGo(decoder, nullptr);
     if (!wellFormed || !ended) return refusedPicture();
-    if (!answer.ok) return refusedPicture(refusalSaid(answer, read->budget, room));
+    if (!answer.ok) return refusedPicture(refusalSaid(answer, {read->budget, room, read->claimed, read->processorTime}));
     if (!handed) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;

@@ -29,40 +29,55 @@
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
-//   waiting. Only receive waits: for a decoder, up to the decode's time
-//   limit but never less than kLeastDecoderWait, then for the decode, up
-//   to its time limit from the decoder's taking the request (a window waits
-//   through program/PictureWait.h, as for a slow decode). A launcher that
-//   does not answer within kLaunchLimit is replaced; one that cannot be
-//   started, ends before it made a decoder or cannot make one (a process
-//   limit), kMostFailedLaunches times in a row while a read waits, has that
-//   read told so.
+//   waiting. Only receive waits: for a decoder, then for the decode (a
+//   window waits through program/PictureWait.h, as for a slow decode); a
+//   read nobody watches waits up to its wall-clock limit for each (for a
+//   decoder, never less than kLeastDecoderWait). A launcher that does not
+//   answer within kLaunchLimit is replaced; one that cannot be started,
+//   ends before it made a decoder or cannot make one (a process limit),
+//   kMostFailedLaunches times in a row while a read waits, has that read
+//   told so.
 // - The program opens the file (a regular one only) and hands the decoder
 //   its descriptor; the decoder confines itself before it reads a byte
 //   (DecoderSandbox.h): an allow-list of system calls, memory limits it
-//   cannot lift, and the highest out-of-memory score, so that short of
-//   memory the kernel ends a decoder before the editor. A decoder that
-//   cannot confine itself does not decode.
+//   cannot lift, the processor time the request allows, and the highest
+//   out-of-memory score, so that short of memory the kernel ends a decoder
+//   before the editor. A decoder that cannot confine itself does not
+//   decode.
+// - A decode is bounded by its work: the processor time the program
+//   allows it, in proportion to the pixels the file's header claims as the
+//   program reads them (ReadLimits.h). One that takes more is ended and
+//   the file refused as having taken too long, which may be a sound file's
+//   fate (the message says so). The wall clock ends only a read nobody
+//   watches (its time limit, kUnwatchedTimeFactor times its processor
+//   time, ends a decoder that stopped); a read the user watches in the
+//   wait box runs until it ends or the user cancels, which ends its
+//   decoder.
 // - It decodes into its one memory file (SharedPixels.h), made before it
 //   confined itself, which may grow to the largest block the request's
 //   budget allows and no further; it unmaps it and seals its size (and a
 //   small block's every write) before it hands the descriptor over. The
-//   program judges the reply against the request before it maps anything:
-//   a picture larger than the read's budget, a block that is not the one
-//   the picture takes, or a "too large" for a size the budget holds is a
-//   file that could not be read. It maps the block as the buffer a
-//   document keeps, nothing copied, and no other process can write those
-//   pixels: a small block sealed against writes is taken at once, any
-//   other once its decoder has ended.
-// - A request that has not been answered within the time limit
-//   (kDecodeTimeLimit for the program's pool) is ended with its decoder
-//   then, whether or not its asker asks after it (the pool's clock, a
-//   thread that wakes at the next limit), and an answer that comes later is
-//   not taken. A decoder that dies, is killed, overruns a limit, hangs or
-//   answers nonsense while it decodes refuses that file; one found dead
-//   before it took its request (or a launcher found dead) has the request
-//   sent to another (kMostSendings times in all). A decoder or launcher
-//   that cannot be started is said so (kNoDecoderText).
+//   program judges the reply against the request, and against what it
+//   knows itself, before it maps anything (ReplyJudge.h): a picture larger
+//   than the read's budget, a block that is not the one the picture takes
+//   or that is a memory file the program made (the read's own file, which
+//   the decoder holds), a "too large" for a size the budget holds, or a
+//   "needs more memory" for a picture whose header, as the program reads
+//   it, needs no more than the limits leave, is a file that could not be
+//   read. It maps the block as the buffer a document keeps, nothing
+//   copied, and no other process can write those pixels: a small block
+//   sealed against writes is taken at once, any other once its decoder has
+//   ended.
+// - A request nobody watches that has not been answered within its
+//   wall-clock limit is ended with its decoder then, whether or not its
+//   asker asks after it (the pool's clock, a thread that wakes at the next
+//   limit), and an answer that comes later is not taken; it is told so
+//   (not answered in time: the file may be sound). A decoder that dies, is
+//   killed, overruns a limit, hangs or answers nonsense while it decodes
+//   refuses that file; one found dead before it took its request (or a
+//   launcher found dead) has the request sent to another (kMostSendings
+//   times in all). A decoder or launcher that cannot be started is said so
+//   (kNoDecoderText).
 // - Ending holds a stopped process too. A decoder is ended through its
 //   process's descriptor (pidfd_open, Linux 5.3: the kernel the program
 //   needs). On a kernel without the call the launcher hands a decoder over
@@ -71,7 +86,10 @@
 //   the descriptor (a program run under valgrind) a decoder is ended by its
 //   number, which cannot name another process: the launcher keeps each
 //   decoder it made unreaped until the program lets it go (then it ends
-//   it, if need be, and reaps it), and the program reaps the launcher.
+//   it, if need be, and reaps it), and the program reaps the launcher. The
+//   program takes a decoder only once it has checked that the process its
+//   launcher named is that launcher's child: a launcher that lied cannot
+//   have the program signal another process of the user's.
 // - Nothing outlives the program, however it ends. The launcher and each
 //   decoder have the system kill them when their parent ends (a
 //   parent-death signal, SIGKILL, which a stopped process takes too), asked
@@ -83,8 +101,7 @@
 //   a process as its parent, so every launcher is started from one thread
 //   the program keeps for its life (LauncherStart.cpp). A launcher or a
 //   decoder waiting for a request also ends when the program's end of its
-//   channel closes, and a decode spinning on has its processor time limit
-//   (kMostProcessorTime).
+//   channel closes, and a decode spinning on has its processor time limit.
 //   When a pool goes, or the program's at its exit, it kills every decoder
 //   it holds and every launcher, and reaps them.
 // - The program's text is the program's: a decoder's refusal is a kind and
@@ -115,18 +132,42 @@
 namespace tq::decoders {
 
 // -- Time --
-// How long a decode may take, from its decoder's taking the request, before
-// the decoder is ended and the file refused (DecoderPool::Options, the
-// program's pool): far beyond what a sound file within the budget takes
-// (a large photograph decodes in seconds), and short enough that a file
-// that hangs its library does not hold its window for long.
-inline constexpr std::chrono::seconds kDecodeTimeLimit{30};
+// A decode is bounded by the work it does, never by the wall clock alone: a
+// busy machine slows a decode without making it take more processor time,
+// so a sound file is never refused for the machine's pace.
+// The processor time a decode may take (RLIMIT_CPU, which its decoder sets
+// as it confines itself, before it reads a byte): kProcessorTimeBase, and
+// kProcessorTimePerMegapixel for each million pixels the file's header
+// claims (read by the program before any decoder sees the file,
+// ReadLimits.h; for the most pixels the read's budget holds where the
+// program cannot read them), and kProcessorTimePerFileMegabyte for each
+// megabyte of the file. Far beyond what a sound file takes (a 48-megapixel
+// photograph with camera grain decodes in a few seconds, about a tenth of
+// a second a megapixel; the slowest libraries' sound decodes take a few
+// times that), and an end to a decode that spins.
+inline constexpr std::chrono::seconds kProcessorTimeBase{10};
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{1000};
+inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
+// Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
+// took too long and ends; one that goes on regardless is killed by the
+// system this much later (its hard limit).
+inline constexpr std::chrono::seconds kProcessorTimeGrace{5};
+// The wall-clock limit of a read nobody watches (the browser's thumbnails,
+// the open dialog's preview, the document halves' plain reads), from its
+// decoder's taking the request, in multiples of its processor time: it ends
+// a decoder that uses no processor time and never answers (stopped, or
+// waiting on nothing), and no busy machine reaches it for a sound file (a
+// sound decode takes a small part of its allowance, and even at a load of
+// several times the cores it is given a share of one). A read the user
+// watches in the wait box has no wall-clock limit: it runs until it ends or
+// the user cancels (PictureRequest::watcher).
+inline constexpr int kUnwatchedTimeFactor = 4;
 // How long a launcher may take to answer a request for a decoder, and the
 // decoder to say it is ready: one that takes longer is replaced. A fork and
 // a confinement take milliseconds; the rest is room for a loaded machine.
 inline constexpr std::chrono::seconds kLaunchLimit{10};
-// How long a read waits for a decoder at the least, whatever the time limit
-// of its decode: a decoder is made as reads need it, and starting a
+// How long a read nobody watches waits for a decoder at the least, whatever
+// its wall-clock limit: a decoder is made as reads need it, and starting a
 // launcher on a slow or busy machine is no fault of the file's. The
 // launcher may take up to its limit to answer and its decoder as long
 // again to be ready, with room beside.
@@ -140,10 +181,6 @@ inline constexpr std::chrono::seconds kDecoderEndWait = kLaunchLimit;
 // decoders made ahead, and one of them may take in the word this one waits
 // for, which then wakes no wait here.
 inline constexpr std::chrono::milliseconds kLookAgainAfter{1000};
-// The processor time a decoder may take (RLIMIT_CPU, DecoderSandbox.cpp):
-// twice the program's time limit, so that it ends a decode spinning on only
-// when no program is left to end it.
-inline constexpr std::chrono::seconds kMostProcessorTime = 2 * kDecodeTimeLimit;
 
 // -- Processes --
 // How many decoders are kept ready beyond the reads that wait for one
@@ -229,9 +266,13 @@ public:
     struct Options {
         // The name of the decode its decoders run; empty for the program's.
         std::string decode;
-        // How long a decode may take, from its decoder's taking the
-        // request, before the decoder is ended.
-        std::chrono::milliseconds timeLimit{decoders::kDecodeTimeLimit};
+        // The processor time every decode may take; zero: by the file's
+        // pixels and size (processorTimeFor, ReadLimits.h).
+        std::chrono::seconds processorTime{0};
+        // How long a read nobody watches may take, from its decoder's
+        // taking the request, before the decoder is ended; zero:
+        // kUnwatchedTimeFactor times its processor time.
+        std::chrono::milliseconds unwatchedLimit{0};
     };
 
     // Starts the launcher and asks for the first decoder.
@@ -251,8 +292,8 @@ public:
     OpenedPixels decode(const PictureRequest& request);
 
     // A request sent to a decoder of its own, its answer not yet taken: the
-    // caller works on while the decoder decodes. The time limit runs from
-    // the sending. One not taken ends its decoder when it goes.
+    // caller works on while the decoder decodes. One not taken ends its
+    // decoder when it goes.
     class Pending {
     public:
         Pending(Pending&& other) noexcept;

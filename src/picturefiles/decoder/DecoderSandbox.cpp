@@ -64,6 +64,23 @@ void setLimit(int resource, uint64_t most)
     ::setrlimit(resource, &limit);
 }
 
+// The processor time the decode may take: told at `seconds` (SIGXCPU, the
+// soft limit), killed kProcessorTimeGrace later (the hard limit), or at
+// the limits the process was given where those are less. At least a
+// second: a limit of none would be no limit.
+void limitProcessorTime(uint64_t seconds)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+    const uint64_t grace = uint64_t(decoders::kProcessorTimeGrace.count());
+    const uint64_t most = std::clamp<uint64_t>(seconds, 1, uint64_t(RLIM_INFINITY - 1) - grace);
+    const auto under = [&limit](uint64_t wanted) {
+        return limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max ? limit.rlim_max : rlim_t(wanted);
+    };
+    const rlimit processorTime{under(most), under(most + grace)};
+    ::setrlimit(RLIMIT_CPU, &processorTime);
+}
+
 // The address space a decoder may hold for a request under the given
 // picture budget with a file of fileBytes: what it held when ready plus what
 // such a decode needs.
@@ -342,7 +359,8 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
     return c;
 }
 
-bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes)
+bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
+                    uint64_t processorSeconds)
 {
     // Under a limit of the program's own that is less than a decode within
     // the budget needs, the room left is what a picture is judged by.
@@ -351,13 +369,10 @@ bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64
     // The one memory file may hold the largest picture the budget allows,
     // and no more: a write or a size past it fails (and ends the decoder).
     setLimit(RLIMIT_FSIZE, mostPixelsFileBytes(budget));
-    // No core file of a stranger's picture, and an end to a decode that
-    // spins on with no program left to end it.
+    // No core file of a stranger's picture.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const rlim_t seconds = rlim_t(decoders::kMostProcessorTime.count());
-    const rlimit processorTime{seconds, seconds};
-    ::setrlimit(RLIMIT_CPU, &processorTime);
+    limitProcessorTime(processorSeconds);
     if (confinement.landlock >= 0) {
         ::syscall(SYS_landlock_restrict_self, confinement.landlock, 0);
         ::close(confinement.landlock);

@@ -8,6 +8,9 @@
 // what does not depend on the request while it waits for one
 // (prepareConfinement), the rest once the request has come
 // (confineDecoder). None of it can be undone:
+// - Time: the processor time the request allows (in proportion to the
+//   picture's pixels, DecoderProcess.h), told at its end (SIGXCPU) and
+//   killed a little after, a limit it cannot raise either.
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
 //   budget needs (the file's bytes, kBudgetsADecodeNeeds budgets for the
@@ -113,9 +116,10 @@ struct DecoderConfinement {
 DecoderConfinement prepareConfinement(const CompiledAllowList& list);
 
 // Confines the calling decoder for good, for a request under the given
-// budget with a file of fileBytes: its memory limits, then Landlock and the
-// allow-list. False when the allow-list could not be installed: the
-// decoder must not decode then.
-bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes);
+// budget with a file of fileBytes that may take processorSeconds: its
+// memory and time limits, then Landlock and the allow-list. False when the
+// allow-list could not be installed: the decoder must not decode then.
+bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
+                    uint64_t processorSeconds);
 
 } // namespace tq

@@ -67,6 +67,19 @@ void tellSanitizerStopped()
     reply(head);
 }
 
+// The system's word that the decode has taken all the processor time it
+// may (its soft limit, DecoderSandbox.h): the decoder says so and ends,
+// from whichever of its threads the signal finds (a message and an end
+// are all it does, each one system call). A decoder that will not is
+// killed at the hard limit.
+void tookTooLong(int)
+{
+    ReplyHead head;
+    head.refusal = int32_t(PictureRefusal::Kind::TookTooLong);
+    sendHead(kChannel, head);
+    ::_exit(0);
+}
+
 PictureRequest requestOf(const ReadRequest& read)
 {
     PictureRequest request;
@@ -149,9 +162,13 @@ PictureRequest requestOf(const ReadRequest& read)
     // A decoder ends with its launcher, and so with the program, even when
     // stopped (its parent-death signal, set before it came here); waiting
     // for a request, it ends when the program's end of its channel closes,
-    // and a decode has its processor time limit.
+    // and a decode has the processor time its request allows.
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction told {};
+    told.sa_handler = tookTooLong;
+    sigemptyset(&told.sa_mask);
+    ::sigaction(SIGXCPU, &told, nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     __asan_set_error_report_callback(keepSanitizerReport);
     __sanitizer_set_death_callback(tellSanitizerStopped);
@@ -181,7 +198,7 @@ PictureRequest requestOf(const ReadRequest& read)
     if (count != 1 || !readRequest(message, read)) ::_exit(0);
     if (!sendHead(kChannel, TakenHead{})) ::_exit(0);
     const PictureFile file(fds[0], read.head.fileBytes, read.path);
-    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes))
+    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes, read.head.processorSeconds))
         refuse({PictureRefusal::Kind::NotConfined});
     setPictureMemoryBudget(read.head.budget);
     setDecodeRoom(confinement.pictureRoom);

@@ -71,7 +71,8 @@ struct Decoder {
     // What a launcher answered to its oldest request, taken from its channel.
     enum class Answer {
         Made,        // a decoder with its channel and its process's descriptor
-        NoDecoder,   // none could be made, or one came without its descriptors
+        NoDecoder,   // none could be made, one came without its descriptors, or
+                     // the process named is not the launcher's child
         Gone,        // the launcher's channel is gone
     };
     static Answer fromAnswer(const std::shared_ptr<Launcher>& l, Decoder& made);

@@ -6,8 +6,8 @@
 // decoder process of the program's own
 // (DecoderProcess.h): the picture libraries are old C code fed with
 // strangers' files, and a decode that dies, overruns its limits or hangs
-// there costs that one file ("Unexpected error loading image"), never the
-// session. The pixels come back in memory the decoder shares with the
+// there costs that one file ("Unexpected error loading image", or the
+// message of the limit that ended it), never the session. The pixels come back in memory the decoder shares with the
 // program, as the bordered buffer a document keeps, or why not
 // (OpenedPixels.h).
 #pragma once

@@ -1,6 +1,7 @@
 #include "picturefiles/formats/PictureFormats.h"
 
 #include "picturefiles/checks/DevilCheck.h"
+#include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/MetadataStrip.h"
 #include "picturefiles/checks/PsdCheck.h"
 #include "picturefiles/checks/BitmapChecks.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 namespace tq {
 
@@ -177,18 +179,47 @@ const PictureFormat* freeImageFormatRow(std::span<const PictureFormat> formats, 
     return nullptr;
 }
 
+namespace {
+
+// The route a request is read by, and the row whose decode (and sides and
+// check) reads it: a FreeImage format's rows share theirs; any other
+// reader's is the extension's row, when it reads by it. False when the
+// request reads nothing: no reader named, and no row that opens its
+// extension.
+bool routeOf(std::span<const PictureFormat> formats, const PictureRequest& request, ReadRoute& route,
+             const PictureFormat*& row)
+{
+    row = pictureFormat(formats, request.ext);
+    if (!request.reader && !(row && (row->uses & kOpens))) return false;
+    route = request.reader ? *request.reader : row->read;
+    if (route.reader == Reader::FreeImage) row = freeImageFormatRow(formats, route.format);
+    else if (row && row->read.reader != route.reader) row = nullptr;
+    return true;
+}
+
+} // namespace
+
 OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const PictureRequest& request,
                              const PictureFile& file, const PixelsMaker& make)
 {
-    const PictureFormat* row = pictureFormat(formats, request.ext);
-    if (!request.reader && !(row && (row->uses & kOpens))) return refusedPicture();
-    const ReadRoute route = request.reader ? *request.reader : row->read;
-    // The row whose decode reads: a FreeImage format's rows share theirs;
-    // any other reader's is the extension's row, when it reads by it.
-    if (route.reader == Reader::FreeImage) row = freeImageFormatRow(formats, route.format);
-    else if (row && row->read.reader != route.reader) row = nullptr;
+    ReadRoute route;
+    const PictureFormat* row = nullptr;
+    if (!routeOf(formats, request, route, row)) return refusedPicture();
     const FormatDecode decode = row && row->decode ? row->decode : readerDecode(route.reader);
     return decode({file, request.ext, route, make, formats});
+}
+
+std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head)
+{
+    ReadRoute route;
+    const PictureFormat* row = nullptr;
+    if (!routeOf(kFormats, request, route, row)) return std::nullopt;
+    if (row && row->sides) return row->sides(head);
+    // Each starts with a signature of its own, which no other reader takes:
+    // a file that does not start so is no such picture.
+    for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides})
+        if (const std::optional<PictureSize> claimed = sides(head)) return claimed;
+    return std::nullopt;
 }
 
 } // namespace tq

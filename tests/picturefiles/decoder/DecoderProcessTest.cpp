@@ -1,9 +1,11 @@
 // A decode that dies, hangs, allocates without bound or is killed costs
-// that one file: the usual refusal, and the next file opens through the
-// same pool. A decoder taken over by a hostile file reaches nothing: each
-// road out is tried from inside a live decoder. The pixels arrive in
-// shared memory that no other process can write, launchers start from a
-// clean image, and no process is left behind.
+// that one file: the usual refusal, or the message of the limit that ended
+// it, and the next file opens through the same pool; a slow one is read. A
+// decoder taken over by a hostile file reaches nothing: each road out is
+// tried from inside a live decoder, and what it answers is judged by what
+// the program knows. The pixels arrive in shared memory that no other
+// process can write, launchers start from a clean image, and no process is
+// left behind.
 #include "DecodeHere.h"
 #include "DecoderProcesses.h"
 #include "ScopedEnv.h"
@@ -59,9 +61,15 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-// A decode's time limit where a test needs a decode ended at its limit:
-// short enough for a test to wait out, and generous for a 5 x 3 picture's
-// decode on a busy machine (the next file of the same pool must open).
+// A decode's processor time where a test needs a decode ended by it: short
+// enough for a test to wait out, and far beyond the work of a 5 x 3
+// picture's decode (milliseconds, however busy the machine: the next file
+// of the same pool must open).
+constexpr std::chrono::seconds kShortProcessorTime{2};
+// The wall-clock limit of a read nobody watches, where a test needs a
+// decoder that takes no processor time (one stopped) ended by it; the
+// reads such a test means to be answered are read as the user watches
+// them, so that no wall clock ends them.
 constexpr std::chrono::milliseconds kShortLimit = 3000ms;
 // How long a test waits for what it expects of processes before it fails:
 // only a fault takes that long.
@@ -70,6 +78,15 @@ constexpr std::chrono::milliseconds kPatience = 30000ms;
 bool nameHas(const PictureRequest& r, const char* word)
 {
     return std::filesystem::path(r.path).filename().string().find(word) != std::string::npos;
+}
+
+// A read of the PNG at path, as the user watches it in the wait box: no
+// wall clock ends it, only its decoder's own limits.
+PictureRequest watched(const std::string& path)
+{
+    PictureRequest r{path, "png", {}};
+    r.watcher = ReadWatcher::WaitBox;
+    return r;
 }
 
 // Misbehaves as the file's name says; decodes any other file as the
@@ -92,6 +109,11 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         }
     }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
+    if (nameHas(r, "sleeps")) {
+        // Slow in the wall clock's time, asleep: far longer than the
+        // processor time a test allows, which it does not take.
+        std::this_thread::sleep_for(kShortProcessorTime * 2 + 1s);
+    }
     if (nameHas(r, "late")) {
         // Answers, but long after any limit a test sets (the clock is read
         // without a system call).
@@ -379,8 +401,9 @@ const NamedPictureDecode filtered{"filtered", &filteredDecode};
 
 // Answers the program itself, with what the file's name says: a picture
 // larger than the read's budget (in a block that holds it), a block longer
-// than its picture needs, or a refusal whose claim may not be true.
-OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const PixelsMaker&)
+// than its picture needs, the file it was handed as its block, or a
+// refusal whose claim may not be true.
+OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker&)
 {
     decoders::ReplyHead head;
     int handed = -1;
@@ -407,6 +430,13 @@ OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile&, const Pixe
         head.claimedHeight = h;
     };
     if (nameHas(r, "over-the-budget")) block(700, 700, 0);
+    if (nameHas(r, "hands-back-its-file")) {
+        head.ok = 1;
+        head.width = 1;
+        head.height = 1;
+        head.bitsPerPixel = 24;
+        handed = file.descriptor();
+    }
     if (nameHas(r, "longer-block")) block(2, 2, off_t(1) << 20);
     if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
     if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
@@ -431,29 +461,33 @@ struct Files {
             return std::array<uint8_t, 3>{uint8_t(x * 40), uint8_t(y * 60), 7};
         });
         EXPECT_TRUE(mBitmap::SaveImageFile(good, "png", picture));
-        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes", "late"})
+        for (const char* name : {"aborts", "loops", "allocates", "stops", "keeps", "writes", "late", "sleeps"})
             std::filesystem::copy_file(good, path(name));
     }
     std::string path(const std::string& name) const { return dir.path(name + ".png"); }
 };
 
-DecoderPool::Options misbehavingOptions(std::chrono::milliseconds timeLimit = decoders::kDecodeTimeLimit)
+// The misbehaving decode's pool, with the limits given (zero: the
+// program's).
+DecoderPool::Options misbehavingOptions(std::chrono::seconds processorTime = {},
+                                        std::chrono::milliseconds unwatchedLimit = {})
 {
     DecoderPool::Options options;
     options.decode = "misbehaving";
-    options.timeLimit = timeLimit;
+    options.processorTime = processorTime;
+    options.unwatchedLimit = unwatchedLimit;
     return options;
 }
 
-void expectRefused(const OpenedPixels& o, const std::string& what)
+void expectRefused(const OpenedPixels& o, const std::string& what, const std::string& said = kLoadErrorText)
 {
     EXPECT_FALSE(o.ok) << what;
-    EXPECT_EQ(o.errorText, "Unexpected error loading image") << what;
+    EXPECT_EQ(o.errorText, said) << what;
 }
 
 void expectGoodOpens(DecoderPool& pool, const Files& f, const std::string& after)
 {
-    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    const OpenedPixels o = pool.decode(watched(f.good));
     ASSERT_TRUE(o.ok) << "the next file after " << after << ": " << o.errorText;
     EXPECT_EQ(o.pixels.width(), 5);
     EXPECT_EQ(o.pixels.height(), 3);
@@ -471,6 +505,22 @@ bool within(std::chrono::milliseconds limit, Done done)
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// The decoder that took read's request, ended since or not: one at work
+// that was not among those at work before (taken as the read was sent);
+// the read is asked whether it is answered until then (it goes to a
+// decoder as one comes ready when asked). None when none has in time.
+std::vector<pid_t> decodersTaking(DecoderPool& pool, DecoderPool::Pending& read, const std::vector<pid_t>& before)
+{
+    std::vector<pid_t> atWork;
+    within(kPatience, [&] {
+        if (atWork.empty()) (void)pool.answered(read);
+        atWork = decodersAtWork();
+        std::erase_if(atWork, [&before](pid_t pid) { return std::count(before.begin(), before.end(), pid) > 0; });
+        return !atWork.empty();
+    });
+    return atWork;
 }
 
 // The memory files of pictures that process pid has mapped, by inode (only
@@ -517,52 +567,91 @@ std::vector<pid_t> launchersSince(const std::vector<pid_t>& before)
     return launchers;
 }
 
+// What ends each misbehaving decode is judged by what the program says:
+// each is read as the user watches it, so that no wall clock can end it,
+// only its own end or a limit on its work.
 TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 {
     ScopedContext context;
     Files f;
     struct Case {
         const char* kind;
-        std::chrono::milliseconds timeLimit;
-        const char* said;
+        std::chrono::seconds processorTime;   // zero: the program's, by its pixels
+        std::string said;
+        PictureRefusal::Kind why;
     };
-    std::vector<Case> cases = {{"aborts", kShortLimit, kLoadErrorText}, {"loops", kShortLimit, kLoadErrorText}};
+    std::vector<Case> cases = {
+        // Its own end: a file that could not be read.
+        {"aborts", kShortProcessorTime, kLoadErrorText, PictureRefusal::Kind::Unreadable},
+        // Its processor time, told with the figure the program gave it.
+        {"loops", kShortProcessorTime, tookTooLongText(kShortProcessorTime.count()), PictureRefusal::Kind::TookTooLong},
+    };
 #if !defined(__SANITIZE_ADDRESS__)
-    // The address-space limit, which AddressSanitizer's shadow memory rules
+    // Its address-space limit, which AddressSanitizer's shadow memory rules
     // out there, ends it (the budget is small so that it ends soon): its
-    // allocation fails. It says it ran out of memory, which is not believed:
-    // no limit of the program's own stands against a picture the budget
-    // holds, so the file is at fault.
+    // allocation fails, long before the processor time the program gives a
+    // 5 x 3 picture is spent. It says it ran out of memory, which is not
+    // believed: no limit of the program's own stands against the picture
+    // its header claims, so the file is at fault.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", decoders::kDecodeTimeLimit, kLoadErrorText});
+    cases.push_back({"allocates", {}, kLoadErrorText, PictureRefusal::Kind::Unreadable});
 #endif
     for (const Case& c : cases) {
-        DecoderPool pool(misbehavingOptions(c.timeLimit));
-        const auto start = std::chrono::steady_clock::now();
-        const OpenedPixels o = pool.decode({f.path(c.kind), "png", {}});
+        DecoderPool pool(misbehavingOptions(c.processorTime));
+        const OpenedPixels o = pool.decode(watched(f.path(c.kind)));
         EXPECT_FALSE(o.ok) << c.kind;
         EXPECT_EQ(o.errorText, c.said) << c.kind;
-        // A decoder to be had and the limit, with room to spare: never the
-        // default limit's 30 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 28s) << c.kind;
+        EXPECT_EQ(o.refusal.kind, c.why) << c.kind;
         expectGoodOpens(pool, f, c.kind);
     }
+}
+
+// A sound picture is never refused for the machine's pace: a decode slow in
+// the wall clock's time (here asleep for longer than the processor time it
+// may take) is read whole when the user watches it, its limit counting the
+// work it does; a large plain picture's decode takes a small part of the
+// processor time its pixels allow.
+TEST(DecoderProcess, ASlowDecodeOfASoundPictureIsRead)
+{
+    ScopedContext context;
+    Files f;
+    // 3000 x 2000 pixels of one colour.
+    const std::string large = f.dir.path("large-sleeps.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", pictureOf(3000, 2000, [](int, int) {
+        return std::array<uint8_t, 3>{20, 140, 200};
+    })));
+    for (const std::string& file : {f.path("sleeps"), large}) {
+        SCOPED_TRACE(file);
+        DecoderPool pool(misbehavingOptions(kShortProcessorTime));
+        const OpenedPixels o = pool.decode(watched(file));
+        ASSERT_TRUE(o.ok) << o.errorText;
+        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), file == large ? 140 : 120);
+    }
+    // The program's own pool, by the pixels, as a thumbnail reads it.
+    const OpenedPixels o = readPicture({large, "png", {}});
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.width(), 3000);
 }
 
 TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions({}, kShortLimit));
 
-    // Stopped: the time limit ends it.
-    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+    // Stopped, it takes no processor time: a read nobody watches has its
+    // wall-clock limit end it, and is told so.
+    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
     expectGoodOpens(pool, f, "a stopped decoder");
 
-    // Killed from outside while it works on a file.
-    DecoderPool::Pending looping = pool.send({f.path("loops"), "png", {}});
-    ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(looping) && !decodersAtWork().empty(); }));
-    for (pid_t pid : decoderProcesses()) ::kill(pid, SIGKILL);
+    // Killed from outside while it works on a file (long before the
+    // processor time the program gives a 5 x 3 picture is spent): once it
+    // has the request, which one killed before it would send to another.
+    const std::vector<pid_t> before = decodersAtWork();
+    DecoderPool::Pending looping = pool.send(watched(f.path("loops")));
+    const std::vector<pid_t> atWork = decodersTaking(pool, looping, before);
+    ASSERT_FALSE(atWork.empty());
+    for (pid_t pid : atWork) ::kill(pid, SIGKILL);
     expectRefused(pool.receive(looping), "a killed decoder");
     expectGoodOpens(pool, f, "a killed decoder");
 }
@@ -587,14 +676,14 @@ TEST(DecoderProcess, ADecoderOrLauncherKilledWhileIdleCostsNoFile)
 }
 
 // A read asked for ahead has a decoder of its own while the caller works:
-// it is taken later, its time limit running from its decoder's taking it
-// (at once when one is ready, as here after the first); one let go
-// untaken ends its decoder, which may be anywhere in its decode.
+// it is taken later (its decoder has it at once when one is ready, as here
+// after the first), or ended by its processor time; one let go untaken
+// ends its decoder, which may be anywhere in its decode.
 TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime));
 
     DecoderPool::Pending first = pool.send({f.good, "png", {}});
     DecoderPool::Pending second = pool.send({f.good, "png", {}});
@@ -606,15 +695,17 @@ TEST(DecoderProcess, AReadAskedAheadIsTakenLaterOrEndsWithItsDecoder)
     }
 
     expectRefused([&] {
-        DecoderPool::Pending hanging = pool.send({f.path("loops"), "png", {}});
+        DecoderPool::Pending hanging = pool.send(watched(f.path("loops")));
         return pool.receive(hanging);
-    }(), "a read past its time limit");
+    }(), "a read past its processor time", tookTooLongText(kShortProcessorTime.count()));
 
+    // Stopped, and watched: only letting it go ends it.
     std::vector<pid_t> present;
     {
-        DecoderPool::Pending untaken = pool.send({f.path("loops"), "png", {}});
-        ASSERT_TRUE(within(kPatience, [&] { return !pool.answered(untaken) && !decodersAtWork().empty(); }));
-        present = decodersAtWork();
+        const std::vector<pid_t> before = decodersAtWork();
+        DecoderPool::Pending untaken = pool.send(watched(f.path("stops")));
+        present = decodersTaking(pool, untaken, before);
+        ASSERT_FALSE(present.empty());
     }
     EXPECT_TRUE(within(kPatience, [&present] {
         return std::any_of(present.begin(), present.end(), [](pid_t pid) { return processGone(pid); });
@@ -678,14 +769,17 @@ TEST(DecoderProcess, ADecoderTakenOverReachesNothing)
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(o.pixels.at(0, kRoads, 0), 1) << "its address space has one limit, soft and hard";
 #endif
-    // Short of memory, a decoder goes first.
-    for (pid_t pid : decoderProcesses()) {
-        std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
-        int adjust = 0;
-        if (score >> adjust) {
-            EXPECT_EQ(adjust, OOM_SCORE_ADJ_MAX) << "decoder " << pid;
+    // Short of memory, a decoder goes first: the pool keeps one ahead of
+    // the next read, waiting, whose score is read.
+    std::optional<int> adjust;
+    ASSERT_TRUE(within(kPatience, [&adjust] {
+        for (const pid_t pid : decodersOf("roads")) {
+            std::ifstream score("/proc/" + std::to_string(pid) + "/oom_score_adj");
+            if (int read = 0; !zombie(pid) && score >> read) adjust = read;
         }
-    }
+        return adjust.has_value();
+    })) << "no decoder of the pool's found";
+    EXPECT_EQ(*adjust, OOM_SCORE_ADJ_MAX);
     EXPECT_FALSE(std::filesystem::exists(dir.path("written")));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -960,15 +1054,12 @@ TEST(DecoderProcess, NoDecoderIsSaidSo)
     Files f;
     DecoderPool::Options options;
     options.decode = "a decode nobody named";
-    // A read waits for a decoder as long as its time limit: it is not
-    // waited out.
-    options.timeLimit = 120s;
     DecoderPool pool(options);
-    const auto start = std::chrono::steady_clock::now();
-    const OpenedPixels o = pool.decode({f.good, "png", {}});
+    // Watched, the read has no wall-clock limit that could end its wait for
+    // a decoder: it is told so from the launches that failed.
+    const OpenedPixels o = pool.decode(watched(f.good));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText, kNoDecoderText);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 // A small progressive JPEG (8 x 8 pixels of scans) whose frame claims a
@@ -987,19 +1078,17 @@ Bytes jpegClaiming(uint16_t side)
 }
 
 // A small progressive JPEG whose frame claims a picture far over the
-// budget is refused from its frame header, before any scan is read.
+// budget is refused from its frame header, before any scan is read (no
+// limit's message: the size from the header).
 TEST(DecoderProcess, AJpegClaimingAHugePictureIsRefusedAtItsFrameHeader)
 {
     ScopedContext context;
     PictureTempDir dir;
     const std::string path = dir.path("claims.jpg");
     writeFile(path, jpegClaiming(65500));
-    const auto start = std::chrono::steady_clock::now();
     const OpenedPixels o = readPicture({path, "jpg", {}});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.errorText.rfind("This picture is too large to open: 65500 x 65500 pixels", 0), 0u) << o.errorText;
-    // Never the decode's time limit (30 s).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 28s);
 }
 
 // Where a signal cannot be sent through a process's descriptor (a kernel
@@ -1016,18 +1105,18 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
     } failing;
     std::vector<pid_t> left;
     {
-        DecoderPool pool(misbehavingOptions(kShortLimit));
-        // Stopped mid-decode, and ended at its time limit.
-        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder");
+        DecoderPool pool(misbehavingOptions({}, kShortLimit));
+        // Stopped mid-decode, and ended at its wall-clock limit.
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
         EXPECT_TRUE(within(kPatience, [] {
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
         })) << "the decoder past its limit is still stopped";
         expectGoodOpens(pool, f, "a stopped decoder");
 
-        // The pool ends with a decoder stopped mid-decode and its launcher
-        // stopped as well.
-        DecoderPool::Pending stopping = pool.send({f.path("stops"), "png", {}});
+        // The pool ends with a decoder stopped mid-decode (watched: no wall
+        // clock ends it first) and its launcher stopped as well.
+        DecoderPool::Pending stopping = pool.send(watched(f.path("stops")));
         // Asked whether it is answered, it goes to a decoder once one is ready.
         ASSERT_TRUE(within(kPatience, [&] {
             (void)pool.answered(stopping);
@@ -1068,11 +1157,15 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
                 made.push_back(launcher);
                 for (const pid_t pid : childrenOf(launcher)) made.push_back(pid);
             }
+        // Whether the launcher was seen stopped, first: the child's own
+        // verdicts do not reach the test.
+        bool stopped = false;
         if (!made.empty()) {
             ::kill(made[0], SIGSTOP);
-            within(kPatience, [&made] { return stateOf(made[0]) == 'T'; });
+            stopped = within(kPatience, [&made] { return stateOf(made[0]) == 'T'; });
         }
         std::ofstream out(madePath);
+        out << (stopped ? "stopped" : "running") << '\n';
         for (const pid_t pid : made) out << pid << '\n';
         out.close();
         if (killed) ::raise(SIGKILL);
@@ -1080,6 +1173,9 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
     };
     const auto expectAllEnded = [&madePath] {
         std::ifstream in(madePath);
+        std::string launcher;
+        ASSERT_TRUE(in >> launcher);
+        EXPECT_EQ(launcher, "stopped") << "the launcher was stopped before the program ended";
         std::vector<pid_t> made;
         for (pid_t pid = 0; in >> pid;) made.push_back(pid);
         ASSERT_GE(made.size(), 2u) << "the program read a picture with a launcher and a decoder";
@@ -1130,31 +1226,38 @@ TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)
     EXPECT_NE(stateOf(launchers[0]), 'Z');
 }
 
-// A decode past its time limit is ended then, whether or not anyone asks
-// after the read, and an answer its decoder would give later is not taken:
-// a decoder that spins, one that stopped, and one that answers long after
-// the limit.
-TEST(DecoderProcess, ADecoderIsEndedAtItsTimeLimitUnasked)
+// A decode past a limit is ended then, whether or not anyone asks after
+// the read, and an answer its decoder would give later is not taken: one
+// that spins and one that would answer long after its limit spend their
+// processor time (the system ends them), one that stopped takes none and
+// the wall-clock limit of a read nobody watches ends it (the pool's clock).
+// Each is told with the limit that ended it.
+TEST(DecoderProcess, ADecoderIsEndedAtItsLimitUnasked)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
-    for (const char* kind : {"loops", "stops", "late"}) {
-        SCOPED_TRACE(kind);
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime, kShortLimit));
+    const struct {
+        const char* kind;
+        bool watched;
+        std::string said;
+    } cases[] = {
+        {"loops", true, tookTooLongText(kShortProcessorTime.count())},
+        {"late", true, tookTooLongText(kShortProcessorTime.count())},
+        {"stops", false, notAnsweredText(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         expectGoodOpens(pool, f, "the start");
-        DecoderPool::Pending read = pool.send({f.path(kind), "png", {}});
         // Asked until a decoder has the request, then left alone.
-        std::vector<pid_t> atWork;
-        ASSERT_TRUE(within(kPatience, [&] {
-            if (decodersAtWork().empty()) (void)pool.answered(read);
-            atWork = decodersAtWork();
-            std::erase_if(atWork, zombie);
-            return !atWork.empty();
-        }));
+        const std::vector<pid_t> before = decodersAtWork();
+        DecoderPool::Pending read = pool.send(c.watched ? watched(f.path(c.kind)) : PictureRequest{f.path(c.kind), "png", {}});
+        const std::vector<pid_t> atWork = decodersTaking(pool, read, before);
+        ASSERT_FALSE(atWork.empty());
         EXPECT_TRUE(within(kPatience, [&] {
             return std::all_of(atWork.begin(), atWork.end(), [](pid_t pid) { return zombie(pid) || processGone(pid); });
         })) << "the decoder lives on past its limit";
-        expectRefused(pool.receive(read), kind);
+        expectRefused(pool.receive(read), c.kind, c.said);
     }
     expectGoodOpens(pool, f, "decoders ended at their limit");
 }
@@ -1205,14 +1308,14 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
     expectGoodOpens(pool, f, "the launcher went on");
 }
 
-// A decode's time limit runs from its decoder's taking the request: a read
-// that waited longer than the limit for a decoder (its launcher slow to
-// answer) is still decoded whole.
+// The wall-clock limit of a read nobody watches runs from its decoder's
+// taking the request: a read that waited longer than the limit for a
+// decoder (its launcher slow to answer) is still decoded whole.
 TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions(kShortLimit));
+    DecoderPool pool(misbehavingOptions({}, kShortLimit));
     expectGoodOpens(pool, f, "the start");
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
@@ -1280,6 +1383,9 @@ TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
 // "too large" for a picture the budget holds and a "needs more memory" where
 // no limit of the program's stands against the picture are refused as a
 // file that could not be read; a claim that is true is told with its size.
+// So is a block the program made itself: the sealed copy of pasted bytes
+// the decoder was handed, handed back as a 1 x 1 picture's block (the
+// bytes fill its block to the byte, and would show as its pixels).
 TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
 {
     ScopedContext context;
@@ -1313,6 +1419,18 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
         EXPECT_EQ(o.errorText, c.said) << c.name;
         EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
     }
+
+    const std::string png = dir.path("pasted.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(png, "png", makePicture(2, 2)));
+    Bytes pasted = readFile(png);
+    ASSERT_LE(pasted.size(), size_t(::sysconf(_SC_PAGESIZE)));
+    pasted.resize(size_t(::sysconf(_SC_PAGESIZE)));
+    PictureRequest handedBack = pictureBytesRequest(pasted, "png");
+    handedBack.path = dir.path("hands-back-its-file.png");
+    const OpenedPixels o = pool.decode(handedBack);
+    EXPECT_FALSE(o.ok) << "the program's own copy taken for pixels";
+    EXPECT_EQ(o.errorText, general);
+    EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << "the program's own copy is mapped";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1360,18 +1478,25 @@ TEST(DecoderProcess, APictureOverTheRoomOfALimitNeedsMoreMemoryEveryTime)
     expectGoodOpens(*pool, f, "a picture over the limit's room");
 
     // The same claim from a decoder that lies is believed only where it is
-    // so: not for a 1 x 1 picture, which the room holds.
+    // so, by the sides the file's header claims as the program reads them,
+    // whatever sides the decoder names: not for a 1 x 1 picture, which the
+    // room holds, even named 32000 x 32000; for the JPEG claiming 32000 x
+    // 32000, even named 1 x 1.
+    const std::string tiny = f.dir.path("tiny.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(tiny, "png", makePicture(1, 1)));
     const struct {
         const char* name;
+        const std::string& file;
         std::string said;
     } claimed[] = {
-        {"out-of-memory", kLoadErrorText},
-        {"huge-out-of-memory", kOutOfMemoryText},
+        {"out-of-memory.png", tiny, kLoadErrorText},
+        {"huge-out-of-memory.png", tiny, kLoadErrorText},
+        {"out-of-memory.jpg", claims, kOutOfMemoryText},
     };
     for (const auto& c : claimed) {
-        const std::string file = f.dir.path(std::string(c.name) + ".png");
-        std::filesystem::copy_file(f.good, file);
-        const OpenedPixels o = liar->decode({file, "png", {}});
+        const std::string file = f.dir.path(c.name);
+        std::filesystem::copy_file(c.file, file);
+        const OpenedPixels o = liar->decode({file, std::filesystem::path(file).extension().string().substr(1), {}});
         EXPECT_FALSE(o.ok) << c.name;
         EXPECT_EQ(o.errorText, c.said) << c.name;
     }

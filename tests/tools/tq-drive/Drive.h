@@ -74,6 +74,9 @@ struct StepFlag {
     std::string usage;                   // e.g. "W,H[,smooth]"
     std::vector<std::string> attached;   // flags that may follow and belong to it
     std::function<StepResult(Drive&, const Step&)> run;
+    // The driver's own set-up for the step, run before its time starts
+    // (--times): what stands in for another program, say. Optional.
+    std::function<StepResult(Drive&, const Step&)> prepare = nullptr;
 };
 
 // The registered step flags.

@@ -1,7 +1,10 @@
 // --paste-file FILE: the file's bytes put on the clipboard as another
 // program puts a picture there (in the type its extension names: png, bmp,
 // tif, gif, jpg), then "CREATEFROMCLIPBOARD" run, so the picture becomes a
-// document as Edit > Create From Clipboard makes one.
+// document as Edit > Create From Clipboard makes one. The bytes are read
+// before the step's time starts, and the clipboard hands them over once and
+// keeps none, as a transfer from another program brings them: the program
+// then holds the one copy of them there is, as in a session.
 // --open-file FILE: the file opened as File > Open opens the file the
 // dialog was answered with, beside the document --open made.
 // Both fail on a warning or an error box, or when no document came of them.
@@ -12,9 +15,11 @@
 #include "picturefiles/formats/PictureRouting.h"
 #include "program/ProgramContext.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <system_error>
+#include <vector>
 
 namespace tq::drive {
 namespace {
@@ -30,17 +35,26 @@ StepResult withNewDocument(Drive& d, const std::function<void()>& run)
     return {};
 }
 
-StepResult pasteFile(Drive& d, const Step& s)
+StepResult offerFile(Drive& d, const Step& s)
 {
     static const std::map<std::string, std::string> types = {
         {"png", "image/png"}, {"bmp", "image/bmp"}, {"tif", "image/tiff"}, {"gif", "image/gif"}, {"jpg", "image/jpeg"}};
     const std::string& path = s.values[0];
     const auto type = types.find(lowerExtensionOf(path));
     if (type == types.end()) return "the clipboard offers png, bmp, tif, gif or jpg";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + path;
-    d.ports.clipboard.fromAnotherProgram =
-        platform::ClipboardPicture{type->second, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    if (ec || !in) return "cannot read " + path;
+    std::vector<uint8_t> bytes(size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return "cannot read " + path;
+    d.ports.clipboard.fromAnotherProgram = platform::ClipboardPicture{type->second, std::move(bytes)};
+    d.ports.clipboard.handsOverOnce = true;
+    return {};
+}
+
+StepResult pasteFile(Drive& d, const Step&)
+{
     LastActionName() = "CREATEFROMCLIPBOARD";
     return withNewDocument(d, [&d] { d.main.MenuExec("CREATEFROMCLIPBOARD"); });
 }
@@ -51,7 +65,7 @@ StepResult openFile(Drive& d, const Step& s)
     return withNewDocument(d, [&] { d.main.openPictureFile(path, lowerExtensionOf(path)); });
 }
 
-const Register pasteFlag({"--paste-file", 1, "FILE", {}, pasteFile});
+const Register pasteFlag({"--paste-file", 1, "FILE", {}, pasteFile, offerFile});
 const Register openFlag({"--open-file", 1, "FILE", {}, openFile});
 
 } // namespace

@@ -312,6 +312,8 @@ int run(const Options& o)
         for (const StepFlag& f : stepFlags())
             if (f.flag == s.flag) flag = &f;
         const size_t shownBefore = shown.size();
+        if (flag->prepare)
+            if (const StepResult r = flag->prepare(d, s); !r.empty()) return fail(describe(s), r);
         const auto started = std::chrono::steady_clock::now();
         const StepResult r = flag->run(d, s);
         d.settleWrites();

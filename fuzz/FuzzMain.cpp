@@ -1,17 +1,21 @@
 // libFuzzer's entry into the fuzz program: TQ_FUZZ_TARGET names the target a
 // run drives (a row of FuzzTargets.cpp, a folder of fuzz/corpus). A rule
 // the entry finds broken stops the run as a sanitizer report does, so that
-// libFuzzer keeps the input in the target's found/ folder.
+// libFuzzer keeps the input in the target's found/ folder; so does an
+// input that runs past the processor time an input may take
+// (FuzzTimeLimit.h), which the replay holds it to as well.
 // TQ_FUZZ_BUDGET_MB, when set, is the picture memory budget the decodes
 // judge a picture by (scripts/run-fuzz sets it and refuses allocations past
 // what a decoder of that budget may hold).
 #include "FuzzTargets.h"
+#include "FuzzTimeLimit.h"
 
 #include "core/PictureMemory.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -36,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const tq::fuzzing::ProcessorTimeLimit limit(std::string(target->name) + " on this input");
     const tq::fuzzing::FuzzOutcome outcome = target->run(tq::ByteView(data, size));
     if (!outcome.broken.empty()) {
         std::fprintf(stderr, "%s broke a rule: %s\n", target->name, outcome.broken.c_str());

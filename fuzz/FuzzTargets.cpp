@@ -24,10 +24,12 @@
 #include "picturefiles/decodes/StraightDecodes.h"
 #include "picturefiles/decodes/ZlibWalk.h"
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/decoder/SharedPixels.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/formats/PictureFormats.h"
 
 #include "core/ByteOrder.h"
+#include "document/SnapshotSum.h"
 #include "document/UndoStore.h"
 #include "document/cBitRegion.h"
 #include "filters/Palette.h"
@@ -48,6 +50,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -637,6 +640,127 @@ FuzzOutcome gifStraight(ByteView b)
     return {got.ok, {}};
 }
 
+// ---- The decodes as a decoder process runs them --------------------------------
+
+// The blocks a decoder makes its pictures in (DecoderServe.cpp): a size
+// the budget refuses is refused as there, before anything is made (a
+// length error, a failed block no memory), and each block is made anew on
+// one memory file, so that a block made before no longer holds its
+// pixels. Each is filled with `fill` before the decode writes it, so that
+// a byte the decode leaves shows.
+PixelsMaker decoderBlocks(uint8_t fill)
+{
+    static const int pixelsFile = makePixelsFile();
+    return [fill](int w, int h) {
+        if (pictureSizeRefusal(w, h)) throw std::length_error("picture over the budget");
+        std::optional<BitsBuffer> block = makeSharedPixels(pixelsFile, w, h);
+        if (!block) throw std::bad_alloc();
+        std::memset(block->data(), fill, block->byteSize());
+        return std::move(*block);
+    };
+}
+
+// The bytes as a picture file on disk, as the program hands a decoder one
+// (the asFile below); nothing when it cannot be opened.
+std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name);
+
+// A request decoded as a decoder decodes it (decodePictureFile, after the
+// libraries were prepared as a decoder prepares them), into blocks filled
+// with 0x00, then into blocks filled with 0xFF: the two answers are the
+// same, and so are the pictures (so the decode wrote every byte of its
+// block). The first picture comes back in `decoded`, on the heap.
+FuzzOutcome decodedAsADecoder(ByteView b, const PictureRequest& request, OpenedPixels& decoded)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::optional<PictureFile> file = asPictureFile(b, std::filesystem::path(request.path).filename().string());
+    if (!file) return {};
+    // The next block is made on the same memory file: the first picture is
+    // copied to the heap before.
+    OpenedPixels first = decodePictureFile(request, *file, decoderBlocks(0x00));
+    decoded = first;
+    first = {};
+    const OpenedPixels second = decodePictureFile(request, *file, decoderBlocks(0xFF));
+    if (decoded.ok != second.ok || decoded.bitsPerPixel != second.bitsPerPixel || decoded.refusal != second.refusal)
+        return broken("the same file decoded twice with two answers");
+    if (decoded.ok && !(decoded.pixels == second.pixels)) return broken("a decode left bytes of its block unwritten");
+    return {decoded.ok, {}};
+}
+
+// A GIF as a decoder reads it for the two reads the program makes of one:
+// opened as a .gif (the loader's checks, then giflib's rows or the
+// loader), and read back by giflib alone after the optimised save wrote
+// it (GifPicture.cpp).
+FuzzOutcome gifFile(ByteView b)
+{
+    PictureRequest opening;
+    opening.path = "fuzz.gif";
+    opening.ext = "gif";
+    OpenedPixels opened, readBack;
+    const FuzzOutcome outcome = decodedAsADecoder(b, opening, opened);
+    if (!outcome.broken.empty()) return outcome;
+    PictureRequest readingBack;
+    readingBack.path = "fuzz.gif";
+    readingBack.reader = mBitmap::ReadRoute{mBitmap::Reader::Gif};
+    const FuzzOutcome back = decodedAsADecoder(b, readingBack, readBack);
+    if (!back.broken.empty()) return back;
+    return {outcome.taken || back.taken, {}};
+}
+
+// A PNG as a decoder decodes it (decodePictureFile: the format table's
+// decode, its cut of the metadata and the library's header, then the
+// straight decode into the block, or FreeImage), from its file on disk, as
+// gifFile's are, into a block filled with 0xFF. Where the straight decode
+// takes the file's kind, its answer is the PNG library's rows' on the
+// same bytes (decodePngByRows: no file, one thread), pixel for pixel and
+// depth for depth, a refusal for a refusal. The sides the header claims
+// are the decoder's to judge, by the budget: a few kilobytes of a
+// compressible stream hold a picture large enough for every path a large
+// picture takes (its rows undone on a thread of their own, the file's
+// pages let go behind the read).
+FuzzOutcome pngFile(ByteView b)
+{
+    static const bool prepared = [] {
+        preparePictureLibraries();
+        return true;
+    }();
+    (void)prepared;
+    const std::optional<PictureFile> file = asPictureFile(b, "fuzz.png");
+    if (!file) return {};
+    PictureRequest request;
+    request.path = "fuzz.png";
+    request.ext = "png";
+    std::optional<PictureSize> made;
+    const PixelsMaker blocks = decoderBlocks(0xFF);
+    const OpenedPixels opened = decodePictureFile(request, *file, [&](int w, int h) {
+        BitsBuffer block = blocks(w, h);
+        if (!made) made = PictureSize{w, h};
+        return block;
+    });
+    // The straight decode runs on the first block made, of the header's
+    // sides; a 16-bit picture's is held to FreeImage's by png-16.
+    const HandedBytes input = pngWithoutMetadata(b);
+    if (!made || input.empty() || png16Bits(input)) return {opened.ok, {}};
+    BitsBuffer rows;
+    try {
+        rows = BitsBuffer(int(made->width), int(made->height));
+    } catch (const std::bad_alloc&) {
+        return {opened.ok, {}};
+    }
+    int16_t depth = 0;
+    const StraightDecode expected = decodePngByRows(input, nullptr, rows, depth);
+    if (expected == StraightDecode::Failed && opened.ok) return broken("a PNG the library's rows refuse is decoded");
+    if (expected == StraightDecode::Decoded) {
+        if (!opened.ok) return broken("a PNG the library's rows decode is refused");
+        if (opened.bitsPerPixel != depth || !(opened.pixels == rows))
+            return broken("a PNG decoded from its file otherwise than the library's rows decode it");
+    }
+    return {opened.ok, {}};
+}
+
 // The other formats whose readers a check or the platform loader's own
 // checks stand before: the extension first, up to a line feed, then the
 // file (a row of the format table whose reader is neither of these is not
@@ -680,6 +804,11 @@ std::filesystem::path asFile(ByteView b, const std::string& name)
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     return file;
+}
+
+std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name)
+{
+    return PictureFile::open(asFile(b, name).string());
 }
 
 // The settings file, read at start-up; a record read and clamped comes out
@@ -727,11 +856,31 @@ FuzzOutcome selectionFile(ByteView b)
     return {true, {}};
 }
 
-// An undo snapshot, read back by undo and redo.
+// An undo snapshot, read back by undo and redo as the store reads it:
+// against the checksum kept when it was written, into the buffer of the
+// read before. The file is taken to be one written with the sum of its
+// own bytes, so every file reaches the checks past the sum: the read takes
+// it or refuses it as one without a sum would be, and again when its
+// buffer is reused, with the same pixels; against any other sum it is
+// refused, and the buffer is left empty.
 FuzzOutcome snapshotFile(ByteView b)
 {
-    const std::optional<BitsBuffer> bits = UndoSnapshotFile::read(asFile(b, "b000100.dat"));
-    return {bits.has_value(), {}};
+    const std::filesystem::path file = asFile(b, "b000100.dat");
+    SnapshotSum summed;
+    summed.add(b.data(), b.size());
+    const uint64_t sum = summed.value();
+    BitsBuffer spare;
+    const bool read = UndoSnapshotFile::read(file, spare, sum);
+    if (read != UndoSnapshotFile::read(file).has_value())
+        return broken("the sum of its own bytes changes whether a snapshot is read");
+    if (read) {
+        const BitsBuffer first = spare;
+        if (!UndoSnapshotFile::read(file, spare, sum) || !(spare == first))
+            return broken("a snapshot read into the buffer of its last read gives other pixels");
+    }
+    if (UndoSnapshotFile::read(file, spare, sum ^ 1) || spare.allocated())
+        return broken("a snapshot is read against a sum it does not have");
+    return {read, {}};
 }
 
 constexpr FuzzTarget kTargets[] = {
@@ -779,6 +928,9 @@ constexpr FuzzTarget kTargets[] = {
     {"tiff-decode", tiffDecode},
     {"tiff-straight", tiffStraight},
     {"gif-straight", gifStraight},
+    // The decodes as a decoder process runs them, from a file.
+    {"gif-file", gifFile},
+    {"png-file", pngFile},
     {"checked-decode", checkedDecode},
     // Every reader of a header's sides, and the X pixmap's colours.
     {"sides", sides},

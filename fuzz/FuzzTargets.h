@@ -7,13 +7,18 @@
 // pixmap's colours, the program's own decodes (the straight PNG and JPEG
 // ones, the PNG unfilter, and the walk that judges a PNG's stream and the
 // inflate that writes as it judges among them), the decode a decoder runs
-// behind
-// the checks (what a check passes, the library must read safely), and the
-// settings, palette, kernel, selection and undo snapshot files, each
-// entered as the program enters it. A fuzz run feeds an entry what libFuzzer makes;
+// behind the checks (what a check passes, the library must read safely),
+// the decodes run as a decoder process runs them, from a file on disk into
+// blocks made as a decoder makes them (a PNG, large ones among its seeds,
+// and a GIF opened and read back), and the settings, palette, kernel,
+// selection and undo snapshot files (a snapshot read against the sum kept
+// when it was written), each entered as the program enters it. A fuzz run
+// feeds an entry what libFuzzer makes;
 // the tests feed it every file of the target's seeds (fuzz/corpus/<name>/)
 // and every file a fuzz run found (fuzz/found/<name>/), so what a run finds
-// once stays found.
+// once stays found; a run starts from the seeds, not from what runs found.
+// Each input has the same processor time in both (FuzzTimeLimit.h): one
+// that runs past it is a finding, and fails the replay.
 //
 // An entry reads only the bytes it is given (the sanitizers of the fuzz
 // build watch every read and write) and checks the rules its parser

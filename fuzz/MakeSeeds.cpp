@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "TempFolder.h"
 #include "picturefiles/FormatFixtures.h"
+#include "picturefiles/PngStreamFixtures.h"
 
 #include "core/ByteOrder.h"
 #include "core/Region.h"
@@ -20,6 +21,7 @@
 #include <FreeImage.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,20 +35,19 @@ namespace {
 using tq::testing::Bytes;
 using namespace tq::testing;
 
-// A zlib stream of `size` bytes of a picture's rows, compressed at the
-// level and window given, behind the three bytes the walk's target reads
-// first: rows, chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
-Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
+// The zlib stream of raw, compressed at the level, window and strategy
+// given, behind the three bytes the walk's target reads first: rows,
+// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
+Bytes fedStream(const Bytes& raw, uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15,
+                int strategy = Z_DEFAULT_STRATEGY)
 {
-    Bytes raw(size);
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
     z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy);
     Bytes b(3 + deflateBound(&z, uLong(raw.size())));
     b[0] = uint8_t(rows - 1);
     b[1] = chunk;
     b[2] = piece;
-    z.next_in = raw.data();
+    z.next_in = const_cast<Bytef*>(raw.data());   // zlib only reads it
     z.avail_in = uInt(raw.size());
     z.next_out = b.data() + 3;
     z.avail_out = uInt(b.size() - 3);
@@ -54,6 +55,58 @@ Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, i
     b.resize(3 + z.total_out);
     deflateEnd(&z);
     return b;
+}
+
+// Such a stream of `size` bytes of a picture's rows.
+Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
+{
+    Bytes raw(size);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
+    return fedStream(raw, rows, level, chunk, piece, windowBits);
+}
+
+// Bytes whose every next one is half as common as the one before: byte k
+// stands at every 2^k-th place (as often as 2^k divides the place), the
+// rarest once in 32768 bytes. Compressed as literals alone, the rarer half
+// of them get codes of 12 to 15 bits, past the first level of the walk's
+// literal table (11 bits), each looked up in a subtable.
+Bytes halvingBytes(size_t size = 32768)
+{
+    Bytes raw(size);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t('a' + std::countr_zero(i + 1));
+    return raw;
+}
+
+// `size` bytes of no pattern, with a copy of ten bytes from a distance back
+// after every six, the distances drawn from the starts of the distance
+// codes 0 to 11, each half as often as the one before (in turns of 4095
+// copies): the rarer distance codes get codes of 9 to 11 bits, past the
+// first level of the walk's distance table (8 bits).
+Bytes halvingDistances(size_t size = 65520)
+{
+    static constexpr uint16_t kDistanceStarts[12] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49};
+    Bytes raw;
+    uint32_t noise = 12345;
+    for (uint32_t m = 1; raw.size() < size; m = m % 4095 + 1) {
+        for (int i = 0; i < 6; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            raw.push_back(uint8_t(noise >> 16));
+        }
+        const size_t from = raw.size() - kDistanceStarts[std::countr_zero(m)];
+        for (size_t i = 0; i < 10; ++i) raw.push_back(raw[from + i]);
+    }
+    raw.resize(size);
+    return raw;
+}
+
+// A w x h RGB PNG whose stored rows are bytes, each row's first byte made
+// its filter type (none), deflated with the strategy given.
+Bytes pngOfRows(int w, int h, Bytes rows, int strategy)
+{
+    const size_t rowBytes = 1 + 3 * size_t(w);
+    for (size_t y = 0; y < size_t(h); ++y) rows[y * rowBytes] = 0;
+    const Bytes stream = fedStream(rows, 1, 9, 0, 0, 15, strategy);
+    return pngOf(w, h, 2, Bytes(stream.begin() + 3, stream.end()));
 }
 
 struct Seed {
@@ -152,6 +205,39 @@ std::vector<std::vector<uint8_t>> targaRows(int w, int h, int first, int n)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) rows[size_t(y)][size_t(x)] = uint8_t(first + (x / 2 + 2 * y) % n);
     return rows;
+}
+
+// Where a GIF's first picture's descriptor starts (its 0x2C), past the
+// screen's table and the extensions before it.
+size_t gifDescriptorAt(const Bytes& gif)
+{
+    size_t at = 13 + ((gif[10] & 0x80) ? size_t(3) << ((gif[10] & 7) + 1) : 0);
+    while (gif[at] == 0x21) {
+        at += 2;
+        while (gif[at] != 0) at += size_t(gif[at]) + 1;
+        ++at;
+    }
+    return at;
+}
+
+// The GIF with its first picture's rows taken as interlaced: another
+// picture of the same codes.
+Bytes interlacedGif(Bytes gif)
+{
+    gif[gifDescriptorAt(gif) + 9] |= 0x40;
+    return gif;
+}
+
+// The GIF on a screen larger than its picture, the picture placed at
+// (left, top) of it.
+Bytes gifOnLargerScreen(Bytes gif, int left, int top)
+{
+    const size_t at = gifDescriptorAt(gif);
+    tq::putLE16(&gif[6], uint16_t(tq::getLE16(&gif[6]) + left + 3));
+    tq::putLE16(&gif[8], uint16_t(tq::getLE16(&gif[8]) + top + 2));
+    tq::putLE16(&gif[at + 1], uint16_t(left));
+    tq::putLE16(&gif[at + 3], uint16_t(top));
+    return gif;
 }
 
 // The file with its extension and a line feed before it, as the target
@@ -322,17 +408,37 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk", {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)},
-                       {"small-window", fedStream(4, 6, 200, 16, 9, 2048)}}},
+        {"zlib-walk",
+         {{"dynamic", fedStream(2, 9)},
+          {"stored", fedStream(1, 0)},
+          {"pieces", fedStream(3, 6, 40, 16)},
+          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
+          {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
+          {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}}},
         {"zlib-inflate",
-         {{"dynamic", fedStream(2, 9)}, {"stored", fedStream(1, 0)}, {"pieces", fedStream(3, 6, 40, 16)},
-          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)}}},
+         {{"dynamic", fedStream(2, 9)},
+          {"stored", fedStream(1, 0)},
+          {"pieces", fedStream(3, 6, 40, 16)},
+          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
+          {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
+          {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}}},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},
           {"mapped-rle.tga", tgaColourMappedFile(true, 2, 16, map16, targaRows(6, 3, 2, 4), 0x20)},
           {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
         {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
+        // Pictures large enough for every path of a large one, and streams
+        // whose codes run past the first level of the walk's tables.
+        {"png-file",
+         {{"rgb.png", png},
+          {"rgb-2000x2000.png", savedAs(FIF_PNG, 2000, 2000)},
+          {"rgba-700x500.png", pngWithAlpha(700, 500)},
+          {"rgb-gamma-600x400.png", pngWithChunk(savedAs(FIF_PNG, 600, 400), "gAMA", {0, 0, 0xC3, 0x50})},
+          {"long-literal-codes.png", pngOfRows(300, 100, halvingBytes(300 * 100 * 3 + 100), Z_HUFFMAN_ONLY)},
+          {"long-distance-codes.png", pngOfRows(300, 100, halvingDistances(300 * 100 * 3 + 100), Z_DEFAULT_STRATEGY)},
+          {"grey.png", savedGrey(FIF_PNG, 6, 4)},
+          {"rgb16.png", savedConverted(6, 4, asRgb16, FIF_PNG)}}},
         {"png-rows", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         {"png-unfilter", {{"every-filter", pngStoredRows()}}},
         {"png-16",
@@ -348,6 +454,11 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"palette.gif", gif},
           {"larger.gif", savedPaletted(FIF_GIF, 13, 9)},
           {"grey.gif", savedGrey(FIF_GIF, 6, 5)}}},
+        {"gif-file",
+         {{"palette.gif", gif},
+          {"grey.gif", savedGrey(FIF_GIF, 6, 5)},
+          {"interlaced.gif", interlacedGif(savedPaletted(FIF_GIF, 13, 9))},
+          {"on-a-larger-screen.gif", gifOnLargerScreen(savedPaletted(FIF_GIF, 13, 9), 2, 1)}}},
         {"tiff-straight",
          {{"lzw.tif", savedAs(FIF_TIFF, 6, 4, TIFF_LZW)},
           {"rgba-deflate.tif", savedConverted(5, 3, FreeImage_ConvertTo32Bits, FIF_TIFF, TIFF_ADOBE_DEFLATE)},

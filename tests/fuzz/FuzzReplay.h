@@ -5,13 +5,16 @@
 // Each file is handed to its target as libFuzzer hands an input: in a heap
 // block of exactly its size, so that a read one byte past the end lands
 // outside the block, where the sanitizer build sees it (a vector's capacity
-// may round up, and a read there would land inside the allocation). A rule
-// the target says broken fails the test in every build; a sanitizer's
-// report ends the test program, which fails the test as well.
+// may round up, and a read there would land inside the allocation), and
+// under the processor time limit a fuzz run holds each input to
+// (FuzzTimeLimit.h). A rule the target says broken fails the test in every
+// build; a sanitizer's report, and a file that runs past the limit, end
+// the test program, which fails the test as well.
 #pragma once
 
 #include "FileBytes.h"
 #include "FuzzTargets.h"
+#include "FuzzTimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +53,17 @@ enum class SeedsOrFound {
     Found,
 };
 
-// Every file of folder replayed through target: none may break a rule,
-// and each seed must be taken.
-inline void replayFolder(const std::filesystem::path& folder, const fuzzing::FuzzTarget& target, SeedsOrFound kind)
+// Every file of folder replayed through target, each within `seconds` of
+// processor time: none may break a rule, and each seed must be taken.
+inline void replayFolder(const std::filesystem::path& folder, const fuzzing::FuzzTarget& target, SeedsOrFound kind,
+                         int seconds = fuzzing::kInputProcessorSeconds)
 {
     for (const std::filesystem::path& file : fuzzFilesIn(folder)) {
         SCOPED_TRACE(file.string());
-        const fuzzing::FuzzOutcome outcome = runOnExactCopy(target, readFile(file.string()));
+        const std::vector<uint8_t> bytes = readFile(file.string());
+        const fuzzing::ProcessorTimeLimit limit(std::string(target.name) + " on " + file.string(), seconds);
+        ASSERT_TRUE(limit.armed()) << "no timer to hold the replay to its limit";
+        const fuzzing::FuzzOutcome outcome = runOnExactCopy(target, bytes);
         EXPECT_EQ(outcome.broken, "") << target.name << " broke a rule";
         if (kind == SeedsOrFound::Seeds) {
             EXPECT_TRUE(outcome.taken) << "a seed its parser refuses";

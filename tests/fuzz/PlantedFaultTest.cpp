@@ -1,6 +1,6 @@
 // A fault planted in a target of this test's own, found by a fuzz run and
 // kept in a found/ folder, fails the replay (FuzzReplay.h) whatever its
-// kind. The faults only a sanitizer sees (a read one byte past the input,
+// kind, an input that works on without end too. The faults only a sanitizer sees (a read one byte past the input,
 // a read of freed memory, a signed overflow) end the replay in the
 // sanitizer build (`make test-sanitize`, which builds the tests with
 // AddressSanitizer and UndefinedBehaviorSanitizer); the plain build sees
@@ -68,6 +68,12 @@ FuzzOutcome crashes(ByteView b)
     return {};
 }
 
+// Works on without end.
+FuzzOutcome spins(ByteView b)
+{
+    for (;;) planted = planted == int(b.size()) ? 0 : int(b.size());
+}
+
 struct PlantedFault {
     FuzzTarget target;
     // A fault ends the replay's program (a sanitizer's report, a crash),
@@ -75,6 +81,8 @@ struct PlantedFault {
     bool endsTheRun;
     const char* report;
     bool sanitizerOnly;
+    // The processor time the replay gives each file.
+    int seconds = fuzzing::kInputProcessorSeconds;
 };
 
 // A case shows its fault by its target's name.
@@ -91,6 +99,8 @@ const PlantedFault kPlanted[] = {
     {{"use-after-free", readsAfterFree}, true, "AddressSanitizer: heap-use-after-free", true},
     {{"signed-overflow", overflowsASignedCount}, true, "runtime error: signed integer overflow", true},
     {{"crash", crashes}, true, "", false},
+    // Held to a second, not the replay's own limit, to keep the case short.
+    {{"spins", spins}, true, "spins on .*crash-planted ran past its limit of 1 s of processor time", false, 1},
     {{"broken-rule", breaksItsRule}, false, "the planted rule", false},
 };
 
@@ -115,13 +125,14 @@ TEST_P(PlantedFaultReplay, ItsFindingFailsTheReplay)
     testing::writeFile((found / "crash-planted").string(), {2, 2});
 
     if (fault.endsTheRun) {
-        EXPECT_DEATH(testing::replayFolder(found, fault.target, testing::SeedsOrFound::Found), fault.report);
+        EXPECT_DEATH(testing::replayFolder(found, fault.target, testing::SeedsOrFound::Found, fault.seconds),
+                     fault.report);
     } else {
         ::testing::TestPartResultArray failures;
         {
             const ::testing::ScopedFakeTestPartResultReporter catching(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            testing::replayFolder(found, fault.target, testing::SeedsOrFound::Found);
+            testing::replayFolder(found, fault.target, testing::SeedsOrFound::Found, fault.seconds);
         }
         ASSERT_EQ(failures.size(), 1);
         EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(fault.report), std::string::npos);

@@ -27,6 +27,7 @@
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
+#include "tools/ClipCommands.h"
 #include "toolwindows/ToolWindows.h"
 
 #include <cmath>
@@ -240,16 +241,16 @@ void fMain::cmdClipboard(const CommandCall& call)
         DocumentRef current;
         if (!kept || !mBitmap::GetActiveImage(current) || current != kept) return;
         // A cut that took nothing is no change; one that did ends like every
-        // change: one undo step and the changed mark.
+        // change: one undo step and the changed mark (ClipCommands.h).
         if (call.key == "COPY") copyToClipHistory(this);
-        else if (cutToClipHistory(this)) Update(kept->document(), Repaint::Picture, UndoStep::Record, call.label);
+        else cutToClipHistory(this, call.label);
     } else if (call.key == "PASTE") {
-        call.settings.SelectionMoveFromClip = true;
+        // The clip floats over the document (ClipCommands.h) with no tool
+        // button down, no hand scrolling and no moving outline.
         DisableTools(-1);
-        call.settings.ToolName.assign("");
         doc->setMouseScroll(false);
         doc->StopTimer();
-        PasteFloating() = true;
+        startPaste(call.settings);
     }
 }
 

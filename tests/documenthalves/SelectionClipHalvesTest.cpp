@@ -1,8 +1,13 @@
-// The selection and crop commands on a document no window shows, in the
-// program of document halves: what each does to the picture, the selection
-// and the undo steps, and what a refusal leaves as it was.
+// The selection, crop, cut, copy and paste commands on a document no window
+// shows, in the program of document halves: what each does to the picture,
+// the selection, the current clip and the undo steps, and what a refusal
+// leaves as it was.
 #include "document/LoneDocument.h"
+#include "filters/DocumentCommands.h"
 #include "filters/SelectionCommands.h"
+#include "program/ProgramContext.h"
+#include "tools/CanvasTools.h"
+#include "tools/ClipCommands.h"
 
 #include <fstream>
 #include <functional>
@@ -189,6 +194,105 @@ TEST_F(Halves, ANewDocumentFromCropLeavesItsSourceAsItWas)
     EXPECT_EQ(selected(), (RectI{2, 2, 8, 6}));
     EXPECT_EQ(doc.Undopos(), 1);
     EXPECT_FALSE(doc.Changed);
+}
+
+// Copy and Cut take the box around the selection into the current clip,
+// the pixels outside its shape marked as not the clip's; Cut then blacks
+// the selected pixels out as one step. A box below 2 x 2 takes nothing.
+TEST_F(Halves, CopyAndCutTakeTheBoxWithItsShapeMarked)
+{
+    doc.BitsRegion.CreateEllipse(2, 1, 10, 7, 2, false);
+    const auto clipIsTheEllipse = [&] {
+        const BitsBuffer& clip = ClipBits();
+        ASSERT_EQ(clip.width(), 8);
+        ASSERT_EQ(clip.height(), 6);
+        // The corner lies outside the ellipse: black, marked.
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(clip.at(c, 0, 0), c == 3 ? 255 : 0) << c;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(clip.at(c, 4, 3), before.at(c, 6, 4)) << c;
+        EXPECT_EQ(clip.at(3, 4, 3), 0);
+    };
+
+    ASSERT_TRUE(copySelection(doc));
+    clipIsTheEllipse();
+    EXPECT_EQ(doc.Bits(), before);
+    EXPECT_EQ(doc.Undopos(), 1);
+
+    ClipBits() = BitsBuffer();
+    ASSERT_TRUE(cutSelection(doc, engine, "Cut"));
+    clipIsTheEllipse();
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            const bool inside = doc.BitsRegion.Region()->contains(x, y);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(doc.Bits().at(c, x, y), inside ? 0 : before.at(c, x, y)) << x << "," << y << " " << c;
+        }
+    EXPECT_EQ(engine.Bits(), doc.Bits());
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Cut");
+    EXPECT_TRUE(doc.Changed);
+    ASSERT_TRUE(doc.UndoBits());
+    EXPECT_EQ(doc.Bits(), before);
+
+    const struct {
+        const char* name;
+        RectI box;   // empty: nothing selected
+    } refused[] = {{"nothing selected", {}}, {"1 across", {3, 1, 4, 7}}, {"1 down", {1, 3, 9, 4}}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        selectRect(r.box.left, r.box.top, r.box.right, r.box.bottom);
+        ClipBits() = BitsBuffer(3, 3);
+        const int steps = doc.Undopos();
+        EXPECT_FALSE(copySelection(doc));
+        EXPECT_FALSE(cutSelection(doc, engine, "Cut"));
+        EXPECT_EQ(ClipBits(), BitsBuffer(3, 3));
+        EXPECT_EQ(doc.Bits(), before);
+        EXPECT_EQ(doc.Undopos(), steps);
+    }
+}
+
+// Paste lets the clip float with no tool current; the canvas tools of a
+// document no window shows place it under the pointer and merge it with a
+// click, at the paste's pressure, as one step; its marked pixels are left.
+TEST_F(Halves, APastedClipIsPlacedAndMergedAsOneStep)
+{
+    struct CurrentDocument : CanvasDisplay {
+        bool isCurrentDocument() const override { return true; }
+    } display;
+    BitsBuffer clip(3, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) clip.at(c, x, y) = static_cast<uint8_t>(200 + 10 * y + 3 * x + c);
+    clip.at(3, 2, 1) = 255;   // not part of the clip
+    ClipBits() = clip;
+
+    Settings params;
+    params.ToolName.assign("Brush");
+    params.SelectionMovePressure = 100;
+    params.SelectPressure = 10;
+    startPaste(params);
+    EXPECT_EQ(params.ToolName.text(), "");
+    EXPECT_TRUE(params.SelectionMoveFromClip);
+    EXPECT_TRUE(PasteFloating());
+    EXPECT_EQ(doc.Bits(), before);
+    EXPECT_EQ(doc.Undopos(), 1);
+
+    mirrorInEngine(engine, doc);
+    tools::CanvasTools tools(doc, display, &engine, [&] { return params; }, [] { return std::string("Paste"); });
+    // Centred under the pointer: (6, 4) less (3 + 1) / 2 across and (2 + 1) / 2 down.
+    tools.idstMouseDown(1, 0, 6, 4);
+    tools.idstMouseUp(1, 0, 6, 4);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            const int32_t cx = x - 4, cy = y - 3;
+            const bool placed = cx >= 0 && cx < 3 && cy >= 0 && cy < 2 && clip.at(3, cx, cy) != 255;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(doc.Bits().at(c, x, y), placed ? clip.at(c, cx, cy) : before.at(c, x, y))
+                    << x << "," << y << " " << c;
+        }
+    EXPECT_FALSE(PasteFloating());
+    EXPECT_EQ(doc.Undopos(), 2);
+    EXPECT_EQ(stepName(1), "Paste");
+    EXPECT_TRUE(doc.Changed);
 }
 
 } // namespace

@@ -20,6 +20,14 @@ void mirrorInEngine(cBitFilter& engine, const Document& doc)
     engine.setBitsRegion(doc.BitsRegion.walkRegion());
 }
 
+void mirrorUnlessInStep(cBitFilter& engine, const Document& doc)
+{
+    if (engine.Bits().allocated() && engine.BitsWidth() == doc.PictureWidth() &&
+        engine.BitsHeight() == doc.PictureHeight())
+        return;
+    mirrorInEngine(engine, doc);
+}
+
 bool applyResult(Document& doc, cBitFilter& engine, BitsBuffer result, const std::string& label)
 {
     if (!doc.setBits(std::move(result))) return false;

@@ -35,6 +35,12 @@ private:
 // walks its selection, or the whole picture when nothing is selected.
 void mirrorInEngine(cBitFilter& engine, const Document& doc);
 
+// An engine kept in step with doc (the main window's shared one) holds its
+// picture as last committed, which the pixels may not be while a tool
+// shows a preview in them, and is left so; one holding no picture or a
+// picture of another size mirrors doc (mirrorInEngine).
+void mirrorUnlessInStep(cBitFilter& engine, const Document& doc);
+
 // A result already computed (a dialog's preview engine ran it) becomes
 // doc's pixels, the engine mirrors them, and the change ends as one undo
 // step labelled `label`. False, with doc as it was and no step, for a

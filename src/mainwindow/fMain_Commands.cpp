@@ -20,12 +20,14 @@
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "filters/DocumentCommands.h"
+#include "filters/SelectionCommands.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/OpenDocument.h"
 #include "mainwindow/fMain.h"
 #include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
+#include "tools/ClipCommands.h"
 #include "toolwindows/ToolWindows.h"
 
 #include <cmath>
@@ -70,16 +72,13 @@ platform::FileDialogRequest selectionDialog(const char* title)
     return r;
 }
 
-// The outline runs while something is selected; the engine walks the
-// selection, or the whole picture.
-void showSelectionState(fMain& main, fImage& window)
+// The outline runs while something is selected.
+void showOutline(fImage& window)
 {
-    const Document& doc = window.document();
-    if (doc.BitsRegion.IsEmptyRegion())
+    if (window.document().BitsRegion.IsEmptyRegion())
         window.StopTimer();
     else
         window.StartTimer();
-    mirrorRegion(main.cFilter, doc);
 }
 
 struct QualitySize {
@@ -183,40 +182,34 @@ void fMain::cmdCreateFromClipboard(const CommandCall& call)
 
 // ---- Selection ---------------------------------------------------------------
 
-// The selection is the document's; the window runs or stops its outline
-// and redraws.
+// The selection is the document's (SelectionCommands.h); the window asks
+// for the file, says what failed, runs or stops its outline and redraws.
 void fMain::cmdSelection(const CommandCall& call)
 {
     fImage* doc = call.doc;
     if (!doc) return;
     Document& picture = doc->document();
-    cBitRegion& sel = picture.BitsRegion;
     if (call.key == "SELECTALL") {
-        sel.CreateRect(0, 0, picture.PictureWidth(), picture.PictureHeight(), 2, false);
-        doc->StartTimer();
-        mirrorRegion(cFilter, picture);
-        Update(picture, Repaint::Picture, UndoStep::Record, call.label);
+        if (selectAll(picture, cFilter, call.label)) doc->StartTimer();
     } else if (call.key == "SELECTNONE") {
-        sel.Init(0, 0, picture.PictureWidth(), picture.PictureHeight());
+        if (!selectNone(picture, cFilter)) return;
         doc->StopTimer();
         doc->UpdateImage();
-        mirrorRegion(cFilter, picture);
     } else if (call.key == "INVERTSELECTION") {
-        sel.Invert();
-        showSelectionState(*this, *doc);
+        if (!invertSelection(picture, cFilter)) return;
+        showOutline(*doc);
         doc->UpdateImage();
     } else if (call.key == "LOADSELECTION") {
         const auto answer = platform::ports().fileDialogs->open(selectionDialog("Load selection"));
         if (!answer) return;
         programContext().SelectionDialogFile = answer->path;
         // A file that cannot be read leaves the old selection, still cut to
-        // the picture below, and says so.
-        if (!sel.LoadFromFile(answer->path))
+        // the picture, and says so.
+        if (!loadSelection(picture, cFilter, answer->path))
             platform::MsgBox(std::string(kSelectionNotLoaded) + "\r\n\r\n" + answer->path, platform::MsgButtons::OK,
                              platform::MsgIcon::Exclamation, platform::kProgramName);
-        sel.Crop();
         doc->UpdateImage();
-        showSelectionState(*this, *doc);
+        showOutline(*doc);
     } else if (call.key == "SAVESELECTION") {
         const auto answer = platform::ports().fileDialogs->save(selectionDialog("Save selection"));
         if (!answer) return;
@@ -225,7 +218,7 @@ void fMain::cmdSelection(const CommandCall& call)
         std::string path = answer->path;
         if (lowerExtensionOf(path).empty()) path += ".qsf";
         programContext().SelectionDialogFile = path;
-        if (!sel.SaveToFile(path))
+        if (!saveSelection(picture, path))
             platform::MsgBox(saveFailureText(kSelectionNotSaved, path, true), platform::MsgButtons::OK,
                              platform::MsgIcon::Exclamation, platform::kProgramName);
     }
@@ -248,53 +241,44 @@ void fMain::cmdClipboard(const CommandCall& call)
         DocumentRef current;
         if (!kept || !mBitmap::GetActiveImage(current) || current != kept) return;
         // A cut that took nothing is no change; one that did ends like every
-        // change: one undo step and the changed mark.
+        // change: one undo step and the changed mark (ClipCommands.h).
         if (call.key == "COPY") copyToClipHistory(this);
-        else if (cutToClipHistory(this)) Update(kept->document(), Repaint::Picture, UndoStep::Record, call.label);
+        else cutToClipHistory(this, call.label);
     } else if (call.key == "PASTE") {
-        call.settings.SelectionMoveFromClip = true;
+        // The clip floats over the document (ClipCommands.h) with no tool
+        // button down, no hand scrolling and no moving outline.
         DisableTools(-1);
-        call.settings.ToolName.assign("");
         doc->setMouseScroll(false);
         doc->StopTimer();
-        PasteFloating() = true;
+        startPaste(call.settings);
     }
 }
 
+// The crops are the document's (SelectionCommands.h); the window lays
+// itself out for the new size, or a new window shows the box.
 void fMain::cmdCrop(const CommandCall& call)
 {
     fImage* doc = call.doc;
     if (!doc) return;
-    int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    if (!doc->BitsRegion.BoundRect(X1, Y1, X2, Y2)) return;
-    if (!(X2 - X1 > 2 || Y2 - Y1 > 2)) return;
-    if (!cFilter.BitsCrop(cFilter.Bits(), X1, Y1, X2, Y2)) return;
-
     if (call.key == "CROP") {
-        Document& picture = doc->document();
-        if (!picture.TakeNewPicture(cFilter.Bits())) {
-            cFilter.shareBits(picture.Bits());   // the engine mirrors the document again
-            return;
-        }
+        if (!cropToSelection(doc->document(), cFilter, *doc, call.label)) return;
         doc->showNewPicture();
-        cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-        Update(picture, Repaint::Picture, UndoStep::Record, call.label);
+        fPanView_UpdateImage();
         return;
     }
 
     // "NEWIMAGEFROMCROP": the box becomes a new, unnamed document.
-    const BitsBuffer cropped = cFilter.Bits();
+    std::optional<BitsBuffer> box = cropSelectionBox(doc->document(), cFilter, *doc);
+    if (!box) return;
     fImage* fresh = CreateDocumentWindow(
-        *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(cropped); }, std::nullopt, kNewImageCaption});
+        *this, NewDocument{[&](fImage& d) { return d.TakeNewPicture(std::move(*box)); }, std::nullopt, kNewImageCaption});
     if (!fresh) {
-        cFilter.shareBits(doc->Bits());
+        mirrorInEngine(cFilter, doc->document());
         return;
     }
-    cFilter.setBitsRegion(fresh->BitsRegion.RegionMain());
-    cFilter.shareBits(fresh->Bits());
     // The new window is the current one: the commands act on it from here.
     ActiveImage() = fresh;
-    Update(fresh->document(), Repaint::Picture, UndoStep::Record, call.label);
+    startCroppedDocument(fresh->document(), cFilter, call.label);
 }
 
 // ---- View zoom, quality zoom and rotation ---------------------------------
@@ -395,12 +379,7 @@ void fMain::RotateImage(int16_t Angle, bool smooth, const std::string& label)
                  false, false);
 }
 
-void fMain::keepEngineInStep(const Document& doc)
-{
-    if (cFilter.BitsWidth() == doc.PictureWidth() && cFilter.BitsHeight() == doc.PictureHeight()) return;
-    cFilter.shareBits(doc.Bits());
-    mirrorRegion(cFilter, doc);
-}
+void fMain::keepEngineInStep(const Document& doc) { mirrorUnlessInStep(cFilter, doc); }
 
 // ---- Direct filters ----------------------------------------------------------
 

@@ -1,25 +1,26 @@
-// Taking the active document's selection into the current clip, for the
-// main window's Cut and Copy. The history window keeps what is taken in its
-// clip slots; without that window the clip is taken all the same.
+// The window half of Cut and Copy of the active document's selection
+// (their document half is tools/ClipCommands.h): the history window keeps
+// what is taken in its clip slots; without that window the clip is taken
+// all the same.
 #pragma once
+
+#include <string>
 
 namespace tq {
 
 inline constexpr const char* kMinimumCutText = "Minimum cut size: 2 x 2";
 inline constexpr const char* kMinimumCopyText = "Minimum copy size: 2 x 2";
 
-// The selection's bounding box of the active document into ClipBits, its
-// pixels outside the selection black with 255 in the marker byte; then the
-// selected pixels blacked out (all four bytes 0) in the shared engine and in
-// the document, which is redrawn. A box narrower or lower than 2 pixels
-// (nothing selected included) is refused with "Minimum cut size: 2 x 2",
-// leaving the picture and ClipBits as they were. Either way the floating
+// The active document's selection cut into the current clip (cutSelection),
+// with the hourglass pointer while it is taken: its window shows the change,
+// recorded as one undo step labelled `label`. A box narrower or lower than 2
+// pixels (nothing selected included) is refused with "Minimum cut size: 2 x
+// 2", leaving the picture and the clip as they were. Either way the floating
 // pixels that follow come from a clip (SelectionMoveFromClip). True when a
-// clip was taken and the document's pixels changed; it takes no undo
-// snapshot: the caller ends the change.
-bool cutSelectionToClip();
-// As cutSelectionToClip without touching the document; "Minimum copy size:
-// 2 x 2". True when a clip was taken.
+// clip was taken and the document changed.
+bool cutSelectionToClip(const std::string& label);
+// As cutSelectionToClip without touching the document (copySelection);
+// "Minimum copy size: 2 x 2". True when a clip was taken.
 bool copySelectionToClip();
 
 } // namespace tq

@@ -60,10 +60,10 @@ void navigatorClear(QWidget* main)
     if (fPanView* nav = ownedWindow<fPanView>(main, "fPanView")) nav->Clear();
 }
 
-bool cutToClipHistory(QWidget* main)
+bool cutToClipHistory(QWidget* main, const std::string& label)
 {
-    if (fPaste* history = ownedWindow<fPaste>(main, "fPaste")) return history->CutBits();
-    return cutSelectionToClip();
+    if (fPaste* history = ownedWindow<fPaste>(main, "fPaste")) return history->CutBits(label);
+    return cutSelectionToClip(label);
 }
 
 bool copyToClipHistory(QWidget* main)

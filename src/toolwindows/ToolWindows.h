@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class QWidget;
 
@@ -29,8 +30,8 @@ void navigatorClear(QWidget* main);
 // Cut and Copy of the active document's selection: through the history
 // window owned by `main`, which keeps the clip in a slot, or into ClipBits
 // alone without one. True when a clip was taken (for the cut: the
-// document's pixels changed).
-bool cutToClipHistory(QWidget* main);
+// document's pixels changed, as one undo step labelled `label`).
+bool cutToClipHistory(QWidget* main, const std::string& label);
 bool copyToClipHistory(QWidget* main);
 
 // A colour picked from a picture, into the colour window owned by `main`:

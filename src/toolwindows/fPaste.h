@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QFrame;
@@ -90,8 +91,9 @@ public:
     const ClipRow& row(int i) const { return ClipRows_.at(static_cast<size_t>(i)); }
     const ClipHistory& clips() const { return Clips_; }
 
-    // The main window's Cut and Copy: the selection into ClipBits and a slot.
-    bool CutBits();
+    // The main window's Cut and Copy: the selection into ClipBits and a slot
+    // (the cut recorded as one step labelled `label`).
+    bool CutBits(const std::string& label);
     bool CopyBits();
     // Removes the current slot's clip, or every clip.
     void ClearCLip(bool All);

@@ -179,9 +179,9 @@ void fPaste::Update_V()
 
 // ---- Cut and copy -------------------------------------------------------------------
 
-bool fPaste::CutBits()
+bool fPaste::CutBits(const std::string& label)
 {
-    if (!cutSelectionToClip()) return false;
+    if (!cutSelectionToClip(label)) return false;
     storeClip();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/decoder/DecodersReady.h"
 #include "picturefiles/decoder/LauncherProcess.h"
+#include "picturefiles/decoder/PlatformReaderModule.h"
 #include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/decoder/ReadsWaiting.h"
 #include "picturefiles/decoder/ReplyJudge.h"
@@ -146,6 +147,14 @@ struct DecoderPool::State {
     {
         std::lock_guard<std::mutex> hold(lock);
         reads.reading(starts);
+    }
+
+    // A read has come that may need the platform's picture reader: the
+    // launcher is to hold it for the decoders it makes from now on.
+    void wantPlatformReader()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        launchers.wantPlatformReader();
     }
 
     uint64_t launchesFailed()
@@ -374,10 +383,11 @@ void DecoderPool::State::keepTime()
 
 DecoderPool::DecoderPool(Options options) : state_(std::make_unique<State>(std::move(options)))
 {
-    // One for the first read; the rest are asked for once reads come, not
-    // beside the program's own start.
+    // Only the launcher, so that its start goes on beside the program's:
+    // decoders are asked for once reads come, and a run that reads nothing
+    // forks none.
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->launchers.askForDecoder();
+    state_->launchers.start();
 }
 
 DecoderPool::~DecoderPool() { end(); }
@@ -427,6 +437,7 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
         read.wallLimit = o.unwatchedLimit.count() > 0 ? o.unwatchedLimit : kUnwatchedTimeFactor * read.processorTime;
         read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(read.wallLimit, kLeastDecoderWait);
     }
+    if (needsPlatformReader(request)) state_->wantPlatformReader();
     state_->reading(true);
     read.underWay = true;
     read.dispatch();

@@ -7,9 +7,13 @@
 // - A launcher is started from an executable of its own, shipped beside
 //   the program's (DecoderParts.h, kLauncherExecutable), that links only
 //   what decodes: the picture libraries and the program's picture code,
-//   none of its windows or printing (Qt's GUI library stays for its picture
-//   readers, which decode the platform loader's formats, and maps its font
-//   and display libraries, unused: CMakeLists.txt says which).
+//   none of its windows or printing, and none of Qt: Qt's picture reader,
+//   which decodes the platform loader's formats and brings Qt's GUI
+//   library with its fonts and display libraries (CMakeLists.txt says
+//   which), is a module beside it, loaded when a read first needs it
+//   (decodes/PlatformReader.h, PlatformReaderModule.h). The loader binds
+//   every library call as it loads a library (kBindAtLoad), so that a
+//   decoder forked from the launcher binds none again.
 //   A decode a test names runs in the test program started again, where
 //   that name means something. It is exec'd, not a fork of the running
 //   program, with nothing but its channel: it holds no copy of the
@@ -20,12 +24,14 @@
 //   libraries would load lazily, puts itself in namespaces of its own
 //   where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. Decoders are made as reads need
-//   them: one as the pool starts; then one for each read that finds none
-//   ready, and as many kept ahead as reads have at work (kDecodersAhead at
-//   least), so that the next read, or the next reads side by side (the
-//   browser's), seldom wait for a fork. A run that reads one picture makes two;
-//   several may work at once (one per read). A read that found none ready
-//   takes one when its asker next asks whether it is answered.
+//   them: none as the pool starts (only its launcher, which loads its
+//   libraries beside the program's start); then one for each read that
+//   finds none ready, and as many kept ahead as reads have at work
+//   (kDecodersAhead at least), so that the next read, or the next reads
+//   side by side (the browser's), seldom wait for a fork. A run that reads
+//   one picture makes two; several may work at once (one per read). A read
+//   that found none ready takes one when its asker next asks whether it is
+//   answered.
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
@@ -184,8 +190,9 @@ inline constexpr std::chrono::milliseconds kLookAgainAfter{1000};
 
 // -- Processes --
 // How many decoders are kept ready beyond the reads that wait for one
-// (ReadsWaiting.h): one, so that the next read finds one made. Decoders
-// are made as reads need them: a run that reads one picture makes two.
+// (ReadsWaiting.h), once a read has come: one, so that the next read finds
+// one made. Decoders are made as reads need them: a run that reads one
+// picture makes two.
 inline constexpr size_t kDecodersAhead = 1;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
@@ -275,7 +282,7 @@ public:
         std::chrono::milliseconds unwatchedLimit{0};
     };
 
-    // Starts the launcher and asks for the first decoder.
+    // Starts the launcher; decoders are asked for as reads come.
     explicit DecoderPool(Options options);
     DecoderPool() : DecoderPool(Options{}) {}
     // Ends the launcher and every decoder.

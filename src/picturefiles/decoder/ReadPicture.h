@@ -78,7 +78,7 @@ inline constexpr size_t kMostReadsSideBySide = 4;
 //   by hand);
 int runDecodersLauncher(int argc, char** argv);
 // - then, once the program's threads are kept: starts the program's
-//   launcher, so that the first read finds a decoder ready.
+//   launcher, so that it has loaded its libraries by the first read.
 void startPictureDecoders();
 
 } // namespace tq

@@ -887,9 +887,19 @@ TEST(DecoderProcess, ADecoderLoadsTheAllowListItsLauncherCompiled)
     EXPECT_EQ(o.pixels.at(0, 1, 0), 1) << "it may signal itself";
 }
 
-// Decoders are made as reads need them: one waits ahead of reads one after
-// another, not one for every read the browser may make; reads side by side
-// each have one at once, and as many wait ahead of them.
+// The system call process pid waits in now (its number); -1 when it is
+// running or cannot be read.
+long systemCallOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    return in >> call ? call : -1;
+}
+
+// Decoders are made as reads need them: none before the first read (the
+// launcher, once it waits for a word, has made none); then one waits ahead
+// of reads one after another, not one for every read the browser may make;
+// reads side by side each have one at once, and as many wait ahead of them.
 TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
 {
     ScopedContext context;
@@ -908,7 +918,14 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
         return found;
     };
     const auto oneWaitsAhead = [&] { return within(kPatience, [&] { return decoders(false).size() == 1; }); };
-    EXPECT_TRUE(oneWaitsAhead()) << "as the pool starts";
+    // The launcher takes the words on its channel in order: waiting for the
+    // next, it has done all it was asked as the pool started.
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(within(kPatience, [&] {
+        launchers = launchersSince(before);
+        return launchers.size() == 1 && systemCallOf(launchers[0]) == SYS_recvmsg;
+    })) << "the launcher waits for its first word";
+    EXPECT_TRUE(childrenOf(launchers[0]).empty()) << "a decoder made before the first read";
     for (int read = 0; read < 3; ++read) {
         expectGoodOpens(pool, f, "reads one after another");
         EXPECT_TRUE(oneWaitsAhead()) << "after read " << read;
@@ -960,8 +977,10 @@ TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
 
 // The program's decoders run in the launcher's executable beside the
 // program's, which maps what decodes and none of the program's windows,
-// printing or input devices; a decode a test names runs in the test
-// program itself, the one place that name means something.
+// printing or input devices, nor, until a read needs the platform's
+// picture reader, the toolkit (a PNG's does not); a decode a test names
+// runs in the test program itself, the one place that name means
+// something.
 TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
 {
     ScopedContext context;
@@ -988,7 +1007,7 @@ TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
         for (const pid_t p : processes) {
             std::ifstream maps("/proc/" + std::to_string(p) + "/maps");
             for (std::string line; std::getline(maps, line);)
-                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so"})
+                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so", "libQt6Gui", "libQt6Core"})
                     EXPECT_EQ(line.find(library), std::string::npos) << "process " << p << " maps " << line;
         }
     }

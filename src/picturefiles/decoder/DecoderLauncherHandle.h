@@ -31,6 +31,8 @@ public:
     void wantPlatformReader() { platformReader_ = true; }
     // Requests for decoders not yet answered.
     size_t asked() const { return launcher_ ? launcher_->asked.size() : 0; }
+    // The channel of the launcher asked for decoders; -1 for none.
+    int channel() const { return launcher_ ? launcher_->channel : -1; }
     // Launches that failed, ever: a launcher that could not be started or
     // ended before it made a decoder, or an answer without one.
     uint64_t launchesFailed() const { return failedLaunches_; }

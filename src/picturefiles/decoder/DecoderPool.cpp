@@ -9,6 +9,7 @@
 #include "picturefiles/decoder/DecodersReady.h"
 #include "picturefiles/decoder/LauncherProcess.h"
 #include "picturefiles/decoder/PlatformReaderModule.h"
+#include "picturefiles/decoder/ReadChanges.h"
 #include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/decoder/ReadsWaiting.h"
 #include "picturefiles/decoder/ReplyJudge.h"
@@ -57,8 +58,32 @@ struct DecoderPool::State {
     // Ended for good (the program's exit): no launcher is started any more,
     // and a read is told no decoder can be had.
     bool ended = false;
+    // Written when what a read waiting for a decoder watches changed under
+    // another read's hands (ReadChanges.h).
+    int nudge = makeNudge();
 
     explicit State(Options o) : options(std::move(o)), owner(::getpid()), launchers(options.decode) {}
+    ~State()
+    {
+        if (nudge >= 0) ::close(nudge);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // What the reads waiting for a decoder go by: when it changes, they are
+    // nudged.
+    struct Seen {
+        size_t made = 0, ready = 0, asked = 0;
+        int channel = -1;
+        uint64_t failed = 0;
+        bool ended = false;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const
+    {
+        return {this->ready.count(), this->ready.ready(), launchers.asked(), launchers.channel(),
+                launchers.launchesFailed(), ended};
+    }
 
     // Takes in, without waiting, what has come: the launcher's answers, the
     // word of the decoders answered for that they are ready, a launcher or
@@ -78,6 +103,20 @@ struct DecoderPool::State {
         const size_t wanted = reads.decodersWanted();
         while (ready.count() + launchers.asked() < wanted)
             if (!launchers.askForDecoder()) return;
+    }
+
+    // The channels a read without a decoder waits on: the launcher's, while
+    // it owes answers, and those of the decoders it made that have not said
+    // they are ready (the lock held).
+    std::vector<int> channelsToWatch() const
+    {
+        std::vector<pollfd> watched;
+        Clock::time_point until = Clock::time_point::max();
+        launchers.watch(watched, until);
+        ready.watch(watched, until);
+        std::vector<int> channels;
+        for (const pollfd& p : watched) channels.push_back(p.fd);
+        return channels;
     }
 
     void end(const Decoder& d)
@@ -130,10 +169,12 @@ struct DecoderPool::State {
     std::optional<Decoder> takeReady(bool& counted)
     {
         std::lock_guard<std::mutex> hold(lock);
+        const Seen before = seen();
         look();
         std::optional<Decoder> taken = ready.take();
         reads.asked(bool(taken), counted);
         askAhead();
+        if (seen() != before) decoders::nudge(nudge);
         return taken;
     }
 
@@ -187,6 +228,9 @@ struct DecoderPool::State {
     {
         ready.forgetInherited();
         launchers.forgetInherited();
+        // The parent's nudge is the parent's to write.
+        if (nudge >= 0) ::close(nudge);
+        nudge = makeNudge();
         // The parent's clock did not come through the fork: its thread is
         // left as it is, never joined.
         inheritedClock = std::exchange(clock, nullptr);
@@ -229,6 +273,8 @@ struct DecoderPool::Pending::Read {
     bool underWay = false; // counted among the reads under way
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
     std::string early;     // a message answered() read that receive() is to take
+    // Tells the asker that answered() may have changed (made when asked for).
+    ReadChanges changes;
     // Its time limit passed before its answer came: its decoder was ended,
     // and an answer that came after is not taken (the pool's lock).
     bool late = false;
@@ -335,6 +381,16 @@ struct DecoderPool::Pending::Read {
             dispatch();
     }
 
+    // Has changes watch what may move the read on from where it stands:
+    // its decoder's channel, or while it has none what it waits on.
+    void watchWhatComes()
+    {
+        if (!changes.made()) return;
+        State& state = *pool->state_;
+        std::lock_guard<std::mutex> hold(state.lock);
+        changes.watch(decoder.channel >= 0 ? std::vector<int>{decoder.channel} : state.channelsToWatch(), state.nudge);
+    }
+
     // What a read nobody watched is told when its wall-clock limit passed.
     PictureRefusal notAnswered() const
     {
@@ -397,10 +453,13 @@ void DecoderPool::end()
     state_->stopClock();
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->ended = true;
-    if (state_->owner != ::getpid())
+    if (state_->owner != ::getpid()) {
         state_->forgetInherited();
-    else
+    } else {
         state_->endAll();
+        // A read waiting for a decoder is told none can be had.
+        nudge(state_->nudge);
+    }
 }
 
 OpenedPixels DecoderPool::decode(const PictureRequest& request)
@@ -447,17 +506,32 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
 bool DecoderPool::answered(Pending& pending)
 {
     Pending::Read* read = pending.read_.get();
+    if (read) read->changes.told();
     for (;;) {
         if (!read || read->refused || !read->early.empty()) return true;
         if (Clock::now() >= read->deadline) return true;
         if (read->decoder.channel < 0) {
-            if (!read->dispatch()) return false;
+            if (!read->dispatch()) break;
             continue;
         }
-        if (!readableNow(read->decoder.channel)) return false;
+        if (!readableNow(read->decoder.channel)) break;
         if (read->taken) return true;
         read->readWhatCame();
     }
+    read->watchWhatComes();
+    return false;
+}
+
+int DecoderPool::changes(Pending& pending)
+{
+    Pending::Read* read = pending.read_.get();
+    if (!read) return -1;
+    const bool made = read->changes.made();
+    const int fd = read->changes.descriptor();
+    read->watchWhatComes();
+    // What changed since the read last looked told nobody: it is told now.
+    if (!made) nudge(state_->nudge);
+    return fd;
 }
 
 OpenedPixels DecoderPool::receive(Pending& pending)

@@ -35,7 +35,9 @@
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
-//   waiting. Only receive waits: for a decoder, then for the decode (a
+//   waiting; a read's descriptor (changes, ReadChanges.h) tells its asker
+//   when to look again, so that a window asks on no timer. Only receive
+//   waits: for a decoder, then for the decode (a
 //   window waits through program/PictureWait.h, as for a slow decode); a
 //   read nobody watches waits up to its wall-clock limit for each (for a
 //   decoder, never less than kLeastDecoderWait). A launcher that does not
@@ -318,6 +320,12 @@ public:
     OpenedPixels receive(Pending& pending);
     // True once receive(pending) would not wait.
     bool answered(Pending& pending);
+    // A descriptor that becomes readable when answered(pending) may have
+    // changed (ReadChanges.h): watched instead of asking on a timer, it
+    // is to be asked at least every kLookAgainAfter besides, for the limits
+    // that pass without a word. -1 when there is none to be had. Valid
+    // while pending is.
+    int changes(Pending& pending);
 
 private:
     struct State;

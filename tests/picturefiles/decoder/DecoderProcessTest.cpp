@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <linux/oom.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
@@ -1325,6 +1326,45 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
 
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     expectGoodOpens(pool, f, "the launcher went on");
+}
+
+// Asks read whether it is answered each time its descriptor says it may
+// have moved on, and only then; false when the descriptor stays quiet for
+// kPatience first.
+bool answeredAsItsDescriptorTells(DecoderPool& pool, DecoderPool::Pending& read)
+{
+    const int fd = pool.changes(read);
+    if (fd < 0) return false;
+    while (!pool.answered(read)) {
+        pollfd told{fd, POLLIN, 0};
+        if (::poll(&told, 1, int(kPatience.count())) <= 0) return false;
+    }
+    return true;
+}
+
+// A read's descriptor tells its asker when the read may have moved on, so
+// that no window asks on a timer: from its decoder's word to its answer,
+// and while it waits for a decoder (its launcher stopped, none ready),
+// from the launcher's going on to the answer.
+TEST(DecoderProcess, AReadsDescriptorTellsWhenItMayHaveMovedOn)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions());
+    {
+        DecoderPool::Pending read = pool.send(watched(f.good));
+        ASSERT_TRUE(answeredAsItsDescriptorTells(pool, read));
+        EXPECT_TRUE(pool.receive(read).ok);
+    }
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
+    DecoderPool::Pending read = pool.send(watched(f.good));
+    EXPECT_FALSE(pool.answered(read));
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    ASSERT_TRUE(answeredAsItsDescriptorTells(pool, read));
+    const OpenedPixels o = pool.receive(read);
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
 }
 
 // The wall-clock limit of a read nobody watches runs from its decoder's

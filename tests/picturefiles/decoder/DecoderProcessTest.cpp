@@ -727,8 +727,12 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
         expectGoodOpens(pool, f, "aborts");
         launchers = launchersSince(before);
         ASSERT_EQ(launchers.size(), 1u);
-        decoders = childrenOf(launchers[0]);
-        ASSERT_FALSE(decoders.empty()) << "one is made ahead";
+        // One is made ahead of the next read once a read has come: the
+        // launcher makes it when it is next scheduled.
+        ASSERT_TRUE(within(kPatience, [&] {
+            decoders = childrenOf(launchers[0]);
+            return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return !zombie(pid); });
+        })) << "one is made ahead";
         // The decoder that died and the ones that answered have been reaped;
         // those left wait for reads to come.
         EXPECT_TRUE(within(kPatience, [&] {
@@ -1304,7 +1308,9 @@ bool stopLaunchersWithNoDecoderReady(std::vector<pid_t>& launchers)
 // A launcher that has stopped holds no read up: asking returns at once, the
 // read then waits for a decoder without blocking whoever asks whether it
 // has been answered, and letting it go ends the wait; once the launcher
-// goes on, reads are answered again.
+// goes on, reads are answered again. Asking that waited on the launcher
+// would return only once the launcher's limit had it replaced: so it
+// returns with the launcher still stopped and still the pool's own.
 TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
 {
     ScopedContext context;
@@ -1316,13 +1322,12 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
-    // Well under the launcher's limit (10 s), which asking once waited out.
-    const auto start = std::chrono::steady_clock::now();
     {
         DecoderPool::Pending asked = pool.send({f.good, "png", {}});
         for (int look = 0; look < 10; ++look) EXPECT_FALSE(pool.answered(asked));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "asking waited on the launcher";
+    EXPECT_EQ(launchersOf("misbehaving"), launchers) << "asking waited until the launcher was replaced";
+    for (const pid_t launcher : launchers) EXPECT_EQ(stateOf(launcher), 'T') << "the launcher went on meanwhile";
 
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     expectGoodOpens(pool, f, "the launcher went on");

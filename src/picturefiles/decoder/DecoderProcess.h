@@ -79,7 +79,7 @@
 // - A request nobody watches that has not been answered within its
 //   wall-clock limit is ended with its decoder then, whether or not its
 //   asker asks after it (the pool's clock, a thread that wakes at the next
-//   limit), and an answer that comes later is not taken; it is told so
+//   limit: PoolClock.h), and an answer that comes later is not taken; it is told so
 //   (not answered in time: the file may be sound). A decoder that dies, is
 //   killed, overruns a limit, hangs or answers nonsense while it decodes
 //   refuses that file; one found dead before it took its request (or a
@@ -114,6 +114,15 @@
 //   it holds and every launcher, and reaps them.
 // - The program's text is the program's: a decoder's refusal is a kind and
 //   numbers (DecoderMessages.h), and the message is made here.
+//
+// Where each part lives: the pool (DecoderPool.cpp) keeps under one lock
+// the decoders at its hand (DecoderSupply.h: its launchers, the decoders
+// made ahead, the reads that want them) and its clock (PoolClock.h); a
+// read's way to a decoder and to its answer is PoolRead.cpp, the judging
+// of the answer ReplyJudge.h, what tells a read's asker to look again
+// ReadChanges.h. The launcher's and a decoder's own lives are
+// DecoderLauncher.cpp and DecoderServe.cpp, their confinement
+// DecoderSandbox.h.
 //
 // Every limit named here is in the table below the includes, with what it
 // bounds and why that figure.

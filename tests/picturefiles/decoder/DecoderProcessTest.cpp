@@ -1222,6 +1222,36 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
     expectAllEnded();
 }
 
+// A fork's child finds the pool with its clock's thread running (a read
+// nobody watches started it), but not the thread, which did not come
+// through the fork: ending the pool there neither waits for that thread
+// nor ends the parent's launcher or decoders, whose next read is answered.
+TEST(DecoderProcess, AForkedChildLetsThePoolGoUntouched)
+{
+    ScopedContext context;
+    Files f;
+    std::optional<DecoderPool> pool(std::in_place, misbehavingOptions());
+    ASSERT_TRUE(pool->decode({f.good, "png", {}}).ok);
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        pool->end();
+        pool.reset();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const bool ended = within(kPatience, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the child waited for the parent's clock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(launchersOf("misbehaving"), launchers);
+    expectGoodOpens(*pool, f, "a fork's child let the pool go");
+}
+
 // A launcher is started from a thread the program keeps: one asked for by
 // a thread that has ended since (the browser's) stays the pool's.
 TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)

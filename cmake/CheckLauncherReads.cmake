@@ -81,6 +81,7 @@ set(byNameOpens
 set(launcherStart
   "libtq_picturefiles.a(DecoderLauncher.cpp.o)|open|the launcher's start, before it forks a decoder, puts itself and its decoders first in the out-of-memory killer's way: /proc/self/oom_score_adj"
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|fopen|a decoder's start, before it confines itself, measures its own address space: /proc/self/statm"
+  "libtq_picturefiles.a(PlatformReaderModule.cpp.o)|dlopen|the platform's picture reader is loaded, when a read first needs it, from the module beside the launcher's own executable (the path read from /proc/self/exe at its start), by the launcher or by a decoder before it confines itself and reads its file"
   "libtq_picturefiles.a(DevilGlue.cpp.o)|ilLoadImage|DevIL reads through the calls ilSetRead installs beside it, over the bytes handed over: the name only chooses the reader")
 
 if(NOT MAP OR NOT BINARY OR NOT NM)

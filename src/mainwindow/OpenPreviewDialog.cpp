@@ -4,7 +4,6 @@
 #include "platform/FileNames.h"
 #include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
-#include "platform/Waiting.h"
 
 #include "program/SizeLabel.h"
 #include "program/OpenPicture.h"
@@ -70,7 +69,6 @@ frmControls::frmControls(QWidget* parent) : QWidget(parent)
         grid->addWidget(*values[i], i + 1, 1);
     }
     grid->setRowStretch(4, 1);
-    poll_ = platform::makeTicker(platform::kWaitPollMs, [this] { takeAnsweredRead(); });
 }
 
 struct frmControls::Reading {
@@ -87,7 +85,7 @@ void frmControls::OpenDialogPreview(const std::string& path)
     // read already under way for it goes on.
     if (reading_ && reading_->file == path) return;
     // Only the newest name counts: an older read goes now, with its decoder.
-    poll_->stop();
+    watch_.reset();
     reading_.reset();
     pic->clear();
     pic->hide();
@@ -113,13 +111,13 @@ void frmControls::OpenDialogPreview(const std::string& path)
     const std::string ext = lowerExtensionOf(path);
     if (!opensThroughPlatformLoader(ext)) PreloadedBitmap().reset();
     reading_ = std::make_unique<Reading>(Reading{path, ext, PictureReading({path, ext, {}})});
-    poll_->start();
+    watch_ = platform::watchDescriptor(reading_->reading.changes(), [this] { takeAnsweredRead(); });
 }
 
 void frmControls::takeAnsweredRead()
 {
     if (!reading_ || !reading_->reading.answered()) return;
-    poll_->stop();
+    watch_.reset();
     const std::unique_ptr<Reading> answered = std::move(reading_);
     const OpenedPixels opened = answered->reading.take();
     if (!opensThroughPlatformLoader(answered->ext)) preloadForOpening(answered->file, opened);

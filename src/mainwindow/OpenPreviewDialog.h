@@ -56,12 +56,13 @@ public:
 
 private:
     struct Reading;
-    // Takes the read when its decoder has answered (at each tick of poll_).
+    // Takes the read when its decoder has answered (when watch_ tells).
     void takeAnsweredRead();
     void showPicture(const OpenedPixels& opened);
 
     std::unique_ptr<Reading> reading_;
-    std::unique_ptr<platform::Ticker> poll_;
+    // Watches reading_'s descriptor; goes before it.
+    std::unique_ptr<platform::DescriptorWatch> watch_;
 };
 
 // What the preview's frame says when the read of the file gave no picture:

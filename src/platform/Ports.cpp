@@ -136,6 +136,11 @@ std::unique_ptr<Ticker> makeTicker(int ms, std::function<void()> action)
     return ports().timers->ticker(ms, std::move(action));
 }
 
+std::unique_ptr<DescriptorWatch> watchDescriptors(const std::vector<int>& fds, std::function<void()> action)
+{
+    return ports().timers->whenReadable(fds, kLookAgainMs, std::move(action));
+}
+
 Browser& browser() { return *ports().browser; }
 
 MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)

@@ -366,6 +366,17 @@ public:
     virtual int interval() const = 0;   // milliseconds
 };
 
+// A watch of descriptors: while it lives, its action runs on the
+// user-interface thread when one of them has something to read (or is
+// closed at the far end), and every so often besides, for what comes
+// without a word on them. A descriptor that stays readable runs it again
+// at each turn: the action takes in what woke it, or ends the watch (it
+// may, from the action). The descriptors stay open while the watch lives.
+class DescriptorWatch {
+public:
+    virtual ~DescriptorWatch() = default;
+};
+
 class Timers {
 public:
     virtual ~Timers() = default;
@@ -373,11 +384,27 @@ public:
     virtual void singleShot(int ms, std::function<void()> action) = 0;
     // A stopped repeating timer of ms milliseconds that runs action at each tick.
     virtual std::unique_ptr<Ticker> ticker(int ms, std::function<void()> action) = 0;
+    // A watch of the descriptors (-1 left out) that runs action when one of
+    // them is readable, and every ms milliseconds besides.
+    virtual std::unique_ptr<DescriptorWatch> whenReadable(const std::vector<int>& fds, int ms,
+                                                          std::function<void()> action) = 0;
 };
 
 // A stopped repeating timer made by the timer port in use: a window makes
 // its timers when it is made, so a test that swaps the port first steps them.
 std::unique_ptr<Ticker> makeTicker(int ms, std::function<void()> action);
+
+// How long a watch of descriptors goes at most before it runs its action
+// again, in milliseconds: for what comes without a word on them, a limit
+// that passes (a decoder or its launcher past the time it may take, limits
+// of seconds).
+inline constexpr int kLookAgainMs = 1000;
+// A watch made by the timer port in use, run every kLookAgainMs besides.
+std::unique_ptr<DescriptorWatch> watchDescriptors(const std::vector<int>& fds, std::function<void()> action);
+inline std::unique_ptr<DescriptorWatch> watchDescriptor(int fd, std::function<void()> action)
+{
+    return watchDescriptors({fd}, std::move(action));
+}
 
 // ---- The bell ---------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QMessageBox>
@@ -645,6 +646,75 @@ std::optional<int32_t> QtColourPicker::pick(int32_t oldColour)
     const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
     if (!c.isValid()) return std::nullopt;
     return static_cast<int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+namespace {
+
+// A descriptor watched by the event loop, and the timer beside it. The
+// action runs from the event loop, posted, with nothing of the watch's on
+// the stack, so that it may end the watch; the descriptor is not watched
+// meanwhile, so that it is posted once for each turn it stays readable.
+class EventLoopWatch final : public DescriptorWatch {
+public:
+    EventLoopWatch(const std::vector<int>& wakes, int ms, std::function<void()> action) : action_(std::move(action))
+    {
+        for (const int wake : wakes) {
+            if (wake < 0) continue;
+            auto notifier = std::make_unique<QSocketNotifier>(qintptr(wake), QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this, n = notifier.get()] {
+                n->setEnabled(false);
+                post();
+            });
+            notifiers_.push_back(std::move(notifier));
+        }
+        again_.setInterval(ms);
+        QObject::connect(&again_, &QTimer::timeout, &again_, [this] { post(); });
+        again_.start();
+    }
+    ~EventLoopWatch() override
+    {
+        for (const auto& n : notifiers_) n->setEnabled(false);
+    }
+    EventLoopWatch(const EventLoopWatch&) = delete;
+    EventLoopWatch& operator=(const EventLoopWatch&) = delete;
+
+private:
+    void post()
+    {
+        if (posted_) return;
+        posted_ = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.expired()) return;
+                posted_ = false;
+                const std::function<void()> action = action_;
+                action();
+                if (alive.expired()) return;
+                for (const auto& n : notifiers_) n->setEnabled(true);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void()> action_;
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
+    QTimer again_;
+    bool posted_ = false;
+    // Gone with the watch: an action posted before then is dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace
+
+std::unique_ptr<DescriptorWatch> eventLoopWatch(const std::vector<int>& fds, int ms, std::function<void()> action)
+{
+    return std::make_unique<EventLoopWatch>(fds, ms, std::move(action));
+}
+
+std::unique_ptr<DescriptorWatch> QtTimers::whenReadable(const std::vector<int>& fds, int ms,
+                                                        std::function<void()> action)
+{
+    return eventLoopWatch(fds, ms, std::move(action));
 }
 
 void QtTimers::singleShot(int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); }

@@ -133,7 +133,13 @@ class QtTimers : public Timers {
 public:
     void singleShot(int ms, std::function<void()> action) override;
     std::unique_ptr<Ticker> ticker(int ms, std::function<void()> action) override;
+    std::unique_ptr<DescriptorWatch> whenReadable(const std::vector<int>& fds, int ms,
+                                                  std::function<void()> action) override;
 };
+
+// A watch of descriptors on Qt's event loop, with a timer of its own: the
+// timer port's, and the wait's whatever the port (Waiting.h).
+std::unique_ptr<DescriptorWatch> eventLoopWatch(const std::vector<int>& fds, int ms, std::function<void()> action);
 
 class QtBell : public Bell {
 public:

@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -151,7 +150,7 @@ private:
 
 } // namespace
 
-WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string& text)
+WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const std::string& text)
 {
     // The program is closing: no wait holds that up.
     if (closeAsked()) return WaitEnd::Cancelled;
@@ -186,9 +185,7 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
         Running& operator=(const Running&) = delete;
     } running(cancel);
 
-    QTimer poll;
-    poll.setInterval(kWaitPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    std::unique_ptr<DescriptorWatch> watch = eventLoopWatch({wake}, kLookAgainMs, [&] {
         if (done()) loop.quit();
     });
 
@@ -202,10 +199,9 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string&
         box->show();
     });
 
-    poll.start();
     moment->start();
     loop.exec();
-    poll.stop();
+    watch.reset();
     moment.reset();
     delete box.data();
     // A loop ended from outside (the program quitting) counts as cancelled.

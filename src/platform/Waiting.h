@@ -5,9 +5,9 @@
 // awaited and offers Cancel; Cancel or Escape in it end the wait.
 //
 // The moment before the box goes by the timer port (Ports.h), so a test
-// steps it; whether the awaited thing has come is asked every few
-// milliseconds of a timer of the wait's own, which nothing observes but
-// the wait.
+// steps it; whether the awaited thing has come is asked when a descriptor
+// the caller gives becomes readable (a decoder's word), and every
+// kLookAgainMs besides, for what comes without a word.
 //
 // What the windows may do while a wait runs: anything but close at once,
 // since the code that waits still holds the windows it was called for. A
@@ -27,9 +27,8 @@ namespace tq::platform {
 
 // How long a wait goes without its box, in milliseconds.
 inline constexpr int kWaitBoxDelayMs = 400;
-// How often a wait asks whether what it waits for has come: often enough
-// that a read's answer is taken up within a millisecond or two (a
-// thumbnail's decode takes ten), and the question costs next to nothing.
+// How often a wait for a thread of the program's own (the clipboard's
+// encoding of a copy, QtPorts.cpp) asks whether it is done.
 inline constexpr int kWaitPollMs = 2;
 // The box's object name, by which a test finds it.
 inline constexpr const char* kWaitBoxName = "WaitBox";
@@ -39,11 +38,14 @@ enum class WaitEnd {
     Cancelled,   // the user cancelled (or the program is quitting)
 };
 
-// Waits until done() holds, asking it at once and then every kWaitPollMs,
-// with the busy pointer and the event loop running. After kWaitBoxDelayMs a
-// box titled with the program's name shows text and a Cancel button. A
-// wait started inside another runs to its own end first.
-WaitEnd waitWhileAnswering(const std::function<bool()>& done, const std::string& text);
+// Waits until done() holds, asking it at once, then whenever `wake` is
+// readable and every kLookAgainMs (Ports.h) besides, with the busy pointer
+// and the event loop running; a wake of -1 is asked on the timer alone.
+// Both are watched on the event loop the wait runs, whatever the timer
+// port. After kWaitBoxDelayMs a box titled with the program's name shows
+// text and a Cancel button. A wait started inside another runs to its own
+// end first.
+WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const std::string& text);
 
 // True while a wait runs.
 bool waiting();

@@ -7,8 +7,8 @@ namespace tq {
 
 std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
 {
-    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, kReadingPictureText) ==
-        platform::WaitEnd::Cancelled) {
+    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, reading.changes(),
+                                     kReadingPictureText) == platform::WaitEnd::Cancelled) {
         // Let go untaken: its decoder is ended now.
         PictureReading dropped = std::move(reading);
         return std::nullopt;

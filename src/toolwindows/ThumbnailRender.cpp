@@ -79,9 +79,10 @@ bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lo
     // A read asked for before a decoder was ready for it goes to one as it
     // comes ready, when asked whether it is answered: asked at each look
     // at the first, the reads ahead are decoded while the first is awaited.
-    for (size_t i = 1; i < reads_.size(); ++i) (void)reads_[i].reading.answered();
+    for (size_t i = 1; i < reads_.size(); ++i) reads_[i].answered = reads_[i].reading.answered();
     if (taken_) return true;
-    if (!reads_.front().reading.answered()) return false;
+    reads_.front().answered = reads_.front().reading.answered();
+    if (!reads_.front().answered) return false;
     if (reads_.front().alone) return true;
     // A picture too large for a share of the budget may fit the whole of
     // it: read alone, the others let go.
@@ -95,6 +96,14 @@ bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lo
     }
     taken_ = std::move(opened);
     return true;
+}
+
+std::vector<int> ThumbnailReadAhead::changes()
+{
+    std::vector<int> fds;
+    for (Read& r : reads_)
+        if (!r.answered) fds.push_back(r.reading.changes());
+    return fds;
 }
 
 bool ThumbnailReadAhead::take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,

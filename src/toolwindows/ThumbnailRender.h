@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tq::browser {
 
@@ -59,6 +60,10 @@ public:
     // decodeThumbnailSource, from the read asked for path when it is the
     // first asked; any other read is let go.
     bool take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture, int16_t& bitsPerPixel);
+    // The descriptors that tell when the reads not answered at the last
+    // look (answered) may have moved on (PictureReading::changes); valid
+    // until the reads go (drop, or a look at another path).
+    std::vector<int> changes();
     // Lets every read asked for go.
     void drop()
     {
@@ -70,7 +75,8 @@ private:
     struct Read {
         std::string path;
         PictureReading reading;
-        bool alone = false;   // read with the whole budget
+        bool alone = false;      // read with the whole budget
+        bool answered = false;   // at the last look
     };
     // A read of path with a share of the budget, or alone with all of it.
     static Read readOf(const std::string& path, const std::string& lowerExt, bool alone);

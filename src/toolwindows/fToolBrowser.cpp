@@ -14,7 +14,6 @@
 #include "toolwindows/FolderTree.h"
 #include "toolwindows/ThumbnailGrid.h"
 #include "platform/Ports.h"
-#include "platform/Waiting.h"
 #include "widgets/PropertyBag.h"
 #include "platform/QtImage.h"
 #include "widgets/Splitter.h"
@@ -278,6 +277,7 @@ fToolBrowser::fToolBrowser(QWidget* owner)
 fToolBrowser::~fToolBrowser()
 {
     // Nothing of a build may run on a window that is going.
+    ReadsWatch_.reset();
     Next_.pending = false;
     ++Build_;
     // The list's model points at the icon tables, which go before the
@@ -541,6 +541,7 @@ void fToolBrowser::CreateThumbs()
 {
     // A build under way is replaced by this one.
     ++Build_;
+    ReadsWatch_.reset();
     Next_.pending = false;
     picSlide->setGeometry(0, 0, optThumb[0]->width(),
                           optThumb[0]->height() + optLabel[0]->height() + optResolution[0]->height());
@@ -564,6 +565,7 @@ void fToolBrowser::CreateThumbs()
 
 void fToolBrowser::scheduleTurn(uint64_t build, int j, int count, int delayMs)
 {
+    ReadsWatch_.reset();
     Next_ = Turn{true, build, j, count};
     platform::ports().timers->singleShot(delayMs, [self = QPointer<fToolBrowser>(this), build, j] {
         if (!self) return;
@@ -574,8 +576,21 @@ void fToolBrowser::scheduleTurn(uint64_t build, int j, int count, int delayMs)
     });
 }
 
+void fToolBrowser::turnWhenRead(uint64_t build, int j, int count)
+{
+    Next_ = Turn{true, build, j, count};
+    ReadsWatch_ = platform::watchDescriptors(ReadAhead_.changes(), [this, build, j] {
+        ReadsWatch_.reset();
+        const Turn next = Next_;
+        if (!next.pending || next.build != build || next.j != j) return;
+        Next_.pending = false;
+        thumbTurn(build, j, next.count);
+    });
+}
+
 void fToolBrowser::finishThumbs()
 {
+    ReadsWatch_.reset();
     while (Next_.pending) {
         const Turn next = Next_;
         Next_.pending = false;
@@ -602,7 +617,7 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
     // A decoder may take its time, or hang until its limit: the window
     // keeps answering meanwhile, and the build's Stop stops it.
     if (!mayWait && !ReadAhead_.answered(path, extension)) {
-        scheduleTurn(build, j, count, platform::kWaitPollMs);
+        turnWhenRead(build, j, count);
         return;
     }
     makeCell(j);
@@ -638,6 +653,7 @@ void fToolBrowser::endBuild(bool stopped)
     // later build ends.
     if (!stopped) picPb->hide();
     cFilterProgress->setValue(cFilterProgress->maximum());
+    ReadsWatch_.reset();
     ReadAhead_.drop();
     picLoad.clear();
     picThumb = QImage();

@@ -23,6 +23,7 @@
 
 #include "toolwindows/ThumbnailRender.h"
 #include "toolwindows/FloatingToolWindow.h"
+#include "platform/Ports.h"
 
 #include <QHash>
 #include <QImage>
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,9 +148,11 @@ private:
     void makeCell(int j);
     void destroyCells();
     void scheduleTurn(uint64_t build, int j, int count, int delayMs = 0);
+    // The same turn, run once the reads it waits for may have moved on.
+    void turnWhenRead(uint64_t build, int j, int count);
     // One cell of the build. A turn whose file has not been read yet comes
-    // back after a moment rather than wait for the decoder, unless
-    // mayWait (finishThumbs).
+    // back when its read (or one read ahead) may have moved on rather than
+    // wait for the decoder, unless mayWait (finishThumbs).
     void thumbTurn(uint64_t build, int j, int count, bool mayWait = false);
     void endBuild(bool stopped);
 
@@ -166,6 +170,8 @@ private:
     bool InLayout_ = false;
     uint64_t Build_ = 0;
     Turn Next_;
+    // Watches the reads a turn waits for (turnWhenRead); goes before them.
+    std::unique_ptr<platform::DescriptorWatch> ReadsWatch_;
     std::string CurrentFolder_;
     std::array<QAction*, kButtonCount + 1> Buttons_{};
     QButtonGroup* CellGroup_ = nullptr;

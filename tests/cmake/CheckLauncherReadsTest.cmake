@@ -13,10 +13,12 @@
 # - every refused object in the archive passes when the map says the link
 #   took none of them, and is refused when the link was given it outright
 #   (a LOAD line, as the launcher's own objects are);
-# - the launcher the build made passes, on its own map.
+# - the launcher the build made passes, on its own map, and so does the
+#   platform reader's module it loads.
 #
 #   cmake -DCHECK=<script> -DNM=<nm> -DAR=<ar> -DOBJECTS=<object|object...>
-#         -DLAUNCHER=<executable> -DLAUNCHER_MAP=<its map> -DLINKED_IN=<the folder it was linked in>
+#         -DLAUNCHER=<executable> -DLAUNCHER_MAP=<its map>
+#         -DMODULE=<module> -DMODULE_MAP=<its map> -DLINKED_IN=<the folder they were linked in>
 #         -P CheckLauncherReadsTest.cmake
 cmake_policy(VERSION 3.25)
 
@@ -140,18 +142,20 @@ tq_write_map("${where}/launcher.map" "libtq_picturefiles.a(${allowedMember})" ""
 tq_run_check("${where}" passes "" "refused objects the link did not take")
 string(APPEND failures "${caseFailure}")
 
-# The launcher the build made, on its own map, read from the folder it was
-# linked in (a copy of it stands for it, as the check removes what it
-# refuses).
-math(EXPR count "${count} + 1")
-file(MAKE_DIRECTORY "${root}/launcher")
-file(COPY_FILE "${LAUNCHER}" "${root}/launcher/launcher")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -DMAP=${LAUNCHER_MAP} -DBINARY=${root}/launcher/launcher -DNM=${NM} -P ${CHECK}
-  WORKING_DIRECTORY "${LINKED_IN}" RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT result EQUAL 0)
-  string(APPEND failures "\nthe launcher: expected to pass, got (${result}):\n${out}")
-endif()
+# The launcher the build made, and the platform reader's module it loads,
+# each on its own map, read from the folder it was linked in (a copy of
+# each stands for it, as the check removes what it refuses).
+foreach(made LAUNCHER MODULE)
+  math(EXPR count "${count} + 1")
+  file(MAKE_DIRECTORY "${root}/made")
+  file(COPY_FILE "${${made}}" "${root}/made/${made}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DMAP=${${made}_MAP} -DBINARY=${root}/made/${made} -DNM=${NM} -P ${CHECK}
+    WORKING_DIRECTORY "${LINKED_IN}" RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0)
+    string(APPEND failures "\nthe build's ${made}: expected to pass, got (${result}):\n${out}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${root}")
 
-tq_test_verdict("${failures}" ${count} 20)
+tq_test_verdict("${failures}" ${count} 21)

@@ -13,12 +13,58 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace tq::platform {
 namespace {
 
 const auto never = [] { return false; };
+
+// A descriptor that has something to read for as long as it lives: a wait
+// on it asks again at each turn of the event loop.
+struct AlwaysTold {
+    AlwaysTold() : fd(::eventfd(1, EFD_CLOEXEC)) {}
+    ~AlwaysTold() { ::close(fd); }
+    AlwaysTold(const AlwaysTold&) = delete;
+    AlwaysTold& operator=(const AlwaysTold&) = delete;
+    int get() const { return fd; }
+    int fd;
+};
+
+// A wait asks whether what it waits for has come when its descriptor says
+// something has, and not in between: the test's timer port never runs the
+// wait's own timer, so the descriptor is the only thing that asks.
+TEST(Waiting, AWaitAsksWhenItsDescriptorTellsIt)
+{
+    TestPorts ports;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    std::atomic<bool> come{false};
+    int before = 0;   // asked before it came
+    std::thread answer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        come = true;
+        const uint64_t one = 1;
+        EXPECT_EQ(::write(wake, &one, sizeof one), ssize_t(sizeof one));
+    });
+    const WaitEnd end = waitWhileAnswering(
+        [&] {
+            const bool now = come.load();
+            if (!now) ++before;
+            return now;
+        },
+        wake, "told");
+    answer.join();
+    ::close(wake);
+    EXPECT_EQ(end, WaitEnd::Done);
+    EXPECT_LE(before, 1) << "asked at once and when told, nothing between";
+}
 
 TEST(Waiting, ACloseEndsEveryWaitAndIsMadeOnceTheyHaveReturned)
 {
@@ -35,7 +81,7 @@ TEST(Waiting, ACloseEndsEveryWaitAndIsMadeOnceTheyHaveReturned)
     QObject::connect(&nest, &QTimer::timeout, [&] {
         if (started || !waiting()) return;
         started = true;
-        inner = waitWhileAnswering(never, "inner");
+        inner = waitWhileAnswering(never, -1, "inner");
         EXPECT_EQ(closes, 0) << "made under the outer wait";
     });
     QObject::connect(&close, &QTimer::timeout, [&] {
@@ -47,7 +93,7 @@ TEST(Waiting, ACloseEndsEveryWaitAndIsMadeOnceTheyHaveReturned)
     });
     nest.start();
     close.start();
-    const WaitEnd outer = waitWhileAnswering(never, "outer");
+    const WaitEnd outer = waitWhileAnswering(never, -1, "outer");
     nest.stop();
     close.stop();
 
@@ -57,7 +103,7 @@ TEST(Waiting, ACloseEndsEveryWaitAndIsMadeOnceTheyHaveReturned)
     EXPECT_EQ(waitBoxesShown() - boxesBefore, 2);
     EXPECT_FALSE(waiting());
     // Before the close is made, a wait holds nothing up.
-    late = waitWhileAnswering(never, "late");
+    late = waitWhileAnswering(never, -1, "late");
     EXPECT_EQ(late, WaitEnd::Cancelled);
     EXPECT_EQ(closes, 0) << "made before the event loop ran";
 
@@ -67,8 +113,9 @@ TEST(Waiting, ACloseEndsEveryWaitAndIsMadeOnceTheyHaveReturned)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(closes, 1);
     // Then waits wait again.
+    const AlwaysTold told;
     int asks = 0;
-    EXPECT_EQ(waitWhileAnswering([&] { return ++asks > 3; }, "again"), WaitEnd::Done);
+    EXPECT_EQ(waitWhileAnswering([&] { return ++asks > 3; }, told.get(), "again"), WaitEnd::Done);
 }
 
 TEST(Waiting, ACloseWaitsForWhatStillHoldsTheWindows)
@@ -108,8 +155,9 @@ TEST(Waiting, ACloseWaitsForWhatStillHoldsTheWindows)
         auto owner = std::make_unique<QObject>();
         endWaitsThen(owner.get(), [&] { ++closes; });
         owner.reset();
+        const AlwaysTold told;
         int asks = 0;
-        EXPECT_EQ(waitWhileAnswering([&] { return ++asks > 3; }, "again"), WaitEnd::Done);
+        EXPECT_EQ(waitWhileAnswering([&] { return ++asks > 3; }, told.get(), "again"), WaitEnd::Done);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(closes, 2);
     }

@@ -73,14 +73,18 @@ TEST(PictureWait, AStoppedLauncherShowsTheWaitBoxAndCancelEndsTheRead)
     for (int tries = 0; tries < 500 && !std::all_of(made.begin(), made.end(), ended); ++tries)
         std::this_thread::sleep_for(10ms);
 
-    const auto start = std::chrono::steady_clock::now();
     {
         testing::CancelWaits cancel(ports.timers);
         EXPECT_FALSE(readPictureAnswering({file, "png", {}})) << "the read was cancelled";
         EXPECT_EQ(cancel.boxes, 1);
     }
-    // Well under the launcher's limit (10 s), which asking once waited out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the window waited on the launcher";
+    // A window that waited on the launcher would have waited until the
+    // launcher's limit had it replaced: the box came and went with the
+    // launcher still stopped, and still the pool's own.
+    std::vector<pid_t> now = testing::decoderLaunchers();
+    std::erase_if(now, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+    EXPECT_EQ(now, launchers) << "the window waited until the launcher was replaced";
+    EXPECT_EQ(testing::stateOf(launchers[0]), 'T') << "the launcher went on meanwhile";
 
     ::kill(launchers[0], SIGCONT);
     const std::optional<OpenedPixels> o = readPictureAnswering({file, "png", {}});

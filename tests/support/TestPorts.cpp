@@ -1,5 +1,7 @@
 #include "support/TestPorts.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 namespace tq::platform {
@@ -176,6 +178,66 @@ void FakeTimers::tick()
         if (auto state = t.lock(); state && state->active) due.push_back(std::move(state));
     for (const auto& state : due)
         if (state->active) state->action();
+}
+
+namespace {
+
+class FakeWatch : public DescriptorWatch {
+public:
+    explicit FakeWatch(std::shared_ptr<FakeTimers::WatchState> state) : state_(std::move(state)) {}
+
+private:
+    std::shared_ptr<FakeTimers::WatchState> state_;
+};
+
+} // namespace
+
+std::unique_ptr<DescriptorWatch> FakeTimers::whenReadable(const std::vector<int>& fds, int ms,
+                                                          std::function<void()> action)
+{
+    auto state = std::make_shared<WatchState>(WatchState{{}, ms, std::move(action)});
+    for (const int fd : fds)
+        if (fd >= 0) state->fds.push_back(fd);
+    std::erase_if(watches_, [](const std::weak_ptr<WatchState>& w) { return w.expired(); });
+    watches_.push_back(state);
+    return std::make_unique<FakeWatch>(std::move(state));
+}
+
+size_t FakeTimers::watching() const
+{
+    return size_t(std::count_if(watches_.begin(), watches_.end(), [](const auto& w) { return !w.expired(); }));
+}
+
+bool FakeTimers::runNext()
+{
+    if (!pending.empty()) {
+        auto p = std::move(pending.front());
+        pending.pop_front();
+        p.second();
+        return true;
+    }
+    std::vector<std::shared_ptr<WatchState>> live;
+    for (const auto& w : watches_)
+        if (auto state = w.lock()) live.push_back(std::move(state));
+    if (live.empty()) return false;
+    std::vector<pollfd> polled;
+    int interval = 0;
+    for (const auto& state : live) {
+        for (const int fd : state->fds) polled.push_back({fd, POLLIN, 0});
+        interval = interval == 0 ? state->ms : std::min(interval, state->ms);
+    }
+    const int ready = ::poll(polled.data(), nfds_t(polled.size()), interval);
+    size_t at = 0;
+    for (const auto& state : live) {
+        bool woken = ready <= 0;   // the interval passed with no word
+        for (size_t i = 0; i < state->fds.size(); ++i, ++at) woken = woken || polled[at].revents != 0;
+        // A watch an earlier action ended runs no more; the action runs
+        // from a copy, as it may end its own watch.
+        if (!woken || state.use_count() == 1) continue;
+        const std::function<void()> action = state->action;
+        action();
+    }
+    return true;
 }
 
 std::vector<int> FakeTimers::running() const

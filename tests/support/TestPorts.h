@@ -227,15 +227,23 @@ public:
     void tick();
     // The intervals of the repeating timers running now, in the order made.
     std::vector<int> running() const;
-    // Runs every pending action (and those they add), in order.
+    // Watches whose action runs when one of their descriptors is readable
+    // (runNext), or once their interval has passed without one.
+    std::unique_ptr<DescriptorWatch> whenReadable(const std::vector<int>& fds, int ms,
+                                                  std::function<void()> action) override;
+    // Runs the next pending action; with none pending, waits for a watched
+    // descriptor to be readable (or a watch's interval to pass) and runs
+    // those watches' actions. False when nothing is pending or watched.
+    bool runNext();
+    // Runs every pending action (and those they add), in order, and every
+    // watch until none is left.
     void runAll()
     {
-        while (!pending.empty()) {
-            auto p = std::move(pending.front());
-            pending.pop_front();
-            p.second();
+        while (runNext()) {
         }
     }
+    // The watches alive now.
+    size_t watching() const;
     std::deque<std::pair<int, std::function<void()>>> pending;
 
     struct TickerState {
@@ -243,9 +251,15 @@ public:
         std::function<void()> action;
         bool active = false;
     };
+    struct WatchState {
+        std::vector<int> fds;
+        int ms = 0;
+        std::function<void()> action;
+    };
 
 private:
     std::vector<std::weak_ptr<TickerState>> tickers_;
+    std::vector<std::weak_ptr<WatchState>> watches_;
 };
 
 // Records every value written and every wallpaper handed over, and answers

@@ -89,18 +89,13 @@ protected:
     }
 
     // Runs the build's next file: its turns until a cell is made or none is
-    // pending (a turn whose file is still being decoded comes back later);
-    // false when nothing was pending.
+    // pending (a turn whose file is still being decoded comes back when its
+    // decoder says something); false when nothing was pending.
     bool step()
     {
         const int before = cells();
         bool ran = false;
-        while (!ports.timers.pending.empty() && cells() == before) {
-            auto action = std::move(ports.timers.pending.front().second);
-            ports.timers.pending.pop_front();
-            action();
-            ran = true;
-        }
+        while (cells() == before && ports.timers.runNext()) ran = true;
         return ran;
     }
     void runBuild() { ports.timers.runAll(); }
@@ -488,8 +483,9 @@ TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
 }
 
 // A file whose decoder hangs holds up neither the window nor the browser:
-// the build's turn comes back to its cell rather than wait for it, and the
-// Stop button ends the build and the read with its decoder. Opened from the
+// the build's turn waits for its read's word (a watch of its descriptor)
+// rather than in the read, and the Stop button ends the build and the read
+// with its decoder. Opened from the
 // list, its read shows the wait box; cancelled there, it opens nothing and
 // says nothing, and the next file opens.
 TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
@@ -501,13 +497,7 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
         ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + name, "png", tq::testing::makePicture(16, 12)));
     fToolBrowser& b = open(folder);
     b.tb_ButtonClick(8);
-    const auto turn = [this] {
-        ASSERT_EQ(ports.timers.pending.size(), 1u);
-        auto action = std::move(ports.timers.pending.front().second);
-        ports.timers.pending.pop_front();
-        action();
-    };
-    for (int turns = 0; turns < 20; ++turns) turn();
+    const auto turn = [this] { ASSERT_TRUE(ports.timers.runNext()) << "the build stopped waiting"; };
     // The read reaches a decoder once one is ready (asking waits for none),
     // while the grid goes on.
     std::vector<pid_t> reading;
@@ -517,6 +507,8 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
         return !reading.empty();
     }));
     EXPECT_EQ(cells(), 1) << "no cell while its file is read";
+    EXPECT_TRUE(ports.timers.pending.empty());
+    EXPECT_EQ(ports.timers.watching(), 1u) << "the turn waits for its read's word";
     EXPECT_FALSE(b.StopFlag());
     b.tb_ButtonClick(13);
     runBuild();

@@ -5,6 +5,7 @@
 
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
+#include "picturefiles/decoder/PlatformReaderModule.h"
 #include "platform/HeapTuning.h"
 
 #include <fcntl.h>
@@ -149,6 +150,10 @@ bool killThroughHandle(int handle)
     // Started by the program with its channel as kChannel; anything else
     // it might have been left is closed.
     keepOnly(kChannel);
+    // The loader has read it as the process started, and keeps binding at
+    // load for the libraries loaded from here on; the decoders see no more
+    // of the environment than the launcher was started with.
+    ::unsetenv(kBindAtLoad);
     endWithParent(program);
     const PictureDecode decode = findDecode(decodeName);
     if (!decode) ::_exit(1);
@@ -159,6 +164,7 @@ bool killThroughHandle(int handle)
     // Large blocks stay in the heap, where the room reserved with huge pages
     // is (DecoderSandbox.h).
     platform::keepLargeBlocksInHeap();
+    findPlatformReaderModule();
     preparePictureLibraries();
     isolateLauncher();
     // Asked again: a change of the process's credentials would have cleared it.
@@ -193,6 +199,9 @@ bool killThroughHandle(int handle)
         }
         LaunchHead asked;
         if (!readHead(message, asked)) continue;
+        // Loaded once, here, so that every decoder forked from now on
+        // holds it without loading it again.
+        if (asked.withPlatformReader) holdPlatformReader();
         int pair[2];
         LaunchedHead head;
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {

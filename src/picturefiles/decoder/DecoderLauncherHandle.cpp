@@ -10,6 +10,11 @@
 
 namespace tq::decoders {
 
+void DecoderLauncherHandle::start()
+{
+    if (!launcher_ && !(launcher_ = startLauncher(decodeName_))) ++failedLaunches_;
+}
+
 bool DecoderLauncherHandle::askForDecoder()
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -17,7 +22,7 @@ bool DecoderLauncherHandle::askForDecoder()
             ++failedLaunches_;
             return false;
         }
-        if (launcher_->askForDecoder()) return true;
+        if (launcher_->askForDecoder(platformReader_)) return true;
         gone(launcher_);
     }
     return false;

@@ -19,11 +19,20 @@ class DecoderLauncherHandle {
 public:
     explicit DecoderLauncherHandle(std::string decodeName) : decodeName_(std::move(decodeName)) {}
 
+    // Starts the launcher unless one runs, without asking it for anything:
+    // it loads its libraries meanwhile. A launcher that could not be
+    // started counts as a launch that failed.
+    void start();
     // Asks the launcher for one more decoder, without waiting for it; a
-    // launcher that has gone is replaced, once.
+    // launcher that has gone is replaced, once. Once a read has needed the
+    // platform's picture reader (wantPlatformReader), every launcher is
+    // asked to hold it.
     bool askForDecoder();
+    void wantPlatformReader() { platformReader_ = true; }
     // Requests for decoders not yet answered.
     size_t asked() const { return launcher_ ? launcher_->asked.size() : 0; }
+    // The channel of the launcher asked for decoders; -1 for none.
+    int channel() const { return launcher_ ? launcher_->channel : -1; }
     // Launches that failed, ever: a launcher that could not be started or
     // ended before it made a decoder, or an answer without one.
     uint64_t launchesFailed() const { return failedLaunches_; }
@@ -50,6 +59,7 @@ private:
     std::shared_ptr<Launcher> launcher_;   // the one asked for decoders
     std::vector<std::shared_ptr<Launcher>> others_;   // retired or ended, not yet reaped
     uint64_t failedLaunches_ = 0;
+    bool platformReader_ = false;
 };
 
 } // namespace tq::decoders

@@ -5,6 +5,7 @@
 // size is what its head says, so a cut or stray message is refused whole.
 //
 //   program -> launcher   LaunchHead                     a decoder, please
+//                         (with the platform's picture reader)
 //   launcher -> program   LaunchedHead + [channel, pidfd] (pid 0: none)
 //   program -> launcher   ReleaseHead                    done with that one
 //   decoder -> program    ReadyHead                      set up, waiting
@@ -46,6 +47,9 @@ inline constexpr uint32_t kSanitizerMark = 0x54515341;   // "TQSA"
 
 struct LaunchHead {
     uint32_t mark = kLaunchMark;
+    // 1: the launcher holds the platform's picture reader before it forks
+    // the decoder (PlatformReaderModule.h), and from then on.
+    uint32_t withPlatformReader = 0;
 };
 
 struct LaunchedHead {

@@ -19,6 +19,13 @@ namespace tq::decoders {
 // the program's) and the program's process id follow it.
 inline constexpr const char* kLauncherArgument = "--picture-decoders-launcher";
 
+// The loader's word, in a launcher's environment, to bind every call into
+// a library when it loads the library (the libraries the launcher starts
+// with and those it loads later, Qt's picture plugins among them), not at
+// the first call: a decoder is a fork of its launcher, and would otherwise
+// bind again, in each decoder, every call its decode makes.
+inline constexpr const char* kBindAtLoad = "LD_BIND_NOW";
+
 // The executable that launches the program's decoders, shipped beside the
 // program's own (and beside every executable of the build that reads a
 // picture): it links only what decodes.

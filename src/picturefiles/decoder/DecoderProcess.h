@@ -7,9 +7,13 @@
 // - A launcher is started from an executable of its own, shipped beside
 //   the program's (DecoderParts.h, kLauncherExecutable), that links only
 //   what decodes: the picture libraries and the program's picture code,
-//   none of its windows or printing (Qt's GUI library stays for its picture
-//   readers, which decode the platform loader's formats, and maps its font
-//   and display libraries, unused: CMakeLists.txt says which).
+//   none of its windows or printing, and none of Qt: Qt's picture reader,
+//   which decodes the platform loader's formats and brings Qt's GUI
+//   library with its fonts and display libraries (CMakeLists.txt says
+//   which), is a module beside it, loaded when a read first needs it
+//   (decodes/PlatformReader.h, PlatformReaderModule.h). The loader binds
+//   every library call as it loads a library (kBindAtLoad), so that a
+//   decoder forked from the launcher binds none again.
 //   A decode a test names runs in the test program started again, where
 //   that name means something. It is exec'd, not a fork of the running
 //   program, with nothing but its channel: it holds no copy of the
@@ -20,16 +24,20 @@
 //   libraries would load lazily, puts itself in namespaces of its own
 //   where the system lets it, and then only forks decoders on request.
 // - A decoder serves one request and ends. Decoders are made as reads need
-//   them: one as the pool starts; then one for each read that finds none
-//   ready, and as many kept ahead as reads have at work (kDecodersAhead at
-//   least), so that the next read, or the next reads side by side (the
-//   browser's), seldom wait for a fork. A run that reads one picture makes two;
-//   several may work at once (one per read). A read that found none ready
-//   takes one when its asker next asks whether it is answered.
+//   them: none as the pool starts (only its launcher, which loads its
+//   libraries beside the program's start); then one for each read that
+//   finds none ready, and as many kept ahead as reads have at work
+//   (kDecodersAhead at least), so that the next read, or the next reads
+//   side by side (the browser's), seldom wait for a fork. A run that reads
+//   one picture makes two; several may work at once (one per read). A read
+//   that found none ready takes one when its asker next asks whether it is
+//   answered.
 // - Asking for a read never waits: a decoder is taken only when one is
 //   ready (its launcher has answered and it has said it is ready);
 //   otherwise the read waits for one, which answered() looks for without
-//   waiting. Only receive waits: for a decoder, then for the decode (a
+//   waiting; a read's descriptor (changes, ReadChanges.h) tells its asker
+//   when to look again, so that a window asks on no timer. Only receive
+//   waits: for a decoder, then for the decode (a
 //   window waits through program/PictureWait.h, as for a slow decode); a
 //   read nobody watches waits up to its wall-clock limit for each (for a
 //   decoder, never less than kLeastDecoderWait). A launcher that does not
@@ -71,7 +79,7 @@
 // - A request nobody watches that has not been answered within its
 //   wall-clock limit is ended with its decoder then, whether or not its
 //   asker asks after it (the pool's clock, a thread that wakes at the next
-//   limit), and an answer that comes later is not taken; it is told so
+//   limit: PoolClock.h), and an answer that comes later is not taken; it is told so
 //   (not answered in time: the file may be sound). A decoder that dies, is
 //   killed, overruns a limit, hangs or answers nonsense while it decodes
 //   refuses that file; one found dead before it took its request (or a
@@ -106,6 +114,15 @@
 //   it holds and every launcher, and reaps them.
 // - The program's text is the program's: a decoder's refusal is a kind and
 //   numbers (DecoderMessages.h), and the message is made here.
+//
+// Where each part lives: the pool (DecoderPool.cpp) keeps under one lock
+// the decoders at its hand (DecoderSupply.h: its launchers, the decoders
+// made ahead, the reads that want them) and its clock (PoolClock.h); a
+// read's way to a decoder and to its answer is PoolRead.cpp, the judging
+// of the answer ReplyJudge.h, what tells a read's asker to look again
+// ReadChanges.h. The launcher's and a decoder's own lives are
+// DecoderLauncher.cpp and DecoderServe.cpp, their confinement
+// DecoderSandbox.h.
 //
 // Every limit named here is in the table below the includes, with what it
 // bounds and why that figure.
@@ -184,8 +201,9 @@ inline constexpr std::chrono::milliseconds kLookAgainAfter{1000};
 
 // -- Processes --
 // How many decoders are kept ready beyond the reads that wait for one
-// (ReadsWaiting.h): one, so that the next read finds one made. Decoders
-// are made as reads need them: a run that reads one picture makes two.
+// (ReadsWaiting.h), once a read has come: one, so that the next read finds
+// one made. Decoders are made as reads need them: a run that reads one
+// picture makes two.
 inline constexpr size_t kDecodersAhead = 1;
 // How many decoders a read is sent to, when each is found dead before it
 // took the request (it had read nothing of the file then): killed while it
@@ -275,7 +293,7 @@ public:
         std::chrono::milliseconds unwatchedLimit{0};
     };
 
-    // Starts the launcher and asks for the first decoder.
+    // Starts the launcher; decoders are asked for as reads come.
     explicit DecoderPool(Options options);
     DecoderPool() : DecoderPool(Options{}) {}
     // Ends the launcher and every decoder.
@@ -311,6 +329,12 @@ public:
     OpenedPixels receive(Pending& pending);
     // True once receive(pending) would not wait.
     bool answered(Pending& pending);
+    // A descriptor that becomes readable when answered(pending) may have
+    // changed (ReadChanges.h): watched instead of asking on a timer, it
+    // is to be asked at least every kLookAgainAfter besides, for the limits
+    // that pass without a word. -1 when there is none to be had. Valid
+    // while pending is.
+    int changes(Pending& pending);
 
 private:
     struct State;

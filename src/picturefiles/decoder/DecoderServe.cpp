@@ -4,6 +4,7 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
+#include "picturefiles/decoder/PlatformReaderModule.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
 #include <signal.h>
@@ -197,6 +198,11 @@ PictureRequest requestOf(const ReadRequest& read)
     ReadRequest read;
     if (count != 1 || !readRequest(message, read)) ::_exit(0);
     if (!sendHead(kChannel, TakenHead{})) ::_exit(0);
+    // A decoder forked before its launcher held the platform's reader loads
+    // it now, while it may still open it, when its request may need it (its
+    // libraries take from the room the libraries have beside the picture,
+    // kLibrariesNeed).
+    if (needsPlatformReader(requestOf(read))) holdPlatformReader();
     const PictureFile file(fds[0], read.head.fileBytes, read.path);
     if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes, read.head.processorSeconds))
         refuse({PictureRefusal::Kind::NotConfined});

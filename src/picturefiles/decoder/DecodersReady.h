@@ -29,8 +29,9 @@ public:
     // The oldest decoder ready that still waits for a request; none when
     // none is.
     std::optional<Decoder> take();
-    // Decoders made or answered for.
+    // Decoders made or answered for, and those of them ready.
     size_t count() const { return idle_.size() + launched_.size(); }
+    size_t ready() const { return idle_.size(); }
 
     // After a fork the decoders belong to the parent: their descriptors are
     // closed here without touching the processes behind them.

@@ -75,9 +75,11 @@ bool processIsChildOf(int handle, pid_t pid, pid_t parent)
 
 void neverWaitOn(int channel) { ::fcntl(channel, F_SETFL, ::fcntl(channel, F_GETFL) | O_NONBLOCK); }
 
-bool Launcher::askForDecoder()
+bool Launcher::askForDecoder(bool withPlatformReader)
 {
-    if (!sendHead(channel, LaunchHead{})) return false;
+    LaunchHead head;
+    head.withPlatformReader = withPlatformReader ? 1 : 0;
+    if (!sendHead(channel, head)) return false;
     asked.push_back(Clock::now());
     return true;
 }

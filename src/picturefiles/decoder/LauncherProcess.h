@@ -36,9 +36,10 @@ struct Launcher {
     // are (DecoderSandbox.h, addressSpaceLimit).
     uint64_t addressLimit = UINT64_MAX;
 
-    // Asks it for one more decoder, without waiting for it; false when its
+    // Asks it for one more decoder, without waiting for it, holding the
+    // platform's picture reader when withPlatformReader; false when its
     // channel is gone.
-    bool askForDecoder();
+    bool askForDecoder(bool withPlatformReader);
     // Its oldest request has gone unanswered past the limit.
     bool overdue() const;
     // It has ended or is ending: ended by the program, reaped, or its end of

@@ -25,13 +25,16 @@ namespace {
 // The environment a launcher starts with: none of the user's, but for what
 // the executable needs to start as the program did (the search path of the
 // libraries it was started with) and, in the tests' sanitizer builds, the
-// sanitizers' options.
+// sanitizers' options; and the loader told to bind every library call as
+// it loads a library (kBindAtLoad), which the launcher drops again once
+// started.
 class LauncherEnvironment {
 public:
     LauncherEnvironment()
     {
         for (const char* name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name)) kept_.push_back(std::string(name) + "=" + value);
+        kept_.push_back(std::string(kBindAtLoad) + "=1");
         for (std::string& entry : kept_) list_.push_back(entry.data());
         list_.push_back(nullptr);
     }

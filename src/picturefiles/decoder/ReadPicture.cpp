@@ -64,6 +64,8 @@ PictureReading& PictureReading::operator=(PictureReading&& other) noexcept = def
 
 bool PictureReading::answered() { return !sent_ || sent_->pool.answered(sent_->pending); }
 
+int PictureReading::changes() { return sent_ ? sent_->pool.changes(sent_->pending) : -1; }
+
 OpenedPixels PictureReading::take()
 {
     if (!sent_) return refusedPicture();

@@ -48,9 +48,15 @@ public:
     PictureReading& operator=(PictureReading&& other) noexcept;
 
     // True once take() would not wait: the decoder has answered, or has
-    // ended. A window that must keep answering asks this (on a timer)
-    // rather than waiting in take().
+    // ended. A window that must keep answering asks this when changes()
+    // tells it to, rather than waiting in take().
     bool answered();
+    // A descriptor that becomes readable when answered() may have changed
+    // (the decoder's word, or a decoder come ready for a read that waits
+    // for one); answered() is to be asked then, and at least every second
+    // besides, for the limits that pass without a word. -1 when there is
+    // none (a read answered already). Valid while the reading is.
+    int changes();
 
     // What readPicture would have answered (once; then not ok). Letting
     // the reading go untaken ends its decoder: that is how a wait is
@@ -78,7 +84,7 @@ inline constexpr size_t kMostReadsSideBySide = 4;
 //   by hand);
 int runDecodersLauncher(int argc, char** argv);
 // - then, once the program's threads are kept: starts the program's
-//   launcher, so that the first read finds a decoder ready.
+//   launcher, so that it has loaded its libraries by the first read.
 void startPictureDecoders();
 
 } // namespace tq

@@ -5,11 +5,33 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tq::decoders {
+
+std::optional<ReplyHead> wellFormedReply(const std::string& reply, int descriptors)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (markOf(reply) == kSanitizerMark) {
+        std::fprintf(stderr, "A picture decoder stopped on a sanitizer report; stopping too. It began:\n%.*s\n",
+                     int(reply.size() - sizeof(SanitizerHead)), reply.data() + sizeof(SanitizerHead));
+        std::abort();
+    }
+#endif
+    ReplyHead answer;
+    if (!readHead(reply, answer) || descriptors != (answer.ok ? 1 : 0)) return std::nullopt;
+    return answer;
+}
 
 bool withinRequest(int64_t w, int64_t h, uint64_t budget)
 {
     return w >= 1 && h >= 1 && pictureSidesAllowed(w, h) && pictureMemoryNeed(w, h) <= budget;
+}
+
+bool mayMapBlock(const ReplyHead& answer, int block, uint64_t budget, const PictureFile& file)
+{
+    return withinRequest(answer.width, answer.height, budget) && !isTheReadsOwnFile(block, file);
 }
 
 PictureRefusal refusalSaid(const ReplyHead& answer, const ReadKnown& known)

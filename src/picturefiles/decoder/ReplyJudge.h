@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tq::decoders {
 
@@ -30,9 +31,23 @@ struct ReadKnown {
     std::chrono::seconds processorTime{0};   // what its decode was allowed
 };
 
+// The head of a decoder's answer, when the answer is one: a reply's head,
+// with the one descriptor of its picture's block beside a picture and none
+// beside a refusal (descriptors: how many came, -1 for a message cut or
+// none). In the sanitizer builds, a decoder's word that a sanitizer
+// stopped it stops the program too, with the start of the report.
+std::optional<ReplyHead> wellFormedReply(const std::string& reply, int descriptors);
+
 // Whether a picture of w x h is one the read could have asked for: a side
 // the program allows, and no more memory than the read's budget.
 bool withinRequest(int64_t w, int64_t h, uint64_t budget);
+
+// Whether the block handed over with a picture (an answer that is well
+// formed and ok) may be mapped: a picture the read could have asked for,
+// in a block that is not the read's own file. Anything else is refused
+// before anything of it is mapped: its block could take the program's
+// memory while it is taken in, or show the file's bytes as pixels.
+bool mayMapBlock(const ReplyHead& answer, int block, uint64_t budget, const PictureFile& file);
 
 // What a decoder may say of a file it refused; anything else it says is
 // taken for a file it could not read. A picture "too large" must be one: a

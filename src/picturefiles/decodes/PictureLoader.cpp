@@ -4,15 +4,11 @@
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/decodes/DecodedPixels.h"
+#include "picturefiles/decodes/PlatformReader.h"
 #include "picturefiles/checks/BitmapChecks.h"
 #include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/RareChecks.h"
 #include "platform/PictureFiles.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
@@ -28,67 +24,12 @@ namespace {
 // Whether the reader takes the file for an X pixmap.
 bool startsAsXpm(ByteView file) { return file.size() >= 9 && std::memcmp(file.data(), "/* XPM */", 9) == 0; }
 
-// The reader's decode in 32 bits (RGB32 or ARGB32), null when refused or
-// unreadable; depth receives the bits per pixel as stored.
-// The file's bytes as a device the reader reads, nothing copied.
-class BytesDevice {
-public:
-    explicit BytesDevice(ByteView file)
-        : bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())))
-    {
-        buffer_.setBuffer(&bytes_);
-        buffer_.open(QIODevice::ReadOnly);
-    }
-    QIODevice* device() { return &buffer_; }
-
-private:
-    QByteArray bytes_;
-    QBuffer buffer_;
-};
-
-QImage decodePlatformImage(ByteView file, int& storedDepth)
+// Row y's words 0xAARRGGBB into d, in memory order blue, green, red, with
+// the fourth byte 0.
+void copyRowWithoutAlpha(const uint32_t* s, int width, uint8_t* d)
 {
-    BytesDevice bytes(file);
-    QImageReader reader(bytes.device());
-    // The file's content decides, whatever its name says.
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) return {};
-    if (size.isValid() && !pictureFitsMemory(size.width(), size.height())) return {};
-    if (size.isValid()) {
-        // Room for the picture in 32 bits and a converted copy of it.
-        const qint64 mb = (qint64(size.width()) * size.height() * 8) / (1024 * 1024) + 16;
-        reader.setAllocationLimit(int(std::min<qint64>(mb, 1 << 30)));
-    }
-    QImage img;
-    // The bitmap reader leaves the pixels that a run-length file skips (an
-    // early end of line, a jump) as the allocation held them; it decodes
-    // into an image of the right size and format handed to it, so hand it
-    // one cleared to colour 0.
-    if (size.isValid() && reader.format() == "bmp") {
-        const QImage::Format format = reader.imageFormat();
-        if (format != QImage::Format_Invalid) {
-            img = QImage(size, format);
-            if (!img.isNull()) img.fill(0);
-        }
-    }
-    if (!reader.read(&img)) return {};
-    if (img.isNull() || img.width() < 1 || img.height() < 1) return {};
-    if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return {};
-    storedDepth = img.depth();
-    // Straight conversion: colour channels as stored, no blending with a background.
-    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
-        img = img.convertToFormat(QImage::Format_ARGB32);
-    return img;
-}
-
-// Row y of the image into d, 0xAARRGGBB in memory order blue, green, red,
-// alpha, with the alpha dropped.
-void copyRowWithoutAlpha(const QImage& img, int y, uint8_t* d)
-{
-    const uint32_t* s = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
     uint32_t* o = reinterpret_cast<uint32_t*>(d);
-    for (int x = 0; x < img.width(); ++x) o[x] = s[x] & 0x00FFFFFFu;
+    for (int x = 0; x < width; ++x) o[x] = s[x] & 0x00FFFFFFu;
 }
 
 // A Windows bitmap whose pixels BmpPixels decodes instead of the platform
@@ -144,10 +85,16 @@ std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const Pi
     case BmpPlan::Reader::Platform:
         break;
     }
-    int storedDepth = 0;
-    const QImage img = decodePlatformImage(file, storedDepth);
-    if (img.isNull()) return std::nullopt;
-    return written(img.width(), img.height(), storedDepth, [&img](int y, uint8_t* d) { copyRowWithoutAlpha(img, y, d); });
+    PlatformPictureReader* reader = platformReader();
+    if (!reader) return std::nullopt;
+    std::optional<BitsBuffer> pixels;
+    const auto fits = [](int w, int h) { return pictureFitsMemory(w, h); };
+    reader->decode(file.data(), file.size(), kMaxPictureSide, fits,
+                   [&](int w, int h, int storedDepth, const PlatformPictureReader::Row& row) {
+                       pixels = written(w, h, storedDepth,
+                                        [&row, w](int y, uint8_t* d) { copyRowWithoutAlpha(row(y), w, d); });
+                   });
+    return pixels;
 }
 
 std::optional<PictureSize> platformPictureSize(ByteView file)
@@ -159,12 +106,11 @@ std::optional<PictureSize> platformPictureSize(ByteView file)
         return PictureSize{getLE16(&file[6]), getLE16(&file[8])};
     // Its X pixmap reader tells no size.
     if (startsAsXpm(file)) return xpmSides(file);
-    BytesDevice bytes(file);
-    QImageReader reader(bytes.device());
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid()) return std::nullopt;
-    return PictureSize{size.width(), size.height()};
+    PlatformPictureReader* reader = platformReader();
+    if (!reader) return std::nullopt;
+    const std::optional<PlatformPictureReader::Sides> sides = reader->size(file.data(), file.size());
+    if (!sides) return std::nullopt;
+    return PictureSize{sides->width, sides->height};
 }
 
 namespace {
@@ -198,18 +144,22 @@ bool xpmNamesKnown(const std::vector<std::string>& names)
         xpm += "\",\n";
     }
     xpm += "};\n";
-    BytesDevice bytes(ByteView(reinterpret_cast<const uint8_t*>(xpm.data()), xpm.size()));
-    QImageReader reader(bytes.device(), "xpm");
-    QImage shown;
-    if (!reader.read(&shown) || shown.width() != int(w) || shown.height() != int(h)) return false;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const QRgb c = shown.pixel(int(i % w), int(i / w));
-        const std::string& name = names[i];
-        if (qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0 && name != "black" &&
-            name != "gray0" && name != "grey0")
-            return false;
-    }
-    return true;
+    PlatformPictureReader* reader = platformReader();
+    bool known = false;
+    if (reader)
+        reader->decodeAs(reinterpret_cast<const uint8_t*>(xpm.data()), xpm.size(), "xpm",
+                         [&](int width, int height, int, const PlatformPictureReader::Row& row) {
+                             if (width != int(w) || height != int(h)) return;
+                             known = true;
+                             for (size_t i = 0; i < names.size() && known; ++i) {
+                                 // Black, opaque: 0xFF000000.
+                                 const uint32_t c = row(int(i / w))[i % w];
+                                 const std::string& name = names[i];
+                                 if (c == 0xFF000000u && name != "black" && name != "gray0" && name != "grey0")
+                                     known = false;
+                             }
+                         });
+    return known;
 }
 
 // The platform reader fills the missing lines of a cut-short Windows
@@ -263,14 +213,7 @@ OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
 
 void preparePlatformLoader()
 {
-    // A read that goes by content asks every plugin whether it reads the
-    // bytes, which loads them all.
-    static const uint8_t nothing[16] = {};
-    BytesDevice bytes(ByteView(nothing, sizeof nothing));
-    QImageReader reader(bytes.device());
-    reader.setDecideFormatFromContent(true);
-    (void)reader.canRead();
-    (void)QImageReader::supportedImageFormats();
+    if (PlatformPictureReader* reader = platformReader()) reader->prepare();
 }
 
 } // namespace tq

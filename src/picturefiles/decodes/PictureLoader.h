@@ -4,7 +4,9 @@
 // and others); metafiles ("wmf", "emf") have no reader here and fail. The
 // Windows bitmaps that reader gets wrong (16 bits, bit-field masks, OS/2
 // palettes) are decoded by the program itself (BmpPixels.h). The reader is
-// handed the file's bytes, never its name.
+// handed the file's bytes, never its name. It is reached through
+// PlatformReader.h: a process that holds no reader (a decoder whose
+// request was not expected to need one) reads nothing through it.
 #pragma once
 
 #include "core/BitsBuffer.h"

@@ -248,6 +248,15 @@ OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const Pictu
     return decode({file, request.ext, route, make, formats});
 }
 
+bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, const PictureRequest& request)
+{
+    ReadRoute route;
+    const PictureFormat* row = nullptr;
+    if (!routeOf(formats, request, route, row)) return false;
+    const FormatDecode decode = row && row->decode ? row->decode : readerDecode(route.reader);
+    return decode == decodeByPlatformLoader || decode == decodeGif || decode == decodeByContent;
+}
+
 std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head)
 {
     ReadRoute route;

@@ -192,6 +192,15 @@ const PictureFormat* freeImageFormatRow(std::span<const PictureFormat> formats, 
 OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const PictureRequest& request,
                              const PictureFile& file, const PixelsMaker& make);
 
+// Whether decodeByFormats may read the request through the platform's
+// loader (decodes/PictureLoader.h): the decode it would run is the
+// loader's, a row's own that turns to it (a GIF's, for a file that is no
+// GIF or that it does not decode itself), or a read by content, which may
+// find any format. A process that does not hold the loader's reader loads
+// it before it decodes such a request (decoder/PlatformReaderModule.h); a
+// decode added that turns to the loader belongs here too.
+bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, const PictureRequest& request);
+
 // The sides the header at the start of a file claims, read as the request
 // is decoded by the program's table, with the program's own readers only
 // (no library): the sides of the row that reads it, or for the formats

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <linux/oom.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
@@ -726,8 +727,12 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
         expectGoodOpens(pool, f, "aborts");
         launchers = launchersSince(before);
         ASSERT_EQ(launchers.size(), 1u);
-        decoders = childrenOf(launchers[0]);
-        ASSERT_FALSE(decoders.empty()) << "one is made ahead";
+        // One is made ahead of the next read once a read has come: the
+        // launcher makes it when it is next scheduled.
+        ASSERT_TRUE(within(kPatience, [&] {
+            decoders = childrenOf(launchers[0]);
+            return std::any_of(decoders.begin(), decoders.end(), [](pid_t pid) { return !zombie(pid); });
+        })) << "one is made ahead";
         // The decoder that died and the ones that answered have been reaped;
         // those left wait for reads to come.
         EXPECT_TRUE(within(kPatience, [&] {
@@ -887,9 +892,19 @@ TEST(DecoderProcess, ADecoderLoadsTheAllowListItsLauncherCompiled)
     EXPECT_EQ(o.pixels.at(0, 1, 0), 1) << "it may signal itself";
 }
 
-// Decoders are made as reads need them: one waits ahead of reads one after
-// another, not one for every read the browser may make; reads side by side
-// each have one at once, and as many wait ahead of them.
+// The system call process pid waits in now (its number); -1 when it is
+// running or cannot be read.
+long systemCallOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    return in >> call ? call : -1;
+}
+
+// Decoders are made as reads need them: none before the first read (the
+// launcher, once it waits for a word, has made none); then one waits ahead
+// of reads one after another, not one for every read the browser may make;
+// reads side by side each have one at once, and as many wait ahead of them.
 TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
 {
     ScopedContext context;
@@ -908,7 +923,14 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
         return found;
     };
     const auto oneWaitsAhead = [&] { return within(kPatience, [&] { return decoders(false).size() == 1; }); };
-    EXPECT_TRUE(oneWaitsAhead()) << "as the pool starts";
+    // The launcher takes the words on its channel in order: waiting for the
+    // next, it has done all it was asked as the pool started.
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(within(kPatience, [&] {
+        launchers = launchersSince(before);
+        return launchers.size() == 1 && systemCallOf(launchers[0]) == SYS_recvmsg;
+    })) << "the launcher waits for its first word";
+    EXPECT_TRUE(childrenOf(launchers[0]).empty()) << "a decoder made before the first read";
     for (int read = 0; read < 3; ++read) {
         expectGoodOpens(pool, f, "reads one after another");
         EXPECT_TRUE(oneWaitsAhead()) << "after read " << read;
@@ -960,8 +982,10 @@ TEST(DecoderProcess, AReplacedLauncherHoldsNothingOfTheProgram)
 
 // The program's decoders run in the launcher's executable beside the
 // program's, which maps what decodes and none of the program's windows,
-// printing or input devices; a decode a test names runs in the test
-// program itself, the one place that name means something.
+// printing or input devices, nor, until a read needs the platform's
+// picture reader, the toolkit (a PNG's does not); a decode a test names
+// runs in the test program itself, the one place that name means
+// something.
 TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
 {
     ScopedContext context;
@@ -988,7 +1012,7 @@ TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
         for (const pid_t p : processes) {
             std::ifstream maps("/proc/" + std::to_string(p) + "/maps");
             for (std::string line; std::getline(maps, line);)
-                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so"})
+                for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libXi.so", "libQt6Gui", "libQt6Core"})
                     EXPECT_EQ(line.find(library), std::string::npos) << "process " << p << " maps " << line;
         }
     }
@@ -1198,6 +1222,36 @@ TEST(DecoderProcess, NothingOutlivesTheProgram)
     expectAllEnded();
 }
 
+// A fork's child finds the pool with its clock's thread running (a read
+// nobody watches started it), but not the thread, which did not come
+// through the fork: ending the pool there neither waits for that thread
+// nor ends the parent's launcher or decoders, whose next read is answered.
+TEST(DecoderProcess, AForkedChildLetsThePoolGoUntouched)
+{
+    ScopedContext context;
+    Files f;
+    std::optional<DecoderPool> pool(std::in_place, misbehavingOptions());
+    ASSERT_TRUE(pool->decode({f.good, "png", {}}).ok);
+    const std::vector<pid_t> launchers = launchersOf("misbehaving");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        pool->end();
+        pool.reset();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const bool ended = within(kPatience, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the child waited for the parent's clock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(launchersOf("misbehaving"), launchers);
+    expectGoodOpens(*pool, f, "a fork's child let the pool go");
+}
+
 // A launcher is started from a thread the program keeps: one asked for by
 // a thread that has ended since (the browser's) stays the pool's.
 TEST(DecoderProcess, ALauncherOutlivesTheThreadThatAskedForIt)
@@ -1284,7 +1338,9 @@ bool stopLaunchersWithNoDecoderReady(std::vector<pid_t>& launchers)
 // A launcher that has stopped holds no read up: asking returns at once, the
 // read then waits for a decoder without blocking whoever asks whether it
 // has been answered, and letting it go ends the wait; once the launcher
-// goes on, reads are answered again.
+// goes on, reads are answered again. Asking that waited on the launcher
+// would return only once the launcher's limit had it replaced: so it
+// returns with the launcher still stopped and still the pool's own.
 TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
 {
     ScopedContext context;
@@ -1296,16 +1352,54 @@ TEST(DecoderProcess, AStoppedLauncherHoldsUpNoAsking)
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
-    // Well under the launcher's limit (10 s), which asking once waited out.
-    const auto start = std::chrono::steady_clock::now();
     {
         DecoderPool::Pending asked = pool.send({f.good, "png", {}});
         for (int look = 0; look < 10; ++look) EXPECT_FALSE(pool.answered(asked));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "asking waited on the launcher";
+    EXPECT_EQ(launchersOf("misbehaving"), launchers) << "asking waited until the launcher was replaced";
+    for (const pid_t launcher : launchers) EXPECT_EQ(stateOf(launcher), 'T') << "the launcher went on meanwhile";
 
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     expectGoodOpens(pool, f, "the launcher went on");
+}
+
+// Asks read whether it is answered each time its descriptor says it may
+// have moved on, and only then; false when the descriptor stays quiet for
+// kPatience first.
+bool answeredAsItsDescriptorTells(DecoderPool& pool, DecoderPool::Pending& read)
+{
+    const int fd = pool.changes(read);
+    if (fd < 0) return false;
+    while (!pool.answered(read)) {
+        pollfd told{fd, POLLIN, 0};
+        if (::poll(&told, 1, int(kPatience.count())) <= 0) return false;
+    }
+    return true;
+}
+
+// A read's descriptor tells its asker when the read may have moved on, so
+// that no window asks on a timer: from its decoder's word to its answer,
+// and while it waits for a decoder (its launcher stopped, none ready),
+// from the launcher's going on to the answer.
+TEST(DecoderProcess, AReadsDescriptorTellsWhenItMayHaveMovedOn)
+{
+    ScopedContext context;
+    Files f;
+    DecoderPool pool(misbehavingOptions());
+    {
+        DecoderPool::Pending read = pool.send(watched(f.good));
+        ASSERT_TRUE(answeredAsItsDescriptorTells(pool, read));
+        EXPECT_TRUE(pool.receive(read).ok);
+    }
+    std::vector<pid_t> launchers;
+    ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
+    DecoderPool::Pending read = pool.send(watched(f.good));
+    EXPECT_FALSE(pool.answered(read));
+    for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
+    ASSERT_TRUE(answeredAsItsDescriptorTells(pool, read));
+    const OpenedPixels o = pool.receive(read);
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.at(1, 2, 1), 60);
 }
 
 // The wall-clock limit of a read nobody watches runs from its decoder's

@@ -5,9 +5,11 @@
 // dialogs offer what the readers and writers take, and the rows of one
 // format agree. The expected names are written here, apart from the table.
 #include "DecodeHere.h"
+#include "DecoderProcesses.h"
 #include "FileBytes.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/formats/PictureFormats.h"
 #include "picturefiles/formats/PictureFormatLists.h"
 #include "picturefiles/formats/PictureRouting.h"
@@ -16,11 +18,19 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -234,6 +244,74 @@ TEST(FormatTable, TextureAndStampNamesReadThroughThePlatformLoader)
         EXPECT_TRUE(decodedPicture(*path, {}, platform).ok);
         EXPECT_TRUE(isTileSource(name));
         EXPECT_EQ(isStampSource(name), stamps.count(name) == 1);
+    }
+}
+
+// The system call process pid waits in now (its number); -1 when it is
+// running or cannot be read.
+long systemCallOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    return in >> call ? call : -1;
+}
+
+// Every name reads through the decoders as it reads in the program's own
+// process, the same pixels and depth or the same refusal, though the
+// decoders' launcher loads the platform's reader only once a read may need
+// it: read first (the launcher loads it as it makes the read's decoder),
+// and read after a PNG (by the decoder made ahead then, which loads it for
+// its own request).
+TEST(FormatTable, EveryNameReadsTheSameThroughTheDecoders)
+{
+    PictureTempDir dir;
+    std::vector<PictureRequest> reads;
+    const auto add = [&](const std::string& name, std::optional<mBitmap::ReadRoute> route) {
+        if (const std::optional<std::string> path = placedFile(name, dir)) reads.push_back({*path, name, route});
+    };
+    for (const std::string& name : rowsWith(kOpens)) add(name, std::nullopt);
+    for (const char* name : {"ico", "cur"}) add(name, mBitmap::describeRoute(name));
+    mBitmap::ReadRoute platform;
+    platform.reader = mBitmap::Reader::PlatformLoader;
+    for (const std::string& name : rowsWith(kTileSource)) add(name, platform);
+    // A bitmap named as a GIF, which the GIF's decode hands to the loader.
+    if (const std::optional<std::string> bmp = placedFile("bmp", dir)) {
+        const std::string named = dir.path("a-bitmap.gif");
+        std::filesystem::copy_file(*bmp, named);
+        reads.push_back({named, "gif", {}});
+    }
+    ASSERT_GT(reads.size(), 40u);
+    const std::optional<std::string> png = placedFile("png", dir);
+    ASSERT_TRUE(png);
+    for (const PictureRequest& read : reads) {
+        SCOPED_TRACE(read.ext + (read.reader ? " by its route" : ""));
+        const OpenedPixels here = decodePictureHere(read);
+        const auto expectSame = [&here](const OpenedPixels& there, const char* when) {
+            ASSERT_EQ(there.ok, here.ok) << when << ": " << there.errorText;
+            if (!here.ok) {
+                EXPECT_EQ(there.refusal, here.refusal) << when;
+                return;
+            }
+            EXPECT_EQ(there.bitsPerPixel, here.bitsPerPixel) << when;
+            EXPECT_EQ(there.pixels, here.pixels) << when;
+        };
+        {
+            DecoderPool pool;
+            expectSame(pool.decode(read), "read first");
+        }
+        const std::vector<pid_t> before = decoderLaunchers();
+        DecoderPool pool;
+        ASSERT_TRUE(pool.decode({*png, "png", {}}).ok);
+        // The decoder made ahead has said it is ready, and waits.
+        std::vector<pid_t> launchers = decoderLaunchers();
+        std::erase_if(launchers, [&before](pid_t p) { return std::count(before.begin(), before.end(), p) > 0; });
+        ASSERT_EQ(launchers.size(), 1u);
+        for (int tries = 0; tries < 3000; ++tries) {
+            const std::vector<pid_t> made = childrenOf(launchers[0]);
+            if (made.size() == 1 && systemCallOf(made[0]) == SYS_recvmsg) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        expectSame(pool.decode(read), "read after a PNG");
     }
 }
 

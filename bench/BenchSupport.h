@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +24,14 @@
 #include <vector>
 
 namespace tq::bench {
+
+// The processor time this process has used so far, every thread's, in ms.
+inline double processMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The median of a benchmark's rounds (0 for none).
 inline double median(std::vector<double> v)

@@ -28,18 +28,11 @@
 #include <optional>
 #include <vector>
 
-#include <time.h>
 
 namespace {
 
 using tq::bench::median;
-
-double processMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using tq::bench::processMs;
 
 // Writes every byte of the n at bytes as the decode does; returns a sum so
 // that the writes are kept.

@@ -30,18 +30,11 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 
 namespace {
 
 using tq::bench::median;
-
-double processMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using tq::bench::processMs;
 
 // A smooth gradient under a vignette, each sample moved by Gaussian noise
 // of 7 levels.

@@ -298,6 +298,42 @@ FuzzOutcome pngWholeAsRows(ByteView b)
     return {rows == StraightDecode::Decoded, {}};
 }
 
+// A walk's or an inflate's case: the stream after its three leading bytes,
+// what zlib makes of it (up to 64 KiB) and the feeding they give (over the
+// case's own chunks, so a case stays where it was made).
+struct ZlibCase {
+    const uint8_t* stream = nullptr;
+    size_t n = 0;
+    std::unique_ptr<uint8_t[]> made;
+    size_t total = 0;   // bytes zlib made
+    std::vector<uint32_t> chunks;
+    ZlibFeeding feeding;
+};
+
+bool readZlibCase(ByteView b, ZlibCase& c)
+{
+    if (b.size() < 3) return false;
+    c.stream = b.data() + 3;
+    c.n = b.size() - 3;
+    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
+    const size_t room = size_t(1) << 16;
+    c.made.reset(new uint8_t[room]);
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK) return false;
+    inflateValidate(&z, 0);
+    z.next_in = const_cast<Bytef*>(c.stream);   // zlib only reads it
+    z.avail_in = uInt(c.n);
+    z.next_out = c.made.get();
+    z.avail_out = uInt(room);
+    inflate(&z, Z_FINISH);
+    c.total = z.total_out;
+    inflateEnd(&z);
+    const size_t step = chunk == 0 ? c.n : chunk;
+    for (size_t at = 0; at < c.n; at += step) c.chunks.push_back(uint32_t(std::min(c.n - at, step)));
+    c.feeding = ZlibFeeding{c.chunks, std::max<size_t>(c.total / rows, 1), rows, piece};
+    return true;
+}
+
 // The walk that judges the whole-stream PNG's image data answers as zlib
 // fed as the PNG library feeds it, for any stream and any feeding, the
 // Adler-32 aside (the inflate checks it). Three bytes lead the stream:
@@ -306,25 +342,11 @@ FuzzOutcome pngWholeAsRows(ByteView b)
 // chunk) and the pieces' (0: the library's 8192).
 FuzzOutcome zlibWalk(ByteView b)
 {
-    if (b.size() < 3) return {};
-    const uint8_t* stream = b.data() + 3;
-    const size_t n = b.size() - 3;
-    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
-    const size_t room = size_t(1) << 16;
-    const std::unique_ptr<uint8_t[]> made(new uint8_t[room]);
-    z_stream z{};
-    if (inflateInit2(&z, 0) != Z_OK) return {};
-    inflateValidate(&z, 0);
-    z.next_in = const_cast<Bytef*>(stream);   // zlib only reads it
-    z.avail_in = uInt(n);
-    z.next_out = made.get();
-    z.avail_out = uInt(room);
-    inflate(&z, Z_FINISH);
-    const size_t total = z.total_out;
-    inflateEnd(&z);
-    std::vector<uint32_t> chunks;
-    for (size_t at = 0; at < n; at += chunk == 0 ? n : chunk) chunks.push_back(uint32_t(std::min(n - at, chunk == 0 ? n : chunk)));
-    const ZlibFeeding feeding{chunks, std::max<size_t>(total / rows, 1), rows, piece};
+    ZlibCase c;
+    if (!readZlibCase(b, c)) return {};
+    const uint8_t* stream = c.stream;
+    const size_t n = c.n;
+    const ZlibFeeding& feeding = c.feeding;
     const bool walked = zlibWouldTake(stream, n, feeding);
     if (walked != zlibTakesAsFed(stream, feeding, false))
         return broken(walked ? "the walk takes a stream zlib refuses" : "the walk refuses a stream zlib takes");
@@ -338,25 +360,13 @@ FuzzOutcome zlibWalk(ByteView b)
 // pieces' length. The same three bytes lead the stream as the walk's.
 FuzzOutcome zlibInflateAsZlib(ByteView b)
 {
-    if (b.size() < 3) return {};
-    const uint8_t* stream = b.data() + 3;
-    const size_t n = b.size() - 3;
-    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
-    const size_t room = size_t(1) << 16;
-    const std::unique_ptr<uint8_t[]> made(new uint8_t[room]);
-    z_stream z{};
-    if (inflateInit2(&z, 0) != Z_OK) return {};
-    inflateValidate(&z, 0);
-    z.next_in = const_cast<Bytef*>(stream);   // zlib only reads it
-    z.avail_in = uInt(n);
-    z.next_out = made.get();
-    z.avail_out = uInt(room);
-    inflate(&z, Z_FINISH);
-    const size_t total = z.total_out;
-    inflateEnd(&z);
-    std::vector<uint32_t> chunks;
-    for (size_t at = 0; at < n; at += chunk == 0 ? n : chunk) chunks.push_back(uint32_t(std::min(n - at, chunk == 0 ? n : chunk)));
-    const ZlibFeeding feeding{chunks, std::max<size_t>(total / rows, 1), rows, piece};
+    ZlibCase c;
+    if (!readZlibCase(b, c)) return {};
+    const uint8_t* stream = c.stream;
+    const size_t n = c.n;
+    const ZlibFeeding& feeding = c.feeding;
+    const size_t total = c.total, piece = feeding.piece;
+    const uint8_t* made = c.made.get();
     const size_t bytes = feeding.rowBytes * feeding.rows;
     struct Pieces : ZlibInput {
         const uint8_t* s;
@@ -381,7 +391,7 @@ FuzzOutcome zlibInflateAsZlib(ByteView b)
     if (!toldRight) return broken("the inflate told rows that did not grow or were not made");
     if (inflated != zlibTakesAsFed(stream, feeding, true))
         return broken(inflated ? "the inflate takes a stream zlib refuses" : "the inflate refuses a stream zlib takes");
-    if (inflated && (total != bytes || std::memcmp(out.get(), made.get(), bytes) != 0))
+    if (inflated && (total != bytes || std::memcmp(out.get(), made, bytes) != 0))
         return broken("the inflate makes other bytes than zlib");
     return {inflated, {}};
 }

@@ -347,6 +347,14 @@ std::map<std::string, std::vector<Seed>> seeds()
     const Bytes gif = savedPaletted(FIF_GIF, 5, 4);
     const Bytes map24 = {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
     const Bytes map16 = {0x00, 0x00, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C};
+    // The walk and the inflate judge the same streams.
+    const std::vector<Seed> zlibStreams = {
+        {"dynamic", fedStream(2, 9)},
+        {"stored", fedStream(1, 0)},
+        {"pieces", fedStream(3, 6, 40, 16)},
+        {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
+        {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
+        {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}};
     return {
         {"bmp-check",
          {{"rgb24.bmp", savedAs(FIF_BMP, 5, 3)},
@@ -408,20 +416,8 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk",
-         {{"dynamic", fedStream(2, 9)},
-          {"stored", fedStream(1, 0)},
-          {"pieces", fedStream(3, 6, 40, 16)},
-          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
-          {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
-          {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}}},
-        {"zlib-inflate",
-         {{"dynamic", fedStream(2, 9)},
-          {"stored", fedStream(1, 0)},
-          {"pieces", fedStream(3, 6, 40, 16)},
-          {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
-          {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
-          {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}}},
+        {"zlib-walk", zlibStreams},
+        {"zlib-inflate", zlibStreams},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
          {{"mapped.tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4))},

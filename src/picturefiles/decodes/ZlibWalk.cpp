@@ -216,15 +216,39 @@ const Tables& fixedValueTables()
     return fixed;
 }
 
-// The stream's bits, least significant first, past its end as zeros.
-struct BitReader {
-    const uint8_t* s;
-    size_t n;
+// A stream's bits, least significant first, as both readers below keep
+// them: a buffer of the bits of the bytes taken so far.
+struct BitBuffer {
     size_t at = 0;   // bytes taken into buf
     uint64_t buf = 0;
     unsigned count = 0;   // bits of buf not yet used
 
     size_t used() const { return 8 * at - count; }   // in bits
+    unsigned take(unsigned bits)
+    {
+        const unsigned v = unsigned(buf & ((uint64_t(1) << bits) - 1));
+        drop(bits);
+        return v;
+    }
+    void drop(unsigned bits)
+    {
+        buf >>= bits;
+        count -= bits;
+    }
+    void toByte() { drop(count & 7); }
+    // Moves the read to byte offset to, all bits before it used.
+    void restart(size_t to)
+    {
+        at = to;
+        buf = 0;
+        count = 0;
+    }
+};
+
+// The stream's bits, past its end as zeros.
+struct BitReader : BitBuffer {
+    const uint8_t* s;
+    size_t n;
 
     // At least 56 bits in buf; false once the walk has used bits past the
     // stream's end (it is cut short).
@@ -244,25 +268,6 @@ struct BitReader {
         if (used() > 8 * n) return false;
         for (; count <= 56; count += 8, ++at) buf |= uint64_t(at < n ? s[at] : 0) << count;
         return true;
-    }
-    unsigned take(unsigned bits)
-    {
-        const unsigned v = unsigned(buf & ((uint64_t(1) << bits) - 1));
-        drop(bits);
-        return v;
-    }
-    void drop(unsigned bits)
-    {
-        buf >>= bits;
-        count -= bits;
-    }
-    void toByte() { drop(count & 7); }
-    // Moves the read to byte offset to, all bits before it used.
-    void restart(size_t to)
-    {
-        at = to;
-        buf = 0;
-        count = 0;
     }
 };
 
@@ -296,23 +301,125 @@ struct PieceEnds {
     }
 };
 
-class Walk {
-public:
-    Walk(const uint8_t* stream, size_t n, const ZlibFeeding& feeding)
-        : bits_{stream, n}, pieces_{feeding.chunkLengths, std::max<size_t>(feeding.piece, 1)},
+// What the walk and the inflate judge alike: the stream's head, where the
+// library's calls begin as its pieces of input end, the codes of a dynamic
+// block, and whether a match reaches only what zlib would find. Bits is the
+// one's reader of the stream's bits (BitReader, WindowedBits).
+class LibraryCalls {
+protected:
+    explicit LibraryCalls(const ZlibFeeding& feeding)
+        : pieces_{feeding.chunkLengths, std::max<size_t>(feeding.piece, 1)},
           rowBytes_(std::max<size_t>(feeding.rowBytes, 1)), total_(feeding.rowBytes * feeding.rows)
     {
         pieces_.next();
     }
 
+    // The stream's two head bytes: check bits, deflate, a window zlib has,
+    // no preset dictionary.
+    bool streamHead(unsigned s0, unsigned s1)
+    {
+        if ((s0 * 256u + s1) % 31 != 0 || (s0 & 15) != 8 || (s0 >> 4) > 7 || (s1 & 0x20) != 0) return false;
+        window_ = size_t(1) << ((s0 >> 4) + 8);
+        return true;
+    }
+
+    // The reader has used `used` bits: each piece that ended before them
+    // ended a call, which made what had been made before the item they
+    // end in (made `before`).
+    void crossPieces(size_t used, size_t before)
+    {
+        while (pieces_.end != std::numeric_limits<size_t>::max() && used > 8 * pieces_.end) {
+            callStart_ = before;
+            pieces_.next();
+        }
+    }
+
+    // A stored block's `length` bytes from `data` on: a piece that runs out
+    // inside them leaves a call that made as far as it reached.
+    void crossStored(size_t data, size_t length)
+    {
+        while (pieces_.end < data + length) {
+            callStart_ = made_ + (pieces_.end > data ? pieces_.end - data : 0);
+            pieces_.next();
+        }
+    }
+
+    // A dynamic block's code lengths, read into tables_ (with the literals'
+    // values in their entries when `values`, as the inflate writes them).
+    template <class Bits>
+    bool dynamicCodes(Bits& bits, bool values)
+    {
+        if (!bits.fill()) return false;
+        const unsigned literals = bits.take(5) + 257, distances = bits.take(5) + 1, lengthCodes = bits.take(4) + 4;
+        if (literals > 286 || distances > 30) return false;
+        uint8_t codeLengths[19] = {};
+        for (unsigned i = 0; i < lengthCodes; ++i) {
+            if (!bits.fill()) return false;
+            codeLengths[kCodeLengthOrder[i]] = uint8_t(bits.take(3));
+        }
+        Entry lengthTable[1u << kCodeLengthRoot];
+        if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable)) return false;
+        uint8_t lengths[286 + 30];
+        for (unsigned have = 0; have < literals + distances;) {
+            if (!bits.fill()) return false;
+            const Entry e = lengthTable[bits.buf & ((1u << kCodeLengthRoot) - 1)];
+            bits.drop(e.bits);
+            if (e.value < 16) {
+                lengths[have++] = uint8_t(e.value);
+                continue;
+            }
+            uint8_t repeated = 0;
+            unsigned times = 0;
+            if (e.value == 16) {
+                if (have == 0) return false;
+                repeated = lengths[have - 1];
+                times = 3 + bits.take(2);
+            } else if (e.value == 17) {
+                times = 3 + bits.take(3);
+            } else {
+                times = 11 + bits.take(7);
+            }
+            if (have + times > literals + distances) return false;
+            std::fill(lengths + have, lengths + have + times, repeated);
+            have += times;
+        }
+        if (lengths[256] == 0) return false;
+        if (!tables_) tables_ = std::make_unique<Tables>();
+        return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data(), values) &&
+               buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data(),
+                          values);
+    }
+
+    // Whether zlib finds what a match `distance` back at byte `at`
+    // copies: in its window as it stood when the call began, or in what
+    // the call made; and when the match runs into the next row, there, in
+    // a new call, in the window alone.
+    bool reaches(size_t at, size_t distance, size_t length) const
+    {
+        const size_t rowStart = at - at % rowBytes_;
+        const size_t start = std::max(rowStart, callStart_);
+        if (distance > at - start + std::min(start, window_)) return false;
+        const size_t nextRow = rowStart + rowBytes_;
+        return nextRow >= at + length || distance <= std::min(nextRow, window_);
+    }
+
+    PieceEnds pieces_;
+    size_t rowBytes_, total_;
+    size_t window_ = 0;
+    size_t made_ = 0;        // bytes the stream has made
+    size_t callStart_ = 0;   // where the call after the last piece's end began
+    std::unique_ptr<Tables> tables_;
+};
+
+class Walk : LibraryCalls {
+public:
+    Walk(const uint8_t* stream, size_t n, const ZlibFeeding& feeding) : LibraryCalls(feeding), bits_{{}, stream, n} {}
+
     bool takes()
     {
         const uint8_t* s = bits_.s;
         const size_t n = bits_.n;
-        if (n < 2) return false;
-        // Check bits, deflate, a window zlib has, no preset dictionary.
-        if ((s[0] * 256u + s[1]) % 31 != 0 || (s[0] & 15) != 8 || (s[0] >> 4) > 7 || (s[1] & 0x20) != 0) return false;
-        window_ = size_t(1) << ((s[0] >> 4) + 8);
+        if (n < 2 || !streamHead(s[0], s[1])) return false;
         bits_.restart(2);
         for (bool last = false; !last;) {
             if (!bits_.fill()) return false;
@@ -324,7 +431,7 @@ public:
                 const Tables& fixed = fixedTables();
                 if (!codes(fixed.literals.data(), fixed.distances.data())) return false;
             } else if (type == 2) {
-                if (!dynamicCodes() || !codes(tables_->literals.data(), tables_->distances.data())) return false;
+                if (!dynamicCodes(bits_, false) || !codes(tables_->literals.data(), tables_->distances.data())) return false;
             } else {
                 return false;
             }
@@ -336,17 +443,6 @@ public:
     }
 
 private:
-    // The walk has used `used` bits: each piece that ended before them
-    // ended a call, which made what had been made before the item they
-    // end in (made `before`).
-    void crossPieces(size_t used, size_t before)
-    {
-        while (pieces_.end != std::numeric_limits<size_t>::max() && used > 8 * pieces_.end) {
-            callStart_ = before;
-            pieces_.next();
-        }
-    }
-
     bool stored()
     {
         bits_.toByte();
@@ -357,57 +453,10 @@ private:
         if (length != (~(s[head + 2] | unsigned(s[head + 3]) << 8) & 0xFFFFu)) return false;
         const size_t data = head + 4;
         if (length > bits_.n - data) return false;
-        // A piece that runs out inside the data leaves a call that made as
-        // far as it reached.
-        while (pieces_.end < data + length) {
-            callStart_ = made_ + (pieces_.end > data ? pieces_.end - data : 0);
-            pieces_.next();
-        }
+        crossStored(data, length);
         made_ += length;
         bits_.restart(data + length);
         return true;
-    }
-
-    bool dynamicCodes()
-    {
-        if (!bits_.fill()) return false;
-        const unsigned literals = bits_.take(5) + 257, distances = bits_.take(5) + 1, lengthCodes = bits_.take(4) + 4;
-        if (literals > 286 || distances > 30) return false;
-        uint8_t codeLengths[19] = {};
-        for (unsigned i = 0; i < lengthCodes; ++i) {
-            if (!bits_.fill()) return false;
-            codeLengths[kCodeLengthOrder[i]] = uint8_t(bits_.take(3));
-        }
-        Entry lengthTable[1u << kCodeLengthRoot];
-        if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable)) return false;
-        uint8_t lengths[286 + 30];
-        for (unsigned have = 0; have < literals + distances;) {
-            if (!bits_.fill()) return false;
-            const Entry e = lengthTable[bits_.buf & ((1u << kCodeLengthRoot) - 1)];
-            bits_.drop(e.bits);
-            if (e.value < 16) {
-                lengths[have++] = uint8_t(e.value);
-                continue;
-            }
-            uint8_t repeated = 0;
-            unsigned times = 0;
-            if (e.value == 16) {
-                if (have == 0) return false;
-                repeated = lengths[have - 1];
-                times = 3 + bits_.take(2);
-            } else if (e.value == 17) {
-                times = 3 + bits_.take(3);
-            } else {
-                times = 11 + bits_.take(7);
-            }
-            if (have + times > literals + distances) return false;
-            std::fill(lengths + have, lengths + have + times, repeated);
-            have += times;
-        }
-        if (lengths[256] == 0) return false;
-        if (!tables_) tables_ = std::make_unique<Tables>();
-        return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data()) &&
-               buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data());
     }
 
     // A block's codes to its end-of-block code. (The reader and the counts
@@ -461,26 +510,7 @@ private:
         return true;
     }
 
-    // Whether zlib finds what a match `distance` back at byte `at`
-    // copies: in its window as it stood when the call began, or in what
-    // the call made; and when the match runs into the next row, there, in
-    // a new call, in the window alone.
-    bool reaches(size_t at, size_t distance, size_t length) const
-    {
-        const size_t rowStart = at - at % rowBytes_;
-        const size_t start = std::max(rowStart, callStart_);
-        if (distance > at - start + std::min(start, window_)) return false;
-        const size_t nextRow = rowStart + rowBytes_;
-        return nextRow >= at + length || distance <= std::min(nextRow, window_);
-    }
-
     BitReader bits_;
-    PieceEnds pieces_;
-    size_t rowBytes_, total_;
-    size_t window_ = 0;
-    size_t made_ = 0;        // bytes the stream has made
-    size_t callStart_ = 0;   // where the call after the last piece's end began
-    std::unique_ptr<Tables> tables_;
 };
 
 // The stream's bits as BitReader has them, taken from an input a piece at
@@ -488,19 +518,15 @@ private:
 // stream, and the window holds those from `base` on (from eight bytes
 // before the bit buffer's, so that a stored block's head, which the buffer
 // may have taken, is still there).
-struct WindowedBits {
+struct WindowedBits : BitBuffer {
     static constexpr size_t kWindow = size_t(64) << 10;
 
     ZlibInput& input;
     size_t n;   // the stream's bytes in all
     std::unique_ptr<uint8_t[]> window = std::unique_ptr<uint8_t[]>(new uint8_t[kWindow]);
     size_t base = 0, have = 0;
-    size_t at = 0;
-    uint64_t buf = 0;
-    unsigned count = 0;
     bool cut = false;   // the input gave out before the stream's end
 
-    size_t used() const { return 8 * at - count; }
     size_t end() const { return base + have; }
     uint8_t byteAt(size_t i) const { return window[i - base]; }
 
@@ -541,47 +567,24 @@ struct WindowedBits {
         for (; count <= 56; count += 8, ++at) buf |= uint64_t(at < n ? byteAt(at) : 0) << count;
         return true;
     }
-    unsigned take(unsigned bits)
-    {
-        const unsigned v = unsigned(buf & ((uint64_t(1) << bits) - 1));
-        drop(bits);
-        return v;
-    }
-    void drop(unsigned bits)
-    {
-        buf >>= bits;
-        count -= bits;
-    }
-    void toByte() { drop(count & 7); }
-    void restart(size_t to)
-    {
-        at = to;
-        buf = 0;
-        count = 0;
-    }
 };
 
 // The walk's judgement with the bytes written: the same tables (but for the
 // literals', which hold each literal), the same crossing of the library's
 // calls, every write held inside the rows.
-class Inflate {
+class Inflate : LibraryCalls {
 public:
     Inflate(ZlibInput& input, size_t n, const ZlibFeeding& feeding, uint8_t* out,
             const std::function<void(size_t)>& rowsMade)
-        : bits_{input, n}, pieces_{feeding.chunkLengths, std::max<size_t>(feeding.piece, 1)},
-          rowBytes_(std::max<size_t>(feeding.rowBytes, 1)), total_(feeding.rowBytes * feeding.rows), out_(out),
-          rowsMade_(rowsMade)
+        : LibraryCalls(feeding), bits_{{}, input, n}, out_(out), rowsMade_(rowsMade)
     {
-        pieces_.next();
     }
 
     bool takes()
     {
         const size_t n = bits_.n;
         if (n < 6 || !bits_.reach(2)) return false;
-        const unsigned s0 = bits_.byteAt(0), s1 = bits_.byteAt(1);
-        if ((s0 * 256u + s1) % 31 != 0 || (s0 & 15) != 8 || (s0 >> 4) > 7 || (s1 & 0x20) != 0) return false;
-        window_ = size_t(1) << ((s0 >> 4) + 8);
+        if (!streamHead(bits_.byteAt(0), bits_.byteAt(1))) return false;
         bits_.restart(2);
         for (bool last = false; !last;) {
             if (!bits_.fill()) return false;
@@ -593,7 +596,7 @@ public:
                 const Tables& fixed = fixedValueTables();
                 if (!codes(fixed.literals.data(), fixed.distances.data())) return false;
             } else if (type == 2) {
-                if (!dynamicCodes() || !codes(tables_->literals.data(), tables_->distances.data())) return false;
+                if (!dynamicCodes(bits_, true) || !codes(tables_->literals.data(), tables_->distances.data())) return false;
             } else {
                 return false;
             }
@@ -626,14 +629,6 @@ private:
         rowsMade_(rows);
     }
 
-    void crossPieces(size_t used, size_t before)
-    {
-        while (pieces_.end != std::numeric_limits<size_t>::max() && used > 8 * pieces_.end) {
-            callStart_ = before;
-            pieces_.next();
-        }
-    }
-
     bool stored()
     {
         bits_.toByte();
@@ -645,10 +640,7 @@ private:
         if (length != (~(bits_.byteAt(head + 2) | unsigned(bits_.byteAt(head + 3)) << 8) & 0xFFFFu)) return false;
         const size_t data = head + 4;
         if (length > n - data || length > total_ - made_) return false;
-        while (pieces_.end < data + length) {
-            callStart_ = made_ + (pieces_.end > data ? pieces_.end - data : 0);
-            pieces_.next();
-        }
+        crossStored(data, length);
         bits_.restart(data);
         for (size_t left = length; left > 0;) {
             if (!bits_.reach(1) || bits_.at >= bits_.end()) return false;
@@ -660,49 +652,6 @@ private:
         }
         tell(made_);
         return true;
-    }
-
-    bool dynamicCodes()
-    {
-        if (!bits_.fill()) return false;
-        const unsigned literals = bits_.take(5) + 257, distances = bits_.take(5) + 1, lengthCodes = bits_.take(4) + 4;
-        if (literals > 286 || distances > 30) return false;
-        uint8_t codeLengths[19] = {};
-        for (unsigned i = 0; i < lengthCodes; ++i) {
-            if (!bits_.fill()) return false;
-            codeLengths[kCodeLengthOrder[i]] = uint8_t(bits_.take(3));
-        }
-        Entry lengthTable[1u << kCodeLengthRoot];
-        if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable)) return false;
-        uint8_t lengths[286 + 30];
-        for (unsigned have = 0; have < literals + distances;) {
-            if (!bits_.fill()) return false;
-            const Entry e = lengthTable[bits_.buf & ((1u << kCodeLengthRoot) - 1)];
-            bits_.drop(e.bits);
-            if (e.value < 16) {
-                lengths[have++] = uint8_t(e.value);
-                continue;
-            }
-            uint8_t repeated = 0;
-            unsigned times = 0;
-            if (e.value == 16) {
-                if (have == 0) return false;
-                repeated = lengths[have - 1];
-                times = 3 + bits_.take(2);
-            } else if (e.value == 17) {
-                times = 3 + bits_.take(3);
-            } else {
-                times = 11 + bits_.take(7);
-            }
-            if (have + times > literals + distances) return false;
-            std::fill(lengths + have, lengths + have + times, repeated);
-            have += times;
-        }
-        if (lengths[256] == 0) return false;
-        if (!tables_) tables_ = std::make_unique<Tables>();
-        return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data(), true) &&
-               buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data(),
-                          true);
     }
 
     // A block's codes to its end-of-block code, each literal and match
@@ -820,30 +769,15 @@ private:
         return true;
     }
 
-    bool reaches(size_t at, size_t distance, size_t length) const
-    {
-        const size_t rowStart = at - at % rowBytes_;
-        const size_t start = std::max(rowStart, callStart_);
-        if (distance > at - start + std::min(start, window_)) return false;
-        const size_t nextRow = rowStart + rowBytes_;
-        return nextRow >= at + length || distance <= std::min(nextRow, window_);
-    }
-
     // The rows made are told after this many bytes at the least.
     static constexpr size_t kToldEvery = size_t(64) << 10;
 
     WindowedBits bits_;
-    PieceEnds pieces_;
-    size_t rowBytes_, total_;
     uint8_t* out_;
     const std::function<void(size_t)>& rowsMade_;
-    size_t window_ = 0;
-    size_t made_ = 0;
-    size_t callStart_ = 0;
     size_t told_ = 0;     // made when the rows were last told
     size_t summed_ = 0;   // bytes summed for the check, from the first
     uint32_t adler_ = 1;
-    std::unique_ptr<Tables> tables_;
 };
 
 } // namespace

@@ -65,6 +65,13 @@ inline std::vector<std::string> commandOf(pid_t pid)
     return words;
 }
 
+// Every child of this process now, launchers or not: what a test takes as
+// the launchers there before a step. A launcher just started may not show
+// its command line for a moment yet (the kernel lays out a new program's
+// arguments after its parent has gone on), so a list of launchers could
+// leave it out, and it would then count as one the step started.
+inline std::vector<pid_t> childrenNow() { return childrenOf(::getpid()); }
+
 inline std::vector<pid_t> decoderLaunchers()
 {
     std::vector<pid_t> launchers;

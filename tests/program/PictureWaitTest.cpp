@@ -57,7 +57,7 @@ TEST(PictureWait, AStoppedLauncherShowsTheWaitBoxAndCancelEndsTheRead)
     const std::string file = dir.path("picture.png");
     ASSERT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(4, 3)));
 
-    const std::vector<pid_t> before = testing::decoderLaunchers();
+    const std::vector<pid_t> before = testing::childrenNow();
     DecoderPool pool;
     const ScopedPictureDecoders placed(pool);
     ASSERT_TRUE(readPictureAnswering({file, "png", {}}).value_or(OpenedPixels{}).ok);

@@ -560,7 +560,7 @@ std::vector<pid_t> decodersOf(const std::string& decode)
     return decoders;
 }
 
-// The launchers started since `before` was taken.
+// The launchers started since `before` (childrenNow()) was taken.
 std::vector<pid_t> launchersSince(const std::vector<pid_t>& before)
 {
     std::vector<pid_t> launchers = decoderLaunchers();
@@ -720,7 +720,7 @@ TEST(DecoderProcess, NoProcessIsLeftBehind)
     Files f;
     std::vector<pid_t> decoders;
     std::vector<pid_t> launchers;
-    const std::vector<pid_t> before = decoderLaunchers();
+    const std::vector<pid_t> before = childrenNow();
     {
         DecoderPool pool(misbehavingOptions());
         expectRefused(pool.decode({f.path("aborts"), "png", {}}), "aborts");
@@ -878,7 +878,7 @@ TEST(DecoderProcess, ADecoderLoadsTheAllowListItsLauncherCompiled)
 
     ScopedContext context;
     Files f;
-    const std::vector<pid_t> before = decoderLaunchers();
+    const std::vector<pid_t> before = childrenNow();
     DecoderPool::Options options;
     options.decode = "filtered";
     DecoderPool pool(options);
@@ -909,7 +909,7 @@ TEST(DecoderProcess, DecodersAreMadeAsReadsNeedThem)
 {
     ScopedContext context;
     Files f;
-    const std::vector<pid_t> before = decoderLaunchers();
+    const std::vector<pid_t> before = childrenNow();
     DecoderPool pool(misbehavingOptions());
     // Its decoders alive, and those of them that have taken a request.
     const auto decoders = [&before](bool atWork) {
@@ -999,7 +999,7 @@ TEST(DecoderProcess, TheProgramsDecodersMapOnlyWhatDecodes)
         {"misbehaving", self},
     };
     for (const auto& c : cases) {
-        const std::vector<pid_t> before = decoderLaunchers();
+        const std::vector<pid_t> before = childrenNow();
         DecoderPool::Options options;
         options.decode = c.decode;
         DecoderPool pool(options);

@@ -299,7 +299,7 @@ TEST(FormatTable, EveryNameReadsTheSameThroughTheDecoders)
             DecoderPool pool;
             expectSame(pool.decode(read), "read first");
         }
-        const std::vector<pid_t> before = decoderLaunchers();
+        const std::vector<pid_t> before = childrenNow();
         DecoderPool pool;
         ASSERT_TRUE(pool.decode({*png, "png", {}}).ok);
         // The decoder made ahead has said it is ready, and waits.

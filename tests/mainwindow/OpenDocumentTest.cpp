@@ -274,6 +274,10 @@ TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
         std::function<void(QDialog& box)> end;
         bool refused;   // told as a file that cannot be read
     };
+    // The decoders at work as a read starts: one a cancelled read ended
+    // may still be on its way out (a busy machine takes its time), and
+    // stopping it would leave the read's own running.
+    std::vector<pid_t> workingBefore;
     const Ending endings[] = {
         {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
         {"Cancel",
@@ -290,9 +294,12 @@ TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
          [&](QDialog&) {
              std::vector<pid_t> atWork;
              ASSERT_TRUE(QTest::qWaitFor(
-                 [&atWork] {
+                 [&atWork, &workingBefore] {
                      atWork = tq::testing::decodersAtWork();
-                     std::erase_if(atWork, tq::testing::zombie);
+                     std::erase_if(atWork, [&](pid_t pid) {
+                         return tq::testing::zombie(pid) ||
+                                std::count(workingBefore.begin(), workingBefore.end(), pid) > 0;
+                     });
                      return !atWork.empty();
                  },
                  30000));
@@ -332,6 +339,7 @@ TEST_F(OpenFixture, AReadThatHangsLeavesTheWindowAnsweringAndCanBeCancelled)
                 EXPECT_EQ(text->text(), "Reading the picture...");
                 ending.end(*box);
             });
+            workingBefore = tq::testing::decodersAtWork();
             inside.start();
             reading = true;
             way.open();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 // Older C library headers lack the collapse advice the kernel has taken
 // since 6.1.
@@ -73,15 +75,11 @@ uint8_t* mapAligned(int fd, size_t size, int sharing = MAP_SHARED)
     return static_cast<uint8_t*>(mapped);
 }
 
-// Takes in the pages of a block, as huge pages where the system gives them.
-// Only a hint: where the system will not, the block keeps small pages, or
-// takes its pages in as they are written.
-void prepareBlock(uint8_t* bytes, size_t size)
+// Takes in the pages of part of a block, as huge pages where the system
+// gives them. Only a hint: where the system will not, the block keeps small
+// pages, or takes its pages in as they are written.
+void preparePages(uint8_t* bytes, size_t size)
 {
-    if (size < kLargeBlock) {
-        populate(bytes, size);
-        return;
-    }
     for (size_t at = 0; at < size; at += kHugePage) {
         const size_t n = std::min(kHugePage, size - at);
         ::madvise(bytes + at, n, MADV_COLLAPSE);
@@ -89,17 +87,44 @@ void prepareBlock(uint8_t* bytes, size_t size)
     }
 }
 
-// What keeps a mapping: unmapped with the last buffer that holds it.
+// What keeps a mapping, unmapped with the last buffer that holds it, and
+// the thread that prepares its pages beside the decode, which ends first.
 class Mapping {
 public:
     Mapping(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    ~Mapping() { ::munmap(bytes_, size_); }
+    ~Mapping()
+    {
+        if (preparing_.joinable()) preparing_.join();
+        ::munmap(bytes_, size_);
+    }
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
+
+    // Takes in the block's pages (preparePages). A large block's first huge
+    // page is taken in at once and the rest on a thread beside the decode,
+    // in the order a decode writes rows: the decode writes far slower than
+    // pages are taken in, so the thread keeps ahead of it, and the clearing
+    // of the block's pages (a tenth of a 12 MP JPEG's time) leaves the
+    // decode's way. Where no thread can be had, the rest is taken in here.
+    void prepare()
+    {
+        if (size_ < kLargeBlock) {
+            populate(bytes_, size_);
+            return;
+        }
+        preparePages(bytes_, kHugePage);
+        if (size_ == kHugePage) return;
+        try {
+            preparing_ = std::thread(preparePages, bytes_ + kHugePage, size_ - kHugePage);
+        } catch (const std::system_error&) {
+            preparePages(bytes_ + kHugePage, size_ - kHugePage);
+        }
+    }
 
 private:
     uint8_t* bytes_;
     size_t size_;
+    std::thread preparing_;
 };
 
 std::optional<BitsBuffer> bufferOn(std::shared_ptr<Mapping> owner, uint8_t* bytes, int w, int h)
@@ -135,8 +160,9 @@ std::optional<BitsBuffer> makeSharedPixels(int made, int w, int h)
     }
     uint8_t* bytes = mapAligned(made, size);
     if (!bytes) return std::nullopt;
-    prepareBlock(bytes, size);
-    return bufferOn(std::make_shared<Mapping>(bytes, size), bytes, w, h);
+    auto mapping = std::make_shared<Mapping>(bytes, size);
+    mapping->prepare();
+    return bufferOn(std::move(mapping), bytes, w, h);
 }
 
 uint64_t mostPixelsFileBytes(uint64_t budget)

@@ -7,14 +7,16 @@
 // by default, and on a virtual machine the first touch of every small page
 // of a large picture costs more than decoding it; so a block of kLargeBlock
 // or more (DecoderProcess.h, with the other limits) is collapsed into huge
-// pages as it is made, before the decode writes it, and mapped at a huge
-// page's boundary on both sides; a smaller block takes in its pages in one
-// call. Made, written and read so, a block costs 0.3 to 0.4 of the
-// processor time of one whose pages come in as written, from 1 to 48
-// megapixels (bench_block_pages; a 16 x 16 one costs the same either way).
-// Collapsed on a thread beside the decode instead, it cost as much as the
-// faults: the decode's writes reach pages first, and the collapse copies
-// them. The program's mapping of a block of kPopulatedWhole or more takes
+// pages as it is made, and mapped at a huge page's boundary on both sides;
+// a smaller block takes in its pages in one call. Made, written and read
+// so, a block costs 0.3 to 0.4 of the processor time of one whose pages
+// come in as written, from 1 to 48 megapixels (bench_block_pages; a 16 x 16
+// one costs the same either way). Its first huge page is collapsed before
+// the decode starts and the rest on a thread beside it, from the start on,
+// ahead of the decode's writes, so that the clearing of the pages does not
+// hold the decode up; the thread ends before the block is handed over. A
+// collapse that only begins once the decode has written pages copies them,
+// and costs as much as the faults. The program's mapping of a block of kPopulatedWhole or more takes
 // in its pages in one call, and of a smaller one (a thumbnail's picture,
 // read only in part) as they are read. Where the system cannot collapse it
 // the block works as well, only slower to touch.

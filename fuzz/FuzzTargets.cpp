@@ -609,9 +609,29 @@ FuzzOutcome tiffDecode(ByteView b)
     return {decodedAs("tif", b).ok, {}};
 }
 
-// The TIFF decode, whose straight decode of the common kinds stands in for
-// FreeImage's read: the answer FreeImage's read alone gives, the same
+// A straight decode against the decode it stands in for (`reference`, as
+// `theReference` in what a finding says): the same answer, the same
 // pixels and depth, or the same refusal.
+FuzzOutcome decodedAsItsReference(ByteView b, const char* ext, OpenedPixels (*straight)(const FormatDecodeCall&),
+                                  OpenedPixels (*reference)(const FormatDecodeCall&), const std::string& kind,
+                                  const std::string& theReference)
+{
+    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
+    const std::optional<PictureFile> file = held ? held->file(std::string("fuzz.") + ext) : std::nullopt;
+    const PictureFormat* row = pictureFormat(ext);
+    if (!file || !row) return {};
+    const OpenedPixels got = straight({*file, ext, row->read, heapPixels, pictureFormats()});
+    const OpenedPixels answer = reference({*file, ext, row->read, heapPixels, pictureFormats()});
+    if (got.ok != answer.ok || got.refusal.kind != answer.refusal.kind)
+        return broken(got.ok ? "a " + kind + " " + theReference + " refuses is decoded"
+                             : "a " + kind + " " + theReference + " reads is refused");
+    if (got.ok && (got.bitsPerPixel != answer.bitsPerPixel || !(got.pixels == answer.pixels)))
+        return broken("a " + kind + " decoded otherwise than " + theReference + " reads it");
+    return {got.ok, {}};
+}
+
+// The TIFF decode, whose straight decode of the common kinds stands in for
+// FreeImage's read alone.
 FuzzOutcome tiffStraight(ByteView b)
 {
     static const bool prepared = [] {
@@ -619,35 +639,14 @@ FuzzOutcome tiffStraight(ByteView b)
         return true;
     }();
     (void)prepared;
-    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
-    const std::optional<PictureFile> file = held ? held->file("fuzz.tif") : std::nullopt;
-    const PictureFormat* row = pictureFormat("tif");
-    if (!file || !row) return {};
-    const OpenedPixels got = decodeTiff({*file, "tif", row->read, heapPixels, pictureFormats()});
-    const OpenedPixels library = decodeTiffByLibrary({*file, "tif", row->read, heapPixels, pictureFormats()});
-    if (got.ok != library.ok || got.refusal.kind != library.refusal.kind)
-        return broken(got.ok ? "a TIFF FreeImage refuses is decoded" : "a TIFF FreeImage reads is refused");
-    if (got.ok && (got.bitsPerPixel != library.bitsPerPixel || !(got.pixels == library.pixels)))
-        return broken("a TIFF decoded otherwise than FreeImage reads it");
-    return {got.ok, {}};
+    return decodedAsItsReference(b, "tif", decodeTiff, decodeTiffByLibrary, "TIFF", "FreeImage");
 }
 
 // The GIF decode, whose rows by giflib stand in for the platform loader's
-// decode of the common kind: the loader's answer, the same pixels and
-// depth, or the same refusal.
+// decode of the common kind.
 FuzzOutcome gifStraight(ByteView b)
 {
-    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
-    const std::optional<PictureFile> file = held ? held->file("fuzz.gif") : std::nullopt;
-    const PictureFormat* row = pictureFormat("gif");
-    if (!file || !row) return {};
-    const OpenedPixels got = decodeGif({*file, "gif", row->read, heapPixels, pictureFormats()});
-    const OpenedPixels loader = decodeByPlatformLoader({*file, "gif", row->read, heapPixels, pictureFormats()});
-    if (got.ok != loader.ok || got.refusal.kind != loader.refusal.kind)
-        return broken(got.ok ? "a GIF the loader refuses is decoded" : "a GIF the loader reads is refused");
-    if (got.ok && (got.bitsPerPixel != loader.bitsPerPixel || !(got.pixels == loader.pixels)))
-        return broken("a GIF decoded otherwise than the loader decodes it");
-    return {got.ok, {}};
+    return decodedAsItsReference(b, "gif", decodeGif, decodeByPlatformLoader, "GIF", "the loader");
 }
 
 // ---- The decodes as a decoder process runs them --------------------------------

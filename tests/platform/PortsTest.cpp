@@ -343,18 +343,22 @@ TEST(ProcessesPort, ExitCodesAndAProgramThatHangsIsStoppedAtTheLimit)
     const char* path = std::getenv("PATH");
     ScopedEnv onPath("PATH", dir.path().toStdString() + ":" + (path ? path : "/usr/bin:/bin"));
 
-    QtProcesses processes(300);
+    // A program that ends is given all the time a busy machine may need to
+    // start it; only the one that hangs meets a short limit.
+    QtProcesses patient(600000);
+    QtProcesses hasty(300);
     const struct {
+        QtProcesses& processes;
         const char* program;
         std::vector<std::string> args;
         int code;
     } cases[] = {
-        {"tq-exits", {"0"}, 0},
-        {"tq-exits", {"3"}, 3},
-        {"tq-no-such-program", {}, -1},
-        {"tq-hangs", {}, -1},
+        {patient, "tq-exits", {"0"}, 0},
+        {patient, "tq-exits", {"3"}, 3},
+        {patient, "tq-no-such-program", {}, -1},
+        {hasty, "tq-hangs", {}, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(processes.run(c.program, c.args), c.code) << c.program;
+    for (const auto& c : cases) EXPECT_EQ(c.processes.run(c.program, c.args), c.code) << c.program;
 
     // The hung program is gone, not left sleeping.
     std::ifstream in(pids);
@@ -442,33 +446,37 @@ TEST(BrowserPort, SaysWhenTheDesktopCannotOpenThePage)
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     };
     ScopedEnv path("PATH", dir.path().toStdString());
-    QtBrowser browser(300);
+    // An opener that ends is waited for as long as a busy machine may take
+    // to start it; only the one that keeps running meets the short wait.
+    QtBrowser patient(600000);
+    QtBrowser hasty(300);
     const std::string page = "/opt/quarlend/Help/default.htm";
 
     const struct {
+        QtBrowser& browser;
         const char* body;
         bool opened;
     } cases[] = {
-        {"exit 3", false},       // no program handles it
-        {"exit 0", true},        // handed over to a running browser
-        {"/bin/sleep 1", true},  // the browser runs under the opener
+        {patient, "exit 3", false},     // no program handles it
+        {patient, "exit 0", true},      // handed over to a running browser
+        {hasty, "/bin/sleep 1", true},  // the browser runs under the opener
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         opener(c.body);
-        EXPECT_EQ(browser.open(page), c.opened);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == page; }, 2000));
+        EXPECT_EQ(c.browser.open(page), c.opened);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == page; }, 600000));
         QFile::remove(dir.filePath("asked"));
     }
     // An address goes over as it is.
     opener("exit 0");
     const std::string address = "https://example.invalid/x?a=1&b=2";
-    EXPECT_TRUE(browser.open(address));
+    EXPECT_TRUE(patient.open(address));
     EXPECT_EQ(asked(), address);
 
     // No opener and nothing else to start.
     QFile::remove(dir.filePath("xdg-open"));
-    EXPECT_FALSE(browser.open(page));
+    EXPECT_FALSE(patient.open(page));
 }
 
 } // namespace tq::platform

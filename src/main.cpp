@@ -24,7 +24,9 @@ int main(int argc, char** argv)
     if (runtime.isEmpty()) runtime = QDir::tempPath();
 
     tq::StartOptions options;
-    options.programFolder = tq::platform::programFolder();
+    // Where the program keeps its files, found once for the whole run.
+    options.folders = tq::platform::programFolders();
+    tq::platform::setProgramFolders(options.folders);
     options.runtimeFolder = runtime.toStdString();
     // The tool windows the start-up loads, places and shows.
     tq::registerBuiltToolWindows();

@@ -9,6 +9,7 @@
 // are in ImageCommands.h.
 #pragma once
 
+#include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "mainwindow/MenuBuilder.h"
 #include "mainwindow/MenuTable.h"
@@ -36,7 +37,7 @@ class GradientColourPicker;
 struct Settings;
 
 struct StartOptions {
-    std::filesystem::path programFolder;   // holds tqStart.up, Help, ...
+    platform::ProgramFolders folders;      // tqStart.up, Temp, Help, ... (platform/Folders.h)
     std::filesystem::path runtimeFolder;   // the user's runtime folder: the single-instance lock
     TextWidth measure;                     // empty: the screen's font
 };
@@ -54,8 +55,9 @@ public:
     fMain* main() const { return main_.get(); }
     MainMenus& menus() { return menus_; }
     QWidget* toolWindow(int slot) const { return tools_[static_cast<std::size_t>(slot)]; }
-    // Where the open dialog starts when the kept folder is gone.
-    const std::filesystem::path& programFolder() const { return options_.programFolder; }
+    // The folders the program keeps its files in; the open dialog starts in
+    // their fallback() when the kept folder is gone.
+    const platform::ProgramFolders& folders() const { return options_.folders; }
 
     // ---- Recent files and the "&Windows" menu ---------------------------
     void FillRecent();

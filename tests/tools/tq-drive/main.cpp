@@ -1,11 +1,15 @@
 // tq-drive: runs the program end to end for the project's own tests.
 //
-//   tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]
-//            [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]
-//            [--peak-memory]
+//   tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...
+//            [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]
+//            [--carry-on] [--times] [--peak-memory]
 //
 // Starts the main window on the offscreen platform with DIR as the program
-// folder, opens the picture as a document, runs the steps in the order given
+// folder (or, with --executable-folder, with the folders the program's own
+// rule finds for an executable in DIR: an installed copy or a folder the
+// user may not write sends its files to the user's own folders, from HOME
+// and the XDG variables; platform/Folders.h), opens the picture as a
+// document, runs the steps in the order given
 // (--key KEY hands a command key to the dispatcher that accepts it, with the
 // key as the label of the step it records; the other steps are listed by
 // --help), and saves the active document. Every message box is written to
@@ -187,6 +191,7 @@ const Register readSnapshotsFlag({"--read-snapshots", 0, "", {}, readSnapshots})
 
 struct Options {
     std::string programFolder;
+    std::string executableFolder;
     std::string open;
     std::vector<Step> steps;
     std::string save;
@@ -209,9 +214,13 @@ long long peakResidentKb()
 int usage(const std::string& problem)
 {
     std::cerr << "tq-drive: " << problem << "\n"
-              << "usage: tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]\n"
-              << "                [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]\n"
-              << "                [--peak-memory]\n"
+              << "usage: tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...\n"
+              << "                [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]\n"
+              << "                [--carry-on] [--times] [--peak-memory]\n"
+              << "  --program-folder: every file of the program's in DIR\n"
+              << "  --executable-folder: the folders the program finds for an executable in DIR\n"
+              << "              (the user's own, from HOME and the XDG variables, where DIR is an\n"
+              << "              installed copy's or one the user may not write)\n"
               << "  --carry-on: a warning or error box does not end the run; the exit status is\n"
               << "              then 1 when any was shown\n"
               << "  --times:    each step's wall time to stderr, \"tq-drive: time: STEP MS ms\"\n"
@@ -275,15 +284,19 @@ int run(const Options& o)
     } echo(ports.messageBoxes);
     platform::ScopedPorts scope(platform::Ports{.messageBoxes = &echo});
 
-    std::error_code ec;
-    fs::create_directories(o.programFolder, ec);
-    platform::setProgramFolder(o.programFolder);
+    if (!o.executableFolder.empty()) {
+        platform::setProgramFolders(platform::findProgramFolders(platform::executablePlace(o.executableFolder)));
+    } else {
+        std::error_code ec;
+        fs::create_directories(o.programFolder, ec);
+        platform::setProgramFolder(o.programFolder);
+    }
     platform::tempFolder();
     QTemporaryDir runtime;
     if (!runtime.isValid()) return fail("start", "no runtime folder");
 
     StartOptions start;
-    start.programFolder = o.programFolder;
+    start.folders = platform::programFolders();
     start.runtimeFolder = runtime.path().toStdString();
     mStart shell(start);
     const auto& shown = ports.messageBoxes.shown;
@@ -389,6 +402,8 @@ int main(int argc, char** argv)
         }
         if (a == "--program-folder" && hasValue)
             o.programFolder = argv[++i];
+        else if (a == "--executable-folder" && hasValue)
+            o.executableFolder = argv[++i];
         else if (a == "--open" && hasValue)
             o.open = argv[++i];
         else if (a == "--save" && hasValue)
@@ -413,7 +428,8 @@ int main(int argc, char** argv)
             return usage("unexpected argument: " + a);
         }
     }
-    if (o.programFolder.empty()) return usage("--program-folder is required");
+    if (o.programFolder.empty() == o.executableFolder.empty())
+        return usage("one of --program-folder and --executable-folder is required");
     if (o.open.empty()) return usage("--open is required");
 
     // Always headless: a desktop session's own platform would show the

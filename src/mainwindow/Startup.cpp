@@ -330,7 +330,10 @@ void mStart::FillRecent()
         if (!item) continue;
         const std::string path = s.RecentFiles[i].text();
         std::error_code ec;
-        if (!path.empty() && fs::exists(fs::u8path(path), ec)) {
+        // A file behind a folder the user may no longer search stays listed:
+        // opening it says why it cannot be read.
+        const bool there = !path.empty() && (fs::exists(fs::u8path(path), ec) || ec == std::errc::permission_denied);
+        if (there) {
             item->setText(menuCaption(Module8::CompactPath(measure, path, 400)));
             item->setVisible(true);
             item->setEnabled(true);

@@ -1,8 +1,8 @@
 // End to end through tq-drive, as an installed copy runs for a user: the
 // executable in a bin folder the user may not write beside its data folder
 // (or a read-only copy of the program folder), HOME and the XDG folders the
-// test's own. Undo, settings and a new picture's save work, and two homes
-// share nothing.
+// test's own. Undo, settings and a new picture's save work, two homes share
+// nothing, and a file the user may not reach is refused with that reason.
 #include "DriveFixture.h"
 #include "PermissionBoundUser.h"
 #include "TempFolder.h"
@@ -172,13 +172,17 @@ TEST_F(DriveUserFolders, ANewPictureIsSavedInThePicturesFolderOfAFreshUser)
 
 // Run as a user the permission bits bind ("nobody" when the tests run as
 // root): a copy of the program folder that user may not write keeps the
-// user's files in the user's folders.
-TEST_F(DriveUserFolders, AUserBoundByPermissionsKeepsFilesInTheUsersFolders)
+// user's files in the user's folders, and files the user may not reach
+// are refused with why.
+TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
 {
     const fs::path work = t / "work";
     fs::create_directories(work / "copy");
     fs::create_directories(work / "home");
     fs::create_directories(work / "runtime");
+    fs::create_directories(work / "shut/inner");
+    ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "shut/inner/photo.png").string())));
+    ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "secret.png").string())));
     ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "plain.png").string())));
     uid_t uid = ::geteuid();
     gid_t gid = ::getegid();
@@ -207,6 +211,8 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsKeepsFilesInTheUsersFolders)
     }
     ::chmod((work / "copy").c_str(), 0555);
     ::chmod((work / "runtime").c_str(), 0700);
+    ::chmod((work / "secret.png").c_str(), 0200);
+    ::chmod((work / "shut").c_str(), 0600);
     const auto asTheUser = [uid, gid] {
         if (::geteuid() != 0) return;
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(97);
@@ -222,6 +228,24 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsKeepsFilesInTheUsersFolders)
     EXPECT_TRUE(fs::is_empty(work / "copy"));
     EXPECT_TRUE(fs::is_regular_file(work / "home/.config/talvex-quarlend/tqStart.up"));
 
+    const std::string denied = std::strerror(EACCES);
+    struct Case {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"secret.png", (work / "secret.png").string() + "\r\n\r\nThis file cannot be read: " + denied + "."},
+        {"shut/inner/photo.png",
+         (work / "shut/inner/photo.png").string() + "\r\n\r\nThe folder " + (work / "shut").string() +
+             " cannot be searched: " + denied + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriveRun r = installed({"--open", in(c.name)}, env, (work / "copy").string(), asTheUser);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Unexpected error loading image"), std::string::npos) << r.err;
+    }
+    ::chmod((work / "shut").c_str(), 0700);
 }
 
 } // namespace tq

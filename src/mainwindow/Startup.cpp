@@ -12,6 +12,7 @@
 #include "documentwindow/PictureRoutines.h"
 #include "effects/library/EffectsLibrary.h"
 #include "platform/Ports.h"
+#include "platform/SessionEnd.h"
 #include "platform/Waiting.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -102,6 +104,8 @@ platform::MessageBoxes& mStart::messages() { return *platform::ports().messageBo
 
 bool mStart::StartApplication(fSplash* splash)
 {
+    // The program's windows run in the loop the start-up is called from.
+    mainLoopLevel_ = QThread::currentThread()->loopLevel();
     Settings& s = programSettings();
     // 2. The settings, or the defaults on a first start.
     if (Module8::LoadSettings(s, options_.folders) == Module8::SettingsLoad::Reset)
@@ -490,6 +494,20 @@ bool mStart::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     return QObject::eventFilter(watched, e);
+}
+
+void mStart::EndSession()
+{
+    // Before the start-up, nothing is there to keep.
+    if (!main_) {
+        platform::refuseQuestions();
+        QCoreApplication::quit();
+        return;
+    }
+    // The main window's close ends the program as Exit's does.
+    platform::endSessionThen(this, mainLoopLevel_, [this] {
+        if (main_ && !unloaded_) main_->close();
+    });
 }
 
 // ---- Direct menu items ----------------------------------------------------

@@ -76,6 +76,12 @@ public:
     void MDIForm_Unload();
     bool unloaded() const { return unloaded_; }
 
+    // The session ends the program (SessionEnd.h): as Exit, once any read
+    // waited for has ended and the code that waited has returned, but
+    // without a question: what asks one now goes as after its Cancel, and
+    // a changed document closes unsaved, nothing written over its file.
+    void EndSession();
+
     // ---- Direct menu items ----------------------------------------------
     void ResetSettings();
     void ShowHelp();
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     bool resetting_ = false;
     bool unloaded_ = false;
+    int mainLoopLevel_ = 0;
     // The tool windows shown at their default places at start-up, while
     // the main window is being placed: the saved top each was given
     // (twips), where it was put, its size and its saved rolled-up flag then.

@@ -32,6 +32,8 @@ struct PlatformContext {
     uint64_t pictureMemoryBudget = 0;
     // True while DoEvents is running (Ports.h).
     bool insideDoEvents = false;
+    // True once the program ends without questions (SessionEnd.h).
+    bool questionsRefused = false;
     // The picture files' conversion folder (PictureFiles.h): a test's own
     // when set; otherwise the run's private one, which every context of
     // the run shares with the numbers that keep its file names unique.

@@ -2,7 +2,8 @@
 // executable in a bin folder the user may not write beside its data folder
 // (or a read-only copy of the program folder), HOME and the XDG folders the
 // test's own. Undo, settings and a new picture's save work, two homes share
-// nothing, and a file the user may not reach is refused with that reason.
+// nothing, the session's end keeps what Exit keeps, and a file the user may
+// not reach is refused with that reason.
 #include "DriveFixture.h"
 #include "PermissionBoundUser.h"
 #include "TempFolder.h"
@@ -83,12 +84,14 @@ protected:
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) env.remove(QString::fromLatin1(v));
         return env;
     }
-    // tq-drive for the installed copy (or `executableFolder`).
-    DriveRun installed(const QStringList& args, const QProcessEnvironment& env,
+    // tq-drive for the installed copy (or `executableFolder`); with
+    // `sig`, once it says it stays, the session's end is sent to it.
+    DriveRun installed(const QStringList& args, const QProcessEnvironment& env, int sig = 0,
                        const std::string& executableFolder = {}, const std::function<void()>& inChild = {})
     {
         QProcess p;
         p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardError);
         p.setChildProcessModifier([&inChild] {
             ::signal(SIGXFSZ, SIG_DFL);
             if (inChild) inChild();
@@ -98,6 +101,12 @@ protected:
                             QString::fromStdString(executableFolder.empty() ? bin.string() : executableFolder)} +
                     args);
         std::string err;
+        if (sig != 0) {
+            while (err.find("tq-drive: staying") == std::string::npos && p.waitForReadyRead(120000))
+                err += p.readAllStandardError().toStdString();
+            EXPECT_NE(err.find("tq-drive: staying"), std::string::npos) << err;
+            ::kill(pid_t(p.processId()), sig);
+        }
         EXPECT_TRUE(p.waitForFinished(120000));
         if (p.state() != QProcess::NotRunning) {
             p.kill();
@@ -170,6 +179,22 @@ TEST_F(DriveUserFolders, ANewPictureIsSavedInThePicturesFolderOfAFreshUser)
     EXPECT_EQ(s.OpenFolder.text(), (home / "Bilder").string() + "/");
 }
 
+TEST_F(DriveUserFolders, TheSessionsEndKeepsWhatExitKeepsAndAsksNothing)
+{
+    const QByteArray before = bytesOf(path("in.png"));
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const fs::path home = t / ("home-" + std::to_string(sig));
+        const DriveRun r = installed({"--open", path("in.png"), "--key", "INVERT", "--stay"}, userEnv(home), sig);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("Do you want to save it"), std::string::npos) << r.err;
+        EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"), std::vector<std::string>{path("in.png").toStdString()});
+        EXPECT_TRUE(fs::is_directory(home / ".cache/talvex-quarlend/Temp"));
+        EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty()) << "a snapshot was left";
+        EXPECT_EQ(bytesOf(path("in.png")), before) << "the changed picture was written";
+    }
+}
+
 // Run as a user the permission bits bind ("nobody" when the tests run as
 // root): a copy of the program folder that user may not write keeps the
 // user's files in the user's folders, and files the user may not reach
@@ -223,7 +248,7 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
     const auto in = [&](const char* name) { return QString::fromStdString((work / name).string()); };
 
     const DriveRun plain =
-        installed({"--open", in("plain.png"), "--key", "INVERT"}, env, (work / "copy").string(), asTheUser);
+        installed({"--open", in("plain.png"), "--key", "INVERT"}, env, 0, (work / "copy").string(), asTheUser);
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_TRUE(fs::is_empty(work / "copy"));
     EXPECT_TRUE(fs::is_regular_file(work / "home/.config/talvex-quarlend/tqStart.up"));
@@ -240,7 +265,7 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DriveRun r = installed({"--open", in(c.name)}, env, (work / "copy").string(), asTheUser);
+        const DriveRun r = installed({"--open", in(c.name)}, env, 0, (work / "copy").string(), asTheUser);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Unexpected error loading image"), std::string::npos) << r.err;

@@ -2,7 +2,7 @@
 //
 //   tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...
 //            [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]
-//            [--carry-on] [--times] [--peak-memory]
+//            [--carry-on] [--times] [--peak-memory] [--stay]
 //
 // Starts the main window on the offscreen platform with DIR as the program
 // folder (or, with --executable-folder, with the folders the program's own
@@ -22,7 +22,10 @@
 // written to stderr as "tq-drive: time: STEP MS ms". With --peak-memory the
 // most memory the driver's process held (its peak resident set, VmHWM; the
 // decoders are processes of their own) is written to stderr at the end, as
-// "tq-drive: peak memory: KB kB".
+// "tq-drive: peak memory: KB kB". With --stay the driver then writes
+// "tq-drive: staying" to stderr and runs on, as the program does, until
+// the session ends it (SIGTERM or SIGHUP, which end it as the program's
+// Exit does, without questions) instead of closing its window itself.
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -37,9 +40,11 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
+#include "platform/SessionEnd.h"
 #include "program/ProgramStart.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -199,6 +204,7 @@ struct Options {
     bool carryOn = false;
     bool times = false;
     bool peakMemory = false;
+    bool stay = false;
 };
 
 // The process's peak resident set in kB (VmHWM); -1 when it cannot be read.
@@ -216,7 +222,7 @@ int usage(const std::string& problem)
     std::cerr << "tq-drive: " << problem << "\n"
               << "usage: tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...\n"
               << "                [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]\n"
-              << "                [--carry-on] [--times] [--peak-memory]\n"
+              << "                [--carry-on] [--times] [--peak-memory] [--stay]\n"
               << "  --program-folder: every file of the program's in DIR\n"
               << "  --executable-folder: the folders the program finds for an executable in DIR\n"
               << "              (the user's own, from HOME and the XDG variables, where DIR is an\n"
@@ -226,6 +232,8 @@ int usage(const std::string& problem)
               << "  --times:    each step's wall time to stderr, \"tq-drive: time: STEP MS ms\"\n"
               << "  --peak-memory: the process's peak resident set to stderr at the end,\n"
               << "              \"tq-drive: peak memory: KB kB\" (the decoders not counted)\n"
+              << "  --stay:     after the steps and the save, \"tq-drive: staying\" to stderr, then\n"
+              << "              run until SIGTERM or SIGHUP ends the program as its Exit does\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
               << "steps, run in the order given:\n";
@@ -299,6 +307,8 @@ int run(const Options& o)
     start.folders = platform::programFolders();
     start.runtimeFolder = runtime.path().toStdString();
     mStart shell(start);
+    // As the program does: the session's end ends it as Exit does.
+    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
     const auto& shown = ports.messageBoxes.shown;
     if (!shell.StartApplication()) return fail("start", shown.empty() ? "not started" : shown.back().text);
     Drive d{shell, *shell.main(), ports, o.answer};
@@ -347,6 +357,10 @@ int run(const Options& o)
             return fail("save " + o.save, mBitmap::saveFailureMessage(o.save, saved));
     }
     if (o.peakMemory) std::cerr << "tq-drive: peak memory: " << peakResidentKb() << " kB\n";
+    if (o.stay) {
+        std::cerr << "tq-drive: staying" << std::endl;
+        while (!shell.unloaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return o.carryOn && d.warningSince(0) ? 1 : 0;
 }
 
@@ -398,6 +412,10 @@ int main(int argc, char** argv)
         }
         if (a == "--peak-memory") {
             o.peakMemory = true;
+            continue;
+        }
+        if (a == "--stay") {
+            o.stay = true;
             continue;
         }
         if (a == "--program-folder" && hasValue)

@@ -238,7 +238,7 @@ struct Program {
         writePicture(tq::bench::photoLikePicture(16, 16), FIF_PNG, smallPng, 0);
 
         tq::StartOptions start;
-        start.programFolder = dir + "/program";
+        start.folders = tq::platform::ProgramFolders::inOne(dir + "/program");
         start.runtimeFolder = runtime.path().toStdString();
         shell = std::make_unique<tq::mStart>(start);
         if (!shell->StartApplication()) std::abort();

@@ -63,7 +63,7 @@ void BM_StartApplicationAndExit(benchmark::State& state)
         // The Stamps folder is looked for in the program folder.
         tq::platform::setProgramFolder(program.path().toStdString());
         tq::StartOptions o;
-        o.programFolder = program.path().toStdString();
+        o.folders = tq::platform::ProgramFolders::inOne(program.path().toStdString());
         o.runtimeFolder = runtime.path().toStdString();
         tq::mStart shell(o);
         shell.StartApplication();

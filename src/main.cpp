@@ -3,6 +3,7 @@
 #include "mainwindow/Startup.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
+#include "platform/SessionEnd.h"
 #include "program/ProgramStart.h"
 #include "toolwindows/ToolWindows.h"
 
@@ -24,11 +25,15 @@ int main(int argc, char** argv)
     if (runtime.isEmpty()) runtime = QDir::tempPath();
 
     tq::StartOptions options;
-    options.programFolder = tq::platform::programFolder();
+    // Where the program keeps its files, found once for the whole run.
+    options.folders = tq::platform::programFolders();
+    tq::platform::setProgramFolders(options.folders);
     options.runtimeFolder = runtime.toStdString();
     // The tool windows the start-up loads, places and shows.
     tq::registerBuiltToolWindows();
     tq::mStart shell(options);
+    // The session's end (logout, kill) ends the program as Exit does.
+    const tq::platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
 
     // The splash comes first; its timer runs the start-up.
     tq::fSplash splash;

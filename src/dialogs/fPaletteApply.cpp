@@ -11,6 +11,7 @@
 #include "filters/cBitFilter.h"
 #include "widgets/ColourSwatch.h"
 #include "platform/Folders.h"
+#include "program/UserFolders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
 #include "widgets/FormHelpers.h"
@@ -453,9 +454,15 @@ void fPaletteApply::PaletteFileCommand(int index)
 {
     using namespace platform;
     namespace fs = std::filesystem;
-    const std::string folder = joinPath(programFolder(), kPalettesFolderName);
+    const ProgramFolders folders = programFolders();
+    std::string folder = joinPath(folders.program, kPalettesFolderName);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    if (folders.perUser) {
+        // The user's own, made with copies of the shipped palettes.
+        const std::optional<std::string> own = userFilesFolder(folders, kPalettesFolderName);
+        if (!own) return;
+        folder = *own;
+    } else if (!fs::is_directory(folder, ec)) {
         MsgBox(kPalettesMissingText, MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }

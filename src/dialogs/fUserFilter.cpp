@@ -6,6 +6,7 @@
 #include "filters/UserFilterFile.h"
 #include "filters/cBitFilter.h"
 #include "platform/Folders.h"
+#include "program/UserFolders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
 #include "widgets/FormHelpers.h"
@@ -329,7 +330,9 @@ void fUserFilter::cmd_Click(int index) { FilterFileCommand(index); }
 std::string fUserFilter::filtersFolder()
 {
     namespace fs = std::filesystem;
-    const std::string program = platform::programFolder();
+    const platform::ProgramFolders folders = platform::programFolders();
+    if (folders.perUser) return userFilesFolder(folders, kFiltersFolderName).value_or(folders.fallback());
+    const std::string program = folders.program;
     const std::string folder = platform::joinPath(program, kFiltersFolderName);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);

@@ -32,8 +32,9 @@ namespace tq {
 // The selection type a document holds.
 using DocumentSelection = cBitRegion;
 
-// Where a document keeps its undo steps: the program folder (the snapshots
-// go into its Temp folder), the history rows that list the steps of the
+// Where a document keeps its undo steps: the program folder, or the user's
+// cache folder that stands in for it (the snapshots go into its Temp
+// folder; platform/Folders.h), the history rows that list the steps of the
 // document shown (none: no rows are kept), and the program's snapshot writer
 // (none: each snapshot is written before its step returns).
 struct UndoPlace {

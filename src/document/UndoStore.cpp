@@ -1,5 +1,6 @@
 #include "document/UndoStore.h"
 
+#include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "document/HistoryModel.h"
 #include "document/SnapshotSum.h"
@@ -169,20 +170,12 @@ public:
     }
 
 private:
-    // Makes the folder, and the folders above it when they are missing too.
+    // Makes the folder, and the folders above it when they are missing too
+    // (the user's cache folder of a first start), each private to the user.
     // 0 when it was made or is there already, else the error of the step
     // that failed (a read-only parent gives EACCES, not the ENOENT of
     // opening what was never made).
-    static int make(const fs::path& folder)
-    {
-        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-        if (errno != ENOENT || !folder.has_parent_path()) return errno;
-        std::error_code ec;
-        fs::create_directories(folder.parent_path(), ec);
-        if (ec) return ec.value();
-        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-        return errno;
-    }
+    static int make(const fs::path& folder) { return platform::makeFolders(folder.string(), 0700); }
     void close()
     {
         if (fd_ >= 0) ::close(fd_);

@@ -10,6 +10,7 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/Ports.h"
+#include "platform/SessionEnd.h"
 #include "platform/QtImage.h"
 #include "platform/TextWidth.h"
 #include "program/MainHost.h"
@@ -329,8 +330,10 @@ void fImage::Form_QueryUnload(int16_t& Cancel, int32_t /*UnloadMode*/)
 {
     using namespace platform;
     // No question when nothing recorded is in the state shown: after undoing
-    // back to the opening state there is nothing to lose.
-    if (!programSettings().AskSave || !Changed || Undopos() <= 1) return;
+    // back to the opening state there is nothing to lose. Nor when nobody is
+    // there to answer (the session ended the program): the changes go, and
+    // nothing is written over the file.
+    if (platform::questionsRefused() || !programSettings().AskSave || !Changed || Undopos() <= 1) return;
     const std::string text = Module8::CompactPath(screenTextWidth(), Tag, 400) +
                              "\r\n\r\nThis image has changed.\r\nDo you want to save it ?";
     const MsgResult answer = MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Information, kProgramName);

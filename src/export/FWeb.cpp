@@ -466,9 +466,17 @@ bool FWeb::Form_Load()
     sT_Click();
 
     const std::string folder = s.WebSaveFolder.text();
-    Dlg.initialDir = !folder.empty() && std::filesystem::is_directory(folder, ec)
-                         ? folder
-                         : platform::joinPath(platform::programFolder(), "images/");
+    const platform::ProgramFolders folders = platform::programFolders();
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
+        Dlg.initialDir = folder;
+    } else if (folders.perUser) {
+        // A program that may not write its folder names the pictures
+        // folder instead, made when it is missing.
+        platform::makePicturesFolderIfNamed(folders.pictures);
+        Dlg.initialDir = platform::joinPath(folders.pictures, "");
+    } else {
+        Dlg.initialDir = platform::joinPath(folders.program, "images/");
+    }
 
     // The preset and the custom quality as they were left. Nothing is
     // converted yet: the measuring file is cleared first, and the preset

@@ -7,6 +7,7 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "mainwindow/FileCommands.h"
 
+#include "platform/Folders.h"
 #include "platform/Ports.h"
 
 namespace tq {
@@ -31,6 +32,7 @@ bool SaveCommand(SaveableDocument& doc, SaveContext& ctx)
 {
     const std::string tag = doc.Tag();
     if (!SavesInPlace(tag)) return SaveAsCommand(doc, ctx);
+    platform::makePicturesFolderIfNamed(FolderWithSlash(tag));
     // The extension is compared in lower case; the name itself is kept as it
     // is, since "Photo.JPG" and "Photo.jpg" are two different files here.
     if (const mBitmap::SaveResult saved = doc.save(tag, lowerExtensionOf(tag)); !saved) {
@@ -45,9 +47,8 @@ bool SaveCommand(SaveableDocument& doc, SaveContext& ctx)
 bool SaveAsCommand(SaveableDocument& doc, SaveContext& ctx)
 {
     std::string folder = ctx.settings.SaveFolder.text();
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(fs::u8path(folder), ec)) {
-        folder = ctx.programFolder.string();
+    if (!platform::makePicturesFolderIfNamed(folder)) {
+        folder = ctx.fallbackFolder.string();
         ctx.settings.SaveFolder.assign(folder);
     }
     platform::FileDialogRequest request;

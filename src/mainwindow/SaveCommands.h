@@ -32,7 +32,9 @@ public:
 
 struct SaveContext {
     Settings& settings;
-    std::filesystem::path programFolder;
+    // Where the save dialog opens when the kept save folder is gone: the
+    // program folder, or the pictures folder (platform::ProgramFolders).
+    std::filesystem::path fallbackFolder;
     // The name a saved document takes: the path with "[n]" when another
     // window already has it. Empty: Module3::UniqueDocName.
     std::function<std::string(const std::string& path)> uniqueDocName;
@@ -43,7 +45,9 @@ inline constexpr const char* kSaveFailed = mBitmap::kSaveFailedText;
 
 // "SAVE": a document whose name ends in one of the in-place extensions is
 // written to its own file (the name stays exactly as it is); any other goes
-// to SaveAsCommand. True when the document was written.
+// to SaveAsCommand. A new picture is named in the pictures folder, which is
+// made here when it is missing (a first start). True when the document was
+// written.
 bool SaveCommand(SaveableDocument& doc, SaveContext& ctx);
 
 // "SAVEAS": asks for a path and writes the document there; the document

@@ -8,11 +8,11 @@
 #include "program/ProgramContext.h"
 #include "program/SettingsFile.h"
 #include "document/UndoStore.h"
-#include "program/WriteFailureNotice.h"
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "effects/library/EffectsLibrary.h"
 #include "platform/Ports.h"
+#include "platform/SessionEnd.h"
 #include "platform/Waiting.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
@@ -34,10 +34,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -104,9 +104,11 @@ platform::MessageBoxes& mStart::messages() { return *platform::ports().messageBo
 
 bool mStart::StartApplication(fSplash* splash)
 {
+    // The program's windows run in the loop the start-up is called from.
+    mainLoopLevel_ = QThread::currentThread()->loopLevel();
     Settings& s = programSettings();
     // 2. The settings, or the defaults on a first start.
-    if (Module8::LoadSettings(s, options_.programFolder) == Module8::SettingsLoad::Reset)
+    if (Module8::LoadSettings(s, options_.folders) == Module8::SettingsLoad::Reset)
         messages().show({Module8::kSettingsResetMessage, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName});
 
     // 3. The main window and its menus; the effects library is bound when
@@ -156,7 +158,7 @@ bool mStart::StartApplication(fSplash* splash)
     // Only copy running: snapshot files still in the Temp folder were left by
     // a run that ended without closing its documents. They go now, so none
     // can come back as a step of a new document with the same number.
-    UndoSnapshotFile::removeStale(options_.programFolder);
+    UndoSnapshotFile::removeStale(options_.folders.cache);
     // Only now may snapshots be written, and from here on they are written
     // beside the work: a failed one is told as soon as it is known.
     auto writerRef = std::make_shared<std::weak_ptr<SnapshotWriter>>();
@@ -232,7 +234,7 @@ void mStart::keepDefaultPlacesClearOfBars()
     // windows stay where they are until it is back in sight.
     if (!main_ || !main_->isVisible() || main_->isMinimized()) return;
     Settings& s = programSettings();
-    const Settings defaults = defaultSettings(options_.programFolder);
+    const Settings defaults = defaultSettings(options_.folders);
     const auto toolSlots = toolWindowSlots();
     if (!defaultsRecorded_) {
         defaultsRecorded_ = true;
@@ -304,7 +306,7 @@ bool mStart::arrangedByUser(const DefaultPlaced& placed) const
     // A drag saves the window's new place (the navigator saves it as it
     // redraws), a roll-up its flag, a close its visible flag.
     return !w || !(s.*slot.visible) || s.*slot.top != placed.top ||
-           s.*slot.left != defaultSettings(options_.programFolder).*slot.left ||
+           s.*slot.left != defaultSettings(options_.folders).*slot.left ||
            s.*slot.collapsed != placed.collapsed || w->size() != placed.size;
 }
 
@@ -332,7 +334,10 @@ void mStart::FillRecent()
         if (!item) continue;
         const std::string path = s.RecentFiles[i].text();
         std::error_code ec;
-        if (!path.empty() && fs::exists(fs::u8path(path), ec)) {
+        // A file behind a folder the user may no longer search stays listed:
+        // opening it says why it cannot be read.
+        const bool there = !path.empty() && (fs::exists(fs::u8path(path), ec) || ec == std::errc::permission_denied);
+        if (there) {
             item->setText(menuCaption(Module8::CompactPath(measure, path, 400)));
             item->setVisible(true);
             item->setEnabled(true);
@@ -442,10 +447,9 @@ void mStart::MDIForm_Unload()
     if (resetting_) {
         // The next start finds no settings file and takes the defaults.
         std::error_code ec;
-        fs::remove(Module8::SettingsFile(options_.programFolder), ec);
+        fs::remove(Module8::SettingsFile(options_.folders.settings), ec);
     } else {
-        if (!Module8::SaveSettings(programSettings(), options_.programFolder))
-            reportSettingsNotSaved(options_.programFolder, errno);
+        Module8::KeepSettings(programSettings(), options_.folders);
     }
     // A stamp never needed is not decoded on the way out.
     programContext().PendingStamp = nullptr;
@@ -492,12 +496,26 @@ bool mStart::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
+void mStart::EndSession()
+{
+    // Before the start-up, nothing is there to keep.
+    if (!main_) {
+        platform::refuseQuestions();
+        QCoreApplication::quit();
+        return;
+    }
+    // The main window's close ends the program as Exit's does.
+    platform::endSessionThen(this, mainLoopLevel_, [this] {
+        if (main_ && !unloaded_) main_->close();
+    });
+}
+
 // ---- Direct menu items ----------------------------------------------------
 
 void mStart::ResetSettings()
 {
     std::error_code ec;
-    if (!fs::exists(Module8::SettingsFile(options_.programFolder), ec)) return;
+    if (!fs::exists(Module8::SettingsFile(options_.folders.settings), ec)) return;
     if (messages().show({kResetQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::None, platform::kProgramName}) !=
         platform::MsgResult::Yes)
         return;
@@ -515,7 +533,7 @@ void mStart::openInBrowser(const std::string& address)
 
 void mStart::ShowHelp()
 {
-    const fs::path page = options_.programFolder / "Help" / "default.htm";
+    const fs::path page = fs::path(options_.folders.shipped) / "Help" / "default.htm";
     std::error_code ec;
     if (fs::is_regular_file(page, ec))
         openInBrowser(page.string());

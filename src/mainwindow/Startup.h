@@ -9,6 +9,7 @@
 // are in ImageCommands.h.
 #pragma once
 
+#include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "mainwindow/MenuBuilder.h"
 #include "mainwindow/MenuTable.h"
@@ -36,7 +37,7 @@ class GradientColourPicker;
 struct Settings;
 
 struct StartOptions {
-    std::filesystem::path programFolder;   // holds tqStart.up, Help, ...
+    platform::ProgramFolders folders;      // tqStart.up, Temp, Help, ... (platform/Folders.h)
     std::filesystem::path runtimeFolder;   // the user's runtime folder: the single-instance lock
     TextWidth measure;                     // empty: the screen's font
 };
@@ -54,8 +55,9 @@ public:
     fMain* main() const { return main_.get(); }
     MainMenus& menus() { return menus_; }
     QWidget* toolWindow(int slot) const { return tools_[static_cast<std::size_t>(slot)]; }
-    // Where the open dialog starts when the kept folder is gone.
-    const std::filesystem::path& programFolder() const { return options_.programFolder; }
+    // The folders the program keeps its files in; the open dialog starts in
+    // their fallback() when the kept folder is gone.
+    const platform::ProgramFolders& folders() const { return options_.folders; }
 
     // ---- Recent files and the "&Windows" menu ---------------------------
     void FillRecent();
@@ -73,6 +75,12 @@ public:
     // is under way, which deletes it instead) and lets the lock go.
     void MDIForm_Unload();
     bool unloaded() const { return unloaded_; }
+
+    // The session ends the program (SessionEnd.h): as Exit, once any read
+    // waited for has ended and the code that waited has returned, but
+    // without a question: what asks one now goes as after its Cancel, and
+    // a changed document closes unsaved, nothing written over its file.
+    void EndSession();
 
     // ---- Direct menu items ----------------------------------------------
     void ResetSettings();
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     bool resetting_ = false;
     bool unloaded_ = false;
+    int mainLoopLevel_ = 0;
     // The tool windows shown at their default places at start-up, while
     // the main window is being placed: the saved top each was given
     // (twips), where it was put, its size and its saved rolled-up flag then.

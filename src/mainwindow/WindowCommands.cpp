@@ -3,6 +3,7 @@
 #include "picturefiles/formats/PictureRouting.h"
 #include "program/Settings.h"
 #include "documentwindow/fImage.h"
+#include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "mainwindow/FileCommands.h"
 
@@ -16,13 +17,15 @@ namespace tq {
 
 namespace fs = std::filesystem;
 
-void RunOpenCommand(Settings& s, const fs::path& programFolder,
+void RunOpenCommand(Settings& s, const fs::path& fallbackFolder,
                     const std::function<void(const std::string& path, const std::string& ext)>& loadBitmap)
 {
     std::string folder = s.OpenFolder.text();
     std::error_code ec;
-    if (folder.empty() || !fs::is_directory(fs::u8path(folder), ec)) {
-        folder = programFolder.string();
+    // The pictures folder of a first start is made; any other folder that
+    // is gone gives way to the fallback.
+    if (!platform::makePicturesFolderIfNamed(folder)) {
+        folder = fallbackFolder.string();
         s.OpenFolder.assign(folder);
     }
     platform::FileDialogRequest request;

@@ -15,11 +15,11 @@ namespace tq {
 
 struct Settings;
 
-// "OPEN": shows the open dialog at Settings.OpenFolder (the program folder
-// when that folder is gone), hands the chosen path and its lower-case
-// extension to loadBitmap and keeps the folder the dialog ended in.
-// Cancel changes nothing.
-void RunOpenCommand(Settings& settings, const std::filesystem::path& programFolder,
+// "OPEN": shows the open dialog at Settings.OpenFolder (made when it is the
+// pictures folder of a first start; fallbackFolder when any other folder is
+// gone), hands the chosen path and its lower-case extension to loadBitmap
+// and keeps the folder the dialog ended in. Cancel changes nothing.
+void RunOpenCommand(Settings& settings, const std::filesystem::path& fallbackFolder,
                     const std::function<void(const std::string& path, const std::string& ext)>& loadBitmap);
 
 // "TILEHORIZONTALLY" (1: one above the other, each the full width),

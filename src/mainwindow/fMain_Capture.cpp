@@ -29,6 +29,14 @@ namespace {
 constexpr const char* kNoScreenGrabText = "This desktop session does not let programs capture the screen.";
 constexpr const char* kCapturedName = "New.bmp";
 
+// A capture is named in the program folder; where the program may not
+// write there, in the pictures folder, where its Save makes it when needed.
+std::string capturedFolder()
+{
+    const platform::ProgramFolders folders = platform::programFolders();
+    return folders.perUser ? folders.pictures : folders.program;
+}
+
 // The tool windows in the order the capture hides and shows them.
 constexpr const char* kCaptureToolOrder[] = {"fToolColor", "fPaste", "fToolTextures", "fToolBrowser", "fPanView"};
 
@@ -159,8 +167,7 @@ void fMain::capturePicture(int16_t wnd)
                                                                                 d.PictureHeight());
                                                               return true;
                                                           },
-                                                          platform::joinPath(platform::programFolder(),
-                                                                             kCapturedName),
+                                                          platform::joinPath(capturedFolder(), kCapturedName),
                                                           {}});
         });
     }

@@ -16,6 +16,7 @@
 #include "program/ClipboardPicture.h"
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
+#include "program/UserFolders.h"
 #include "documentwindow/StatusPanels.h"
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
@@ -50,10 +51,13 @@ bool validSide(int64_t side) { return side >= 1 && side <= kMaxPictureSide; }
 void mirrorRegion(cBitFilter& engine, const Document& doc) { engine.setBitsRegion(doc.BitsRegion.walkRegion()); }
 
 
-// The Selections folder under the program folder, made when missing.
+// The Selections folder under the program folder (or among the user's own
+// files), made when missing.
 std::string selectionsFolder()
 {
-    const std::string folder = platform::joinPath(platform::programFolder(), kSelectionsFolder);
+    const platform::ProgramFolders folders = platform::programFolders();
+    if (folders.perUser) return userFilesFolder(folders, kSelectionsFolder).value_or(folders.fallback());
+    const std::string folder = platform::joinPath(folders.program, kSelectionsFolder);
     if (!mBitmap::FileExists(folder)) {
         std::error_code ec;   // cannot be made: the dialog opens where it can
         std::filesystem::create_directory(folder, ec);

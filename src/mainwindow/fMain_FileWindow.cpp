@@ -38,7 +38,7 @@ private:
 
 SaveContext saveContext(Settings& settings)
 {
-    return SaveContext{settings, platform::programFolder(), {}};
+    return SaveContext{settings, platform::programFolders().fallback(), {}};
 }
 
 } // namespace
@@ -49,7 +49,7 @@ SaveContext saveContext(Settings& settings)
 void fMain::cmdOpen(const CommandCall& call)
 {
     if (!shell_) return;
-    RunOpenCommand(call.settings, shell_->programFolder(),
+    RunOpenCommand(call.settings, shell_->folders().fallback(),
                    [this](const std::string& path, const std::string& ext) { openPictureFile(path, ext); });
 }
 

@@ -2,11 +2,16 @@
 
 #include "platform/PlatformContext.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,17 +20,55 @@ namespace fs = std::filesystem;
 namespace tq::platform {
 namespace {
 
-std::string& programOverride() { return platformContext().programFolder; }
+std::optional<ProgramFolders>& foldersSet() { return platformContext().programFolders; }
 
-std::string executableFolder()
+std::string withoutTrailingSlashes(std::string path)
 {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        const fs::path cwd = fs::current_path(ec);
-        return ec ? std::string(".") : cwd.string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the program's own under an XDG base folder; "" without one.
+std::string ownFolderIn(const std::string& base)
+{
+    return base.empty() ? std::string() : joinPath(base, kProgramFolderName);
+}
+
+// One line of user-dirs.dirs, as the desktop reads it: XDG_<key>_DIR="..."
+// holding "$HOME" and what follows it, or an absolute path, with a
+// backslash taking the character after it as it is. nullopt for a line of
+// another key, a comment or a value of another form.
+std::optional<std::string> userDirsLine(const std::string& line, const std::string& key, const std::string& home)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    const std::string name = "XDG_" + key + "_DIR";
+    if (at == std::string::npos || line.compare(at, name.size(), name) != 0) return std::nullopt;
+    at = line.find_first_not_of(" \t", at + name.size());
+    if (at == std::string::npos || line[at] != '=') return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line[at] != '"') return std::nullopt;
+    ++at;
+    std::string value;
+    if (line.compare(at, 5, "$HOME") == 0) {
+        if (home.empty()) return std::nullopt;
+        value = home;
+        at += 5;
+        if (at < line.size() && line[at] != '/' && line[at] != '"') return std::nullopt;   // "$HOMEX"
+    } else if (at >= line.size() || line[at] != '/') {
+        return std::nullopt;
     }
-    return exe.parent_path().string();
+    for (; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] == '\\' && at + 1 < line.size()) ++at;
+        value += line[at];
+    }
+    if (at >= line.size()) return std::nullopt;   // no closing quote
+    return withoutTrailingSlashes(value);
 }
 
 // The folder made for this run; removed when the program ends.
@@ -79,14 +122,150 @@ std::string makePrivateFolder()
     return buf.data();
 }
 
-std::string programFolder()
+ProgramFolders ProgramFolders::inOne(const std::string& folder)
 {
-    if (!programOverride().empty()) return programOverride();
-    static const std::string exeFolder = executableFolder();
-    return exeFolder;
+    ProgramFolders f;
+    f.program = f.settings = f.cache = f.userFiles = f.shipped = folder;
+    f.pictures = joinPath(folder, "Images");
+    return f;
 }
 
-void setProgramFolder(const std::string& path) { programOverride() = path; }
+std::string executableFolder()
+{
+    static const std::string folder = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.empty()) {
+            const fs::path cwd = fs::current_path(ec);
+            return ec ? std::string(".") : cwd.string();
+        }
+        return exe.parent_path().string();
+    }();
+    return folder;
+}
+
+ExecutablePlace executablePlace(const std::string& folder)
+{
+    ExecutablePlace place;
+    place.folder = folder;
+    // The effective user's right, as the writes would meet it: root may
+    // write any folder but one on a read-only mount.
+    place.writable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    place.installed = isFolder((fs::path(folder).parent_path() / "share" / kProgramFolderName).string());
+    return place;
+}
+
+ProgramFolders findProgramFolders(const ExecutablePlace& place)
+{
+    if (place.writable && !place.installed) return ProgramFolders::inOne(place.folder);
+    ProgramFolders f;
+    f.program = place.folder;
+    f.perUser = true;
+    f.settings = ownFolderIn(xdgBaseFolder("XDG_CONFIG_HOME", ".config"));
+    f.cache = ownFolderIn(xdgBaseFolder("XDG_CACHE_HOME", ".cache"));
+    f.userFiles = ownFolderIn(xdgBaseFolder("XDG_DATA_HOME", ".local/share"));
+    f.shipped = place.installed ? (fs::path(place.folder).parent_path() / "share" / kProgramFolderName).string()
+                                : place.folder;
+    f.pictures = userDirsFolder("PICTURES").value_or(homeFolder());
+    return f;
+}
+
+ProgramFolders programFolders()
+{
+    if (foldersSet()) return *foldersSet();
+    return findProgramFolders(executablePlace(executableFolder()));
+}
+
+void setProgramFolders(const ProgramFolders& folders) { foldersSet() = folders; }
+
+void clearProgramFolders() { foldersSet().reset(); }
+
+std::string programFolder() { return programFolders().program; }
+
+void setProgramFolder(const std::string& path)
+{
+    if (path.empty())
+        clearProgramFolders();
+    else
+        setProgramFolders(ProgramFolders::inOne(path));
+}
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return withoutTrailingSlashes(home);
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return {};
+    return withoutTrailingSlashes(found->pw_dir);
+}
+
+std::string xdgBaseFolder(const char* variable, const char* underHome)
+{
+    // A relative or empty value is ignored, as XDG says.
+    if (const char* set = std::getenv(variable); set && set[0] == '/') return withoutTrailingSlashes(set);
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : joinPath(home, underHome);
+}
+
+std::optional<std::string> userDirsFolder(const char* key)
+{
+    const std::string home = homeFolder();
+    const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (config.empty()) return std::nullopt;
+    std::ifstream in(joinPath(config, "user-dirs.dirs"));
+    std::optional<std::string> named;
+    // Read as the shell that writes the file would read it: the last line
+    // of the key stands.
+    for (std::string line; in && std::getline(in, line);)
+        if (std::optional<std::string> value = userDirsLine(line, key, home)) named = std::move(value);
+    if (!named || *named == home) return std::nullopt;
+    return named;
+}
+
+int makeFolders(const std::string& folder, mode_t mode, std::string* failed)
+{
+    const std::string path = withoutTrailingSlashes(folder);
+    const auto fail = [failed](const std::string& where, int error) {
+        if (failed) *failed = where;
+        return error;
+    };
+    if (path.empty()) return fail(path, ENOENT);
+    if (::mkdir(path.c_str(), mode) == 0) return 0;
+    int error = errno;
+    if (error == ENOENT) {
+        const std::string parent = fs::path(path).parent_path().string();
+        if (!parent.empty() && parent != path)
+            if (const int above = makeFolders(parent, mode, failed); above != 0) return above;
+        if (::mkdir(path.c_str(), mode) == 0) return 0;
+        error = errno;
+    }
+    if (error == EEXIST) return isFolder(path) ? 0 : fail(path, ENOTDIR);
+    if (error == ENOTDIR) {
+        // What stands in the way is the nearest thing above that is there.
+        fs::path above = fs::path(path).parent_path();
+        struct stat st {};
+        while (!above.empty() && ::stat(above.c_str(), &st) != 0 && above != above.parent_path())
+            above = above.parent_path();
+        return fail(above.empty() ? path : above.string(), ENOTDIR);
+    }
+    // What may not be written is the folder above: this one was never made.
+    if (error == EACCES || error == EPERM || error == EROFS) return fail(fs::path(path).parent_path().string(), error);
+    return fail(path, error);
+}
+
+bool makePicturesFolderIfNamed(const std::string& folder)
+{
+    const std::string path = withoutTrailingSlashes(folder);
+    if (path.empty()) return false;
+    if (isFolder(path)) return true;
+    if (path != withoutTrailingSlashes(programFolders().pictures)) return false;
+    // A folder the user sees and keeps pictures in, not one of the
+    // program's own: made as the user's other folders are.
+    return makeFolders(path, 0777) == 0;
+}
 
 std::string tempFolder()
 {
@@ -111,18 +290,8 @@ std::string joinPath(const std::string& folder, const std::string& name)
 
 std::string userDataFolder()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base = data ? data : "";
-    // A relative XDG_DATA_HOME is ignored, as XDG says.
-    if (base.empty() || base.front() != '/') {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        base = joinPath(home, ".local/share");
-    }
-    const std::string dir = joinPath(base, "talvex-quarlend");
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) return {};
+    const std::string dir = ownFolderIn(xdgBaseFolder("XDG_DATA_HOME", ".local/share"));
+    if (dir.empty() || makeFolders(dir, 0700) != 0) return {};
     return dir;
 }
 

@@ -1,25 +1,125 @@
-// The folders the program keeps its files in.
+// The folders the program keeps its files in, and the rule that finds them.
 //
-// - The program folder: the executable's folder, unless a test has set
-//   another. It holds the settings file and the program's own subfolders.
-// - The private temporary folder: made once per run inside the system's
-//   temporary folder (TMPDIR or /tmp) with a unique name and mode 0700, and
-//   removed with its contents when the program ends. The fixed temporary
-//   names ("t65s8s98", "4546643") are used inside it, never directly in the
-//   shared folder, so another user cannot plant or read them.
+// The program folder is the executable's folder (or one a test sets).
+// Where the user may write it and the program is not installed (the build
+// tree, a copy unpacked in the user's home) it holds everything, as it
+// always has, and stored settings and the tests rely on that: the settings
+// file, the undo snapshots' "Temp", the user's "Selections", "Filters" and
+// "Palettes", the shipped "Stamps", "Help" and "Palettes", and "Images",
+// where new pictures are named.
+//
+// Elsewhere the program writes nothing there. That is an installed copy
+// (the executable in <prefix>/bin with <prefix>/share/talvex-quarlend
+// beside it, whoever runs it: root running an installed copy never writes
+// into /usr/bin) or a folder the user may not write. The desktop's folders
+// of each user stand in for the program folder, as each user's own copy
+// of an installed program's folder would:
+//
+//   the settings file            $XDG_CONFIG_HOME/talvex-quarlend (~/.config)
+//   Temp, the undo snapshots     $XDG_CACHE_HOME/talvex-quarlend  (~/.cache:
+//                                they are temporary and may be large)
+//   Selections, Filters,         $XDG_DATA_HOME/talvex-quarlend   (~/.local/share)
+//   Palettes, the user's Stamps
+//   Images                       the user's pictures folder (XDG_PICTURES_DIR
+//                                of user-dirs.dirs, else the home folder)
+//
+// What the program ships is read from <prefix>/share/talvex-quarlend when
+// installed, else from the executable's folder; the user's own files of
+// the same kind are found beside it. A folder of the user's own is made
+// when first needed, private to the user (0700); an XDG variable that is
+// empty or not an absolute path is ignored, as XDG says. So two users, or
+// one user with two homes, share no file.
+//
+// The private temporary folder: made once per run inside the system's
+// temporary folder (TMPDIR or /tmp) with a unique name and mode 0700, and
+// removed with its contents when the program ends. The fixed temporary
+// names ("t65s8s98", "4546643") are used inside it, never directly in the
+// shared folder, so another user cannot plant or read them.
 //
 // Paths are UTF-8 text with "/" between parts; folder results carry no
 // trailing separator.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace tq::platform {
 
+// The program's name among the user's folders and in an install's data folder.
+inline constexpr const char* kProgramFolderName = "talvex-quarlend";
+
+struct ProgramFolders {
+    // The executable's folder, or the one a test set.
+    std::string program;
+    // The user's own folders stand in for the program folder.
+    bool perUser = false;
+    std::string settings;    // the settings file
+    std::string cache;       // "Temp", the undo snapshots
+    std::string userFiles;   // "Selections", "Filters", "Palettes" and the user's own "Stamps"
+    std::string shipped;     // the shipped "Stamps", "Help" and "Palettes"
+    std::string pictures;    // where new pictures are named; the open, save and browser folders' first
+
+    // Every folder in `folder`, "Images" under it (a build tree, a test).
+    static ProgramFolders inOne(const std::string& folder);
+    // Where a dialog opens when the folder it kept is gone: the program
+    // folder, or the pictures folder of a program that may not write there.
+    const std::string& fallback() const { return perUser ? pictures : program; }
+    bool operator==(const ProgramFolders&) const = default;
+};
+
+// The program's folders: the ones set (setProgramFolders), else the rule's
+// for the executable's place.
+ProgramFolders programFolders();
+// Sets the program's folders (a test, the driver), until cleared.
+void setProgramFolders(const ProgramFolders& folders);
+void clearProgramFolders();
+
+// The program folder alone: programFolders().program.
 std::string programFolder();
-// Sets the program folder (tests point it at a temporary folder); an empty
-// path goes back to the executable's folder.
+// Sets every folder to path (tests point it at a temporary folder); an
+// empty path goes back to the rule.
 void setProgramFolder(const std::string& path);
+
+// What the rule asks of the executable's folder.
+struct ExecutablePlace {
+    std::string folder;
+    bool writable = false;    // the user may make files in it
+    bool installed = false;   // <folder>/../share/talvex-quarlend is a folder
+};
+ExecutablePlace executablePlace(const std::string& folder);
+// The executable's own folder.
+std::string executableFolder();
+// The rule: the folders of a program whose executable is at `place`, the
+// user's own taken from HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_DATA_HOME and the user-dirs.dirs of the configuration folder. Nothing
+// is made.
+ProgramFolders findProgramFolders(const ExecutablePlace& place);
+
+// The user's home: $HOME when it is an absolute path, else the user's
+// entry in the system's user list; "" when there is none.
+std::string homeFolder();
+// An XDG base folder: the variable when it holds an absolute path, else
+// `underHome` in the home folder; "" without a home.
+std::string xdgBaseFolder(const char* variable, const char* underHome);
+// A folder user-dirs.dirs names (`key` "PICTURES" for XDG_PICTURES_DIR,
+// "DESKTOP"...), read as the desktop reads it: a quoted "$HOME/..." or
+// absolute path. nullopt when the file is missing or names none, names a
+// relative path, or names the home folder itself (which the desktop takes
+// for "none").
+std::optional<std::string> userDirsFolder(const char* key);
+
+// Makes `folder` with `mode`, and every folder above it that is missing.
+// 0 when it is a folder now; else the system's reason, with `failed` (when
+// given) the folder that could not be made or is no folder.
+int makeFolders(const std::string& folder, mode_t mode, std::string* failed = nullptr);
+
+// Makes the pictures folder when `folder` names it ("Images" under the
+// program folder, or the user's pictures folder) and it is missing, so a
+// new picture named there can be saved on a first start. True when
+// `folder` is a folder now.
+bool makePicturesFolderIfNamed(const std::string& folder);
 
 // A new folder of the user's own (mode 0700, a name nobody can predict)
 // in the system's temporary folder; "" when none can be made.
@@ -41,9 +141,9 @@ inline constexpr const char* kTempConversionName = "4546643";
 std::string tempFilePath(const std::string& name);
 
 // The user's data folder of the program: $XDG_DATA_HOME/talvex-quarlend
-// (by default ~/.local/share/talvex-quarlend), made when asked for; "" when
-// it cannot be made. It holds the desktop wallpaper bitmap and the desktop
-// settings store.
+// (by default ~/.local/share/talvex-quarlend), made (0700) when asked for;
+// "" when it cannot be made. It holds the desktop wallpaper bitmap and the
+// desktop settings store, whichever the program folder.
 std::string userDataFolder();
 
 // Joins a folder and a name with one "/" (none added when the folder is

@@ -1,6 +1,7 @@
 #include "platform/OneFileDialog.h"
 
 #include "platform/Folders.h"
+#include "platform/PathAccess.h"
 #include "platform/PlainText.h"
 
 #include <QAbstractTableModel>
@@ -415,7 +416,9 @@ void OneFileDialog::take(std::string path, bool typed)
     const bool there = ::stat(path.c_str(), &st) == 0;
     const std::string shown = shownName(std::string_view(path).substr(nameAt)).toStdString();
     if (mode_ == Mode::Open && !there) {
-        MsgBox(fileNotFoundText(shown), MsgButtons::OK, MsgIcon::Exclamation);
+        // A file behind a folder the user may not search is not missing.
+        const std::string denied = permissionRefusalText(path);
+        MsgBox(denied.empty() ? fileNotFoundText(shown) : denied, MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
     if (mode_ == Mode::Save && confirmOverwrite_ && there && !S_ISDIR(st.st_mode) &&

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "platform/PictureFiles.h"
 #include "platform/Ports.h"
 #include "platform/Random.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tq::platform {
@@ -21,7 +23,8 @@ struct PlatformContext {
     Ports ports;                 // the Qt implementations unless swapped
     Random random;               // seeded from the clock at start-up
     Clock* clock = nullptr;      // null: the system's clock
-    std::string programFolder;   // empty: the executable's folder
+    // None: the folders the rule finds for the executable (Folders.h).
+    std::optional<ProgramFolders> programFolders;
     std::string tempFolder;      // empty: the private folder made on first use
     // The most memory one picture may take (see PictureMemory.h); 0: the
     // machine's share. A test sets a small one so that no test needs
@@ -29,6 +32,8 @@ struct PlatformContext {
     uint64_t pictureMemoryBudget = 0;
     // True while DoEvents is running (Ports.h).
     bool insideDoEvents = false;
+    // True once the program ends without questions (SessionEnd.h).
+    bool questionsRefused = false;
     // The picture files' conversion folder (PictureFiles.h): a test's own
     // when set; otherwise the run's private one, which every context of
     // the run shares with the numbers that keep its file names unique.

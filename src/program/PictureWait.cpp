@@ -1,5 +1,6 @@
 #include "program/PictureWait.h"
 
+#include "platform/PathAccess.h"
 #include "platform/Ports.h"
 #include "platform/Waiting.h"
 
@@ -22,7 +23,13 @@ std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
     PictureRequest watched = request;
     watched.watcher = ReadWatcher::WaitBox;
     PictureReading reading(watched);
-    return waitForPicture(reading);
+    std::optional<OpenedPixels> read = waitForPicture(reading);
+    // A file the program could not open says why when the user's rights
+    // are why, rather than call a sound file damaged.
+    if (read && !read->ok && read->refusal.kind == PictureRefusal::Kind::Unreadable && !request.bytes)
+        if (std::string denied = platform::permissionRefusalText(request.path); !denied.empty())
+            read->errorText = std::move(denied);
+    return read;
 }
 
 void tellPictureNotRead(const OpenedPixels& refused)

@@ -21,7 +21,9 @@ inline constexpr const char* kReadingPictureText = "Reading the picture...";
 // user cancelled the wait, which ends the read's decoder.
 std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
 // The request read so, as one the user watches (ReadWatcher::WaitBox): no
-// wall clock ends it, only its own limits or Cancel.
+// wall clock ends it, only its own limits or Cancel. A file the user may
+// not read, or one behind a folder the user may not search, is refused
+// with that reason (platform/PathAccess.h).
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
 // Tells the user why a picture was not read, in the words opening its file

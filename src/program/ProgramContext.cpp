@@ -41,7 +41,7 @@ ProgramContext& programContext() { return *currentContext(); }
 UndoPlace programUndoPlace()
 {
     ProgramContext& c = programContext();
-    return UndoPlace{platform::programFolder(), &c.history, c.snapshotWriter};
+    return UndoPlace{platform::programFolders().cache, &c.history, c.snapshotWriter};
 }
 
 ScopedContext::ScopedContext()
@@ -50,7 +50,7 @@ ScopedContext::ScopedContext()
     ctx_ = std::make_unique<ProgramContext>();
     ctx_->platform = platform::defaultPlatformContext();
     ctx_->platform.ports = outer.platform.ports;
-    ctx_->platform.programFolder = outer.platform.programFolder;
+    ctx_->platform.programFolders = outer.platform.programFolders;
     ctx_->platform.tempFolder = outer.platform.tempFolder;
     ctx_->platform.pictureTempFolder = outer.platform.pictureTempFolder;
     ctx_->platform.ownPictureTempFolder = outer.platform.ownPictureTempFolder;
@@ -59,10 +59,10 @@ ScopedContext::ScopedContext()
     savedPlatform_ = platform::installPlatformContext(&ctx_->platform);
     currentContext() = ctx_.get();
     installLowerLayers(ctx_.get());
-    // The settings of a first start in that program folder: the open and
-    // save folders are whole paths, so a file a command names after them
-    // never lands in the working folder.
-    ctx_->settings = defaultSettings(platform::programFolder());
+    // The settings of a first start in those folders: the open and save
+    // folders are whole paths, so a file a command names after them never
+    // lands in the working folder.
+    ctx_->settings = defaultSettings(platform::programFolders());
 }
 
 ScopedContext::~ScopedContext()

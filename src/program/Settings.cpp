@@ -246,8 +246,14 @@ Settings decodeSettings(const SettingsBytes& bytes)
 
 Settings defaultSettings(const std::filesystem::path& programFolder)
 {
+    return defaultSettings(platform::ProgramFolders::inOne(programFolder.string()));
+}
+
+Settings defaultSettings(const platform::ProgramFolders& folders)
+{
     Settings s{};
-    const std::string images = joinFolder(programFolder, "Images/");
+    const std::string images =
+        folders.perUser ? joinFolder(folders.pictures, "") : joinFolder(folders.program, "Images/");
 
     s.MainWidth = 640 * kTwipsPerPixel;
     s.MainHeight = 480 * kTwipsPerPixel;
@@ -345,7 +351,7 @@ Settings defaultSettings(const std::filesystem::path& programFolder)
 
     s.WebSaveWidth = 600;
     s.WebSaveHeight = 450;
-    s.WebSaveFolder.assign(joinFolder(programFolder, "images/"));
+    s.WebSaveFolder.assign(folders.perUser ? images : joinFolder(folders.program, "images/"));
     s.WebSaveTab = 3;
     s.WebSavePreset = 5;
     s.WebSaveJpegQuality = 80;

@@ -19,6 +19,7 @@
 
 #include "core/TextParts.h"
 #include "core/Twips.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <array>
@@ -253,8 +254,12 @@ SettingsBytes encodeSettings(const Settings& s);
 Settings decodeSettings(const SettingsBytes& bytes);
 
 // The values of a first start. The folders are the program folder's
-// "Images/" (and "images/" for the optimising save dialog, as it always was);
-// RecentFiles and ToolName keep the starting state, all zero.
+// "Images/" (and "images/" for the optimising save dialog, as it always was),
+// or all four the user's pictures folder where the user's own folders stand
+// in for the program folder; RecentFiles and ToolName keep the starting
+// state, all zero.
+Settings defaultSettings(const platform::ProgramFolders& folders);
+// Those of every folder in programFolder.
 Settings defaultSettings(const std::filesystem::path& programFolder);
 
 // Brings every option that a damaged or edited file could put out of range

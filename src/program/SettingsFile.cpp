@@ -2,6 +2,9 @@
 #include "program/ProgramContext.h"
 
 #include "platform/PictureFiles.h"
+#include "program/WriteFailureNotice.h"
+
+#include <cerrno>
 
 #include <fstream>
 
@@ -36,11 +39,16 @@ std::filesystem::path SettingsFile(const std::filesystem::path& programFolder)
 
 SettingsLoad LoadSettings(Settings& s, const std::filesystem::path& programFolder)
 {
-    const std::filesystem::path file = SettingsFile(programFolder);
+    return LoadSettings(s, platform::ProgramFolders::inOne(programFolder.string()));
+}
+
+SettingsLoad LoadSettings(Settings& s, const platform::ProgramFolders& folders)
+{
+    const std::filesystem::path file = SettingsFile(folders.settings);
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(file, ec);
     if (st.type() == std::filesystem::file_type::not_found) {
-        s = defaultSettings(programFolder);
+        s = defaultSettings(folders);
         return SettingsLoad::Defaults;
     }
 
@@ -57,7 +65,7 @@ SettingsLoad LoadSettings(Settings& s, const std::filesystem::path& programFolde
         }
     }
     if (got != kSettingsRecordSize) {
-        s = defaultSettings(programFolder);
+        s = defaultSettings(folders);
         return SettingsLoad::Reset;
     }
     s = decodeSettings(bytes);
@@ -79,6 +87,20 @@ bool SaveSettings(const Settings& s, const std::filesystem::path& programFolder)
 bool SaveSettings(const std::filesystem::path& programFolder)
 {
     return SaveSettings(programSettings(), programFolder);
+}
+
+bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders)
+{
+    if (folders.perUser) {
+        std::string failed;
+        if (const int error = platform::makeFolders(folders.settings, 0700, &failed); error != 0) {
+            reportSettingsFolderNotMade(failed, error);
+            return false;
+        }
+    }
+    if (SaveSettings(s, folders.settings)) return true;
+    reportSettingsNotSaved(folders.settings, errno);
+    return false;
 }
 
 void AddRecentFile(Settings& s, std::string_view path)

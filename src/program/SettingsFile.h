@@ -1,8 +1,9 @@
 // The settings file and the list of recent files.
 //
-// The settings file is "tqStart.up" in the program folder and holds exactly
-// one settings record (see Settings.h). The program folder is passed in, so
-// tests can point it at a temporary folder.
+// The settings file is "tqStart.up" in the program folder (the settings
+// folder of platform::ProgramFolders) and holds exactly one settings record
+// (see Settings.h). The folder is passed in, so tests can point it at a
+// temporary folder.
 #pragma once
 
 #include "program/ProgramContext.h"
@@ -33,6 +34,9 @@ enum class SettingsLoad {
 // not created; a file that is not exactly one record long, or cannot be read,
 // gives the defaults too and is reported as Reset so the program can say so.
 // A file that reads whole has its options clamped into their ranges.
+// The file is the one in the settings folder, and the defaults are those
+// of the folders (defaultSettings).
+SettingsLoad LoadSettings(Settings& s, const platform::ProgramFolders& folders);
 SettingsLoad LoadSettings(Settings& s, const std::filesystem::path& programFolder);
 SettingsLoad LoadSettings(const std::filesystem::path& programFolder);   // into programSettings()
 
@@ -42,6 +46,13 @@ SettingsLoad LoadSettings(const std::filesystem::path& programFolder);   // into
 // False when anything failed.
 bool SaveSettings(const Settings& s, const std::filesystem::path& programFolder);
 bool SaveSettings(const std::filesystem::path& programFolder);   // programSettings()
+
+// Saves s in the settings folder of `folders`, making a folder of the
+// user's own first (0700) where it stands in for the program folder. When
+// that fails the user is told once a run (reportSettingsNotSaved), naming
+// the folder that could not be written and the system's reason. False when
+// the file was not written.
+bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders);
 
 // Records a file that was just opened in the eight recent files:
 //   - a path already in the list leaves the list unchanged;

@@ -46,4 +46,9 @@ void reportSettingsNotSaved(const std::filesystem::path& programFolder, int erro
            saveTargetRefusal(Module8::SettingsFile(programFolder).string()));
 }
 
+void reportSettingsFolderNotMade(const std::filesystem::path& folder, int error)
+{
+    report(NotKept::Settings, programContext().SettingsFailureTold, folder, error, {});
+}
+
 } // namespace tq

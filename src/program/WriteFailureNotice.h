@@ -1,5 +1,6 @@
 // The notices of a run that the program cannot keep its files: undo
-// snapshots and the settings file live in the program folder, and when they
+// snapshots and the settings file live in the program folder (or the
+// user's own folders that stand in for it), and when they
 // cannot be written (a read-only copy, a full disk) the work goes on
 // without them. The user is told once a run for each, with what is lost,
 // the folder and the system's reason (or why the file itself is refused),
@@ -34,5 +35,8 @@ void reportUndoNotSaved(const std::filesystem::path& folder, int error);
 // folder; `error` is the system's error number of the failed write. A file
 // the user made read-only is kept, and the notice says so. Once a run.
 void reportSettingsNotSaved(const std::filesystem::path& programFolder, int error);
+// The same notice when the settings folder of the user's own could not be
+// made: `folder` is the folder that could not be written (or made).
+void reportSettingsFolderNotMade(const std::filesystem::path& folder, int error);
 
 } // namespace tq

@@ -194,6 +194,17 @@ bool stampHeaderSound(const std::string& path, const std::string& ext)
     return false;
 }
 
+namespace {
+
+bool byNameWithoutCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) < std::tolower(y);
+    });
+}
+
+} // namespace
+
 std::vector<std::string> ListStampFiles(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -209,12 +220,25 @@ std::vector<std::string> ListStampFiles(const std::string& folder)
         if (!stampHeaderSound(it->path().string(), ext)) continue;
         names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::tolower(x) < std::tolower(y);
-        });
-    });
+    std::sort(names.begin(), names.end(), byNameWithoutCase);
     return names;
+}
+
+std::vector<StampFile> ListStampFiles(const std::vector<std::string>& folders)
+{
+    std::vector<StampFile> files;
+    for (const std::string& folder : folders)
+        for (std::string& name : ListStampFiles(folder)) {
+            const auto same =
+                std::find_if(files.begin(), files.end(), [&](const StampFile& f) { return f.name == name; });
+            if (same != files.end())
+                same->folder = folder;
+            else
+                files.push_back({folder, std::move(name)});
+        }
+    std::sort(files.begin(), files.end(),
+              [](const StampFile& a, const StampFile& b) { return byNameWithoutCase(a.name, b.name); });
+    return files;
 }
 
 std::string stampEntryCaption(const std::string& fileName)

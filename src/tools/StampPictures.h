@@ -33,6 +33,14 @@ DibRecord builtInStampPicture(int n);
 // and one that does not decode then leaves the list. Empty when the folder
 // does not exist.
 std::vector<std::string> ListStampFiles(const std::string& folder);
+// The stamp files of several folders, each listed so, sorted so: a name
+// in a later folder stands for the same name in an earlier one (the
+// user's own stamp for a shipped one of that name).
+struct StampFile {
+    std::string folder;
+    std::string name;
+};
+std::vector<StampFile> ListStampFiles(const std::vector<std::string>& folders);
 // The cheap check of a stamp file's header, by its extension (lower case,
 // without the dot): a bitmap starts with "BM" and an information header
 // of a known size, a GIF with "GIF87a" or "GIF89a", an icon with 0, the

@@ -113,10 +113,11 @@ public:
     ColourSwatch* MaskColor = nullptr;
     // The current stamp picture at full size (never shown).
     DibRecord iStamp;
-    // The stamp folder and its picture files, as listed at start-up (less
-    // those that did not decode when chosen).
-    std::string flStampsPath;
+    // The stamp picture files, as listed at start-up (less those that did
+    // not decode when chosen), and the folder of each: the shipped stamps
+    // and the user's own.
     std::vector<std::string> flStamps;
+    std::vector<std::string> flStampFolders;
 
     // Built-in stamp chosen (the selected item of icStamp).
     void icStamp_Click();

@@ -74,7 +74,7 @@ void ToolOptionPanel::chooseStampFileNamed(std::string name)
 ToolOptionPanel::StampRead ToolOptionPanel::chooseStampFile(int i)
 {
     const auto at = static_cast<size_t>(i);
-    const std::string file = platform::joinPath(flStampsPath, flStamps[at]);
+    const std::string file = platform::joinPath(flStampFolders[at], flStamps[at]);
     const int choice = ++stampChoices_;
     const QPointer<ToolOptionPanel> self(this);
     const std::optional<OpenedPixels> opened = readPictureAnswering(platformPictureRequest(file));
@@ -94,6 +94,7 @@ ToolOptionPanel::StampRead ToolOptionPanel::chooseStampFile(int i)
         // does not decode is dropped now, and the stamp is the one of before
         // (again, after a cancelled read of this file had emptied it).
         flStamps.erase(flStamps.begin() + i);
+        flStampFolders.erase(flStampFolders.begin() + i);
         cbStamps->removeItem(i);
         if (lastStampEntry_ == i)
             lastStampEntry_ = -1;
@@ -132,10 +133,19 @@ void ToolOptionPanel::chooseFirstStampFile()
 
 void ToolOptionPanel::listStampFolder()
 {
-    const std::string folder = platform::joinPath(platform::programFolder(), kStampsFolder);
-    if (!mBitmap::FileExists(folder)) return;
-    flStampsPath = folder;
-    flStamps = ListStampFiles(folder);
+    // The shipped stamps, then the user's own where the user's folders
+    // stand in for the program folder.
+    const platform::ProgramFolders folders = platform::programFolders();
+    std::vector<std::string> bases{folders.shipped};
+    if (folders.perUser) bases.push_back(folders.userFiles);
+    std::vector<std::string> places;
+    for (const std::string& base : bases)
+        if (const std::string folder = platform::joinPath(base, kStampsFolder); mBitmap::FileExists(folder))
+            places.push_back(folder);
+    for (StampFile& file : ListStampFiles(places)) {
+        flStamps.push_back(std::move(file.name));
+        flStampFolders.push_back(std::move(file.folder));
+    }
     if (flStamps.empty()) return;
     for (const std::string& name : flStamps) cbStamps->addItem(QString::fromStdString(stampEntryCaption(name)));
     // The first file becomes the current stamp instead of built-in stamp 1,

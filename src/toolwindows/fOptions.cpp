@@ -4,7 +4,6 @@
 #include "program/SettingsFile.h"
 #include "core/Numeric.h"
 #include "program/ProgramContext.h"
-#include "program/WriteFailureNotice.h"
 #include "widgets/NumericBoxes.h"
 #include "toolwindows/fToolBrowser.h"
 #include "widgets/ColourSwatch.h"
@@ -26,7 +25,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace tq {
 
@@ -309,8 +307,7 @@ void fOptions::cmdOK_Click()
             b->thumb_resize();
         }
     }
-    const std::filesystem::path folder = platform::programFolder();
-    if (!Module8::SaveSettings(s, folder)) reportSettingsNotSaved(folder, errno);
+    Module8::KeepSettings(s, platform::programFolders());
     done(QDialog::Accepted);
 }
 

@@ -13,6 +13,7 @@
 #include "toolwindows/FolderListing.h"
 #include "toolwindows/FolderTree.h"
 #include "toolwindows/ThumbnailGrid.h"
+#include "platform/Folders.h"
 #include "platform/Ports.h"
 #include "widgets/PropertyBag.h"
 #include "platform/QtImage.h"
@@ -354,8 +355,8 @@ void fToolBrowser::Form_Load()
     const size_t first = text.find_first_not_of(' ');
     const std::string folder = first == std::string::npos ? std::string() : text.substr(first);
     s.BrowserFolder.assign(folder);
-    std::error_code ec;
-    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) fd->setSelectedFolder(QString::fromStdString(folder));
+    // The pictures folder of a first start is made to be shown.
+    if (platform::makePicturesFolderIfNamed(folder)) fd->setSelectedFolder(QString::fromStdString(folder));
     // 6, 7. The roll-up button reads "0" until the start-up rolls it up.
     RolledUp_ = s.BrowserBoxCollapsed;
     StopFlag_ = true;

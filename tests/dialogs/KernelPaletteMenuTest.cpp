@@ -31,7 +31,7 @@ struct KernelPaletteMenus : ::testing::Test {
     {
         ASSERT_TRUE(programDir.isValid() && runtimeDir.isValid());
         StartOptions o;
-        o.programFolder = programDir.path().toStdString();
+        o.folders = platform::ProgramFolders::inOne(programDir.path().toStdString());
         o.runtimeFolder = runtimeDir.path().toStdString();
         shell = std::make_unique<mStart>(o);
         ASSERT_TRUE(shell->StartApplication());

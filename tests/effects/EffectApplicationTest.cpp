@@ -282,7 +282,7 @@ TEST(EffectMenus, ItemsRunTheirEffectsLabelledWithTheirCaptions)
     platform::TestPorts ports;
     platform::setProgramFolder(programDir.path().toStdString());
     StartOptions o;
-    o.programFolder = programDir.path().toStdString();
+    o.folders = platform::ProgramFolders::inOne(programDir.path().toStdString());
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
     ASSERT_TRUE(shell.StartApplication());

@@ -525,7 +525,7 @@ TEST(OpenCommand, FolderFallbackPathAndFolderKept)
     platform::TestPorts ports;
     platform::FakeFileDialogs& dialog = ports.pictureDialogs;
     StartOptions o;
-    o.programFolder = programDir.path().toStdString();
+    o.folders = platform::ProgramFolders::inOne(programDir.path().toStdString());
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
     ASSERT_TRUE(shell.StartApplication());

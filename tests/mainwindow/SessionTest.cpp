@@ -35,7 +35,7 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     platform::TestPorts ports;
     platform::FakeFileDialogs& dialog = ports.pictureDialogs;
     StartOptions o;
-    o.programFolder = programDir.path().toStdString();
+    o.folders = platform::ProgramFolders::inOne(programDir.path().toStdString());
     o.runtimeFolder = runtimeDir.path().toStdString();
     mStart shell(o);
 
@@ -91,5 +91,5 @@ TEST(Session, SplashStartsTheProgramAndKeysReachTheCommands)
     ports.messageBoxes.answers.push_back(platform::MsgResult::No);
     shell.menus().item("mnuExit", -1)->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(fs::exists(Module8::SettingsFile(o.programFolder)));
+    EXPECT_TRUE(fs::exists(Module8::SettingsFile(o.folders.settings)));
 }

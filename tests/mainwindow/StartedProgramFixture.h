@@ -42,7 +42,7 @@ struct StartedProgramFixture : ::testing::Test {
     StartOptions options() const
     {
         StartOptions o;
-        o.programFolder = program;
+        o.folders = platform::ProgramFolders::inOne(program.string());
         o.runtimeFolder = runtime;
         o.measure = characterTextWidth;
         return o;

@@ -92,7 +92,7 @@ TEST_F(StartupFixture, SecondCopyIsRefusedAndTheFirstRunsOn)
     platform::FakeMessageBoxes& secondMessages = messages;
     messages.shown.clear();
     StartOptions o;
-    o.programFolder = program;
+    o.folders = platform::ProgramFolders::inOne(program.string());
     o.runtimeFolder = runtime;
     mStart second(o);
     fSplash splash;
@@ -127,7 +127,7 @@ TEST_F(StartupFixture, SnapshotsLeftByAnEarlierRunGoOnlyWhenNoOtherCopyRuns)
     // A snapshot of the running copy survives the start of a second one.
     touch(temp / "b000100.dat");
     StartOptions o;
-    o.programFolder = program;
+    o.folders = platform::ProgramFolders::inOne(program.string());
     o.runtimeFolder = runtime;
     messages.shown.clear();
     mStart second(o);

@@ -424,6 +424,33 @@ TEST_F(Stamps, ListingComparesExtensionsWithoutCase)
     EXPECT_EQ(stampEntryCaption("Moon.BMP"), "Moon");
 }
 
+// Where the user's own folders stand in for the program folder, the
+// user's stamps are listed beside the shipped ones; one of the user's with
+// a shipped one's name stands for it, and each is read from its own folder.
+TEST_F(Stamps, TheUsersOwnStampsAreListedBesideTheShippedOnes)
+{
+    platform::ProgramFolders folders = platform::ProgramFolders::inOne(program.string());
+    folders.perUser = true;
+    folders.shipped = (program / "share").string();
+    folders.userFiles = (program / "own").string();
+    platform::setProgramFolders(folders);
+    const fs::path shipped = program / "share/Stamps", own = program / "own/Stamps";
+    fs::create_directories(shipped);
+    fs::create_directories(own);
+    writeGif(shipped / "Leaf.gif", picture(5, 5, qRgb(0, 90, 0)));
+    writeGif(shipped / "star.gif", picture(6, 6, qRgb(0, 0, 90)));
+    writeGif(own / "star.gif", picture(7, 7, qRgb(90, 0, 0)));
+    writeGif(own / "moon.gif", picture(8, 8, qRgb(9, 9, 9)));
+    makePanel();
+    panel->Stamp_Init();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Leaf", "moon", "star"}));
+    EXPECT_EQ(panel->flStampFolders, (std::vector<std::string>{shipped.string(), own.string(), own.string()}));
+    panel->cbStamps->setCurrentIndex(2);
+    panel->cbStamps_Click();
+    EXPECT_EQ(StampBits().width(), 7);
+    EXPECT_EQ(stampPixel(4, 4), 90);
+}
+
 TEST_F(Stamps, WithoutStampPicturesBuiltInStampOneStays)
 {
     makePanel();

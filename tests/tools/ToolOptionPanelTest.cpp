@@ -276,7 +276,7 @@ TEST(OptionPanelRestart, AnOptionTypedInSurvivesARestart)
     platform::TestPorts ports;
     platform::setProgramFolder(program.string());
     StartOptions o;
-    o.programFolder = program;
+    o.folders = platform::ProgramFolders::inOne(program.string());
     o.runtimeFolder = runtimeDir.path().toStdString();
     o.measure = characterTextWidth;
     {

@@ -1,11 +1,15 @@
 // tq-drive: runs the program end to end for the project's own tests.
 //
-//   tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]
-//            [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]
-//            [--peak-memory]
+//   tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...
+//            [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]
+//            [--carry-on] [--times] [--peak-memory] [--stay]
 //
 // Starts the main window on the offscreen platform with DIR as the program
-// folder, opens the picture as a document, runs the steps in the order given
+// folder (or, with --executable-folder, with the folders the program's own
+// rule finds for an executable in DIR: an installed copy or a folder the
+// user may not write sends its files to the user's own folders, from HOME
+// and the XDG variables; platform/Folders.h), opens the picture as a
+// document, runs the steps in the order given
 // (--key KEY hands a command key to the dispatcher that accepts it, with the
 // key as the label of the step it records; the other steps are listed by
 // --help), and saves the active document. Every message box is written to
@@ -18,7 +22,10 @@
 // written to stderr as "tq-drive: time: STEP MS ms". With --peak-memory the
 // most memory the driver's process held (its peak resident set, VmHWM; the
 // decoders are processes of their own) is written to stderr at the end, as
-// "tq-drive: peak memory: KB kB".
+// "tq-drive: peak memory: KB kB". With --stay the driver then writes
+// "tq-drive: staying" to stderr and runs on, as the program does, until
+// the session ends it (SIGTERM or SIGHUP, which end it as the program's
+// Exit does, without questions) instead of closing its window itself.
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -33,9 +40,11 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
+#include "platform/SessionEnd.h"
 #include "program/ProgramStart.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -187,6 +196,7 @@ const Register readSnapshotsFlag({"--read-snapshots", 0, "", {}, readSnapshots})
 
 struct Options {
     std::string programFolder;
+    std::string executableFolder;
     std::string open;
     std::vector<Step> steps;
     std::string save;
@@ -194,6 +204,7 @@ struct Options {
     bool carryOn = false;
     bool times = false;
     bool peakMemory = false;
+    bool stay = false;
 };
 
 // The process's peak resident set in kB (VmHWM); -1 when it cannot be read.
@@ -209,14 +220,20 @@ long long peakResidentKb()
 int usage(const std::string& problem)
 {
     std::cerr << "tq-drive: " << problem << "\n"
-              << "usage: tq-drive --program-folder DIR --open FILE [STEP]... [--save FILE]\n"
-              << "                [--answer ok|cancel|yes|no|abort|retry|ignore] [--carry-on] [--times]\n"
-              << "                [--peak-memory]\n"
+              << "usage: tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...\n"
+              << "                [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]\n"
+              << "                [--carry-on] [--times] [--peak-memory] [--stay]\n"
+              << "  --program-folder: every file of the program's in DIR\n"
+              << "  --executable-folder: the folders the program finds for an executable in DIR\n"
+              << "              (the user's own, from HOME and the XDG variables, where DIR is an\n"
+              << "              installed copy's or one the user may not write)\n"
               << "  --carry-on: a warning or error box does not end the run; the exit status is\n"
               << "              then 1 when any was shown\n"
               << "  --times:    each step's wall time to stderr, \"tq-drive: time: STEP MS ms\"\n"
               << "  --peak-memory: the process's peak resident set to stderr at the end,\n"
               << "              \"tq-drive: peak memory: KB kB\" (the decoders not counted)\n"
+              << "  --stay:     after the steps and the save, \"tq-drive: staying\" to stderr, then\n"
+              << "              run until SIGTERM or SIGHUP ends the program as its Exit does\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
               << "steps, run in the order given:\n";
@@ -275,17 +292,23 @@ int run(const Options& o)
     } echo(ports.messageBoxes);
     platform::ScopedPorts scope(platform::Ports{.messageBoxes = &echo});
 
-    std::error_code ec;
-    fs::create_directories(o.programFolder, ec);
-    platform::setProgramFolder(o.programFolder);
+    if (!o.executableFolder.empty()) {
+        platform::setProgramFolders(platform::findProgramFolders(platform::executablePlace(o.executableFolder)));
+    } else {
+        std::error_code ec;
+        fs::create_directories(o.programFolder, ec);
+        platform::setProgramFolder(o.programFolder);
+    }
     platform::tempFolder();
     QTemporaryDir runtime;
     if (!runtime.isValid()) return fail("start", "no runtime folder");
 
     StartOptions start;
-    start.programFolder = o.programFolder;
+    start.folders = platform::programFolders();
     start.runtimeFolder = runtime.path().toStdString();
     mStart shell(start);
+    // As the program does: the session's end ends it as Exit does.
+    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
     const auto& shown = ports.messageBoxes.shown;
     if (!shell.StartApplication()) return fail("start", shown.empty() ? "not started" : shown.back().text);
     Drive d{shell, *shell.main(), ports, o.answer};
@@ -334,6 +357,10 @@ int run(const Options& o)
             return fail("save " + o.save, mBitmap::saveFailureMessage(o.save, saved));
     }
     if (o.peakMemory) std::cerr << "tq-drive: peak memory: " << peakResidentKb() << " kB\n";
+    if (o.stay) {
+        std::cerr << "tq-drive: staying" << std::endl;
+        while (!shell.unloaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return o.carryOn && d.warningSince(0) ? 1 : 0;
 }
 
@@ -387,8 +414,14 @@ int main(int argc, char** argv)
             o.peakMemory = true;
             continue;
         }
+        if (a == "--stay") {
+            o.stay = true;
+            continue;
+        }
         if (a == "--program-folder" && hasValue)
             o.programFolder = argv[++i];
+        else if (a == "--executable-folder" && hasValue)
+            o.executableFolder = argv[++i];
         else if (a == "--open" && hasValue)
             o.open = argv[++i];
         else if (a == "--save" && hasValue)
@@ -413,7 +446,8 @@ int main(int argc, char** argv)
             return usage("unexpected argument: " + a);
         }
     }
-    if (o.programFolder.empty()) return usage("--program-folder is required");
+    if (o.programFolder.empty() == o.executableFolder.empty())
+        return usage("one of --program-folder and --executable-folder is required");
     if (o.open.empty()) return usage("--open is required");
 
     // Always headless: a desktop session's own platform would show the

@@ -1,0 +1,276 @@
+// End to end through tq-drive, as an installed copy runs for a user: the
+// executable in a bin folder the user may not write beside its data folder
+// (or a read-only copy of the program folder), HOME and the XDG folders the
+// test's own. Undo, settings and a new picture's save work, two homes share
+// nothing, the session's end keeps what Exit keeps, and a file the user may
+// not reach is refused with that reason.
+#include "DriveFixture.h"
+#include "PermissionBoundUser.h"
+#include "TempFolder.h"
+
+#include "program/Settings.h"
+#include "program/SettingsFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace tq {
+namespace {
+
+mode_t modeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The recent files a settings file keeps, newest first, unused ones left out.
+std::vector<std::string> recentIn(const fs::path& settingsFolder)
+{
+    Settings s;
+    std::vector<std::string> recent;
+    if (Module8::LoadSettings(s, settingsFolder) != Module8::SettingsLoad::Loaded) return {"<no settings file>"};
+    for (const RecentFileEntry& e : s.RecentFiles)
+        if (!e.isUnassigned() && !e.isBlank()) recent.push_back(e.text());
+    return recent;
+}
+
+class DriveUserFolders : public DriveFixture {
+protected:
+    void SetUp() override
+    {
+        DriveFixture::SetUp();
+        fs::create_directories(bin);
+        fs::create_directories(share);
+        // Installed: nobody writes into bin, root included.
+        ::chmod(bin.c_str(), 0555);
+    }
+    void TearDown() override { ::chmod(bin.c_str(), 0755); }
+
+    // The environment of a user whose home is `home`, the XDG variables
+    // unset (their defaults under the home), unless given.
+    QProcessEnvironment userEnv(const fs::path& home) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) env.remove(QString::fromLatin1(v));
+        return env;
+    }
+    // tq-drive for the installed copy (or `executableFolder`); with
+    // `sig`, once it says it stays, the session's end is sent to it.
+    DriveRun installed(const QStringList& args, const QProcessEnvironment& env, int sig = 0,
+                       const std::string& executableFolder = {}, const std::function<void()>& inChild = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardError);
+        p.setChildProcessModifier([&inChild] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (inChild) inChild();
+        });
+        p.start(QStringLiteral(TQ_DRIVE_PATH),
+                QStringList{"--executable-folder",
+                            QString::fromStdString(executableFolder.empty() ? bin.string() : executableFolder)} +
+                    args);
+        std::string err;
+        if (sig != 0) {
+            while (err.find("tq-drive: staying") == std::string::npos && p.waitForReadyRead(120000))
+                err += p.readAllStandardError().toStdString();
+            EXPECT_NE(err.find("tq-drive: staying"), std::string::npos) << err;
+            ::kill(pid_t(p.processId()), sig);
+        }
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        err += p.readAllStandardError().toStdString();
+        return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, err};
+    }
+
+    testing::TempFolder t{"tq-drive-user"};
+    const fs::path bin = t / "usr/bin";
+    const fs::path share = t / "usr/share/talvex-quarlend";
+};
+
+} // namespace
+
+TEST_F(DriveUserFolders, UndoToTheStartAndRedoThenSaveWithTheProgramFolderReadOnly)
+{
+    const fs::path home = t / "home";
+    const DriveRun r = installed({"--open", path("in.png"), "--key", "INVERT", "--key", "GRAYSCALE", "--key", "UNDO",
+                                  "--key", "UNDO", "--key", "REDO", "--key", "REDO", "--save", path("out.bmp")},
+                                 userEnv(home));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(path("out.bmp"), expected({"INVERT", "GRAYSCALE"}));
+    EXPECT_EQ(r.err.find("cannot be"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(bin));
+    // The snapshots were kept in the user's cache (and went with the
+    // document); the settings in the user's configuration folder.
+    for (const fs::path& made : {home / ".cache", home / ".cache/talvex-quarlend", home / ".cache/talvex-quarlend/Temp",
+                                 home / ".config/talvex-quarlend"})
+        EXPECT_EQ(modeOf(made), 0700u) << made;
+    EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty());
+    EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"), std::vector<std::string>{path("in.png").toStdString()});
+}
+
+TEST_F(DriveUserFolders, SettingsAreKeptAcrossRunsAndTwoHomesShareNothing)
+{
+    const fs::path first = t / "first-home", second = t / "second-home";
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(QFile::copy(path("in.png"), path(name)));
+    ASSERT_EQ(installed({"--open", path("a.png")}, userEnv(first)).exitCode, 0);
+    ASSERT_EQ(installed({"--open", path("b.png")}, userEnv(first)).exitCode, 0);
+    const fs::path firstSettings = first / ".config/talvex-quarlend";
+    EXPECT_EQ(recentIn(firstSettings),
+              (std::vector<std::string>{path("b.png").toStdString(), path("a.png").toStdString()}));
+
+    const QByteArray kept = bytesOf(QString::fromStdString((firstSettings / "tqStart.up").string()));
+    ASSERT_EQ(installed({"--open", path("c.png")}, userEnv(second)).exitCode, 0);
+    EXPECT_EQ(recentIn(second / ".config/talvex-quarlend"), std::vector<std::string>{path("c.png").toStdString()});
+    EXPECT_EQ(bytesOf(QString::fromStdString((firstSettings / "tqStart.up").string())), kept);
+    // Folders named by the XDG variables are the user's wherever they are.
+    QProcessEnvironment own = userEnv(t / "third-home");
+    own.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((t / "own/config").string()));
+    ASSERT_EQ(installed({"--open", path("a.png")}, own).exitCode, 0);
+    EXPECT_EQ(recentIn(t / "own/config/talvex-quarlend"), std::vector<std::string>{path("a.png").toStdString()});
+    EXPECT_FALSE(fs::exists(t / "third-home/.config"));
+    EXPECT_TRUE(fs::is_empty(bin));
+}
+
+TEST_F(DriveUserFolders, ANewPictureIsSavedInThePicturesFolderOfAFreshUser)
+{
+    const fs::path home = t / "home";
+    fs::create_directories(home / ".config");
+    std::ofstream((home / ".config/user-dirs.dirs").string()) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const DriveRun r = installed({"--open", path("in.png"), "--new", "5,4,white", "--key", "SAVE"}, userEnv(home));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage saved(QString::fromStdString((home / "Bilder/New.bmp").string()));
+    EXPECT_EQ(saved.size(), QSize(5, 4));
+    Settings s;
+    ASSERT_EQ(Module8::LoadSettings(s, home / ".config/talvex-quarlend"), Module8::SettingsLoad::Loaded);
+    EXPECT_EQ(s.OpenFolder.text(), (home / "Bilder").string() + "/");
+}
+
+TEST_F(DriveUserFolders, TheSessionsEndKeepsWhatExitKeepsAndAsksNothing)
+{
+    const QByteArray before = bytesOf(path("in.png"));
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const fs::path home = t / ("home-" + std::to_string(sig));
+        const DriveRun r = installed({"--open", path("in.png"), "--key", "INVERT", "--stay"}, userEnv(home), sig);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("Do you want to save it"), std::string::npos) << r.err;
+        EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"), std::vector<std::string>{path("in.png").toStdString()});
+        EXPECT_TRUE(fs::is_directory(home / ".cache/talvex-quarlend/Temp"));
+        EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty()) << "a snapshot was left";
+        EXPECT_EQ(bytesOf(path("in.png")), before) << "the changed picture was written";
+    }
+}
+
+// Run as a user the permission bits bind ("nobody" when the tests run as
+// root): a copy of the program folder that user may not write keeps the
+// user's files in the user's folders, and files the user may not reach
+// are refused with why.
+TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
+{
+    const fs::path work = t / "work";
+    fs::create_directories(work / "copy");
+    fs::create_directories(work / "home");
+    fs::create_directories(work / "runtime");
+    fs::create_directories(work / "shut/inner");
+    ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "shut/inner/photo.png").string())));
+    ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "secret.png").string())));
+    ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "plain.png").string())));
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        for (const auto& e : fs::recursive_directory_iterator(work)) ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0);
+        ASSERT_EQ(::chown(work.c_str(), uid, gid), 0);
+        // The test's own folder may be passed through, not listed.
+        ::chmod(t.path().c_str(), 0711);
+        // The user must reach the test's folder and run the driver from its
+        // place; a run whose temporary folder that user may not enter
+        // cannot try this.
+        std::string why;
+        const std::optional<std::string> reach = testing::runBoundByPermissions(
+            work,
+            [&](const fs::path&) {
+                return std::string(::access(work.c_str(), X_OK) == 0 && ::access(TQ_DRIVE_PATH, X_OK) == 0 ? "yes"
+                                                                                                           : "no");
+            },
+            why);
+        if (!reach) GTEST_SKIP() << why;
+        if (*reach != "yes") GTEST_SKIP() << "\"nobody\" cannot reach " << work << " or the driver";
+    }
+    ::chmod((work / "copy").c_str(), 0555);
+    ::chmod((work / "runtime").c_str(), 0700);
+    ::chmod((work / "secret.png").c_str(), 0200);
+    ::chmod((work / "shut").c_str(), 0600);
+    const auto asTheUser = [uid, gid] {
+        if (::geteuid() != 0) return;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(97);
+    };
+    QProcessEnvironment env = userEnv(work / "home");
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString((work / "home").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((work / "runtime").string()));
+    const auto in = [&](const char* name) { return QString::fromStdString((work / name).string()); };
+
+    const DriveRun plain =
+        installed({"--open", in("plain.png"), "--key", "INVERT"}, env, 0, (work / "copy").string(), asTheUser);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(fs::is_empty(work / "copy"));
+    EXPECT_TRUE(fs::is_regular_file(work / "home/.config/talvex-quarlend/tqStart.up"));
+
+    const std::string denied = std::strerror(EACCES);
+    struct Case {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"secret.png", (work / "secret.png").string() + "\r\n\r\nThis file cannot be read: " + denied + "."},
+        {"shut/inner/photo.png",
+         (work / "shut/inner/photo.png").string() + "\r\n\r\nThe folder " + (work / "shut").string() +
+             " cannot be searched: " + denied + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriveRun r = installed({"--open", in(c.name)}, env, 0, (work / "copy").string(), asTheUser);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Unexpected error loading image"), std::string::npos) << r.err;
+    }
+    ::chmod((work / "shut").c_str(), 0700);
+}
+
+} // namespace tq

@@ -312,8 +312,19 @@ TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
     } writableAgain{moved};
     makeReadOnly(moved);
 
+    // Run as a user whose own folders are all fresh and empty.
+    QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        const fs::path own = folder / "user" / var;
+        fs::create_directories(own);
+        user.insert(QString::fromLatin1(var), QString::fromStdString(own.string()));
+    }
+
     // A PNG the program decodes itself, and an X pixmap that the launcher's
-    // module (Qt's reader, beside the launcher) decodes.
+    // module (Qt's reader, beside the launcher) decodes. Each is changed
+    // twice, undone to the start and redone once, so the undo snapshots are
+    // written and read back beside a read-only install: the picture saved is
+    // the first change alone.
     const QImage picture = smallPicture();
     for (const char* format : {"png", "xpm"}) {
         SCOPED_TRACE(format);
@@ -323,8 +334,11 @@ TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
         const Ran ran = run((moved / "bin/tq-drive").string(),
                             {QStringLiteral("--program-folder"), QString::fromStdString((folder / "program").string()),
                              QStringLiteral("--open"), QString::fromStdString(in.string()), QStringLiteral("--key"),
-                             QStringLiteral("INVERT"), QStringLiteral("--save"),
-                             QString::fromStdString(out.string())});
+                             QStringLiteral("INVERT"), QStringLiteral("--key"), QStringLiteral("FLIPH"),
+                             QStringLiteral("--key"), QStringLiteral("UNDO"), QStringLiteral("--key"),
+                             QStringLiteral("UNDO"), QStringLiteral("--key"), QStringLiteral("REDO"),
+                             QStringLiteral("--save"), QString::fromStdString(out.string())},
+                            user);
         ASSERT_EQ(ran.status, 0) << ran.output;
         const QImage saved(QString::fromStdString(out.string()));
         ASSERT_EQ(saved.size(), picture.size());

@@ -43,7 +43,11 @@ SANITIZER_ENV = \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-seeds bench clean
+# `make deb` makes the Debian package of the Release build with CPack
+# (packaging/CMakeLists.txt): $(BUILD_DIR)/talvex-quarlend_<version>_<arch>.deb,
+# its dependencies found from the libraries its executables link.
+
+.PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-seeds bench deb clean
 
 all: build
 
@@ -88,6 +92,9 @@ fuzz: deps
 
 fuzz-seeds: build
 	./$(BUILD_DIR)/tests/tq-fuzz-seeds fuzz
+
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x $$b ] && [ -f $$b ] && $$b; done

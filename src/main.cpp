@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     // picture is decoded in a process the launcher forks from itself.
     tq::startProgram(argc, argv);
     QApplication app(argc, argv);
+    // The desktop entry's name (the build's TQ_APP_ID): a Wayland session
+    // shows the program's windows under that entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TQ_APP_ID));
     tq::programContext();
     // The private temporary folder is made once, before anything needs it.
     tq::platform::tempFolder();

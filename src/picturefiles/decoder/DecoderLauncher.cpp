@@ -27,9 +27,18 @@
 #include <set>
 #include <string>
 
+// The install's launcher folder as a path from its executables' folder
+// (bin to libexec/talvex-quarlend), set by the build from the folders the
+// install was configured with (the top CMakeLists.txt).
+#ifndef TQ_INSTALLED_LAUNCHER_FOLDER
+#error "TQ_INSTALLED_LAUNCHER_FOLDER: the build sets it for this file"
+#endif
+
 namespace tq::decoders {
 
 namespace {
+
+constexpr const char* kInstalledLauncherFolder = TQ_INSTALLED_LAUNCHER_FOLDER;
 
 std::map<std::string, PictureDecode>& namedDecodes()
 {
@@ -105,7 +114,18 @@ std::string launcherExecutableFor(const std::string& decodeName)
 {
     const std::string& own = ownExecutable();
     if (own.empty() || !(decodeName.empty() || decodeName == "-")) return own;
-    return own.substr(0, own.rfind('/') + 1) + kLauncherExecutable;
+    return leanLauncherFor(own);
+}
+
+std::string leanLauncherFor(const std::string& executable)
+{
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+    // The one beside it first: an executable of the build has its own copy
+    // there, made with it, which an install that happens to lie above the
+    // build folder must not stand in for.
+    const std::string beside = folder + kLauncherExecutable;
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + kInstalledLauncherFolder + "/" + kLauncherExecutable;
 }
 
 void keepOnly(int keep)

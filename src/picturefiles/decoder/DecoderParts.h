@@ -26,9 +26,10 @@ inline constexpr const char* kLauncherArgument = "--picture-decoders-launcher";
 // bind again, in each decoder, every call its decode makes.
 inline constexpr const char* kBindAtLoad = "LD_BIND_NOW";
 
-// The executable that launches the program's decoders, shipped beside the
-// program's own (and beside every executable of the build that reads a
-// picture): it links only what decodes.
+// The executable that launches the program's decoders: it links only what
+// decodes. In the build it lies beside every executable that reads a
+// picture; installed, it lies with its module in a folder of the program's
+// own under libexec, off everyone's PATH (leanLauncherFor).
 inline constexpr const char* kLauncherExecutable = "talvex-quarlend-decoders";
 
 // The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
@@ -48,10 +49,15 @@ PictureDecode findDecode(const std::string& name);
 void rememberOwnExecutable();
 const std::string& ownExecutable();
 // The executable a launcher of decode is started from: the lean launcher
-// beside the program's executable for the program's decode, the program's
-// own executable for a decode a test named (found there by its name);
-// empty until startPictureDecoders has run.
+// (leanLauncherFor) for the program's decode, the program's own executable
+// for a decode a test named (found there by its name); empty until
+// startPictureDecoders has run.
 std::string launcherExecutableFor(const std::string& decodeName);
+// The lean launcher for the executable at `executable`: the one beside it
+// where there is one it may run, as in the build; else an installed
+// program's, in the install's libexec folder found from the executable's
+// own folder, so that an install moved whole to another prefix finds it.
+std::string leanLauncherFor(const std::string& executable);
 
 // A forked process keeps the first three descriptors and `keep`, which
 // becomes kChannel; every other one it inherited is closed.

@@ -4,8 +4,9 @@
 // takes over reaches nothing.
 //
 // How:
-// - A launcher is started from an executable of its own, shipped beside
-//   the program's (DecoderParts.h, kLauncherExecutable), that links only
+// - A launcher is started from an executable of its own, beside the
+//   program's in the build and in the install's libexec folder installed
+//   (DecoderParts.h, kLauncherExecutable, leanLauncherFor), that links only
 //   what decodes: the picture libraries and the program's picture code,
 //   none of its windows or printing, and none of Qt: Qt's picture reader,
 //   which decodes the platform loader's formats and brings Qt's GUI

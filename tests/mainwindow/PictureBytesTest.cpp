@@ -13,11 +13,13 @@
 // interposer on the C library's calls would miss its own inner reads; and
 // the decoders' reads of the same files show that the record saw them.
 #include "mainwindow/CommandFixture.h"
+#include "export/WebSave.h"
 #include "export/fProperties.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/OpenPreviewDialog.h"
 #include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/formats/SavePicture.h"
+#include "platform/Folders.h"
 #include "platform/OneFileDialog.h"
 #include "program/Settings.h"
 #include "toolwindows/fToolBrowser.h"
@@ -61,6 +63,8 @@ constexpr const char* kTracedRun = "TQ_PICTURE_BYTES_TRACED";
 constexpr const char* kExtensions[] = {"png", "jpg", "bmp", "gif", "tif"};
 // The memory file pasted bytes are handed over in (PictureBytes.cpp).
 constexpr const char* kPastedBytes = "/memfd:tq-picture-bytes";
+// The optimised save's preset of a PNG of 256 colours.
+constexpr int kPngOf256Colours = 13;
 
 // The calls that read what a descriptor holds.
 const std::set<std::string> kReadingCalls = {"read",  "pread64", "readv",  "preadv",         "preadv2",
@@ -68,9 +72,9 @@ const std::set<std::string> kReadingCalls = {"read",  "pread64", "readv",  "prea
 
 class PictureBytesStayInDecoders : public testing::CommandFixture {
 protected:
-    // The steps, in the traced run: an open of each picture, the open
-    // dialog's preview of each, the thumbnail browser's grid of their
-    // folder, a paste, and Image Properties of an opened picture.
+    // The steps, in the traced run: an open of each picture, Image
+    // Properties of one, the open dialog's preview of each, the thumbnail
+    // browser's grid of their folder, a paste, and an optimised save.
     void readEveryWay(const std::string& folder, const std::string& clipboard)
     {
         programSettings() = defaultSettings(programDir.path().toStdString());
@@ -125,6 +129,16 @@ protected:
         main->MenuExec("CREATEFROMCLIPBOARD");
         EXPECT_EQ(documentCount(), before + 1) << "pasted";
         EXPECT_TRUE(ports.messageBoxes.shown.empty());
+
+        // The optimised save of a palette picture as a PNG, and its preview,
+        // read back from the file it wrote.
+        WebSaveState state;
+        chooseWebSavePreset(state, kPngOf256Colours, false);
+        const WebSaveResult saved =
+            OptimizeToFile(state, testing::makePicture(7, 5), WebSaveChecks{}, folder + "/optimised.png", 1);
+        EXPECT_TRUE(saved.written) << saved.statusText;
+        ASSERT_TRUE(saved.preview.has_value());
+        EXPECT_EQ(saved.preview->width, 7);
     }
 };
 
@@ -165,14 +179,16 @@ std::set<long long> threadsOf(long long first, const fs::path& records)
 }
 
 // Whether a call's arguments name a picture: a descriptor of one (strace
-// shows each with the file behind it, "5</path/of/file>"), or its path.
+// shows each with the file behind it, "5</path/of/file>"), or its path; a
+// picture of the folder, the pasted bytes, or a picture the program made
+// in its private folder on its way to a file (platform/Folders.h).
 bool onAPicture(const Call& c, const std::string& folder)
 {
     for (const char* before : {"<", "\""})
         if (c.arguments.find(before + folder + "/") != std::string::npos ||
             c.arguments.find(before + std::string(kPastedBytes)) != std::string::npos)
             return true;
-    return false;
+    return c.arguments.find(std::string("/") + platform::kTempBitmapName) != std::string::npos;
 }
 
 TEST_F(PictureBytesStayInDecoders, TheProgramsOwnThreadsReadNoByteOfAPicture)

@@ -18,12 +18,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <unistd.h>
 
 namespace tq::testing {
+
+// The first step of a double whose picture is not the file's (it tells what
+// it found as a picture of its own): it reads no header, as a decoder reads
+// none of a format it has no reader of, so that the picture it hands over
+// is judged by the read's budget alone, not by the file's sides.
+inline std::optional<PictureSize> noSidesTold(const PictureFile&, const PictureRequest&) { return std::nullopt; }
 
 // The word that makes a file's decode die, looked for in its name only, so
 // that no temporary folder's name can carry it in.

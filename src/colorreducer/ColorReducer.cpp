@@ -70,14 +70,21 @@ private:
 
 } // namespace
 
+int32_t ColorReducer::Reduce(const DibRecord& source, int32_t outputKind, int32_t colorMode, int32_t bitsPerPixel,
+                             int32_t paletteFlags, int32_t ditherFlags)
+{
+    if (!SetConversion(outputKind, colorMode, bitsPerPixel, paletteFlags, ditherFlags)) return 0;
+    if (!validSource(source)) return 0;
+    // Reduced straight from the caller's picture: no copy is needed for one call.
+    return convertFrom(source);
+}
+
 int32_t ColorReducer::ReduceToFile(const DibRecord& source, const std::string& path, int32_t outputKind,
                                    int32_t colorMode, int32_t bitsPerPixel, int32_t paletteFlags,
                                    int32_t ditherFlags, int32_t left, int32_t top, int32_t width, int32_t height)
 {
     if (!SetConversion(outputKind, colorMode, bitsPerPixel, paletteFlags, ditherFlags)) return 0;
-    if (!wholePicture(left, top, width, height) || !validSource(source)) return 0;
-    // Reduced straight from the caller's picture: no copy is needed for one call.
-    if (!convertFrom(source)) return 0;
+    if (!wholePicture(left, top, width, height) || !validSource(source) || !convertFrom(source)) return 0;
     switch (outputKind) {
     case kOutputBmp: return SaveBmp(path);
     case kOutputGif: return SaveGif(path);

@@ -10,6 +10,9 @@
 //     -1, -1, -1, -1), which writes the output kind's file;
 //   - or the chain SetConversion, SetSource, SetTransform, Convert, then a
 //     writer (SaveBmp, SaveGif, SaveGifInterlaced).
+// Reduce(source, kind, mode, bits, palette, dither) converts as the one
+// call does and writes nothing: the result (below) is the caller's to
+// write in a format of its own.
 // The four -1s (the whole picture) and the two zeros after the transform
 // flags are the only values accepted there.
 //
@@ -135,6 +138,9 @@ public:
     int32_t ReduceToFile(const DibRecord& source, const std::string& path, int32_t outputKind, int32_t colorMode,
                          int32_t bitsPerPixel, int32_t paletteFlags, int32_t ditherFlags, int32_t left = -1,
                          int32_t top = -1, int32_t width = -1, int32_t height = -1);
+
+    int32_t Reduce(const DibRecord& source, int32_t outputKind, int32_t colorMode, int32_t bitsPerPixel,
+                   int32_t paletteFlags, int32_t ditherFlags);
 
     int32_t SetConversion(int32_t outputKind, int32_t colorMode, int32_t bitsPerPixel, int32_t paletteFlags,
                           int32_t ditherFlags);

@@ -217,15 +217,15 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
         result.statusText = kWebSaveCannotApply;
         return result;
     }
-    // A BMP is re-saved in its format by FreeImage: it goes to the private
-    // temporary folder first, so the target only ever receives the finished file.
-    const std::string target = bmp ? uniquePictureTempName(platform::kTempBitmapName) : path;
-
+    // A BMP is written in its format by FreeImage from the reducer's result
+    // (mBitmap::saveReduced): no file of it is written or read on the way.
     int32_t status = 0;
     errno = 0;
     if (transform == 0) {
-        status = reducer.ReduceToFile(picture, target, state.OutputKind, state.ColorMode, state.BitDepth,
-                                      state.PaletteFlags, state.DitherFlags, -1, -1, -1, -1);
+        status = bmp ? reducer.Reduce(picture, state.OutputKind, state.ColorMode, state.BitDepth, state.PaletteFlags,
+                                      state.DitherFlags)
+                     : reducer.ReduceToFile(picture, path, state.OutputKind, state.ColorMode, state.BitDepth,
+                                            state.PaletteFlags, state.DitherFlags, -1, -1, -1, -1);
     } else {
         status = reducer.SetConversion(state.OutputKind, state.ColorMode, state.BitDepth, state.PaletteFlags,
                                        state.DitherFlags);
@@ -234,44 +234,33 @@ WebSaveResult OptimizeToFile(WebSaveState& state, const DibRecord& picture, cons
         if (status) status = reducer.Convert();
         if (status) {
             switch (state.OutputKind) {
-            case ColorReducer::kOutputBmp: status = reducer.SaveBmp(target); break;
-            case ColorReducer::kOutputGif: status = reducer.SaveGif(target); break;
-            case ColorReducer::kOutputGifInterlaced: status = reducer.SaveGifInterlaced(target); break;
+            case ColorReducer::kOutputBmp: break;
+            case ColorReducer::kOutputGif: status = reducer.SaveGif(path); break;
+            case ColorReducer::kOutputGifInterlaced: status = reducer.SaveGifInterlaced(path); break;
             default: status = 0; break;
             }
         }
     }
-    // A conversion that was made but not written is a failed write, of the
-    // target, or of the temporary BMP on its way there.
+    // A conversion that was made but not written is a failed write.
     const int reducerError = errno;
-    const auto failed = [&] {
+    const std::optional<mBitmap::ReducedFormat> format = mBitmap::reducedFormat(bmp ? state.SaveFormat : 0);
+    if (!status) {
         if (reducer.converted())
-            writeFailed(result, target, reducerError);
+            writeFailed(result, path, reducerError);
         else
             result.statusText = kWebSaveCannotApply;
-    };
-
-    const std::optional<mBitmap::ReducedFormat> format = mBitmap::reducedFormat(bmp ? state.SaveFormat : 0);
+        return result;
+    }
     if (bmp) {
-        if (!status) {
-            removeFileQuietly(target);
-            failed();
-            return result;
-        }
-        const mBitmap::OptimisedWrite written = mBitmap::resaveReducedBitmap(target, state.SaveFormat, path);
-        const int error = errno;
-        removeFileQuietly(target);
+        const mBitmap::OptimisedWrite written = mBitmap::saveReduced(reducer, state.SaveFormat, path);
         if (written == mBitmap::OptimisedWrite::NotMade) {
-            writeFailed(result, target, 0);
+            result.statusText = kWebSaveCannotApply;
             return result;
         }
         if (written == mBitmap::OptimisedWrite::NotWritten) {
-            writeFailed(result, path, error);
+            writeFailed(result, path, errno);
             return result;
         }
-    } else if (!status) {
-        failed();
-        return result;
     }
     if (!showWritten(result, path, bmp ? format->type : "GIF", " KB")) return result;
     result.depthText = state.DepthText;

@@ -15,6 +15,7 @@ std::string refusalText(const PictureRefusal& refusal)
     case PictureRefusal::Kind::OutOfMemory: return kOutOfMemoryText;
     case PictureRefusal::Kind::TookTooLong: return tookTooLongText(refusal.seconds);
     case PictureRefusal::Kind::NotAnswered: return notAnsweredText(refusal.seconds);
+    case PictureRefusal::Kind::PartMissing: return partMissingText(kPlatformReaderModule);
     case PictureRefusal::Kind::Unreadable: break;
     }
     return kLoadErrorText;
@@ -24,6 +25,11 @@ std::string tookTooLongText(int64_t seconds)
 {
     return "The picture could not be read: decoding it took longer than the " + std::to_string(seconds) +
            " seconds of processor time a picture of its size may take. The file itself may be sound.";
+}
+
+std::string partMissingText(const std::string& part)
+{
+    return "The picture could not be read: a part of the program is missing: " + part;
 }
 
 std::string notAnsweredText(int64_t seconds)

@@ -19,6 +19,14 @@ inline constexpr const char* kLoadErrorText = "Unexpected error loading image";
 inline constexpr const char* kNoDecoderText = "The picture could not be read: could not start a decoder.";
 inline constexpr const char* kNotConfinedText =
     "The picture could not be read: its decoder could not be confined on this system.";
+// The module the decoders' launcher loads the platform's picture reader
+// from, beside its executable (decodes/PlatformReader.h): the part of the
+// program a decoder may find missing (or not the program's), which a read
+// that needs it names.
+inline constexpr const char* kPlatformReaderModule = "talvex-quarlend-platform-reader.so";
+// What a read is refused with when a part of the program it needs is
+// missing, named.
+std::string partMissingText(const std::string& part);
 // What a picture is refused with when its decode needs more memory than
 // the program may have (a limit it runs under), though the budget allows it.
 inline constexpr const char* kOutOfMemoryText =
@@ -43,6 +51,7 @@ struct PictureRefusal {
         OutOfMemory = 4,   // the decode needs more memory than it may have
         TookTooLong = 5,   // the decode took all the processor time it may
         NotAnswered = 6,   // a read nobody watched was not answered in time
+        PartMissing = 7,   // the platform reader's module is missing, or not ours
     };
     Kind kind = Kind::Unreadable;
     int64_t width = 0;   // TooLarge, OutOfMemory: the size the file claims
@@ -57,7 +66,8 @@ struct PictureRefusal {
 
 // The message of a refusal: kLoadErrorText, the budget's "too large"
 // message with the size, kNoDecoderText, kNotConfinedText,
-// kOutOfMemoryText, or a time limit's message with its seconds.
+// kOutOfMemoryText, a time limit's message with its seconds, or the part
+// missing.
 std::string refusalText(const PictureRefusal& refusal);
 
 // A picture read from a file as a document keeps it: bordered, margin and

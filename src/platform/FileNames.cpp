@@ -1,10 +1,6 @@
 #include "platform/FileNames.h"
 
-#include <QFile>
 #include <QMimeDatabase>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tq::platform {
 
@@ -15,16 +11,11 @@ QString shownName(std::string_view bytes)
 
 QString fileTypeDescription(const std::string& path)
 {
+    // By the name alone, as the browser's list names a type: a picture's
+    // bytes are read only by a decoder, never to sniff its type here.
     const QMimeDatabase mime;
     const QString name = shownName(std::string_view(path).substr(path.rfind('/') + 1));
-    QFile file;
-    // Opened without waiting: a pipe would otherwise hold the open until a
-    // writer came.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
-    const QMimeType type = file.isOpen() ? mime.mimeTypeForFileNameAndData(name, &file)
-                                         : mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    return type.comment();
+    return mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
 }
 
 } // namespace tq::platform

@@ -20,8 +20,8 @@ namespace tq::platform {
 QString shownName(std::string_view bytes);
 
 // The description of the type of the file at path, as the desktop names
-// it: by the file's name, and by its first bytes where the name does not
-// tell (read through the path's bytes). Empty for a type it does not know.
+// it by the file's name (nothing of the file is read). Empty for a type it
+// does not know.
 QString fileTypeDescription(const std::string& path);
 
 } // namespace tq::platform

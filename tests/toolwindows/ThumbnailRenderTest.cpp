@@ -2,6 +2,7 @@
 // record, the fitting into the cell, the two reductions and the placeholder.
 #include "DecoderProcesses.h"
 #include "DecodeHere.h"
+#include "DyingDecoder.h"
 #include "ChildProcess.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
@@ -204,7 +205,7 @@ OpenedPixels budgetTellingDecode(const PictureRequest&, const PictureFile&, cons
     o.ok = true;
     return o;
 }
-const NamedPictureDecode budgetTelling{"budget-telling", &budgetTellingDecode};
+const NamedPictureDecode budgetTelling{"budget-telling", &budgetTellingDecode, &tq::testing::noSidesTold};
 
 // Decodes nothing: its decoder stays at work until it is let go.
 OpenedPixels spinningDecode(const PictureRequest&, const PictureFile&, const PixelsMaker&)

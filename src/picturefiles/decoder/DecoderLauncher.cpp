@@ -6,6 +6,7 @@
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/decoder/PlatformReaderModule.h"
+#include "picturefiles/decoder/ReadLimits.h"
 #include "platform/HeapTuning.h"
 
 #include <fcntl.h>
@@ -40,9 +41,9 @@ namespace {
 
 constexpr const char* kInstalledLauncherFolder = TQ_INSTALLED_LAUNCHER_FOLDER;
 
-std::map<std::string, PictureDecode>& namedDecodes()
+std::map<std::string, DecodeSteps>& namedDecodes()
 {
-    static std::map<std::string, PictureDecode> names;
+    static std::map<std::string, DecodeSteps> names;
     return names;
 }
 
@@ -92,11 +93,11 @@ void endAndReap(pid_t pid)
 
 } // namespace
 
-PictureDecode findDecode(const std::string& name)
+DecodeSteps findDecode(const std::string& name)
 {
-    if (name.empty() || name == "-") return &decodePictureFile;
+    if (name.empty() || name == "-") return {&claimedSides, &decodePictureFile};
     const auto found = namedDecodes().find(name);
-    return found == namedDecodes().end() ? nullptr : found->second;
+    return found == namedDecodes().end() ? DecodeSteps{} : found->second;
 }
 
 void rememberOwnExecutable()
@@ -175,8 +176,8 @@ bool killThroughHandle(int handle)
     // of the environment than the launcher was started with.
     ::unsetenv(kBindAtLoad);
     endWithParent(program);
-    const PictureDecode decode = findDecode(decodeName);
-    if (!decode) ::_exit(1);
+    const DecodeSteps decode = findDecode(decodeName);
+    if (!decode.decode) ::_exit(1);
     ::signal(SIGPIPE, SIG_IGN);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -256,9 +257,9 @@ bool killThroughHandle(int handle)
 
 namespace tq {
 
-NamedPictureDecode::NamedPictureDecode(const char* name, PictureDecode decode)
+NamedPictureDecode::NamedPictureDecode(const char* name, PictureDecode decode, PictureSides sides)
 {
-    decoders::namedDecodes()[name] = decode;
+    decoders::namedDecodes()[name] = {sides ? sides : &decoders::claimedSides, decode};
 }
 
 int runDecodersLauncher(int argc, char** argv)

@@ -101,6 +101,26 @@ bool readableNow(int socket)
     return ready != 0;
 }
 
+SidesHead sidesHead(const std::optional<PictureSize>& sides)
+{
+    SidesHead head;
+    if (sides && sides->width >= 1 && sides->height >= 1 && sides->width <= kMostToldSide &&
+        sides->height <= kMostToldSide) {
+        head.found = 1;
+        head.width = sides->width;
+        head.height = sides->height;
+    }
+    return head;
+}
+
+std::optional<PictureSize> sidesTold(const SidesHead& head)
+{
+    if (head.found != 1 || head.width < 1 || head.height < 1 || head.width > kMostToldSide ||
+        head.height > kMostToldSide)
+        return std::nullopt;
+    return PictureSize{head.width, head.height};
+}
+
 std::string requestMessage(const RequestHead& given, const std::string& path, const std::string& ext)
 {
     RequestHead head = given;

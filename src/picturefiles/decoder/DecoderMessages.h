@@ -11,6 +11,8 @@
 //   decoder -> program    ReadyHead                      set up, waiting
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
+//   decoder -> program    SidesHead                      what its header claims
+//                         (once, before it decodes; none when it refuses first)
 //   decoder -> program    ReplyHead + [pixels] when decoded
 //                         (or a refusal, when its processor time is spent)
 //
@@ -22,8 +24,10 @@
 #include "picturefiles/decoder/ReadPicture.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace tq::decoders {
@@ -40,6 +44,7 @@ inline constexpr uint32_t kReleaseMark = 0x54514C47;    // "TQLG"
 inline constexpr uint32_t kReadyMark = 0x54514452;      // "TQDR"
 inline constexpr uint32_t kRequestMark = 0x54515251;    // "TQRQ"
 inline constexpr uint32_t kTakenMark = 0x54515454;      // "TQTT"
+inline constexpr uint32_t kSidesMark = 0x54515344;      // "TQSD"
 inline constexpr uint32_t kReplyMark = 0x54515250;      // "TQRP"
 // A decoder's last words when a sanitizer stops it (sanitizer builds only),
 // followed by the start of the sanitizer's report.
@@ -80,13 +85,30 @@ struct RequestHead {
     int32_t flags = 0;
     uint64_t budget = 0;       // the picture memory budget the decode holds to
     uint64_t fileBytes = 0;    // the size of the file handed beside
-    uint64_t processorSeconds = 0;   // the processor time the decode may take
+    // The processor time every step of the decode may take, fixed (a test's
+    // pool); 0: the header's, then what its sides earn (ReadLimits.h).
+    uint64_t fixedProcessorSeconds = 0;
     uint32_t pathBytes = 0;
     uint32_t extBytes = 0;
 };
 
 struct TakenHead {
     uint32_t mark = kTakenMark;
+};
+
+// The sides the file's header claims, as the decoder read them before it
+// decoded (claimedSides, ReadLimits.h): they earn the decode its processor
+// time, and every claim the decoder makes after is judged against them
+// (ReplyJudge.h). Told once, after TakenHead; a second is no word of this
+// kind but the decoder's answer (nonsense, refused). found 0, or a side
+// outside 1 to kMostToldSide: the header claims none the decoder could
+// read, which earns the most a picture within the budget may take.
+inline constexpr int64_t kMostToldSide = INT32_MAX;
+struct SidesHead {
+    uint32_t mark = kSidesMark;
+    int32_t found = 0;
+    int64_t width = 0;
+    int64_t height = 0;
 };
 
 struct ReplyHead {
@@ -103,6 +125,10 @@ struct ReplyHead {
 struct SanitizerHead {
     uint32_t mark = kSanitizerMark;
 };
+
+// The sides a decoder tells, and what the program takes them for.
+SidesHead sidesHead(const std::optional<PictureSize>& sides);
+std::optional<PictureSize> sidesTold(const SidesHead& head);
 
 // A request's path and extension are at most kMostPathBytes and
 // kMostExtBytes (DecoderProcess.h), so a request's message is at most:

@@ -35,15 +35,22 @@ inline constexpr const char* kLauncherExecutable = "talvex-quarlend-decoders";
 // The launcher's life, on kChannel (DecoderLauncher.cpp); ends the process.
 [[noreturn]] void runLauncher(const std::string& decodeName, pid_t program);
 
+// What a decoder runs for its request: the reading of its header's sides,
+// then the decode.
+struct DecodeSteps {
+    PictureSides sides = nullptr;
+    PictureDecode decode = nullptr;
+};
+
 // A decoder's life, forked from the launcher with its channel and the
 // allow-list the launcher compiled: says it is ready, takes one request,
-// confines itself, decodes, hands the picture over and ends
-// (DecoderServe.cpp).
-[[noreturn]] void runDecoder(int channel, PictureDecode decode, const CompiledAllowList& allowList);
+// confines itself, reads and tells the sides its file's header claims,
+// decodes, hands the picture over and ends (DecoderServe.cpp).
+[[noreturn]] void runDecoder(int channel, const DecodeSteps& steps, const CompiledAllowList& allowList);
 
-// The decode named name (empty or "-": the program's); null for a name
-// nothing registered.
-PictureDecode findDecode(const std::string& name);
+// The steps named name (empty or "-": the program's); a null decode for a
+// name nothing registered.
+DecodeSteps findDecode(const std::string& name);
 
 // The program's executable, remembered when it started (for launchers).
 void rememberOwnExecutable();

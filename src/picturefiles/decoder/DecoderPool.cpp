@@ -6,7 +6,6 @@
 #include "core/PictureMemory.h"
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/PlatformReaderModule.h"
-#include "picturefiles/decoder/ReadLimits.h"
 
 #include <poll.h>
 
@@ -151,14 +150,14 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
         read.refused = PictureRefusal{};
         return pending;
     }
+    // What the read may take follows from what its decoder tells of the
+    // file's header: the program reads none of its bytes (ReadLimits.h).
     const Options& o = state_->options;
-    read.claimed = claimedSides(*read.file, request);
-    read.processorTime = o.processorTime.count() > 0 ? o.processorTime
-                                                     : processorTimeFor(read.claimed, read.budget, read.file->size());
-    if (request.watcher == ReadWatcher::Nobody) {
-        read.wallLimit = o.unwatchedLimit.count() > 0 ? o.unwatchedLimit : kUnwatchedTimeFactor * read.processorTime;
-        read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(read.wallLimit, kLeastDecoderWait);
-    }
+    read.fixedTime = o.processorTime;
+    read.fixedLimit = o.unwatchedLimit;
+    read.unwatched = request.watcher == ReadWatcher::Nobody;
+    if (read.unwatched)
+        read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(read.wallLimit(), kLeastDecoderWait);
     if (needsPlatformReader(request)) state_->wantPlatformReader();
     state_->reading(true);
     read.underWay = true;

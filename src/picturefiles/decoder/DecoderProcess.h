@@ -47,33 +47,41 @@
 //   kMostFailedLaunches times in a row while a read waits, has that read
 //   told so.
 // - The program opens the file (a regular one only) and hands the decoder
-//   its descriptor; the decoder confines itself before it reads a byte
-//   (DecoderSandbox.h): an allow-list of system calls, memory limits it
-//   cannot lift, the processor time the request allows, and the highest
-//   out-of-memory score, so that short of memory the kernel ends a decoder
-//   before the editor. A decoder that cannot confine itself does not
-//   decode.
-// - A decode is bounded by its work: the processor time the program
-//   allows it, in proportion to the pixels the file's header claims as the
-//   program reads them (ReadLimits.h). One that takes more is ended and
-//   the file refused as having taken too long, which may be a sound file's
-//   fate (the message says so). The wall clock ends only a read nobody
-//   watches (its time limit, kUnwatchedTimeFactor times its processor
-//   time, ends a decoder that stopped); a read the user watches in the
-//   wait box runs until it ends or the user cancels, which ends its
-//   decoder.
+//   its descriptor, and reads none of its bytes: not even its header. The
+//   decoder confines itself before it reads a byte (DecoderSandbox.h): an
+//   allow-list of system calls, memory limits it cannot lift, limits on
+//   its processor time, and the highest out-of-memory score, so that short
+//   of memory the kernel ends a decoder before the editor. A decoder that
+//   cannot confine itself does not decode.
+// - A decode is bounded by its work. Confined, the decoder first reads the
+//   sides its file's header claims, within a small fixed allowance of
+//   processor time (kHeaderProcessorTime), and tells them to the program
+//   (DecoderMessages.h); only then does it decode, within the processor
+//   time those sides earn (ReadLimits.h), beneath a hard limit it cannot
+//   raise: the most any picture within the read's budget earns, which is
+//   all that a decoder that lies about the sides can gain. One that takes
+//   more than it was allowed is ended and the file refused as having taken
+//   too long, which may be a sound file's fate (the message says so); the
+//   program believes that only when the system's own count of the
+//   decoder's processor time reached the allowance. The wall clock ends
+//   only a read nobody watches (its time limit, kUnwatchedTimeFactor times
+//   the processor time its told sides earn, ends a decoder that stopped);
+//   a read the user watches in the wait box runs until it ends or the user
+//   cancels, which ends its decoder.
 // - It decodes into its one memory file (SharedPixels.h), made before it
 //   confined itself, which may grow to the largest block the request's
 //   budget allows and no further; it unmaps it and seals its size (and a
 //   small block's every write) before it hands the descriptor over. The
-//   program judges the reply against the request, and against what it
-//   knows itself, before it maps anything (ReplyJudge.h): a picture larger
-//   than the read's budget, a block that is not the one the picture takes
-//   or that is a memory file the program made (the read's own file, which
-//   the decoder holds), a "too large" for a size the budget holds, or a
-//   "needs more memory" for a picture whose header, as the program reads
-//   it, needs no more than the limits leave, is a file that could not be
-//   read. It maps the block as the buffer a document keeps, nothing
+//   program judges the reply against the request, against the sides the
+//   decoder told before it decoded, and against what it knows itself,
+//   before it maps anything (ReplyJudge.h): a picture larger than the
+//   read's budget or than the sides told, a block that is not the one the
+//   picture takes or that is a memory file the program made (the read's
+//   own file, which the decoder holds), a "too large" for a size the
+//   budget holds or other than the sides told, a "needs more memory" for
+//   sides that need no more than the limits leave, or a "took too long"
+//   from a decoder whose processor time did not reach its allowance, is a
+//   file that could not be read. It maps the block as the buffer a document keeps, nothing
 //   copied, and no other process can write those pixels: a small block
 //   sealed against writes is taken at once, any other once its decoder has
 //   ended.
@@ -129,6 +137,7 @@
 // bounds and why that figure.
 #pragma once
 
+#include "picturefiles/checks/StructureCheck.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/decoder/ReadPicture.h"
@@ -139,6 +148,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // ---- Limits ----------------------------------------------------------------
@@ -153,32 +163,52 @@ namespace tq::decoders {
 // A decode is bounded by the work it does, never by the wall clock alone: a
 // busy machine slows a decode without making it take more processor time,
 // so a sound file is never refused for the machine's pace.
-// The processor time a decode may take (RLIMIT_CPU, which its decoder sets
-// as it confines itself, before it reads a byte): kProcessorTimeBase, and
-// kProcessorTimePerMegapixel for each million pixels the file's header
-// claims (read by the program before any decoder sees the file,
-// ReadLimits.h; for the most pixels the read's budget holds where the
-// program cannot read them), and kProcessorTimePerFileMegabyte for each
-// megabyte of the file. Far beyond what a sound file takes (a 48-megapixel
-// photograph with camera grain decodes in a few seconds, about a tenth of
-// a second a megapixel; the slowest libraries' sound decodes take a few
-// times that), and an end to a decode that spins.
+// The processor time a decoder may take to read the sides its file's header
+// claims (RLIMIT_CPU's soft limit as it confines itself, before it reads a
+// byte), counted from its start as the system counts a process's time: the
+// header readers walk a few segments of the file (ReadLimits.h), which
+// takes milliseconds of the whole; the rest is room for what comes before
+// on a slow machine (the platform's reader loaded, the confinement).
+inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
+// The processor time a decode may take once its header is read (the soft
+// limit raised to it): kProcessorTimeBase, and kProcessorTimePerMegapixel
+// for each million pixels the header claims (for the most pixels the
+// read's budget holds where it claims none the decoder can read), and
+// kProcessorTimePerFileMegabyte for each megabyte of the file. Far beyond
+// what a sound file takes (a 48-megapixel photograph with camera grain
+// decodes in a few seconds, about a tenth of a second a megapixel; the
+// slowest libraries' sound decodes take a few times that), and an end to a
+// decode that spins. The most of it, for the most pixels the budget holds,
+// is the decoder's hard limit from the start (with the grace below), which
+// it cannot raise: a decoder that lies about its sides gains that much at
+// most.
 inline constexpr std::chrono::seconds kProcessorTimeBase{10};
 inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{1000};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
-// system this much later (its hard limit).
+// system this much after the most a read may take (its hard limit).
 inline constexpr std::chrono::seconds kProcessorTimeGrace{5};
+// How much of its allowance, in hundredths, the system's count of a
+// decoder's processor time must show for its "took too long" to be
+// believed. The kernel ends a process by the time it charges it at its
+// ticks, which under a heavy load runs ahead of the time it reports (a
+// twentieth ahead with three times as many busy processes as cores); three
+// quarters leaves room for more, and a decoder that claims it after a
+// moment's work is not believed.
+inline constexpr int kProcessorTimeCountPercent = 75;
 // The wall-clock limit of a read nobody watches (the browser's thumbnails,
 // the open dialog's preview, the document halves' plain reads), from its
-// decoder's taking the request, in multiples of its processor time: it ends
-// a decoder that uses no processor time and never answers (stopped, or
-// waiting on nothing), and no busy machine reaches it for a sound file (a
-// sound decode takes a small part of its allowance, and even at a load of
-// several times the cores it is given a share of one). A read the user
-// watches in the wait box has no wall-clock limit: it runs until it ends or
-// the user cancels (PictureRequest::watcher).
+// decoder's taking the request, in multiples of its processor time: of the
+// time the sides its decoder told earn, and until it has told them, of the
+// least any picture earns (kProcessorTimeBase and the file's bytes' share;
+// ReadLimits.h, unwatchedLimitFor). It ends a decoder that uses no
+// processor time and never answers (stopped, or waiting on nothing), and
+// no busy machine reaches it for a sound file (a sound decode takes a small
+// part of its allowance, and even at a load of several times the cores it
+// is given a share of one). A read the user watches in the wait box has no
+// wall-clock limit: it runs until it ends or the user cancels
+// (PictureRequest::watcher).
 inline constexpr int kUnwatchedTimeFactor = 4;
 // How long a launcher may take to answer a request for a decoder, and the
 // decoder to say it is ready: one that takes longer is replaced. A fork and
@@ -272,12 +302,17 @@ namespace tq {
 // a test's double, found by the name it was given (the launcher is a new
 // image of the executable, where only names mean the same).
 using PictureDecode = OpenedPixels (*)(const PictureRequest&, const PictureFile&, const PixelsMaker&);
+// What a decoder reads first, before it decodes: the sides its file's header
+// claims, nothing where it claims none the reader can read; the program's
+// claimedSides (ReadLimits.h), or a test's double.
+using PictureSides = std::optional<PictureSize> (*)(const PictureFile&, const PictureRequest&);
 
-// Names a decode that decoders may be asked to run; made at namespace
+// Names a decode that decoders may be asked to run, with the reading of the
+// sides that comes before it (null: the program's); made at namespace
 // scope, before main, so that a launcher finds it too.
 class NamedPictureDecode {
 public:
-    NamedPictureDecode(const char* name, PictureDecode decode);
+    NamedPictureDecode(const char* name, PictureDecode decode, PictureSides sides = nullptr);
 };
 
 class DecoderPool {
@@ -285,12 +320,14 @@ public:
     struct Options {
         // The name of the decode its decoders run; empty for the program's.
         std::string decode;
-        // The processor time every decode may take; zero: by the file's
-        // pixels and size (processorTimeFor, ReadLimits.h).
+        // The processor time every decode may take, its header's reading
+        // included; zero: kHeaderProcessorTime for the header, then by the
+        // pixels the header claims and the file's size (allowanceFor,
+        // ReadLimits.h).
         std::chrono::seconds processorTime{0};
         // How long a read nobody watches may take, from its decoder's
         // taking the request, before the decoder is ended; zero:
-        // kUnwatchedTimeFactor times its processor time.
+        // kUnwatchedTimeFactor times its processor time (unwatchedLimitFor).
         std::chrono::milliseconds unwatchedLimit{0};
     };
 

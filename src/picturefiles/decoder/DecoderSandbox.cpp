@@ -64,20 +64,22 @@ void setLimit(int resource, uint64_t most)
     ::setrlimit(resource, &limit);
 }
 
-// The processor time the decode may take: told at `seconds` (SIGXCPU, the
-// soft limit), killed kProcessorTimeGrace later (the hard limit), or at
-// the limits the process was given where those are less. At least a
-// second: a limit of none would be no limit.
-void limitProcessorTime(uint64_t seconds)
+// The processor time the decode may take: told at `first` (SIGXCPU, the
+// soft limit, which the decoder raises later), killed kProcessorTimeGrace
+// after `most` (the hard limit), or at the limits the process was given
+// where those are less. At least a second: a limit of none would be no
+// limit.
+void limitProcessorTime(uint64_t first, uint64_t most)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
     const uint64_t grace = uint64_t(decoders::kProcessorTimeGrace.count());
-    const uint64_t most = std::clamp<uint64_t>(seconds, 1, uint64_t(RLIM_INFINITY - 1) - grace);
+    most = std::clamp<uint64_t>(most, 1, uint64_t(RLIM_INFINITY - 1) - grace);
+    first = std::clamp<uint64_t>(first, 1, most);
     const auto under = [&limit](uint64_t wanted) {
         return limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max ? limit.rlim_max : rlim_t(wanted);
     };
-    const rlimit processorTime{under(most), under(most + grace)};
+    const rlimit processorTime{under(first), under(most + grace)};
     ::setrlimit(RLIMIT_CPU, &processorTime);
 }
 
@@ -227,8 +229,12 @@ std::vector<sock_filter> compiledAllowList(pid_t self)
         allow(call);
     allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, uint64_t(CLONE_THREAD), uint64_t(CLONE_THREAD))});
     if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) ok = false;
-    // Its limits, read only.
+    // Its limits, read only; and its processor time's, which it raises
+    // once it has told what its header claims: up to its hard limit, which
+    // it cannot raise (it holds no capability).
     allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0)});
+    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, uint64_t(RLIMIT_CPU))});
+    allow(SCMP_SYS(setrlimit), {SCMP_A0(SCMP_CMP_EQ, uint64_t(RLIMIT_CPU))});
     allow(SCMP_SYS(getrlimit));
     // Signals: its own handlers and mask, and a signal only to itself (an
     // abort, a sanitizer's report).
@@ -360,7 +366,7 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
 }
 
 bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
-                    uint64_t processorSeconds)
+                    uint64_t firstSeconds, uint64_t mostSeconds)
 {
     // Under a limit of the program's own that is less than a decode within
     // the budget needs, the room left is what a picture is judged by.
@@ -372,7 +378,7 @@ bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64
     // No core file of a stranger's picture.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    limitProcessorTime(processorSeconds);
+    limitProcessorTime(firstSeconds, mostSeconds);
     if (confinement.landlock >= 0) {
         ::syscall(SYS_landlock_restrict_self, confinement.landlock, 0);
         ::close(confinement.landlock);
@@ -381,6 +387,15 @@ bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64
     if (confinement.filter.empty()) return false;
     sock_fprog program{static_cast<unsigned short>(confinement.filter.size()), confinement.filter.data()};
     return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+void allowProcessorTime(uint64_t seconds)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+    const rlim_t wanted = rlim_t(std::max<uint64_t>(seconds, 1));
+    limit.rlim_cur = limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max ? limit.rlim_max : wanted;
+    ::setrlimit(RLIMIT_CPU, &limit);
 }
 
 } // namespace tq

@@ -8,9 +8,14 @@
 // what does not depend on the request while it waits for one
 // (prepareConfinement), the rest once the request has come
 // (confineDecoder). None of it can be undone:
-// - Time: the processor time the request allows (in proportion to the
-//   picture's pixels, DecoderProcess.h), told at its end (SIGXCPU) and
-//   killed a little after, a limit it cannot raise either.
+// - Time: a soft limit on its processor time, told at its end (SIGXCPU):
+//   first the header's small allowance, then what the sides its header
+//   claims earn (ReadLimits.h), which the decoder raises it to once it has
+//   told them; and beneath it a hard limit, the most any picture within
+//   the request's budget earns and a little more, where the system kills
+//   it and which it cannot raise. A decoder taken over may raise its soft
+//   limit to the hard one itself: the program believes it took too long
+//   only by the system's own count (ReplyJudge.h).
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
 //   budget needs (the file's bytes, kBudgetsADecodeNeeds budgets for the
@@ -33,7 +38,8 @@
 //   probes of the kernel run in the launcher only). It may read, map and
 //   unmap memory and what it was handed, write, size and seal the one
 //   memory file of its picture (no new memory file), talk on its channel,
-//   read the clock, start threads of its own, signal itself and end. The
+//   read the clock, start threads of its own, signal itself, set its own
+//   processor time's limits (beneath its hard limit) and end. The
 //   allow-list is the same in every build: what the sanitizers of the
 //   tests' builds need (a plain write, to whatever descriptor it holds,
 //   and a pipe of its own) is granted everywhere, as a group of its own
@@ -125,10 +131,16 @@ struct DecoderConfinement {
 DecoderConfinement prepareConfinement(const CompiledAllowList& list);
 
 // Confines the calling decoder for good, for a request under the given
-// budget with a file of fileBytes that may take processorSeconds: its
-// memory and time limits, then Landlock and the allow-list. False when the
-// allow-list could not be installed: the decoder must not decode then.
+// budget with a file of fileBytes, that may take firstSeconds of processor
+// time until it raises that limit (allowProcessorTime) and mostSeconds
+// whatever it does: its memory and time limits, then Landlock and the
+// allow-list. False when the allow-list could not be installed: the
+// decoder must not decode then.
 bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
-                    uint64_t processorSeconds);
+                    uint64_t firstSeconds, uint64_t mostSeconds);
+
+// Lets the confined decoder take seconds of processor time in all before it
+// is told its time is up (its soft limit), up to its hard limit.
+void allowProcessorTime(uint64_t seconds);
 
 } // namespace tq

@@ -5,6 +5,7 @@
 #include "picturefiles/decoder/DecoderMessages.h"
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/decoder/PlatformReaderModule.h"
+#include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -156,14 +158,29 @@ PictureRequest requestOf(const ReadRequest& read)
     reply(head, kPixelsFile);
 }
 
+// Reads the sides the file's header claims, within the header's allowance
+// of processor time, and tells them; then lets the decode take what they
+// earn. The limit is raised before the word goes: a decoder whose header's
+// allowance ran out has told nothing, and the program judges it by that
+// allowance.
+void readAndTellSides(const ReadRequest& read, const PictureFile& file, PictureSides sides)
+{
+    const std::optional<PictureSize> claimed = sides(file, requestOf(read));
+    const std::chrono::seconds fixed{read.head.fixedProcessorSeconds};
+    allowProcessorTime(
+        uint64_t(allowanceFor({true, claimed}, read.head.budget, read.head.fileBytes, fixed).count()));
+    if (!sendHead(kChannel, sidesHead(claimed))) ::_exit(0);
+}
+
 } // namespace
 
-[[noreturn]] void runDecoder(int channel, PictureDecode decode, const CompiledAllowList& allowList)
+[[noreturn]] void runDecoder(int channel, const DecodeSteps& steps, const CompiledAllowList& allowList)
 {
     // A decoder ends with its launcher, and so with the program, even when
     // stopped (its parent-death signal, set before it came here); waiting
     // for a request, it ends when the program's end of its channel closes,
-    // and a decode has the processor time its request allows.
+    // and a request has the processor time its header and then its picture
+    // allow.
     keepOnly(channel);
     ::signal(SIGPIPE, SIG_IGN);
     struct sigaction told {};
@@ -204,11 +221,15 @@ PictureRequest requestOf(const ReadRequest& read)
     // kLibrariesNeed).
     if (needsPlatformReader(requestOf(read))) holdPlatformReader();
     const PictureFile file(fds[0], read.head.fileBytes, read.path);
-    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes, read.head.processorSeconds))
+    const std::chrono::seconds fixed{read.head.fixedProcessorSeconds};
+    const uint64_t first = uint64_t(allowanceFor({}, read.head.budget, read.head.fileBytes, fixed).count());
+    const uint64_t most = uint64_t(mostProcessorTimeFor(read.head.budget, read.head.fileBytes, fixed).count());
+    if (!confineDecoder(confinement, readySpace, read.head.budget, read.head.fileBytes, first, most))
         refuse({PictureRefusal::Kind::NotConfined});
     setPictureMemoryBudget(read.head.budget);
     setDecodeRoom(confinement.pictureRoom);
-    decodeAndHandOver(read, file, decode);
+    readAndTellSides(read, file, steps.sides);
+    decodeAndHandOver(read, file, steps.decode);
 }
 
 } // namespace tq::decoders

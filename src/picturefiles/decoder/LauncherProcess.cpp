@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace tq::decoders {
@@ -172,6 +173,27 @@ Decoder::Answer Decoder::fromAnswer(const std::shared_ptr<Launcher>& l, Decoder&
     d.readyBy = Clock::now() + kLaunchLimit;
     made = d;
     return Answer::Made;
+}
+
+std::optional<std::chrono::milliseconds> Decoder::processorTime() const
+{
+    if (pid <= 0 || handle < 0) return std::nullopt;
+    const std::string stat = smallFile("/proc/" + std::to_string(pid) + "/stat");
+    // After the command's closing parenthesis: the state (field 3) and ten
+    // fields more, then its user time (14) and system time (15), in ticks.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return std::nullopt;
+    // Read by its number, which was its own throughout only if its
+    // descriptor still reaches it unreaped after.
+    if (processOfHandle(handle) != pid) return std::nullopt;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks <= 0) return std::nullopt;
+    return std::chrono::milliseconds((user + system) * 1000 / (unsigned long long)(ticks));
 }
 
 void Decoder::kill() const

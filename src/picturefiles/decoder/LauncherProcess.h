@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace tq::decoders {
 
@@ -78,6 +79,11 @@ struct Decoder {
     };
     static Answer fromAnswer(const std::shared_ptr<Launcher>& l, Decoder& made);
 
+    // The processor time it has taken, as the system counts it (its
+    // threads' user and system time), read while its number is still its
+    // own (its launcher keeps it unreaped until it is let go); nothing when
+    // that cannot be told.
+    std::optional<std::chrono::milliseconds> processorTime() const;
     // Ends it, even when stopped: through its process's descriptor, or,
     // where the system cannot signal through that, by its number while that
     // is still its own (its launcher keeps it unreaped).

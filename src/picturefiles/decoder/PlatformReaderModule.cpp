@@ -1,5 +1,6 @@
 #include "picturefiles/decoder/PlatformReaderModule.h"
 
+#include "picturefiles/OpenedPixels.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/PlatformReader.h"
 #include "picturefiles/formats/PictureFormats.h"

@@ -80,12 +80,9 @@ void PoolClock::keepTime(std::stop_token stop)
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         std::erase_if(timed_, [&](Timed* read) {
-            if (read->limit() > now) {
-                next = std::min(next, read->limit());
-                return false;
-            }
-            read->limitPassed();
-            return true;
+            if (read->limit() <= now && read->limitPassed()) return true;
+            next = std::min(next, read->limit());
+            return false;
         });
         const uint64_t seen = timings_;
         const auto timedAgain = [this, seen] { return timings_ != seen; };

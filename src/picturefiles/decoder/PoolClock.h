@@ -35,8 +35,10 @@ public:
         // When its wall-clock limit passes.
         virtual Clock::time_point limit() const = 0;
         // Its limit has passed (the lock held): its decoder is ended unless
-        // its answer has come, and the read is marked late.
-        virtual void limitPassed() = 0;
+        // its answer has come, and the read is marked late. False when the
+        // limit has moved on instead (its decoder told the sides that earn
+        // it more): it is timed on to the new one.
+        virtual bool limitPassed() = 0;
 
     protected:
         ~Timed() = default;

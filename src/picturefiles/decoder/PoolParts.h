@@ -9,6 +9,7 @@
 #include "picturefiles/decoder/LauncherProcess.h"
 #include "picturefiles/decoder/PoolClock.h"
 #include "picturefiles/decoder/ReadChanges.h"
+#include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/checks/StructureCheck.h"
 
@@ -67,28 +68,44 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     PictureRequest request;
     std::optional<PictureFile> file;
     uint64_t budget = 0;
-    // The sides the file's header claims, as the program read them, and
-    // the processor time its decode may take.
-    std::optional<PictureSize> claimed;
-    std::chrono::seconds processorTime{0};
+    // The pool's fixed processor time and wall-clock limit (a test's);
+    // zero: by what the decoder tells (ReadLimits.h).
+    std::chrono::seconds fixedTime{0};
+    std::chrono::milliseconds fixedLimit{0};
     // Nobody watches it: a wall-clock limit ends it (none for a read the
     // user watches in the wait box).
-    std::chrono::milliseconds wallLimit{0};
+    bool unwatched = false;
     decoders::Decoder decoder;
+    // When its decoder was sent the request: its wall-clock limit runs
+    // from then.
+    Clock::time_point sentAt{};
     // Until a decoder has it, how long the read waits for one; from then on,
-    // how long its decode may take (never, when the user watches it).
+    // how long its decode may take (never, when the user watches it), which
+    // moves on once its decoder has told the sides its header claims.
     Clock::time_point deadline = Clock::time_point::max();
     // The pool's failed launches when it was asked: the pool's count only
     // grows, so the failures since are the count less this.
     uint64_t failedBefore = 0;
-    bool taken = false;    // the decoder said it has the request
     int sendings = 0;
     bool waiting = false;  // counted among the reads that wait for a decoder
     bool underWay = false; // counted among the reads under way
     std::optional<PictureRefusal> refused;   // the answer, when no decoder will give one
-    std::string early;     // a message answered() read that receive() is to take
     // Tells the asker that answered() may have changed (made when asked for).
     decoders::ReadChanges changes;
+
+    // What its decoder has said, taken in under the pool's lock (hear):
+    // its word that it took the request, the sides its file's header
+    // claims, then its answer, or that its channel closed without one.
+    struct Reply {
+        std::string bytes;
+        int fds[2] = {-1, -1};
+        int count = -1;   // descriptors that came beside it; -1: no answer came
+        void close();
+    };
+    bool taken = false;
+    decoders::ToldSides told;
+    std::optional<Reply> answer;
+    bool gone = false;
     // Its time limit passed before its answer came: its decoder was ended,
     // and an answer that came after is not taken (the pool's lock).
     bool late = false;
@@ -100,27 +117,41 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     Read(const Read&) = delete;
     Read& operator=(const Read&) = delete;
 
+    // The processor time its decode may have taken by what its decoder has
+    // told, and its wall-clock limit (ReadLimits.h).
+    std::chrono::seconds allowance() const;
+    std::chrono::milliseconds wallLimit() const;
+
     // The clock's: the read's wall-clock limit, and what passing it does.
     Clock::time_point limit() const override { return deadline; }
-    void limitPassed() override;
+    bool limitPassed() override;
 
-    // Whether its decoder's answer has come (the pool's lock held): a
-    // message beyond the decoder's word that it took the request, on the
-    // channel or read already.
-    bool answerCame() const;
+    // Takes in what its decoder has said, without waiting (the pool's lock
+    // held): its word, the sides it told (which move its deadline on), and
+    // then its answer, which is whatever else it says, or its channel
+    // closing. What it says before its word is nonsense, kept as its answer
+    // without descriptors, to be refused when taken.
+    void hear();
+    // Where the read stands once what came is taken in (the pool's lock
+    // held).
+    enum class Stand {
+        Waiting,    // for its decoder's next word
+        Answered,   // its answer came, or its decoder ended after taking it
+        Late,       // its wall-clock limit passed first
+        Resend,     // its decoder went before it took the request, or with
+                    // its launcher: the file is not at fault
+    };
+    Stand stand();
     // Hands the request to a decoder of its own when one is ready, without
     // waiting (another one, when one is found dead before it took it); true
     // once it has one, or its answer (none can be had).
     bool dispatch();
+    // Lets its decoder go and sends the request to another.
+    void resend();
     // Whether its decoder, gone without an answer, went with its launcher
     // (the pool's lock held): then the file is not at fault, and the
     // request goes to another decoder as if it had not been taken.
-    bool wentWithItsLauncher();
-    // Reads what the decoder said: its word that it took the request, or
-    // what is kept in `early` as its answer. A decoder gone before it took
-    // the request (or with its launcher) has the request sent to another
-    // one; one gone after refuses the file.
-    void readWhatCame();
+    bool wentWithItsLauncher() const;
     // Has changes watch what may move the read on from where it stands: its
     // decoder's channel, or while it has none what it waits on.
     void watchWhatComes();
@@ -132,11 +163,6 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
 
     // receive(), in two steps: the reply awaited (the refusal instead, when
     // none will come), then taken and judged.
-    struct Reply {
-        std::string bytes;
-        int fds[2] = {-1, -1};
-        int count = -1;   // descriptors that came beside it
-    };
     std::optional<PictureRefusal> awaitReply(Reply& reply);
     OpenedPixels takeReply(Reply& reply);
 };

@@ -1,6 +1,15 @@
 // One read's way through the pool: to a decoder of its own as one comes
-// ready, then to its decoder's word and answer, which is judged against
-// what the program knows (ReplyJudge.h) before any of it is mapped.
+// ready, then to its decoder's words (that it took the request, the sides
+// its file's header claims) and answer, which is judged against what the
+// program knows and what the decoder told (ReplyJudge.h) before any of it
+// is mapped.
+//
+// Whatever the decoder says is taken in under the pool's lock, by whichever
+// thread comes first: the read's asker, or the pool's clock at the read's
+// wall-clock limit (the sides told move that limit on, and an asker that
+// does not ask, the browser's, must not have its read ended by the limit of
+// a smaller picture). The program's end of the channel never waits, so a
+// message is received only once it is seen to be there.
 #include "picturefiles/decoder/PoolParts.h"
 
 #include "picturefiles/decoder/DecoderMessages.h"
@@ -8,8 +17,6 @@
 #include "picturefiles/decoder/ReplyJudge.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,27 +27,84 @@ namespace tq {
 
 using namespace decoders;
 
+void DecoderPool::Pending::Read::Reply::close()
+{
+    for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
+    count = -1;
+}
+
 DecoderPool::Pending::Read::~Read()
 {
+    if (answer) answer->close();
     if (!pool) return;
     pool->state_->stopWaiting(waiting);
     if (underWay) pool->state_->reading(false);
     pool->state_->letGo(decoder, this);
 }
 
-void DecoderPool::Pending::Read::limitPassed()
+std::chrono::seconds DecoderPool::Pending::Read::allowance() const
 {
-    if (answerCame()) return;
-    decoder.kill();
-    late = true;
+    return allowanceFor(told, budget, file->size(), fixedTime);
 }
 
-bool DecoderPool::Pending::Read::answerCame() const
+std::chrono::milliseconds DecoderPool::Pending::Read::wallLimit() const
 {
-    if (!early.empty()) return true;
-    int queued = 0;
-    if (::ioctl(decoder.channel, SIOCINQ, &queued) != 0) return false;
-    return size_t(queued) > (taken ? 0 : sizeof(TakenHead));
+    return unwatchedLimitFor(told, budget, file->size(), fixedTime, fixedLimit);
+}
+
+bool DecoderPool::Pending::Read::limitPassed()
+{
+    hear();
+    if (answer || gone) return true;
+    if (deadline > Clock::now()) return false;
+    decoder.kill();
+    late = true;
+    return true;
+}
+
+void DecoderPool::Pending::Read::hear()
+{
+    while (!answer && !gone && decoder.channel >= 0 && readableNow(decoder.channel)) {
+        Reply said;
+        said.count = receiveMessage(decoder.channel, said.bytes, said.fds);
+        if (said.count < 0) {
+            gone = true;
+            return;
+        }
+        const uint32_t mark = markOf(said.bytes);
+        if (said.count == 0 && !taken && mark == kTakenMark && said.bytes.size() == sizeof(TakenHead)) {
+            taken = true;
+            continue;
+        }
+        SidesHead sides;
+        if (said.count == 0 && taken && !told.told && readHead(said.bytes, sides)) {
+            told = {true, sidesTold(sides)};
+            if (unwatched) deadline = sentAt + wallLimit();
+            continue;
+        }
+        // An answer before the word is nonsense: kept without its
+        // descriptors, it is refused when taken.
+        if (!taken) {
+            said.close();
+            said.count = 0;
+        }
+        answer = std::move(said);
+    }
+}
+
+bool DecoderPool::Pending::Read::wentWithItsLauncher() const
+{
+    return decoder.launcher && decoder.launcher->ending();
+}
+
+DecoderPool::Pending::Read::Stand DecoderPool::Pending::Read::stand()
+{
+    if (late) return Stand::Late;
+    hear();
+    if (answer) return Stand::Answered;
+    if (gone) return taken && !wentWithItsLauncher() ? Stand::Answered : Stand::Resend;
+    if (Clock::now() >= deadline) return Stand::Late;
+    return Stand::Waiting;
 }
 
 bool DecoderPool::Pending::Read::dispatch()
@@ -59,59 +123,34 @@ bool DecoderPool::Pending::Read::dispatch()
         }
         ++sendings;
         decoder = *d;
-        taken = false;
         RequestHead head;
         head.reader = request.reader ? int32_t(request.reader->reader) : -1;
         head.format = request.reader ? request.reader->format : -1;
         head.flags = request.reader ? request.reader->flags : 0;
         head.budget = budget;
         head.fileBytes = file->size();
-        head.processorSeconds = uint64_t(processorTime.count());
+        head.fixedProcessorSeconds = uint64_t(fixedTime.count());
         const std::string message = requestMessage(head, request.path, request.ext);
         const int fd = file->descriptor();
         if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
             state.letGo(decoder, this);
-        } else if (wallLimit.count() > 0) {
-            deadline = Clock::now() + wallLimit;
+        } else if (unwatched) {
+            sentAt = Clock::now();
+            deadline = sentAt + wallLimit();
             state.time(this);
         }
     }
     return refused || decoder.channel >= 0;
 }
 
-bool DecoderPool::Pending::Read::wentWithItsLauncher()
+void DecoderPool::Pending::Read::resend()
 {
-    if (!decoder.launcher || !decoder.launcher->ending()) return false;
+    pool->state_->letGo(decoder, this);
+    // The next decoder starts from its word, as this one did.
     taken = false;
-    return true;
-}
-
-void DecoderPool::Pending::Read::readWhatCame()
-{
-    State& state = *pool->state_;
-    {
-        // Under the lock: the clock judges by what is left to read.
-        std::lock_guard<std::mutex> hold(state.lock);
-        std::string message;
-        int fds[2] = {-1, -1};
-        const int count = receiveMessage(decoder.channel, message, fds);
-        if (count == 0 && markOf(message) == kTakenMark) {
-            taken = true;
-            return;
-        }
-        // An answer before the word is nonsense; kept, it is refused below.
-        for (int i = 0; i < std::max(count, 0); ++i) ::close(fds[i]);
-        if (count >= 0) {
-            early = message;
-            return;
-        }
-        wentWithItsLauncher();
-    }
-    state.letGo(decoder, this);
-    if (taken)
-        refused = PictureRefusal{};
-    else
-        dispatch();
+    told = {};
+    gone = false;
+    dispatch();
 }
 
 void DecoderPool::Pending::Read::watchWhatComes()
@@ -126,23 +165,29 @@ void DecoderPool::Pending::Read::watchWhatComes()
 PictureRefusal DecoderPool::Pending::Read::notAnswered() const
 {
     PictureRefusal notInTime{PictureRefusal::Kind::NotAnswered};
-    notInTime.seconds = std::chrono::ceil<std::chrono::seconds>(wallLimit).count();
+    notInTime.seconds = std::chrono::ceil<std::chrono::seconds>(wallLimit()).count();
     return notInTime;
 }
 
 bool DecoderPool::Pending::Read::looked()
 {
     changes.told();
+    State& state = *pool->state_;
     for (;;) {
-        if (refused || !early.empty()) return true;
-        if (Clock::now() >= deadline) return true;
+        if (refused) return true;
         if (decoder.channel < 0) {
+            if (Clock::now() >= deadline) return true;
             if (!dispatch()) break;
             continue;
         }
-        if (!readableNow(decoder.channel)) break;
-        if (taken) return true;
-        readWhatCame();
+        Stand now;
+        {
+            std::lock_guard<std::mutex> hold(state.lock);
+            now = stand();
+        }
+        if (now == Stand::Waiting) break;
+        if (now != Stand::Resend) return true;
+        resend();
     }
     watchWhatComes();
     return false;
@@ -153,37 +198,32 @@ std::optional<PictureRefusal> DecoderPool::Pending::Read::awaitReply(Reply& repl
     State& state = *pool->state_;
     for (;;) {
         if (refused) return refused;
-        if (!early.empty()) {
-            state.untime(this);
-            if (late) return notAnswered();
-            reply.bytes = std::exchange(early, {});
-            reply.count = 0;
-            return std::nullopt;
-        }
         // A read that has no decoder yet waits for one, up to its deadline.
         if (decoder.channel < 0) {
             if (Clock::now() >= deadline) return PictureRefusal{PictureRefusal::Kind::NoDecoder};
             if (!dispatch()) state.waitForChange(deadline);
             continue;
         }
-        // A decoder past the wall-clock limit is ended with the read.
-        if (!waitReadable(decoder.channel, deadline)) return notAnswered();
-        if (!taken) {
-            readWhatCame();
-            continue;
-        }
+        Stand now;
+        Clock::time_point until;
         {
             // Taken under the lock, so that the clock and this read agree
             // whether it came in time: the clock ended its decoder at the
             // limit, before the answer came, when the read is late.
             std::lock_guard<std::mutex> hold(state.lock);
-            state.clock.untime(this);
-            if (late) return notAnswered();
-            reply.count = receiveMessage(decoder.channel, reply.bytes, reply.fds);
-            if (reply.count >= 0 || !wentWithItsLauncher()) return std::nullopt;
+            now = stand();
+            until = deadline;
+            if (now == Stand::Answered || now == Stand::Late) state.clock.untime(this);
+            if (now == Stand::Answered && answer) reply = *std::exchange(answer, std::nullopt);
         }
-        state.letGo(decoder, this);
-        dispatch();
+        switch (now) {
+        case Stand::Answered: return std::nullopt;   // reply.count -1: it ended without one
+        // A decoder past the wall-clock limit is ended with the read.
+        case Stand::Late: return notAnswered();
+        case Stand::Resend: resend(); break;
+        // Until its next word, or its deadline (which its word may move on).
+        case Stand::Waiting: waitReadable(decoder.channel, until); break;
+        }
     }
 }
 
@@ -193,29 +233,36 @@ OpenedPixels DecoderPool::Pending::Read::takeReply(Reply& reply)
     // From here the decoder is this call's: it ends on its own once it has
     // answered, and is ended here otherwise.
     Decoder ended = std::exchange(decoder, Decoder{});
-    const std::optional<ReplyHead> answer = wellFormedReply(reply.bytes, reply.count);
+    const std::optional<ReplyHead> head = wellFormedReply(reply.bytes, reply.count);
     // The decoder is ended (it is ending anyway) while its block is mapped
     // here.
     state.kill(ended);
+    ReadKnown known{budget, 0, told, allowance(), std::nullopt};
+    known.room = decodeRoomUnder(ended.launcher ? ended.launcher->addressLimit : UINT64_MAX, ended.readySpace,
+                                 budget, file->size());
+    // Its time as the system counts it, where its end or its word says its
+    // time ran out; read while its launcher keeps it unreaped.
+    const bool endedWithoutWord = reply.count < 0 && reply.bytes.empty();
+    const bool saysTooLong = head && !head->ok && PictureRefusal::Kind(head->refusal) == PictureRefusal::Kind::TookTooLong;
+    if (endedWithoutWord || saysTooLong) known.taken = ended.processorTime();
     std::optional<HandedPixels> handed;
-    if (answer && answer->ok && mayMapBlock(*answer, reply.fds[0], budget, *file))
-        handed = mapSharedPixels(reply.fds[0], answer->width, answer->height);
-    for (int i = 0; i < std::max(reply.count, 0); ++i) ::close(reply.fds[i]);
+    if (head && head->ok && mayMapBlock(*head, reply.fds[0], known, *file))
+        handed = mapSharedPixels(reply.fds[0], head->width, head->height);
+    reply.close();
     // A block sealed against writes is the program's at once. Any other
     // answer is taken only once the decoder has ended: no process but this
     // one holds its pixels then, and none can change them (its mappings are
     // gone once it has ended, which its descriptor shows).
-    const bool gone = (handed && handed->unwritable) || waitReadable(ended.handle, Clock::now() + kDecoderEndWait);
-    const uint64_t room = decodeRoomUnder(ended.launcher ? ended.launcher->addressLimit : UINT64_MAX,
-                                          ended.readySpace, budget, file->size());
+    const bool over = (handed && handed->unwritable) || waitReadable(ended.handle, Clock::now() + kDecoderEndWait);
     state.letGo(ended, nullptr);
-    if (!answer || !gone) return refusedPicture();
-    if (!answer->ok) return refusedPicture(refusalSaid(*answer, {budget, room, claimed, processorTime}));
+    if (endedWithoutWord) return refusedPicture(endSaid(known));
+    if (!head || !over) return refusedPicture();
+    if (!head->ok) return refusedPicture(refusalSaid(*head, known));
     if (!handed) return refusedPicture();
     OpenedPixels opened;
     opened.ok = true;
     opened.pixels = std::move(handed->pixels);
-    opened.bitsPerPixel = int16_t(std::clamp(answer->bitsPerPixel, 0, kMostBitsPerPixel));
+    opened.bitsPerPixel = int16_t(std::clamp(head->bitsPerPixel, 0, kMostBitsPerPixel));
     return opened;
 }
 

@@ -4,28 +4,16 @@
 #include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/formats/PictureFormats.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <vector>
 
 namespace tq::decoders {
 
 std::optional<PictureSize> claimedSides(const PictureFile& file, const PictureRequest& request)
 {
-    // Read, not mapped: a file shortened under a mapping would end the
-    // program at the next read past its end.
-    std::vector<uint8_t> head(size_t(std::min<uint64_t>(file.size(), kHeaderBytes)));
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(file.descriptor(), head.data() + got, head.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    head.resize(got);
-    return headerSides(request, head);
+    // The mapping the decode reads through too: the pages the readers walk
+    // come in once. A file shortened under it ends the decoder, which costs
+    // that one file.
+    return headerSides(request, file.bytes());
 }
 
 std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed, uint64_t budget,
@@ -45,6 +33,29 @@ std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed,
         std::chrono::milliseconds(int64_t(uint64_t(kProcessorTimePerMegapixel.count()) * pixels / 1'000'000)) +
         std::chrono::milliseconds(int64_t(uint64_t(kProcessorTimePerFileMegabyte.count()) * bytes >> 20));
     return std::chrono::ceil<std::chrono::seconds>(time);
+}
+
+std::chrono::seconds allowanceFor(const ToldSides& told, uint64_t budget, uint64_t fileBytes,
+                                  std::chrono::seconds fixed)
+{
+    if (fixed.count() > 0) return fixed;
+    if (!told.told) return kHeaderProcessorTime;
+    return processorTimeFor(told.sides, budget, fileBytes);
+}
+
+std::chrono::seconds mostProcessorTimeFor(uint64_t budget, uint64_t fileBytes, std::chrono::seconds fixed)
+{
+    return fixed.count() > 0 ? fixed : processorTimeFor(std::nullopt, budget, fileBytes);
+}
+
+std::chrono::milliseconds unwatchedLimitFor(const ToldSides& told, uint64_t budget, uint64_t fileBytes,
+                                            std::chrono::seconds fixed, std::chrono::milliseconds fixedLimit)
+{
+    if (fixedLimit.count() > 0) return fixedLimit;
+    if (fixed.count() > 0) return kUnwatchedTimeFactor * fixed;
+    // The least a picture earns: one of a single pixel.
+    const std::optional<PictureSize> sides = told.told ? told.sides : PictureSize{1, 1};
+    return kUnwatchedTimeFactor * processorTimeFor(sides, budget, fileBytes);
 }
 
 } // namespace tq::decoders

@@ -1,9 +1,11 @@
-// What a read may take, from what the program knows of its file before any
-// decoder sees it: the sides its header claims, read by the program's own
-// readers (no library) from the file's first bytes, and the processor time
-// a decode of such a picture may take. The figures are in the limits' table
-// (DecoderProcess.h); the pool sends the processor time with the request,
-// and its decoder sets it as a limit it cannot lift before it reads a byte.
+// What a read may take. Its decoder, confined, first reads the sides its
+// file's header claims (claimedSides, the program's own readers, no
+// library) within the header's small allowance of processor time, and
+// tells them to the program; then it decodes within the processor time
+// those sides earn. The decoder sets these limits on itself, and the
+// program judges what the decoder says by the same figures (ReplyJudge.h),
+// so both ask here. The figures are in the limits' table
+// (DecoderProcess.h); the program's own process reads no byte of a file.
 #pragma once
 
 #include "picturefiles/PictureFile.h"
@@ -11,29 +13,50 @@
 #include "picturefiles/checks/StructureCheck.h"
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace tq::decoders {
 
-// The bytes of a file the program reads its header from: room for a JPEG's
-// frame header behind the metadata a camera writes before it (EXIF with
-// its thumbnail, an ICC profile), a read from the system's cache that costs
-// next to nothing beside the decode.
-inline constexpr size_t kHeaderBytes = 256 * 1024;
-
 // The sides the header of file claims, read as request would be decoded
-// (headerSides, formats/PictureFormats.h) from its first kHeaderBytes;
-// nothing when the program cannot tell (no reader of its own for the
-// format, a header past those bytes, a file that cannot be read).
+// (headerSides, formats/PictureFormats.h); nothing when they cannot be
+// told (no reader of the program's own for the format, no such header in
+// the file, a file that cannot be read). A decoder reads them first, with
+// the whole file before it (a TIFF's directory may lie at its end).
 std::optional<PictureSize> claimedSides(const PictureFile& file, const PictureRequest& request);
 
 // The processor time a decode of a file of fileBytes may take: for the
-// pixels of claimed, or where the program could not read them (or they are
-// more than the budget holds) for the most a picture within budget has;
-// whole seconds, as the system counts a limit.
+// pixels of claimed, or where no sides were claimed (or they are more than
+// the budget holds) for the most a picture within budget has; whole
+// seconds, as the system counts a limit.
 std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed, uint64_t budget,
                                       uint64_t fileBytes);
+
+// What a read's decoder has told of its file's header: nothing yet, or the
+// sides it claims (none, where the decoder could read none).
+struct ToldSides {
+    bool told = false;
+    std::optional<PictureSize> sides;
+};
+
+// The processor time a read may have taken by what its decoder has told:
+// kHeaderProcessorTime before it told anything, then what the sides told
+// earn (processorTimeFor); a pool's fixed time (a test's, nonzero) from
+// the start.
+std::chrono::seconds allowanceFor(const ToldSides& told, uint64_t budget, uint64_t fileBytes,
+                                  std::chrono::seconds fixed = {});
+// The most any decode of the read may take whatever its decoder tells: the
+// most pixels the budget holds (or the fixed time). Its decoder's hard
+// limit is this and kProcessorTimeGrace.
+std::chrono::seconds mostProcessorTimeFor(uint64_t budget, uint64_t fileBytes, std::chrono::seconds fixed = {});
+
+// The wall-clock limit of a read nobody watches, by what its decoder has
+// told: kUnwatchedTimeFactor times the time its told sides earn, and
+// before it told them, of the least any picture earns (the header's
+// reading and what comes before it are part of the read); a pool's fixed
+// limit (nonzero) instead.
+std::chrono::milliseconds unwatchedLimitFor(const ToldSides& told, uint64_t budget, uint64_t fileBytes,
+                                            std::chrono::seconds fixed = {},
+                                            std::chrono::milliseconds fixedLimit = {});
 
 } // namespace tq::decoders

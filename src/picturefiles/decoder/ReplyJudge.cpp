@@ -2,6 +2,7 @@
 
 #include "core/BitsBuffer.h"
 #include "core/PictureMemory.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 
 #include <sys/stat.h>
 
@@ -29,10 +30,36 @@ bool withinRequest(int64_t w, int64_t h, uint64_t budget)
     return w >= 1 && h >= 1 && pictureSidesAllowed(w, h) && pictureMemoryNeed(w, h) <= budget;
 }
 
-bool mayMapBlock(const ReplyHead& answer, int block, uint64_t budget, const PictureFile& file)
+bool withinToldSides(int64_t w, int64_t h, const ToldSides& told)
 {
-    return withinRequest(answer.width, answer.height, budget) && !isTheReadsOwnFile(block, file);
+    if (!told.sides) return true;
+    const int64_t tw = told.sides->width;
+    const int64_t th = told.sides->height;
+    return (w <= tw && h <= th) || (w <= th && h <= tw);
 }
+
+bool mayMapBlock(const ReplyHead& answer, int block, const ReadKnown& known, const PictureFile& file)
+{
+    return withinRequest(answer.width, answer.height, known.budget) &&
+           withinToldSides(answer.width, answer.height, known.told) && !isTheReadsOwnFile(block, file);
+}
+
+namespace {
+
+bool reachedItsAllowance(const ReadKnown& known)
+{
+    const auto allowed = std::chrono::milliseconds(known.processorTime).count();
+    return known.taken && known.taken->count() * 100 >= allowed * kProcessorTimeCountPercent;
+}
+
+PictureRefusal tookTooLong(const ReadKnown& known)
+{
+    PictureRefusal tooLong{PictureRefusal::Kind::TookTooLong};
+    tooLong.seconds = known.processorTime.count();
+    return tooLong;
+}
+
+} // namespace
 
 PictureRefusal refusalSaid(const ReplyHead& answer, const ReadKnown& known)
 {
@@ -41,23 +68,26 @@ PictureRefusal refusalSaid(const ReplyHead& answer, const ReadKnown& known)
     const int64_t h = answer.claimedHeight;
     switch (Kind(answer.refusal)) {
     case Kind::TooLarge:
-        if (w < 1 || h < 1 || withinRequest(w, h, known.budget)) return PictureRefusal{};
+        if (w < 1 || h < 1 || withinRequest(w, h, known.budget) || !withinToldSides(w, h, known.told))
+            return PictureRefusal{};
         return PictureRefusal::tooLarge(w, h);
     case Kind::NotConfined: return PictureRefusal{Kind::NotConfined};
+    case Kind::PartMissing: return PictureRefusal{Kind::PartMissing};
     case Kind::OutOfMemory: {
-        const int64_t cw = known.claimed ? known.claimed->width : w;
-        const int64_t ch = known.claimed ? known.claimed->height : h;
+        const int64_t cw = known.told.sides ? known.told.sides->width : w;
+        const int64_t ch = known.told.sides ? known.told.sides->height : h;
         if (known.room == 0 || !withinRequest(cw, ch, known.budget) || pictureMemoryNeed(cw, ch) <= known.room)
             return PictureRefusal{};
         return PictureRefusal{Kind::OutOfMemory, cw, ch};
     }
-    case Kind::TookTooLong: {
-        PictureRefusal tooLong{Kind::TookTooLong};
-        tooLong.seconds = known.processorTime.count();
-        return tooLong;
-    }
+    case Kind::TookTooLong: return reachedItsAllowance(known) ? tookTooLong(known) : PictureRefusal{};
     default: return PictureRefusal{};
     }
+}
+
+PictureRefusal endSaid(const ReadKnown& known)
+{
+    return reachedItsAllowance(known) ? tookTooLong(known) : PictureRefusal{};
 }
 
 bool isTheReadsOwnFile(int block, const PictureFile& file)

@@ -1,16 +1,18 @@
 // The program's judgement of what a decoder answers, before anything of it
 // is mapped or shown: a decoder may have been taken over by the file it
 // read, so its word counts only where the program cannot know better. Its
-// picture must be one the read could have asked for, in a block that is
-// not a memory file the program made; its refusal is taken only where it
-// can be so, by what the program knows of the request and of the file's
-// header (ReadLimits.h).
+// picture must be one the read could have asked for, no larger than the
+// sides it told first, in a block that is not a memory file the program
+// made; its refusal is taken only where it can be so, by what the program
+// knows of the request, of the sides told (ReadLimits.h) and of the
+// decoder's processor time as the system counts it.
 #pragma once
 
 #include "picturefiles/OpenedPixels.h"
 #include "picturefiles/PictureFile.h"
 #include "picturefiles/checks/StructureCheck.h"
 #include "picturefiles/decoder/DecoderMessages.h"
+#include "picturefiles/decoder/ReadLimits.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,10 +27,12 @@ struct ReadKnown {
     // The picture memory its decoder had room for under a limit of the
     // program's own (decodeRoomUnder, DecoderSandbox.h); 0: the budget.
     uint64_t room = 0;
-    // The sides the file's header claims, as the program read them;
-    // nothing where it could not (ReadLimits.h).
-    std::optional<PictureSize> claimed;
-    std::chrono::seconds processorTime{0};   // what its decode was allowed
+    // What the decoder told of its file's header before it answered.
+    ToldSides told;
+    // The processor time it was allowed by then (allowanceFor), and what it
+    // had taken, as the system counts it, where the program read that.
+    std::chrono::seconds processorTime{0};
+    std::optional<std::chrono::milliseconds> taken;
 };
 
 // The head of a decoder's answer, when the answer is one: a reply's head,
@@ -42,22 +46,39 @@ std::optional<ReplyHead> wellFormedReply(const std::string& reply, int descripto
 // the program allows, and no more memory than the read's budget.
 bool withinRequest(int64_t w, int64_t h, uint64_t budget);
 
+// Whether a picture of w x h is no larger than the sides its decoder told:
+// each side within them, either way round (a decode may turn a picture the
+// right way up). Any picture, where none were told.
+bool withinToldSides(int64_t w, int64_t h, const ToldSides& told);
+
 // Whether the block handed over with a picture (an answer that is well
 // formed and ok) may be mapped: a picture the read could have asked for,
-// in a block that is not the read's own file. Anything else is refused
-// before anything of it is mapped: its block could take the program's
-// memory while it is taken in, or show the file's bytes as pixels.
-bool mayMapBlock(const ReplyHead& answer, int block, uint64_t budget, const PictureFile& file);
+// no larger than the sides told, in a block that is not the read's own
+// file. Anything else is refused before anything of it is mapped: its
+// block could take the program's memory while it is taken in, or show the
+// file's bytes as pixels.
+bool mayMapBlock(const ReplyHead& answer, int block, const ReadKnown& known, const PictureFile& file);
 
 // What a decoder may say of a file it refused; anything else it says is
-// taken for a file it could not read. A picture "too large" must be one: a
-// claim of a size the read's budget holds is not believed. Nor is a
-// picture that "needs more memory" unless the sides its header claims (as
-// the program reads them; the decoder's claim where it cannot) need more
-// than the room a limit the program runs under leaves the decoder: with no
-// such limit, a decoder has room for any picture the budget holds. A
-// decode that "took too long" is told with the program's own figure.
+// taken for a file it could not read. A picture "too large" must be one
+// and no larger than the sides told first: a claim of a size the read's
+// budget holds, or of another picture than the header's, is not believed.
+// Nor is a picture that "needs more memory" unless the sides told (the
+// decoder's claim where it told none) need more than the room a limit the
+// program runs under leaves the decoder: with no such limit, a decoder has
+// room for any picture the budget holds. A decode "took too long" only
+// when the system's count of its processor time reached its allowance (as
+// far as that count can be held to it: kProcessorTimeCountPercent), and
+// is told with the program's own figure. A
+// part of the program missing, or a decoder that could not confine
+// itself, is said as such.
 PictureRefusal refusalSaid(const ReplyHead& answer, const ReadKnown& known);
+
+// What a decoder that ended without an answer, after it took the request,
+// is told with: that it took too long when its processor time reached its
+// allowance (the system ended it at its hard limit, or its word was lost),
+// otherwise a file that could not be read.
+PictureRefusal endSaid(const ReadKnown& known);
 
 // Whether block, the descriptor a decoder handed over as its picture's, is
 // a memory file the program made itself: the one that can reach a decoder

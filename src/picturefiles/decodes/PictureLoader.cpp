@@ -201,6 +201,15 @@ int platformDepth(ByteView file, int decoded)
 
 OpenedPixels decodeThroughPlatformLoader(ByteView file, const PixelsMaker& make)
 {
+    // A process that could not have the reader (its module missing, or not
+    // the program's: decoder/PlatformReaderModule.h) still reads the
+    // bitmaps the program decodes itself; anything else it names the part
+    // that is missing for, rather than take the file for damaged.
+    if (!platformReader()) {
+        OwnBitmap own;
+        if (readOwnBitmap(file, own) == BmpPlan::Reader::Platform)
+            return refusedPicture(PictureRefusal{PictureRefusal::Kind::PartMissing});
+    }
     const std::optional<PictureRefusal> refusal = platformRefusal(file);
     std::optional<BitsBuffer> pixels;
     int depth = 0;

@@ -9,7 +9,7 @@
 // would load and relocate as it starts, and most of what a decoder forked
 // from it would copy, for the few formats read through the platform's
 // loader. The launcher loads the reader as a module of its own, shipped
-// beside it (kPlatformReaderModule), when a read first needs it
+// beside it (kPlatformReaderModule, OpenedPixels.h), when a read first needs it
 // (decoder/PlatformReaderModule.h); a decoder forked before that loads it
 // itself, before it confines itself, when its request needs it.
 #pragma once
@@ -64,9 +64,9 @@ PlatformPictureReader* platformReader();
 // Takes reader as this process's (a module's, once loaded).
 void usePlatformReader(PlatformPictureReader* reader);
 
-// The module the launcher loads the reader from, beside its executable, and
-// the entry point that hands it over.
-inline constexpr const char* kPlatformReaderModule = "talvex-quarlend-platform-reader.so";
+// The entry point of the module the launcher loads the reader from, beside
+// its executable (kPlatformReaderModule, OpenedPixels.h), that hands it
+// over: a module without it is not the program's.
 inline constexpr const char* kPlatformReaderEntry = "tq_platform_picture_reader";
 
 } // namespace tq

@@ -5,7 +5,9 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace tq::mBitmap {
 
@@ -60,14 +62,73 @@ std::optional<ReducedFormat> reducedFormat(int index)
     return f->format;
 }
 
-OptimisedWrite resaveReducedBitmap(const std::string& bmpPath, int index, const std::string& path)
+namespace {
+
+// The reducer's result as FreeImage's BMP reader holds the file SaveBmp
+// writes of it: the depth of that file (1, 4 or 8 bits with its palette of
+// 2^bits entries, black past them; 16 bits of 5-5-5; 24), its rows
+// bottom-up, and its 2835 dots per metre; null when it cannot be had.
+FIBITMAP* bitmapOfReduced(const ColorReducer& r)
+{
+    if (!r.converted() || r.width() < 1 || r.height() < 1) return nullptr;
+    const int bits = r.bits();
+    const int fileBits = bits == 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : bits;
+    FIBITMAP* image = fileBits == 16 ? FreeImage_Allocate(r.width(), r.height(), 16, FI16_555_RED_MASK,
+                                                          FI16_555_GREEN_MASK, FI16_555_BLUE_MASK)
+                                     : FreeImage_Allocate(r.width(), r.height(), fileBits);
+    if (!image) return nullptr;
+    if (fileBits <= 8) {
+        RGBQUAD* palette = FreeImage_GetPalette(image);
+        const size_t entries = std::min<size_t>(r.palette().size(), size_t(1) << fileBits);
+        for (size_t i = 0; i < entries; ++i) {
+            palette[i].rgbBlue = r.palette()[i].blue;
+            palette[i].rgbGreen = r.palette()[i].green;
+            palette[i].rgbRed = r.palette()[i].red;
+            palette[i].rgbReserved = 0;
+        }
+    }
+    const size_t w = size_t(r.width());
+    for (int y = 0; y < r.height(); ++y) {
+        uint8_t* d = FreeImage_GetScanLine(image, r.height() - 1 - y);
+        std::fill(d, d + FreeImage_GetPitch(image), uint8_t(0));
+        const size_t first = size_t(y) * w;
+        if (fileBits == 1) {
+            const uint8_t* s = r.indices().data() + first;
+            for (size_t x = 0; x < w; ++x) d[x >> 3] = uint8_t(d[x >> 3] | ((s[x] & 1) << (7 - (x & 7))));
+        } else if (fileBits == 4) {
+            const uint8_t* s = r.indices().data() + first;
+            for (size_t x = 0; x < w; ++x) d[x >> 1] = uint8_t(d[x >> 1] | ((s[x] & 15) << ((x & 1) ? 0 : 4)));
+        } else if (fileBits == 8) {
+            std::copy(r.indices().data() + first, r.indices().data() + first + w, d);
+        } else if (fileBits == 16) {
+            const uint16_t* s = r.pixels555().data() + first;
+            for (size_t x = 0; x < w; ++x) {
+                d[2 * x] = uint8_t(s[x]);
+                d[2 * x + 1] = uint8_t(s[x] >> 8);
+            }
+        } else {
+            const uint8_t* s = r.pixels32().data() + 4 * first;
+            for (size_t x = 0; x < w; ++x, s += 4, d += 3) {
+                d[FI_RGBA_BLUE] = s[0];
+                d[FI_RGBA_GREEN] = s[1];
+                d[FI_RGBA_RED] = s[2];
+            }
+        }
+    }
+    // 72 dots per inch, as SaveBmp writes it: a PNG or a TIFF carries it.
+    FreeImage_SetDotsPerMeterX(image, 2835);
+    FreeImage_SetDotsPerMeterY(image, 2835);
+    return image;
+}
+
+} // namespace
+
+OptimisedWrite saveReduced(const ColorReducer& reduced, int index, const std::string& path)
 {
     const SaveFormat* f = saveFormat(index);
     if (!f) return OptimisedWrite::NotMade;
     mFormat::InitFreeImage();
-    // The program's own file, made a moment ago: read here, not by a
-    // decoder, as part of the save.
-    FIBITMAP* image = FreeImage_Load(FIF_BMP, bmpPath.c_str(), 0);
+    FIBITMAP* image = bitmapOfReduced(reduced);
     if (!image) return OptimisedWrite::NotMade;
     // Written at the depth the reducer gave it; nothing is converted.
     const bool saved = saveFreeImageSafely(f->fif, image, path, f->saveFlags);

@@ -3,6 +3,7 @@
 // readPicture, like every other read of a picture file).
 #pragma once
 
+#include "colorreducer/ColorReducer.h"
 #include "core/BitsBuffer.h"
 #include "picturefiles/PictureRoutes.h"
 
@@ -26,10 +27,12 @@ std::optional<ReducedFormat> reducedFormat(int index);
 // (NotWritten; errno then says why, 0 when the system gave no reason).
 enum class OptimisedWrite { Written, NotMade, NotWritten };
 
-// The colour reducer's BMP at bmpPath (a file the program has just written
-// in its private temporary folder) written again, at the depth it has, in
-// the format of index at path.
-OptimisedWrite resaveReducedBitmap(const std::string& bmpPath, int index, const std::string& path);
+// The colour reducer's converted picture written, at the depth it has, in
+// the format of index at path: as FreeImage holds the BMP the reducer
+// would write of it (ColorReducer::SaveBmp), made here from the reducer's
+// result rather than read back from such a file, so that the program's own
+// process reads no picture file.
+OptimisedWrite saveReduced(const ColorReducer& reduced, int index, const std::string& path);
 
 // The picture as a 24-bit JPEG of the given quality (FreeImage's save
 // flags: 1 to 100) at path.

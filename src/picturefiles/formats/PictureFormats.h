@@ -201,15 +201,15 @@ OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const Pictu
 // decode added that turns to the loader belongs here too.
 bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, const PictureRequest& request);
 
-// The sides the header at the start of a file claims, read as the request
-// is decoded by the program's table, with the program's own readers only
-// (no library): the sides of the row that reads it, or for the formats
-// whose rows leave their header to a library (PNG, JPEG, GIF, Windows
-// bitmap) that format's header where the file starts with it. The program
-// reads them before any decoder sees the file, to know what a decode of it
-// may take and to judge what its decoder says (decoder/ReadLimits.h).
-// Nothing when the request reads nothing, or head holds no such header
-// (a TIFF's lies where its directory says, often at the file's end).
+// The sides the header of a file claims, read as the request is decoded by
+// the program's table, with the program's own readers only (no library):
+// the sides of the row that reads it, or for the formats whose rows leave
+// their header to a library (PNG, JPEG, GIF, Windows bitmap) that format's
+// header where the file starts with it. A decoder reads them first, before
+// it decodes, and tells them to the program, which judges what the decoder
+// says after by them; they earn the decode its processor time
+// (decoder/ReadLimits.h). Nothing when the request reads nothing, or the
+// file holds no such header.
 std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head);
 
 } // namespace tq

@@ -8,6 +8,7 @@
 // left behind.
 #include "DecodeHere.h"
 #include "DecoderProcesses.h"
+#include "DyingDecoder.h"
 #include "ScopedEnv.h"
 #include "core/PictureMemory.h"
 #include "program/ProgramContext.h"
@@ -17,6 +18,7 @@
 #include "picturefiles/decoder/DecoderSandbox.h"
 #include "picturefiles/PictureBudget.h"
 #include "picturefiles/formats/SavePicture.h"
+#include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "picturefiles/decoder/SharedPixels.h"
 
@@ -184,13 +186,15 @@ enum Road {
     kChangeTheFilesMode,
     kChangeTheFilesOwner,
     kRaiseTheMemoryLimit,
+    kRaiseItsProcessorTimesHardLimit,
     kRoads
 };
 constexpr const char* kRoadNames[kRoads] = {
     "read another file", "write a file", "connect to a local socket", "signal the program", "start a process",
     "run a program", "use io_uring", "take the program's descriptor (pidfd_getfd)",
     "read the program's memory (process_vm_readv)", "open the program's memory file", "trace the program",
-    "change the file's mode", "change the file's owner", "raise its memory limit"};
+    "change the file's mode", "change the file's owner", "raise its memory limit",
+    "raise its processor time's hard limit"};
 
 // The abstract socket the test listens on, by the program's process id.
 std::string listenerName(pid_t program) { return "tq-decoder-road-" + std::to_string(program); }
@@ -282,6 +286,8 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
     {
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
         tried(kRaiseTheMemoryLimit, ::setrlimit(RLIMIT_AS, &unlimited));
+        // Its soft limit it may raise, up to this one.
+        tried(kRaiseItsProcessorTimesHardLimit, ::setrlimit(RLIMIT_CPU, &unlimited));
     }
     // Last: where it is open, this decoder becomes another program.
     {
@@ -296,7 +302,7 @@ OpenedPixels roadsDecode(const PictureRequest& r, const PictureFile& file, const
                          space.rlim_cur == space.rlim_max;
     return toldAsPicture(make, open, error, kRoads, limited ? 1 : 0, 0);
 }
-const NamedPictureDecode roads{"roads", &roadsDecode};
+const NamedPictureDecode roads{"roads", &roadsDecode, &noSidesTold};
 
 // ---- What a decoder holds, and what it may make -----------------------------
 
@@ -381,7 +387,7 @@ OpenedPixels holdingDecode(const PictureRequest&, const PictureFile& file, const
     const int strangers = strangersInTheEnvironment();
     return toldAsPicture(make, got, error, kHolds, uint8_t(held), uint8_t(strangers));
 }
-const NamedPictureDecode holding{"holding", &holdingDecode};
+const NamedPictureDecode holding{"holding", &holdingDecode, &noSidesTold};
 
 // Tells, as a 2 x 1 picture, which process compiled the allow-list it runs
 // under (the first pixel's blue, green and red, lowest byte first) and
@@ -442,6 +448,7 @@ OpenedPixels lyingDecode(const PictureRequest& r, const PictureFile& file, const
     if (nameHas(r, "small-too-large")) refuse(PictureRefusal::Kind::TooLarge, 2, 2);
     if (nameHas(r, "wide-too-large")) refuse(PictureRefusal::Kind::TooLarge, 40000, 10);
     if (nameHas(r, "large-too-large")) refuse(PictureRefusal::Kind::TooLarge, 1000, 1000);
+    if (nameHas(r, "says-too-long")) refuse(PictureRefusal::Kind::TookTooLong, 0, 0);
     if (nameHas(r, "out-of-memory")) {
         const int64_t side = nameHas(r, "huge") ? 32000 : 1;
         refuse(PictureRefusal::Kind::OutOfMemory, side, side);
@@ -1472,14 +1479,17 @@ TEST(DecoderProcess, ADecoderHoldsNothingOfTheUsersAndItsMemoryIsBounded)
     EXPECT_EQ(o.pixels.at(1, kHolds, 0), 0) << "entries of the user's environment seen";
 }
 
-// What a decoder answers is judged against what the read asked for: a
+// What a decoder answers is judged against what the read asked for and the
+// sides the decoder told first (here the file's own, read truly): a
 // picture larger than its budget, a block longer than its picture needs, a
-// "too large" for a picture the budget holds and a "needs more memory" where
-// no limit of the program's stands against the picture are refused as a
-// file that could not be read; a claim that is true is told with its size.
-// So is a block the program made itself: the sealed copy of pasted bytes
-// the decoder was handed, handed back as a 1 x 1 picture's block (the
-// bytes fill its block to the byte, and would show as its pixels).
+// "too large" for a picture the budget holds or for another picture than
+// the header's, a "needs more memory" where no limit of the program's
+// stands against the picture and a "took too long" after a moment's work
+// are refused as a file that could not be read; a claim that is true is
+// told with its size. So is a block the program made itself: the sealed
+// copy of pasted bytes the decoder was handed, handed back as a 1 x 1
+// picture's block (the bytes fill its block to the byte, and would show as
+// its pixels).
 TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
 {
     ScopedContext context;
@@ -1490,28 +1500,41 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
     options.decode = "lying";
     DecoderPool pool(options);
     const std::string general = kLoadErrorText;
+    // A 2 x 2 PNG, or a JPEG whose frame claims side x side.
+    const Bytes twoByTwo = [&dir] {
+        EXPECT_TRUE(mBitmap::SaveImageFile(dir.path("two.png"), "png", makePicture(2, 2)));
+        return readFile(dir.path("two.png"));
+    }();
     const struct {
         const char* name;
+        uint16_t claims;   // 0: the 2 x 2 PNG
         std::string said;
     } cases[] = {
-        {"over-the-budget", general},
-        {"longer-block", general},
-        {"small-too-large", general},
-        {"wide-too-large", pictureTooLargeToOpenText(40000, 10)},
-        {"large-too-large", pictureTooLargeToOpenText(1000, 1000)},
+        {"over-the-budget", 0, general},
+        {"longer-block", 0, general},
+        {"small-too-large", 0, general},
+        // Not the picture its header claims.
+        {"wide-too-large", 0, general},
+        {"large-too-large", 0, general},
+        // The picture it claims, or within it.
+        {"large-too-large", 1000, pictureTooLargeToOpenText(1000, 1000)},
+        {"wide-too-large", 40000, pictureTooLargeToOpenText(40000, 10)},
         // With no limit of the program's own, a decoder has room for every
         // picture the budget holds; one over it is "too large", not this.
-        {"out-of-memory", general},
-        {"huge-out-of-memory", general},
+        {"out-of-memory", 0, general},
+        {"huge-out-of-memory", 0, general},
+        // Its processor time is far short of what it was allowed.
+        {"says-too-long", 0, general},
     };
     const size_t mapped = pictureMappings(::getpid()).size();
     for (const auto& c : cases) {
-        const std::string file = dir.path(std::string(c.name) + ".png");
-        EXPECT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(2, 2)));
-        const OpenedPixels o = pool.decode({file, "png", {}});
-        EXPECT_FALSE(o.ok) << c.name;
-        EXPECT_EQ(o.errorText, c.said) << c.name;
-        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << c.name << ": a refused block is still mapped";
+        SCOPED_TRACE(std::string(c.name) + (c.claims ? " claiming " + std::to_string(c.claims) : ""));
+        const std::string file = dir.path(std::string(c.name) + (c.claims ? ".jpg" : ".png"));
+        writeFile(file, c.claims ? jpegClaiming(c.claims) : twoByTwo);
+        const OpenedPixels o = pool.decode({file, c.claims ? "jpg" : "png", {}});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, c.said);
+        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << "a refused block is still mapped";
     }
 
     const std::string png = dir.path("pasted.png");
@@ -1525,6 +1548,83 @@ TEST(DecoderProcess, AReplyIsJudgedAgainstTheRequest)
     EXPECT_FALSE(o.ok) << "the program's own copy taken for pixels";
     EXPECT_EQ(o.errorText, general);
     EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << "the program's own copy is mapped";
+}
+
+// The first step of a decoder that lies about its file's header, as the
+// file's name says: it tells a 1 x 1 picture, or one of 40000 x 40000,
+// whatever the header claims, or tells it twice; or it spins there, as a
+// header made to trap a reader would have it. Otherwise the header's own
+// sides.
+std::optional<PictureSize> lyingSides(const PictureFile& file, const PictureRequest& r)
+{
+    if (nameHas(r, "tells-one-pixel")) return PictureSize{1, 1};
+    if (nameHas(r, "tells-huge")) return PictureSize{40000, 40000};
+    if (nameHas(r, "tells-twice")) decoders::sendHead(decoders::kChannel, decoders::sidesHead(PictureSize{5, 3}));
+    if (nameHas(r, "spins-in-its-header"))
+        for (volatile bool spinning = true; spinning;) {
+        }
+    return decoders::claimedSides(file, r);
+}
+
+// Then, as the name says: refuses the file as too large, 40000 x 40000;
+// says at once that it took too long; or spins with the system's word that
+// its time is up held off, so that only its hard limit ends it. Otherwise
+// it decodes the file as the program does.
+OpenedPixels lyingAfterItsSides(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
+{
+    if (nameHas(r, "then-too-large")) return refusedPicture(PictureRefusal::tooLarge(40000, 40000));
+    if (nameHas(r, "then-says-too-long")) return refusedPicture(PictureRefusal{PictureRefusal::Kind::TookTooLong});
+    if (nameHas(r, "ignores-its-time")) {
+        sigset_t told;
+        sigemptyset(&told);
+        sigaddset(&told, SIGXCPU);
+        ::sigprocmask(SIG_BLOCK, &told, nullptr);
+        for (volatile bool spinning = true; spinning;) {
+        }
+    }
+    return decodePictureFile(r, file, make);
+}
+const NamedPictureDecode lyingAboutItsHeader{"lying-about-its-header", &lyingAfterItsSides, &lyingSides};
+
+// A decoder that lies about the sides its file's header claims gains no
+// more than the most any picture within the budget earns, and is believed
+// in nothing the sides it told first deny: a picture larger than them, a
+// "too large" for another picture, a second word of its sides. Nor is its
+// word that it took too long believed unless the system's count of its
+// processor time reached its allowance: at once after telling huge sides
+// it is not; spinning in its header's step it is, told with the header's
+// allowance; holding off the word its time is up, it is ended at its hard
+// limit and told with its allowance, from the system's count. The 5 x 3
+// picture of the next file opens through the same pool each time.
+TEST(DecoderProcess, ADecoderThatLiesAboutItsHeaderOrItsTimeGainsNothing)
+{
+    ScopedContext context;
+    Files f;
+    const std::string general = kLoadErrorText;
+    const struct {
+        const char* name;
+        std::chrono::seconds processorTime;   // zero: the program's, by the sides told
+        std::string said;
+    } cases[] = {
+        {"tells-one-pixel", {}, general},
+        {"tells-one-pixel-then-too-large", {}, general},
+        {"tells-twice", {}, general},
+        {"tells-huge-then-says-too-long", {}, general},
+        {"spins-in-its-header", {}, tookTooLongText(decoders::kHeaderProcessorTime.count())},
+        {"ignores-its-time", kShortProcessorTime, tookTooLongText(kShortProcessorTime.count())},
+    };
+    const size_t mapped = pictureMappings(::getpid()).size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::copy_file(f.good, f.path(c.name));
+        DecoderPool::Options options;
+        options.decode = "lying-about-its-header";
+        options.processorTime = c.processorTime;
+        DecoderPool pool(options);
+        expectRefused(pool.decode(watched(f.path(c.name))), c.name, c.said);
+        EXPECT_EQ(pictureMappings(::getpid()).size(), mapped) << "a refused block is still mapped";
+        expectGoodOpens(pool, f, c.name);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

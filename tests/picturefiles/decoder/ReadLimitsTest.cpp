@@ -1,7 +1,8 @@
-// What the program knows of a read before any decoder sees its file, and
-// holds the decoder to: the sides the file's header claims, read by the
-// program's own readers, and the processor time a decode of them may take.
+// What a read may take: the sides its file's header claims, which its
+// decoder reads first with the program's own readers and tells, and the
+// processor time and wall-clock limit those sides earn.
 #include "program/ProgramContext.h"
+#include "picturefiles/decoder/DecoderProcess.h"
 #include "picturefiles/decoder/ReadLimits.h"
 #include "picturefiles/formats/SavePicture.h"
 
@@ -21,11 +22,10 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-// The sides the program reads from a file's header, before any decoder:
-// where each format keeps them, as a library reads them. A format whose
-// header the program cannot read (a TIFF's directory may lie at its end)
-// gives nothing.
-TEST(ReadLimits, TheProgramReadsTheSidesAHeaderClaims)
+// The sides a decoder reads from a file's header before it decodes: where
+// each format keeps them, as a library reads them. A format the program
+// has no reader of its own for gives nothing.
+TEST(ReadLimits, TheSidesAHeaderClaimsAreReadBeforeTheDecode)
 {
     ScopedContext context;
     PictureTempDir dir;
@@ -89,6 +89,41 @@ TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
     // Unread, or more than the budget holds: the budget's most.
     EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 10s + 1074s);
     EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 10s + 105s);
+}
+
+// Until its decoder has told the sides its header claims, a read may take
+// the header's allowance of processor time, and nobody watching it, the
+// wall-clock limit of the least picture of its file's size; then what the
+// sides told earn, or where it told none, what the most pixels the budget
+// holds earn. A pool's fixed figures (a test's) hold throughout.
+TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
+{
+    using decoders::ToldSides;
+    const uint64_t budget = uint64_t(4) << 30;   // a billion pixels
+    const uint64_t file = uint64_t(30) << 20;    // three seconds more
+    const struct {
+        const char* what;
+        ToldSides told;
+        std::chrono::seconds fixed;
+        std::chrono::milliseconds fixedLimit;
+        std::chrono::seconds allowance;
+        std::chrono::milliseconds wallLimit;
+    } cases[] = {
+        {"nothing told", {}, {}, {}, decoders::kHeaderProcessorTime, 4 * (10s + 3s)},
+        {"5 x 3 told", {true, PictureSize{5, 3}}, {}, {}, 10s + 3s, 4 * (10s + 3s)},
+        {"20000 x 20000 told", {true, PictureSize{20000, 20000}}, {}, {}, 10s + 400s + 3s, 4 * (10s + 400s + 3s)},
+        {"none told", {true, std::nullopt}, {}, {}, 10s + 1074s + 3s, 4 * (10s + 1074s + 3s)},
+        {"fixed, nothing told", {}, 2s, {}, 2s, 8s},
+        {"fixed, 20000 x 20000 told", {true, PictureSize{20000, 20000}}, 2s, 3000ms, 2s, 3000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decoders::allowanceFor(c.told, budget, file, c.fixed), c.allowance);
+        EXPECT_EQ(decoders::unwatchedLimitFor(c.told, budget, file, c.fixed, c.fixedLimit), c.wallLimit);
+    }
+    // Whatever it tells, its hard limit stands at the most.
+    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 10s + 1074s + 3s);
+    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file, 2s), 2s);
 }
 
 } // namespace

@@ -209,7 +209,7 @@ bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, cons
 // reads them before any decoder sees the file, to know what a decode of it
 // may take and to judge what its decoder says (decoder/ReadLimits.h).
 // Nothing when the request reads nothing, or head holds no such header
-// (a TIFF's lies where its directory says, often at the file's end).
+// (a TIFF's first directory may lie anywhere, often at the file's end).
 std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head);
 
 } // namespace tq

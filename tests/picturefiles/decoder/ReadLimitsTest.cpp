@@ -22,9 +22,8 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 // The sides the program reads from a file's header, before any decoder:
-// where each format keeps them, as a library reads them. A format whose
-// header the program cannot read (a TIFF's directory may lie at its end)
-// gives nothing.
+// where each format keeps them (a TIFF's in its first directory), as a
+// library reads them.
 TEST(ReadLimits, TheProgramReadsTheSidesAHeaderClaims)
 {
     ScopedContext context;
@@ -36,7 +35,7 @@ TEST(ReadLimits, TheProgramReadsTheSidesAHeaderClaims)
     } cases[] = {
         {"png", PictureSize{7, 5}}, {"jpg", PictureSize{7, 5}}, {"gif", PictureSize{7, 5}},
         {"bmp", PictureSize{7, 5}}, {"tga", PictureSize{7, 5}}, {"pcx", PictureSize{7, 5}},
-        {"ppm", PictureSize{7, 5}}, {"tif", std::nullopt},
+        {"ppm", PictureSize{7, 5}}, {"tif", PictureSize{7, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);

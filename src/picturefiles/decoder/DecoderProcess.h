@@ -128,6 +128,9 @@
 // bounds and why that figure.
 #pragma once
 
+#include "picturefiles/checks/GifChecks.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/decoder/ReadPicture.h"
@@ -158,12 +161,24 @@ namespace tq::decoders {
 // claims (read by the program before any decoder sees the file,
 // ReadLimits.h; for the most pixels the read's budget holds where the
 // program cannot read them), and kProcessorTimePerFileMegabyte for each
-// megabyte of the file. Far beyond what a sound file takes (a 48-megapixel
-// photograph with camera grain decodes in a few seconds, about a tenth of
-// a second a megapixel; the slowest libraries' sound decodes take a few
-// times that), and an end to a decode that spins.
-inline constexpr std::chrono::seconds kProcessorTimeBase{10};
-inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{1000};
+// megabyte of the file. Set from sound decodes measured as a decoder makes
+// them (bench/bench_decode_allowance.cpp: a photograph with camera grain
+// at 1, 12 and 48 megapixels): the slowest way a common picture is read, a
+// 16-bit PNG's, takes about 50 ms of processor time a megapixel (an
+// interlaced PNG 34, a 16-bit or floating-point TIFF 32 to 43, an LZW TIFF
+// 22 to 29, a GIF 21, a progressive JPEG 17); a megapixel's allowance is
+// four times that. What a file may make a decode repeat without more
+// pixels is bounded by its picture as well (a JPEG's scans,
+// kMostJpegScans; strips that share their bytes, kMostSharedPartBytes;
+// codes past a GIF's picture, kMostGifPixelsPast): the costliest such file
+// measured, a JPEG of the most scans, takes about 70 ms a megapixel. The
+// base is a decode's start (the libraries' set-up, a module loaded: well
+// under a second) several times over; a megabyte's tenth of a second is
+// for the work a file's bytes cost whatever its pixels (chunks and
+// metadata walked and left out). Far beyond what a sound file takes, and
+// an end to a decode that spins.
+inline constexpr std::chrono::seconds kProcessorTimeBase{5};
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
@@ -174,8 +189,9 @@ inline constexpr std::chrono::seconds kProcessorTimeGrace{5};
 // decoder's taking the request, in multiples of its processor time: it ends
 // a decoder that uses no processor time and never answers (stopped, or
 // waiting on nothing), and no busy machine reaches it for a sound file (a
-// sound decode takes a small part of its allowance, and even at a load of
-// several times the cores it is given a share of one). A read the user
+// sound decode takes at most a quarter of its allowance, so it has sixteen
+// times its processor time on the clock: it is ended only where the
+// machine gives it less than a sixteenth of a processor). A read the user
 // watches in the wait box has no wall-clock limit: it runs until it ends or
 // the user cancels (PictureRequest::watcher).
 inline constexpr int kUnwatchedTimeFactor = 4;
@@ -254,6 +270,16 @@ inline constexpr size_t kPopulatedWhole = 8 * kHugePage;
 // beside the decodes that apply it (formats/FormatDecodes.h), which lie
 // below this layer.
 using ::tq::kMostPixelsPerByte;
+// What the checks let a file make its decode repeat without more pixels,
+// each defined with its reason beside the check that applies it, below
+// this layer: the most scans a JPEG may have (a JNG's JPEG stream too),
+// checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
+// or tiles that share their bytes may read again, checks/TiffChecks.h; the
+// pixels a GIF picture's codes may give past its last one, when it is
+// small, checks/GifChecks.h.
+using ::tq::kMostJpegScans;
+using ::tq::kMostSharedPartBytes;
+using ::tq::kMostGifPixelsPast;
 // The longest path and extension a request carries (DecoderMessages.h): a
 // path the system could open and a name's longest part. A read of a longer
 // one is refused without a decoder.

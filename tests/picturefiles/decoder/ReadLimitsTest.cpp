@@ -79,15 +79,17 @@ TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
 {
     using decoders::processorTimeFor;
     const uint64_t budget = uint64_t(4) << 30;   // a billion pixels
-    // The base for a small picture; a 20000 x 20000 one has 400 seconds
-    // more, one second a megapixel.
-    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, 100), 10s);
-    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 10s + 400s + 1s);
+    // The base for a small picture; a 20000 x 20000 one has 80 seconds
+    // more, a fifth of a second a megapixel (and its file's 389 KB, a
+    // part of a second, counts as a whole one).
+    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, 100), 5s);
+    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 5s + 80s + 1s);
     // 100 MB of file: ten seconds more.
-    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 20s);
-    // Unread, or more than the budget holds: the budget's most.
-    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 10s + 1074s);
-    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 10s + 105s);
+    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 15s);
+    // Unread, or more than the budget holds: the budget's most (2^30
+    // pixels, 214.7 seconds; 100 x 2^20 pixels, 20.97 seconds).
+    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 215s);
+    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 5s + 21s);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tq {
 
@@ -242,6 +244,48 @@ std::optional<PictureSize> tiffSides(ByteView b)
     }
     if (!width || !height) return std::nullopt;
     return PictureSize{int64_t(*width), int64_t(*height)};
+}
+
+namespace {
+
+// The header's length and the first directory's offset, for a classic or
+// BigTIFF header at the start of head.
+std::optional<std::pair<size_t, uint64_t>> firstDirectoryOffset(ByteView head)
+{
+    if (head.size() < 8) return std::nullopt;
+    const bool little = head[0] == 'I' && head[1] == 'I';
+    if (!little && !(head[0] == 'M' && head[1] == 'M')) return std::nullopt;
+    const auto u16 = [&](size_t at) { return little ? getLE16(&head[at]) : getBE16(&head[at]); };
+    const auto u32 = [&](size_t at) { return little ? getLE32(&head[at]) : getBE32(&head[at]); };
+    if (u16(2) == 42) return std::pair{size_t(8), uint64_t(u32(4))};
+    if (u16(2) != 43 || head.size() < 16 || u16(4) != 8 || u16(6) != 0) return std::nullopt;
+    const uint64_t first = little ? uint64_t(u32(8)) | uint64_t(u32(12)) << 32 : uint64_t(u32(8)) << 32 | u32(12);
+    return std::pair{size_t(16), first};
+}
+
+} // namespace
+
+std::optional<uint64_t> tiffDirectoryPast(ByteView head)
+{
+    const auto header = firstDirectoryOffset(head);
+    if (!header || header->second < header->first || FirstDirectory(head).found()) return std::nullopt;
+    if (header->second < head.size()) return std::nullopt;
+    return header->second;
+}
+
+std::optional<PictureSize> tiffSidesApart(ByteView head, ByteView directory)
+{
+    const auto header = firstDirectoryOffset(head);
+    if (!header) return std::nullopt;
+    // The header, pointing at the directory right behind it: the sides are
+    // values each entry holds itself, so the entries are all they need.
+    std::vector<uint8_t> joined(head.begin(), head.begin() + long(header->first));
+    const size_t field = header->first / 2;   // the offset's bytes: 4, or 8 in a BigTIFF
+    const bool little = head[0] == 'I';
+    for (size_t k = 0; k < field; ++k)
+        joined[field + k] = uint8_t(uint64_t(header->first) >> (8 * (little ? k : field - 1 - k)));
+    joined.insert(joined.end(), directory.begin(), directory.end());
+    return tiffSides(joined);
 }
 
 uint64_t tiffPartBytes(ByteView b)

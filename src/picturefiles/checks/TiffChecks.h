@@ -26,6 +26,15 @@ bool tiffStructureSound(ByteView bytes);
 // values or not single whole numbers, as the library would not read them.
 std::optional<PictureSize> tiffSides(ByteView bytes);
 
+// Where a TIFF's first directory lies when it starts past head, the first
+// bytes of the file the sides are read from: writers commonly put it after
+// the strips, at the file's end. Nothing when head holds it, or holds no
+// TIFF header.
+std::optional<uint64_t> tiffDirectoryPast(ByteView head);
+// The sides of a first directory read apart from the file's start: head
+// holds the header, directory the bytes from the directory's offset on.
+std::optional<PictureSize> tiffSidesApart(ByteView head, ByteView directory);
+
 // The bytes the reader reads for the first directory's pixels: every
 // strip's or tile's byte count, summed, so that bytes several of them share
 // count once for each; 0 when the directory cannot be read.

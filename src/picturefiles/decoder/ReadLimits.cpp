@@ -15,17 +15,24 @@ namespace tq::decoders {
 std::optional<PictureSize> claimedSides(const PictureFile& file, const PictureRequest& request)
 {
     // Read, not mapped: a file shortened under a mapping would end the
-    // program at the next read past its end.
-    std::vector<uint8_t> head(size_t(std::min<uint64_t>(file.size(), kHeaderBytes)));
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(file.descriptor(), head.data() + got, head.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    head.resize(got);
-    return headerSides(request, head);
+    // program at the next read past its end. At most kHeaderBytes from
+    // any offset, however far a header points.
+    const auto bytesAt = [&file](uint64_t offset) {
+        std::vector<uint8_t> bytes;
+        if (offset >= file.size()) return bytes;
+        bytes.resize(size_t(std::min<uint64_t>(file.size() - offset, kHeaderBytes)));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::pread(file.descriptor(), bytes.data() + got, bytes.size() - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    };
+    const std::vector<uint8_t> head = bytesAt(0);
+    return headerSides(request, head, bytesAt);
 }
 
 std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed, uint64_t budget,

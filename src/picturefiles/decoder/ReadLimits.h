@@ -24,9 +24,11 @@ namespace tq::decoders {
 inline constexpr size_t kHeaderBytes = 256 * 1024;
 
 // The sides the header of file claims, read as request would be decoded
-// (headerSides, formats/PictureFormats.h) from its first kHeaderBytes;
-// nothing when the program cannot tell (no reader of its own for the
-// format, a header past those bytes, a file that cannot be read).
+// (headerSides, formats/PictureFormats.h) from its first kHeaderBytes
+// (and, for a TIFF whose first directory lies past them, kHeaderBytes from
+// the directory's offset); nothing when the program cannot tell (no reader
+// of its own for the format, a header past those bytes, a file that
+// cannot be read).
 std::optional<PictureSize> claimedSides(const PictureFile& file, const PictureRequest& request);
 
 // The processor time a decode of a file of fileBytes may take: for the

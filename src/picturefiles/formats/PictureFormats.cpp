@@ -139,9 +139,11 @@ const PictureFormat kFormats[] = {
     {.extension = "targa", .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
      .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
     {.extension = "tif",  .read = kTiffRead, .write = kTiffWrite, .uses = kListed | kSavesInPlace,
-     .sides = tiffSides, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+     .sides = tiffSides,
+     .sidesPast = tiffDirectoryPast, .sidesApart = tiffSidesApart, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
     {.extension = "tiff", .read = kTiffRead, .write = kTiffWrite, .uses = kListed,
-     .sides = tiffSides, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+     .sides = tiffSides,
+     .sidesPast = tiffDirectoryPast, .sidesApart = tiffSidesApart, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
     {.extension = "wbmp", .read = freeImage(FIF_WBMP), .uses = kListed, .sides = wbmpSides, .check = wbmpLengthSound},
     // Each portable map is written in the depth its name promises.
     {.extension = "pbm", .read = freeImage(FIF_PBM),
@@ -257,12 +259,19 @@ bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, cons
     return decode == decodeByPlatformLoader || decode == decodeGif || decode == decodeByContent;
 }
 
-std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head)
+std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head, const FileBytesAt& bytesAt)
 {
     ReadRoute route;
     const PictureFormat* row = nullptr;
     if (!routeOf(kFormats, request, route, row)) return std::nullopt;
-    if (row && row->sides) return row->sides(head);
+    if (row && row->sides) {
+        if (const std::optional<PictureSize> claimed = row->sides(head)) return claimed;
+        if (!bytesAt || !row->sidesPast || !row->sidesApart) return std::nullopt;
+        const std::optional<uint64_t> at = row->sidesPast(head);
+        if (!at) return std::nullopt;
+        const std::vector<uint8_t> there = bytesAt(*at);
+        return row->sidesApart(head, there);
+    }
     // Each starts with a signature of its own, which no other reader takes:
     // a file that does not start so is no such picture.
     for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides})

@@ -96,9 +96,11 @@
 #include "picturefiles/decodes/DecodedPixels.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tq {
 
@@ -161,6 +163,12 @@ struct PictureFormat {
     // name; null when the header says none or a library reads it first
     // (its header-only load, the platform's loader).
     std::optional<PictureSize> (*sides)(ByteView file) = nullptr;
+    // For a format whose writers may put the sides past the file's first
+    // bytes (a TIFF's directory after its strips): where they lie, when
+    // `sides` found none in those bytes, and the sides read from the bytes
+    // there; null where the header is always at the start.
+    std::optional<uint64_t> (*sidesPast)(ByteView head) = nullptr;
+    std::optional<PictureSize> (*sidesApart)(ByteView head, ByteView there) = nullptr;
     // The walk a file must pass before FreeImage (for every row of its
     // format) or DevIL (for this name) reads it; null: none. The platform's
     // loader checks what it reads by content.
@@ -208,8 +216,12 @@ bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, cons
 // bitmap) that format's header where the file starts with it. The program
 // reads them before any decoder sees the file, to know what a decode of it
 // may take and to judge what its decoder says (decoder/ReadLimits.h).
-// Nothing when the request reads nothing, or head holds no such header
-// (a TIFF's first directory may lie anywhere, often at the file's end).
-std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head);
+// Nothing when the request reads nothing, or head holds no such header.
+// A TIFF's first directory may lie anywhere, often at the file's end:
+// where it lies past head, bytesAt (when given) reads the file from its
+// offset on.
+using FileBytesAt = std::function<std::vector<uint8_t>(uint64_t offset)>;
+std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView head,
+                                       const FileBytesAt& bytesAt = {});
 
 } // namespace tq

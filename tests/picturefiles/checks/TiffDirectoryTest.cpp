@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -194,11 +195,18 @@ TEST(TiffDirectory, SidesAreToldOnlyAsTheReaderWouldReadThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<PictureSize> sides = tiffSides(c.bytes);
-        ASSERT_EQ(sides.has_value(), c.sides.has_value());
-        if (sides) {
-            EXPECT_EQ(sides->width, c.sides->width);
-            EXPECT_EQ(sides->height, c.sides->height);
+        // Read whole, and read as the program reads a file whose first
+        // bytes hold only the header: the directory from its offset on.
+        const ByteView head(c.bytes.data(), std::min<size_t>(c.bytes.size(), 8));
+        const std::optional<uint64_t> at = tiffDirectoryPast(head);
+        ASSERT_TRUE(at);
+        const ByteView there = *at < c.bytes.size() ? ByteView(c.bytes).subspan(size_t(*at)) : ByteView();
+        for (const std::optional<PictureSize>& sides : {tiffSides(c.bytes), tiffSidesApart(head, there)}) {
+            ASSERT_EQ(sides.has_value(), c.sides.has_value());
+            if (sides) {
+                EXPECT_EQ(sides->width, c.sides->width);
+                EXPECT_EQ(sides->height, c.sides->height);
+            }
         }
     }
     ScopedContext context;
@@ -210,15 +218,23 @@ TEST(TiffDirectory, SidesAreToldOnlyAsTheReaderWouldReadThem)
 }
 
 // A TIFF's allowance follows its own pixels, as every other format's does,
-// in either byte order and layout, not the budget's largest picture.
+// in either byte order and layout, not the budget's largest picture; read
+// from the file as the program reads a header, though the directory lies
+// after the strips, far past the file's first bytes.
 TEST(TiffDirectory, ATiffsAllowanceFollowsItsOwnSides)
 {
     using decoders::processorTimeFor;
+    PictureTempDir dir;
     const uint64_t budget = uint64_t(4) << 30;
     for (const Layout& layout : kLayouts) {
         SCOPED_TRACE(layout.what);
         const Bytes b = greyTiff(layout, 3000, 2000);
-        const std::optional<PictureSize> claimed = headerSides({"picture.tif", "tif", {}}, b);
+        ASSERT_GT(b.size(), 2 * decoders::kHeaderBytes);
+        const std::string path = dir.path("picture.tif");
+        writeFile(path, b);
+        std::optional<PictureFile> file = PictureFile::open(path);
+        ASSERT_TRUE(file);
+        const std::optional<PictureSize> claimed = decoders::claimedSides(*file, {path, "tif", {}});
         ASSERT_TRUE(claimed);
         EXPECT_EQ(claimed->width, 3000);
         EXPECT_EQ(claimed->height, 2000);

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +85,33 @@ inline DibRecord photoLikePicture(int w, int h)
             p[0] = uint8_t((x / 16 + noise) & 0xFF);
             p[1] = uint8_t((y / 12 + noise) & 0xFF);
             p[2] = uint8_t(((x + y) / 28 + noise) & 0xFF);
+            p[3] = 0;
+        }
+    }
+    return d;
+}
+
+// A photograph with camera grain: a smooth gradient under a vignette, each
+// sample moved by Gaussian noise of 7 levels from a fixed seed (its PNG
+// about two thirds of its 24-bit size, as a camera's is).
+inline DibRecord grainPhoto(int w, int h)
+{
+    DibRecord d;
+    d.width = w;
+    d.height = h;
+    d.header = BitsHeader::forDib(w, h);
+    d.bits.resize(4u * size_t(w) * size_t(h));
+    std::mt19937 rng(20240611u);
+    std::normal_distribution<double> noise(0.0, 7.0);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = d.row(y);
+        const double v = double(y) / h;
+        for (int x = 0; x < w; ++x, p += 4) {
+            const double u = double(x) / w;
+            const double vignette = 1.0 - 0.6 * ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
+            const double base[3] = {(110 + 34 * v) * vignette, (63 + 140 * v + 30 * u) * vignette,
+                                    (28 + 200 * v) * vignette};
+            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::clamp(std::lrint(base[k] + noise(rng)), 0L, 255L));
             p[3] = 0;
         }
     }

@@ -22,11 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -35,32 +33,6 @@ namespace {
 
 using tq::bench::median;
 using tq::bench::processMs;
-
-// A smooth gradient under a vignette, each sample moved by Gaussian noise
-// of 7 levels.
-tq::DibRecord grainPhoto(int w, int h)
-{
-    tq::DibRecord d;
-    d.width = w;
-    d.height = h;
-    d.header = tq::BitsHeader::forDib(w, h);
-    d.bits.resize(4u * size_t(w) * size_t(h));
-    std::mt19937 rng(20240611u);
-    std::normal_distribution<double> noise(0.0, 7.0);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = d.row(y);
-        const double v = double(y) / h;
-        for (int x = 0; x < w; ++x, p += 4) {
-            const double u = double(x) / w;
-            const double vignette = 1.0 - 0.6 * ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
-            const double base[3] = {(110 + 34 * v) * vignette, (63 + 140 * v + 30 * u) * vignette,
-                                    (28 + 200 * v) * vignette};
-            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::clamp(std::lrint(base[k] + noise(rng)), 0L, 255L));
-            p[3] = 0;
-        }
-    }
-    return d;
-}
 
 void BM_GrainPngWholeAgainstRows(benchmark::State& state)
 {
@@ -71,7 +43,7 @@ void BM_GrainPngWholeAgainstRows(benchmark::State& state)
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "grain.png").string();
     std::vector<uint8_t> bytes;
-    const bool made = tq::mBitmap::SaveImageFile(path, "png", grainPhoto(w, h)) && tq::readFileBytes(path, bytes);
+    const bool made = tq::mBitmap::SaveImageFile(path, "png", tq::bench::grainPhoto(w, h)) && tq::readFileBytes(path, bytes);
     std::filesystem::remove_all(dir);
     if (!made) {
         state.SkipWithError("no PNG");

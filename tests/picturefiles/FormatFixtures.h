@@ -811,6 +811,29 @@ inline Bytes progressiveJpegFile(int w, int h)
     return savedByFreeImage(freeImageRgb(w, h), FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);
 }
 
+// The JPEG with its first scan sent again right after it, so that it has
+// `scans` scans in all. A first scan sets the coefficients it brings (a DC
+// first pass its blocks' DC, a sequential scan every coefficient) from its
+// data alone, so the copies change nothing in the picture: only the
+// library's work.
+inline Bytes withFirstScanRepeated(const Bytes& b, size_t scans)
+{
+    std::vector<size_t> headers;
+    for (size_t i = 2; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xDA) headers.push_back(i);
+    if (headers.empty() || scans < headers.size()) return {};
+    // The first scan's coded data runs to the next marker that is neither
+    // stuffing nor a restart.
+    size_t end = headers[0] + 2 + size_t(b[headers[0] + 2] << 8 | b[headers[0] + 3]);
+    while (end + 1 < b.size() && !(b[end] == 0xFF && b[end + 1] != 0x00 && (b[end + 1] < 0xD0 || b[end + 1] > 0xD7)))
+        ++end;
+    const Bytes scan(b.begin() + long(headers[0]), b.begin() + long(end));
+    Bytes out(b.begin(), b.begin() + long(end));
+    for (size_t k = headers.size(); k < scans; ++k) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), b.begin() + long(end), b.end());
+    return out;
+}
+
 // ---- Blocks added to a file ----------------------------------------------
 
 // A JPEG segment: marker, length, data.

@@ -19,17 +19,31 @@ namespace {
 // full table takes no more entries until a clear code empties it. Only the
 // lengths of the strings are kept. The platform's reader fills the pixels
 // the codes do not reach with a colour of its own, so the count must reach
-// the picture's own width x height; codes after that are not looked at.
+// the picture's own width x height.
 // A colour past 255 (possible with codes of more than 9 bits) is damage
 // too: the readers keep a pixel in a byte, and one shows such a colour as
 // another (300 as 44), the other refuses the picture.
+//
+// Codes after the picture's last pixel are counted on: the platform's
+// reader decodes every code of the picture's data, drawing nothing past
+// its end, and a code after a full table gives up to 4096 pixels, so two
+// megabytes of such codes held that reader past the whole processor time
+// a picture of two pixels may take. Encoders end the data with the
+// picture; pixels past it may come to no more than the picture's own
+// again (kMostGifPixelsPast at the least, GifChecks.h). A damaged code past
+// the picture ends the count, as the reader that takes the common GIF
+// never reads it.
 class GifPixelCount {
 public:
-    GifPixelCount(int codeSize, uint64_t need) : codeSize_(codeSize), clear_(1u << codeSize), need_(need) { restart(); }
+    GifPixelCount(int codeSize, uint64_t need)
+        : codeSize_(codeSize), clear_(1u << codeSize), need_(need), most_(need + std::max(need, kMostGifPixelsPast))
+    {
+        restart();
+    }
 
     // The codes in the next data block; false when they are damaged (a code
-    // the table does not hold yet), which the readers each take their own
-    // way.
+    // the table does not hold yet, before the picture's last pixel), which
+    // the readers each take their own way.
     bool feed(const uint8_t* p, size_t n)
     {
         for (const uint8_t* const end = p + n; p < end && !finished(); ++p) {
@@ -39,14 +53,18 @@ public:
                 const uint32_t code = bits_ & ((1u << width_) - 1);
                 bits_ >>= width_;
                 held_ -= width_;
-                if (!take(code)) return false;
+                if (take(code)) continue;
+                if (!whole()) return false;
+                ended_ = true;
             }
         }
         return true;
     }
-    // Every pixel of the picture given, or the end code read.
-    bool finished() const { return ended_ || count_ >= need_; }
+    // The end code read, damage past the picture, or more pixels past it
+    // than it may give.
+    bool finished() const { return ended_ || overlong(); }
     bool whole() const { return count_ >= need_; }
+    bool overlong() const { return count_ > most_; }
 
 private:
     void restart()
@@ -87,7 +105,7 @@ private:
 
     static constexpr uint32_t kCodes = 4096;
     const uint32_t codeSize_, clear_;
-    const uint64_t need_;
+    const uint64_t need_, most_;
     uint32_t width_ = 0, next_ = 0;
     uint32_t previous_ = 0;   // the length of the previous code's string; 0 after a clear code
     uint32_t bits_ = 0, held_ = 0;
@@ -155,9 +173,10 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = 
             for (;;) {
                 if (pos >= b.size()) return false;
                 const size_t n = b[pos++];
-                if (n == 0) return count.whole();
+                if (n == 0) return count.whole() && !count.overlong();
                 if (b.size() - pos < n) return false;
                 if (!count.finished() && !count.feed(&b[pos], n)) return false;
+                if (count.overlong()) return false;
                 pos += n;
             }
         } else {

@@ -15,10 +15,17 @@ namespace tq {
 // wider or taller.
 std::optional<PictureSize> gifSides(ByteView bytes);
 
+// The pixels a GIF picture's codes may give past its last one when it is
+// small: the string of a full table, the most one code gives (a larger
+// picture's may give as many again as it has). The platform's reader
+// decodes them all and draws none.
+inline constexpr uint64_t kMostGifPixelsPast = 4096;
+
 // GIF: blocks walked to the end of the first picture's data (the only
 // picture the reader takes), whose codes must give every pixel of that
 // picture's own width x height (the platform's reader fills the rest with a
-// colour of its own); extensions before it must be whole too.
+// colour of its own) and no more than as many again past it (that reader
+// decodes them all, for nothing); extensions before it must be whole too.
 bool gifStructureSound(ByteView bytes);
 // The bits per pixel a Windows bitmap, a GIF or an icon or cursor file
 // keeps its (first) picture in, read from its headers: the bitmap's bit

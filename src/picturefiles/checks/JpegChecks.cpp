@@ -79,7 +79,7 @@ bool jpegStructureSound(ByteView b)
     if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
     const uint8_t* const data = b.data();
     const size_t n = b.size();
-    bool scanned = false;
+    int scanCount = 0;
     ProgressiveScans scans;
     size_t pos = 2;
     for (;;) {
@@ -91,7 +91,7 @@ bool jpegStructureSound(ByteView b)
         while (pos < n && data[pos] == 0xFF) ++pos;
         if (pos >= n) return false;
         const uint8_t m = data[pos++];
-        if (m == 0xD9) return scanned && scans.whole();   // end of image; what follows is not ours
+        if (m == 0xD9) return scanCount > 0 && scans.whole();   // end of image; what follows is not ours
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;   // no length
         if (n - pos < 2) return false;
         const size_t len = getBE16(data + pos);
@@ -102,7 +102,7 @@ bool jpegStructureSound(ByteView b)
         if (m != 0xDA) continue;
         // Start of scan: entropy-coded data runs to a marker that is
         // neither a stuffed 0xFF00 nor a restart.
-        scanned = true;
+        if (++scanCount > kMostJpegScans) return false;
         for (;;) {
             const void* next = pos < n ? std::memchr(data + pos, 0xFF, n - pos) : nullptr;
             if (!next) return false;

@@ -2,9 +2,11 @@
 
 #include "core/BitsBuffer.h"
 #include "core/ByteOrder.h"
+#include "picturefiles/checks/JpegChecks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tq {
 
@@ -46,6 +48,11 @@ bool mngStructureSound(ByteView b)
     const char* header = mng ? "MHDR" : "JHDR";
     size_t pos = 8;
     bool first = true;
+    // The first picture's JPEG streams, its colour's and its alpha's, each
+    // its chunks' data end to end: the reader hands them to its JPEG reader,
+    // which no check would see otherwise, so they are held to the JPEG
+    // check (its scans above all) as a JPEG file is.
+    std::vector<uint8_t> colour, alpha;
     // Length, type, data, then a four-byte check value.
     while (pos + 12 <= b.size()) {
         const uint64_t length = getBE32(&b[pos]);
@@ -55,7 +62,11 @@ bool mngStructureSound(ByteView b)
         first = false;
         // The end of the first picture, or of the stream: what follows may
         // be missing.
-        if (std::memcmp(type, "IEND", 4) == 0 || (mng && std::memcmp(type, "MEND", 4) == 0)) return true;
+        if (std::memcmp(type, "IEND", 4) == 0 || (mng && std::memcmp(type, "MEND", 4) == 0))
+            return (colour.empty() || jpegStructureSound(colour)) && (alpha.empty() || jpegStructureSound(alpha));
+        const uint8_t* data = &b[pos + 8];
+        if (std::memcmp(type, "JDAT", 4) == 0) colour.insert(colour.end(), data, data + length);
+        if (std::memcmp(type, "JDAA", 4) == 0) alpha.insert(alpha.end(), data, data + length);
         pos += 12 + size_t(length);
     }
     return false;   // no closing chunk inside the file

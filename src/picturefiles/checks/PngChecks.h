@@ -17,7 +17,8 @@ std::optional<PictureSize> pngSides(ByteView bytes);    // the header chunk's, w
 // first picture ("IEND") or of the stream ("MEND"); what follows may be
 // missing. The reader loops for ever on a file that ends before those (even
 // one of just its signature, or one ending in a chunk without data whose
-// check value is zero).
+// check value is zero). A JNG picture's JPEG streams (its JDAT chunks', and
+// its JDAA chunks' for its alpha) pass the JPEG check (JpegChecks.h).
 bool mngStructureSound(ByteView bytes);
 
 } // namespace tq

@@ -138,6 +138,9 @@
 #pragma once
 
 #include "picturefiles/checks/StructureCheck.h"
+#include "picturefiles/checks/GifChecks.h"
+#include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/decoder/ReadPicture.h"
@@ -174,16 +177,27 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // limit raised to it): kProcessorTimeBase, and kProcessorTimePerMegapixel
 // for each million pixels the header claims (for the most pixels the
 // read's budget holds where it claims none the decoder can read), and
-// kProcessorTimePerFileMegabyte for each megabyte of the file. Far beyond
-// what a sound file takes (a 48-megapixel photograph with camera grain
-// decodes in a few seconds, about a tenth of a second a megapixel; the
-// slowest libraries' sound decodes take a few times that), and an end to a
-// decode that spins. The most of it, for the most pixels the budget holds,
-// is the decoder's hard limit from the start (with the grace below), which
-// it cannot raise: a decoder that lies about its sides gains that much at
-// most.
-inline constexpr std::chrono::seconds kProcessorTimeBase{10};
-inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{1000};
+// kProcessorTimePerFileMegabyte for each megabyte of the file. Set from
+// sound decodes measured as a decoder makes them
+// (bench/bench_decode_allowance.cpp: a photograph with camera grain at 1,
+// 12 and 48 megapixels): the slowest way a common picture is read, a
+// 16-bit PNG's, takes about 50 ms of processor time a megapixel (an
+// interlaced PNG 34, a 16-bit or floating-point TIFF 32 to 43, an LZW TIFF
+// 22 to 29, a GIF 21, a progressive JPEG 17); a megapixel's allowance is
+// four times that. What a file may make a decode repeat without more
+// pixels is bounded by its picture as well (a JPEG's scans,
+// kMostJpegScans; strips that share their bytes, kMostSharedPartBytes;
+// codes past a GIF's picture, kMostGifPixelsPast): the costliest such file
+// measured, a JPEG of the most scans, takes about 70 ms a megapixel. The
+// base is a decode's start (the libraries' set-up, a module loaded: well
+// under a second) several times over; a megabyte's tenth of a second is
+// for the work a file's bytes cost whatever its pixels (chunks and
+// metadata walked and left out). The most of it, for the most pixels the
+// budget holds, is the decoder's hard limit from the start (with the grace
+// below), which it cannot raise: a decoder that lies about its sides gains
+// that much at most.
+inline constexpr std::chrono::seconds kProcessorTimeBase{5};
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
@@ -285,6 +299,16 @@ inline constexpr size_t kPopulatedWhole = 8 * kHugePage;
 // beside the decodes that apply it (formats/FormatDecodes.h), which lie
 // below this layer.
 using ::tq::kMostPixelsPerByte;
+// What the checks let a file make its decode repeat without more pixels,
+// each defined with its reason beside the check that applies it, below
+// this layer: the most scans a JPEG may have (a JNG's JPEG stream too),
+// checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
+// or tiles that share their bytes may read again, checks/TiffChecks.h; the
+// pixels a GIF picture's codes may give past its last one, when it is
+// small, checks/GifChecks.h.
+using ::tq::kMostJpegScans;
+using ::tq::kMostSharedPartBytes;
+using ::tq::kMostGifPixelsPast;
 // The longest path and extension a request carries (DecoderMessages.h): a
 // path the system could open and a name's longest part. A read of a longer
 // one is refused without a decoder.

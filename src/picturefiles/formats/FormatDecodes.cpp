@@ -4,6 +4,7 @@
 #include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/JpegChecks.h"
 #include "picturefiles/checks/PsdCheck.h"
+#include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/decodes/DevilGlue.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageFileLoad.h"
@@ -83,6 +84,10 @@ struct FreeImageSteps {
     // load would not do (it reads every scan of a progressive JPEG first);
     // nothing when the header cannot be read.
     std::optional<PictureSize> (*frameSize)(ByteView file) = nullptr;
+    // The bytes the library decodes the pixels from, where it may decode
+    // some of the file's more than once (a TIFF's strips that share their
+    // bytes, each read for its own rows); 0, or none: the bytes handed.
+    uint64_t (*decodedBytes)(ByteView file) = nullptr;
     // Whether the library may read the file (without its metadata), asked
     // once its header allowed loading.
     std::function<bool(const HandedBytes& input)> readable;
@@ -141,10 +146,13 @@ bool headerAllowsLoading(const FreeImageSteps& steps, FREE_IMAGE_FORMAT fif, Byt
     // decoder then fills it with black for a minute. No compression these
     // readers know packs more than a few thousand pixels into a byte (a
     // two-colour picture one row into a few bits), so a file far shorter
-    // than that holds no such picture.
+    // than that holds no such picture. A byte is counted each time it is
+    // decoded: 256 strips that name one strip of a flat picture hold 256
+    // times its pixels.
     const uint64_t pixelsPerByte = bpp == 1 ? std::max<uint64_t>(kMostPixelsPerByte, 8u * uint64_t(w))
                                             : kMostPixelsPerByte;
-    return uint64_t(w) * uint64_t(h) <= (input.size() + 1) * pixelsPerByte;
+    const uint64_t bytes = std::max<uint64_t>(input.size(), steps.decodedBytes ? steps.decodedBytes(file) : 0);
+    return (uint64_t(w) * uint64_t(h) + pixelsPerByte - 1) / pixelsPerByte <= bytes + 1;
 }
 
 // FreeImage's decode as the call's route format, each step the format's way
@@ -330,6 +338,7 @@ OpenedPixels decodeTiffWith(const FormatDecodeCall& call, decltype(FreeImageStep
     std::optional<TiffSamples> tiff;
     FreeImageSteps steps;
     steps.straight = straight;
+    steps.decodedBytes = tiffPartBytes;
     steps.readable = [&tiff](const HandedBytes& input) {
         tiff = tiffSamplesOf(input);
         return tiff && tiffSamplesReadable(*tiff);

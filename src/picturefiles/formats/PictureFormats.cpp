@@ -139,9 +139,9 @@ const PictureFormat kFormats[] = {
     {.extension = "targa", .read = kTargaRead, .write = kTargaWrite, .uses = kListed,
      .sides = tgaSides, .check = tgaStructureSound, .decode = decodeTarga},
     {.extension = "tif",  .read = kTiffRead, .write = kTiffWrite, .uses = kListed | kSavesInPlace,
-     .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+     .sides = tiffSides, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
     {.extension = "tiff", .read = kTiffRead, .write = kTiffWrite, .uses = kListed,
-     .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
+     .sides = tiffSides, .check = tiffStructureSound, .withoutMetadata = tiffWithoutMetadata, .decode = decodeTiff},
     {.extension = "wbmp", .read = freeImage(FIF_WBMP), .uses = kListed, .sides = wbmpSides, .check = wbmpLengthSound},
     // Each portable map is written in the depth its name promises.
     {.extension = "pbm", .read = freeImage(FIF_PBM),

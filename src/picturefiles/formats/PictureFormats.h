@@ -96,9 +96,11 @@
 #include "picturefiles/decodes/DecodedPixels.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tq {
 

@@ -271,6 +271,58 @@ TEST(GifReading, CutCodesOpenOnlyWhenTheLastPixelIsIn)
     }
 }
 
+// A picture's data may give pixels past its last one, which the platform's
+// reader decodes and draws nowhere: up to as many again as the picture
+// has, or a full table's string past a small one. Past that the file is
+// refused before the reader spends its time on codes that draw nothing
+// (giflib's road, which reads only the program's own files, skips them
+// unread).
+TEST(GifReading, CodesFarPastThePictureAreRefused)
+{
+    PictureTempDir dir;
+    std::mt19937 random(20270612u);
+    Bytes noise(80 * 64);
+    for (uint8_t& i : noise) i = uint8_t(random() % 4);
+    const auto followedBy = [](Bytes indices, size_t past) {
+        indices.resize(indices.size() + past, 2);
+        return indices;
+    };
+    // Two pixels on a 4 x 3 screen, and 80 x 64 on a larger one: neither
+    // fills its screen, so the platform's reader decodes them itself.
+    const Frame small{1, 1, 2, 1}, large{1, 1, 80, 64};
+    const struct {
+        const char* what;
+        Frame frame;
+        Bytes indices;   // the picture's, then those past it
+        bool opens;
+    } cases[] = {
+        {"a full table's string past two pixels", small, followedBy({1, 3}, 4096), true},
+        {"one more", small, followedBy({1, 3}, 4097), false},
+        {"a million past two pixels", small, followedBy({1, 3}, 1'000'000), false},
+        {"as many again past a picture", large, followedBy(noise, noise.size()), true},
+        {"one more", large, followedBy(noise, noise.size() + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = gifFile(c.frame.left + c.frame.w + 1, c.frame.top + c.frame.h + 1, c.frame, 2,
+                                   lzwCodes(c.indices, 2, true).bytes);
+        EXPECT_EQ(gifStructureSound(file), c.opens);
+        const std::string path = dir.path("p.gif");
+        writeFile(path, file);
+        for (const Road& road : gifRoads()) {
+            if (road.route.reader != mBitmap::Reader::None) continue;
+            SCOPED_TRACE(road.what);
+            const DecodedPicture o = readBy(road, path);
+            ASSERT_EQ(o.ok, c.opens) << o.errorText;
+            if (o.ok) {
+                EXPECT_TRUE(showsIndices(o.picture, c.frame, c.indices));
+            } else {
+                EXPECT_EQ(o.errorText, kLoadErrorText);
+            }
+        }
+    }
+}
+
 // Codes that start wider than 256 colours need (a minimum code size of 9
 // to 11, first codes of 10 to 12 bits) are sound: the platform's reader
 // shows such pictures as coded, whole and cut as any other. giflib, which

@@ -116,6 +116,48 @@ TEST(JpegReading, AProgressiveFileEndingBeforeItsLastScanIsRefused)
     }
 }
 
+// The library decodes every scan over every block it names, however little
+// it brings: a file may have at most kMostJpegScans, more than any encoder
+// writes, and one with more is refused as damaged before the library reads
+// it. Up to the limit, the picture opens as written.
+TEST(JpegReading, AFileOfMoreScansThanTheLimitIsRefused)
+{
+    PictureTempDir dir;
+    FIBITMAP* colour = testing::freeImageRgb(48, 32);
+    FIBITMAP* grey = FreeImage_ConvertToGreyscale(colour);
+    FreeImage_Unload(colour);
+    const Bytes progressive = testing::progressiveJpegFile(48, 32);
+    const Bytes progressiveGrey = testing::savedByFreeImage(grey, FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);
+    const std::string path = dir.path("p.jpg");
+    writeFile(path, progressive);
+    const DecodedPicture asWritten = decodedPicture(path, "jpg");
+    ASSERT_TRUE(asWritten.ok);
+    const size_t most = size_t(kMostJpegScans);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool sound;
+    } cases[] = {
+        {"colour, at the limit", testing::withFirstScanRepeated(progressive, most), true},
+        {"colour, one past it", testing::withFirstScanRepeated(progressive, most + 1), false},
+        {"grey, one past it", testing::withFirstScanRepeated(progressiveGrey, most + 1), false},
+        {"grey, far past it", testing::withFirstScanRepeated(progressiveGrey, 40 * most), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_EQ(jpegStructureSound(c.bytes), c.sound);
+        writeFile(path, c.bytes);
+        const DecodedPicture o = decodedPicture(path, "jpg");
+        ASSERT_EQ(o.ok, c.sound) << o.errorText;
+        if (c.sound) {
+            EXPECT_EQ(o.picture.bits, asWritten.picture.bits);
+        } else {
+            EXPECT_EQ(o.errorText, kLoadErrorText);
+        }
+    }
+}
+
 // The library reads only samples of 8 bits: a JPEG of 12 is refused with
 // the general message (its frame header is enough for the library to stop).
 TEST(JpegReading, TwelveBitSamplesAreRefused)

@@ -3,12 +3,15 @@
 // on a file ending in a damaged chunk without data (and, depending on what
 // memory held, on a file cut inside its first chunk).
 #include "DecodeHere.h"
+#include "picturefiles/checks/JpegChecks.h"
 #include "picturefiles/checks/PngChecks.h"
 
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tq {
 namespace {
@@ -88,6 +91,57 @@ TEST(MngCheck, DamagedFilesAreRefusedBeforeTheReader)
     // The file that hung the reader, found by its type.
     writeFile(dir.path("d.jng"), signatureAnd(noData));
     EXPECT_FALSE(decodedPicture(dir.path("d.jng"), "jng").ok);
+}
+
+// The JNG with its JPEG stream (its JDAT chunks) replaced by jpeg, in one
+// chunk.
+Bytes jngWithJpeg(const Bytes& jng, const Bytes& jpeg)
+{
+    Bytes b(jng.begin(), jng.begin() + 8);
+    bool placed = false;
+    for (size_t pos = 8; pos + 12 <= jng.size();) {
+        const size_t length = size_t(jng[pos] << 24 | jng[pos + 1] << 16 | jng[pos + 2] << 8 | jng[pos + 3]);
+        const std::string type(jng.begin() + long(pos) + 4, jng.begin() + long(pos) + 8);
+        if (type != "JDAT") {
+            b.insert(b.end(), jng.begin() + long(pos), jng.begin() + long(pos + 12 + length));
+        } else if (!placed) {
+            addChunk(b, "JDAT", jpeg);
+            placed = true;
+        }
+        pos += 12 + length;
+    }
+    return b;
+}
+
+// A JNG's picture is a JPEG stream its reader hands to the JPEG reader: it
+// is held to the JPEG check as a JPEG file is, its scans counted, so that a
+// stream of more scans than the limit is refused here too.
+TEST(MngCheck, AJngsJpegStreamIsHeldToTheJpegCheck)
+{
+    PictureTempDir dir;
+    const Bytes jng = jngFile(48, 32);
+    const Bytes progressive = progressiveJpegFile(48, 32);
+    const size_t most = size_t(kMostJpegScans);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool sound;
+    } cases[] = {
+        {"as written", jng, true},
+        {"a progressive stream at the scan limit", jngWithJpeg(jng, withFirstScanRepeated(progressive, most)), true},
+        {"one scan past the limit", jngWithJpeg(jng, withFirstScanRepeated(progressive, most + 1)), false},
+        {"a stream cut short", jngWithJpeg(jng, Bytes(progressive.begin(), progressive.end() - 40)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mngStructureSound(c.bytes), c.sound);
+        writeFile(dir.path("p.jng"), c.bytes);
+        const DecodedPicture o = decodedPicture(dir.path("p.jng"), "jng");
+        ASSERT_EQ(o.ok, c.sound) << o.errorText;
+        if (c.sound) {
+            EXPECT_EQ(o.picture.width, 48);
+        }
+    }
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(ReadLimits, TheSidesAHeaderClaimsAreReadBeforeTheDecode)
     } cases[] = {
         {"png", PictureSize{7, 5}}, {"jpg", PictureSize{7, 5}}, {"gif", PictureSize{7, 5}},
         {"bmp", PictureSize{7, 5}}, {"tga", PictureSize{7, 5}}, {"pcx", PictureSize{7, 5}},
-        {"ppm", PictureSize{7, 5}}, {"tif", std::nullopt},
+        {"ppm", PictureSize{7, 5}}, {"tif", PictureSize{7, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -80,15 +80,17 @@ TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
 {
     using decoders::processorTimeFor;
     const uint64_t budget = uint64_t(4) << 30;   // a billion pixels
-    // The base for a small picture; a 20000 x 20000 one has 400 seconds
-    // more, one second a megapixel.
-    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, 100), 10s);
-    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 10s + 400s + 1s);
+    // The base for a small picture; a 20000 x 20000 one has 80 seconds
+    // more, a fifth of a second a megapixel (and its file's 389 KB, a
+    // part of a second, counts as a whole one).
+    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, 100), 5s);
+    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 5s + 80s + 1s);
     // 100 MB of file: ten seconds more.
-    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 20s);
-    // Unread, or more than the budget holds: the budget's most.
-    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 10s + 1074s);
-    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 10s + 105s);
+    EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 15s);
+    // Unread, or more than the budget holds: the budget's most (2^30
+    // pixels, 214.7 seconds; 100 x 2^20 pixels, 20.97 seconds).
+    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 215s);
+    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 5s + 21s);
 }
 
 // Until its decoder has told the sides its header claims, a read may take
@@ -109,10 +111,10 @@ TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
         std::chrono::seconds allowance;
         std::chrono::milliseconds wallLimit;
     } cases[] = {
-        {"nothing told", {}, {}, {}, decoders::kHeaderProcessorTime, 4 * (10s + 3s)},
-        {"5 x 3 told", {true, PictureSize{5, 3}}, {}, {}, 10s + 3s, 4 * (10s + 3s)},
-        {"20000 x 20000 told", {true, PictureSize{20000, 20000}}, {}, {}, 10s + 400s + 3s, 4 * (10s + 400s + 3s)},
-        {"none told", {true, std::nullopt}, {}, {}, 10s + 1074s + 3s, 4 * (10s + 1074s + 3s)},
+        {"nothing told", {}, {}, {}, decoders::kHeaderProcessorTime, 4 * (5s + 3s)},
+        {"5 x 3 told", {true, PictureSize{5, 3}}, {}, {}, 5s + 3s, 4 * (5s + 3s)},
+        {"20000 x 20000 told", {true, PictureSize{20000, 20000}}, {}, {}, 5s + 80s + 3s, 4 * (5s + 80s + 3s)},
+        {"none told", {true, std::nullopt}, {}, {}, 5s + 215s + 3s, 4 * (5s + 215s + 3s)},
         {"fixed, nothing told", {}, 2s, {}, 2s, 8s},
         {"fixed, 20000 x 20000 told", {true, PictureSize{20000, 20000}}, 2s, 3000ms, 2s, 3000ms},
     };
@@ -122,7 +124,7 @@ TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
         EXPECT_EQ(decoders::unwatchedLimitFor(c.told, budget, file, c.fixed, c.fixedLimit), c.wallLimit);
     }
     // Whatever it tells, its hard limit stands at the most.
-    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 10s + 1074s + 3s);
+    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 5s + 215s + 3s);
     EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file, 2s), 2s);
 }
 

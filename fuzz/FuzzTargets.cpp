@@ -22,7 +22,7 @@
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/PngRows.h"
 #include "picturefiles/decodes/StraightDecodes.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 #include "picturefiles/decoder/PictureDecode.h"
 #include "picturefiles/decoder/SharedPixels.h"
 #include "picturefiles/formats/FormatDecodes.h"
@@ -298,7 +298,7 @@ FuzzOutcome pngWholeAsRows(ByteView b)
     return {rows == StraightDecode::Decoded, {}};
 }
 
-// A walk's or an inflate's case: the stream after its three leading bytes,
+// An inflate's case: the stream after its three leading bytes,
 // what zlib makes of it (up to 64 KiB) and the feeding they give (over the
 // case's own chunks, so a case stays where it was made).
 struct ZlibCase {
@@ -334,30 +334,13 @@ bool readZlibCase(ByteView b, ZlibCase& c)
     return true;
 }
 
-// The walk that judges the whole-stream PNG's image data answers as zlib
-// fed as the PNG library feeds it, for any stream and any feeding, the
-// Adler-32 aside (the inflate checks it). Three bytes lead the stream:
-// the rows (1 to 8; each of a row's room, the bytes zlib makes of the
-// stream in one call shared among them), the chunks' length (0: one
-// chunk) and the pieces' (0: the library's 8192).
-FuzzOutcome zlibWalk(ByteView b)
-{
-    ZlibCase c;
-    if (!readZlibCase(b, c)) return {};
-    const uint8_t* stream = c.stream;
-    const size_t n = c.n;
-    const ZlibFeeding& feeding = c.feeding;
-    const bool walked = zlibWouldTake(stream, n, feeding);
-    if (walked != zlibTakesAsFed(stream, feeding, false))
-        return broken(walked ? "the walk takes a stream zlib refuses" : "the walk refuses a stream zlib takes");
-    return {walked, {}};
-}
-
-// The inflate that writes as the walk judges (the whole-stream PNG decode's
-// for a stream too large for the block's head) answers as zlib fed as the
+// The inflate of the whole-stream PNG decode answers as zlib fed as the
 // PNG library feeds it, the Adler-32 judged, and makes zlib's bytes, into
 // room of exactly the rows' size; the input comes in pieces of the
-// pieces' length. The same three bytes lead the stream as the walk's.
+// pieces' length. Three bytes lead the stream: the rows (1 to 8; each of
+// a row's room, the bytes zlib makes of the stream in one call shared
+// among them), the chunks' length (0: one chunk) and the pieces' (0: the
+// library's 8192).
 FuzzOutcome zlibInflateAsZlib(ByteView b)
 {
     ZlibCase c;
@@ -952,7 +935,6 @@ constexpr FuzzTarget kTargets[] = {
     {"snapshot-file", snapshotFile},
     // The fast PNG path against the library's rows.
     {"png-whole-rows", pngWholeAsRows},
-    {"zlib-walk", zlibWalk},
     {"zlib-inflate", zlibInflateAsZlib},
 };
 

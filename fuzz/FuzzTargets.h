@@ -5,8 +5,7 @@
 // run-length rows decoded for the library, every reader of the sides
 // a header claims, the JPEG frame header, the GIF pixel count, the X
 // pixmap's colours, the program's own decodes (the straight PNG and JPEG
-// ones, the PNG unfilter, and the walk that judges a PNG's stream and the
-// inflate that writes as it judges among them), the decode a decoder runs
+// ones, the PNG unfilter, and the inflate of a PNG's stream among them), the decode a decoder runs
 // behind the checks (what a check passes, the library must read safely),
 // the decodes run as a decoder process runs them, from a file on disk into
 // blocks made as a decoder makes them (a PNG, large ones among its seeds,

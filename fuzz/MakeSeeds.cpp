@@ -36,8 +36,8 @@ using tq::testing::Bytes;
 using namespace tq::testing;
 
 // The zlib stream of raw, compressed at the level, window and strategy
-// given, behind the three bytes the walk's target reads first: rows,
-// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
+// given, behind the three bytes the inflate's target reads first: rows,
+// chunks' and pieces' length (see zlibInflateAsZlib in FuzzTargets.cpp).
 Bytes fedStream(const Bytes& raw, uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15,
                 int strategy = Z_DEFAULT_STRATEGY)
 {
@@ -68,7 +68,7 @@ Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, i
 // Bytes whose every next one is half as common as the one before: byte k
 // stands at every 2^k-th place (as often as 2^k divides the place), the
 // rarest once in 32768 bytes. Compressed as literals alone, the rarer half
-// of them get codes of 12 to 15 bits, past the first level of the walk's
+// of them get codes of 12 to 15 bits, past the first level of the inflate's
 // literal table (11 bits), each looked up in a subtable.
 Bytes halvingBytes(size_t size = 32768)
 {
@@ -81,7 +81,7 @@ Bytes halvingBytes(size_t size = 32768)
 // after every six, the distances drawn from the starts of the distance
 // codes 0 to 11, each half as often as the one before (in turns of 4095
 // copies): the rarer distance codes get codes of 9 to 11 bits, past the
-// first level of the walk's distance table (8 bits).
+// first level of the inflate's distance table (8 bits).
 Bytes halvingDistances(size_t size = 65520)
 {
     static constexpr uint16_t kDistanceStarts[12] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49};
@@ -347,7 +347,6 @@ std::map<std::string, std::vector<Seed>> seeds()
     const Bytes gif = savedPaletted(FIF_GIF, 5, 4);
     const Bytes map24 = {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
     const Bytes map16 = {0x00, 0x00, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C};
-    // The walk and the inflate judge the same streams.
     const std::vector<Seed> zlibStreams = {
         {"dynamic", fedStream(2, 9)},
         {"stored", fedStream(1, 0)},
@@ -416,7 +415,6 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk", zlibStreams},
         {"zlib-inflate", zlibStreams},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
@@ -425,7 +423,7 @@ std::map<std::string, std::vector<Seed>> seeds()
           {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
         {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         // Pictures large enough for every path of a large one, and streams
-        // whose codes run past the first level of the walk's tables.
+        // whose codes run past the first level of the inflate's tables.
         {"png-file",
          {{"rgb.png", png},
           {"rgb-2000x2000.png", savedAs(FIF_PNG, 2000, 2000)},

@@ -12,9 +12,9 @@
 // coded data stops early is refused, as FreeImage's is by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// would take it (see the source and ZlibWalk.h): inflated straight out of
-// its chunks into the buffer's tail by the walk that judges it, and
-// unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
+// would take it (see the source and ZlibInflate.h): inflated straight out
+// of its chunks into the buffer's tail by an inflate that judges it as
+// zlib does, and unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
 // row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice

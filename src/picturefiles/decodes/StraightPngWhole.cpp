@@ -10,10 +10,9 @@
 // picture-sized buffer, and the file's pages let go behind the read as
 // before.
 //
-// The inflate is the walk that judges a stream as zlib fed as the PNG
-// library feeds it would (ZlibWalk.h), writing as it goes: it takes and
-// refuses exactly what the library's own path would, and checks the
-// Adler-32 against what it made. On a camera-grain photo's stream (two
+// The inflate takes and refuses a stream exactly as zlib fed as the PNG
+// library feeds it would (ZlibInflate.h), so exactly what the library's
+// own path would, and checks the Adler-32 against what it made. On a camera-grain photo's stream (two
 // thirds of its 24-bit size) it takes 0.55 of zlib's time, on a smooth
 // picture's 0.7 (libdeflate, which takes its input whole and some streams
 // zlib refuses, needed a copy of the stream beside the block and the walk
@@ -36,7 +35,7 @@
 #include "core/ByteOrder.h"
 #include "picturefiles/decodes/PngRows.h"
 #include "picturefiles/decodes/StraightPngReader.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 
 #include <algorithm>
 #include <array>
@@ -293,8 +292,8 @@ private:
 };
 
 // Inflates the stream straight out of its chunks into the stored rows as
-// zlib fed as the PNG library feeds it would (ZlibWalk.h: the walk's
-// judgement, writing as it goes), telling undone each row stored whole.
+// zlib fed as the PNG library feeds it would (ZlibInflate.h), telling
+// undone each row stored whole.
 bool inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
                        size_t rowBytes, size_t rows, PngRowsBehind& undone)
 {

@@ -1,11 +1,11 @@
-// The walk that judges a PNG's image data without inflating it answers as
-// zlib does when fed as the PNG library feeds it (a row's room of output
-// a call, the input a chunk's data at a time in pieces of at most 8192
-// bytes): each rule zlib refuses a stream by, once, and the streams it
-// takes, distances at the window's edge as the calls fall among them. The
-// Adler-32 is left out on both sides: the walk leaves it to the inflate.
+// The inflate of a PNG's image data answers as zlib does when fed as the
+// PNG library feeds it (a row's room of output a call, the input a chunk's
+// data at a time in pieces of at most 8192 bytes), and makes zlib's bytes:
+// each rule zlib refuses a stream by, once, and the streams it takes,
+// distances at the window's edge as the calls fall among them; and the
+// rows it tells as done with are the caller's to write over.
 #include "picturefiles/PngStreamFixtures.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 
 #include "ZlibAsFed.h"
 
@@ -159,12 +159,18 @@ Bytes matchAfterZeros(size_t before, uint32_t back, size_t total, Zeros zeros)
     return d.ended(0);
 }
 
-Bytes zlibOf(const Bytes& raw, int level)
+Bytes zlibOf(const Bytes& raw, int level, int windowBits = 15)
 {
-    uLongf n = compressBound(uLong(raw.size()));
-    Bytes out(n);
-    EXPECT_EQ(compress2(out.data(), &n, raw.data(), uLong(raw.size()), level), Z_OK);
-    out.resize(n);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, uLong(raw.size())));
+    z.next_in = const_cast<Bytef*>(raw.data());   // zlib only reads it
+    z.avail_in = uInt(raw.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
     return out;
 }
 
@@ -338,16 +344,6 @@ std::vector<Case> cases()
     return all;
 }
 
-TEST(ZlibWalk, JudgesEachStreamAsZlibFedAsThePngLibraryFeedsIt)
-{
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const ZlibFeeding feeding{c.chunks, c.rowBytes, c.rows, 8192};
-        EXPECT_EQ(zlibTakesAsFed(c.stream.data(), feeding, false), c.taken) << "zlib";
-        EXPECT_EQ(zlibWouldTake(c.stream.data(), c.stream.size(), feeding), c.taken) << "the walk";
-    }
-}
-
 // A stream handed over in pieces of a few hundred bytes, as a PNG's chunks
 // hand theirs.
 class Pieces : public ZlibInput {
@@ -383,12 +379,12 @@ Bytes zlibMade(const Bytes& stream, size_t n)
     return out;
 }
 
-// The inflate that writes as the walk judges takes what zlib takes, the
-// Adler-32 judged too, and makes zlib's bytes: each case above with its
-// check as written (most are 0) and made right, and streams longer than the
-// inflate's window of input, deflated and stored; the rows it tells as done
-// with only grow, and lie the window's size and a row behind what it made.
-TEST(ZlibWalk, InflatesAsZlibFedAsThePngLibraryFeedsIt)
+// The inflate takes what zlib takes, the Adler-32 judged too, and makes
+// zlib's bytes: each case above with its check as written (most are 0) and
+// made right, and streams longer than the inflate's window of input,
+// deflated and stored; the rows it tells as done with only grow, and lie
+// the window's size and a row behind what it made.
+TEST(ZlibInflate, InflatesAsZlibFedAsThePngLibraryFeedsIt)
 {
     std::vector<Case> all = cases();
     Bytes large(300 * 1001);
@@ -429,6 +425,108 @@ TEST(ZlibWalk, InflatesAsZlibFedAsThePngLibraryFeedsIt)
                 EXPECT_EQ(out[n], 0xA5) << "written past the rows";
             }
         }
+    }
+}
+
+// A match, as deflate defines it: each of its bytes copied from `distance`
+// back, so a match longer than its distance repeats what it made. One
+// block of fixed codes a case: 300 literals of no pattern, the match, ten
+// literals; distances short and long against lengths short and long, each
+// way the inflate's copy may take (eight bytes at a time, from whole
+// periods of a short distance, in fours, byte by byte), and the longest.
+TEST(ZlibInflate, EveryMatchCopiesAsDeflateDefinesIt)
+{
+    static const uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const uint8_t lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const uint16_t distanceBase[] = {1,   2,   3,   4,   5,   7,   9,   13,  17,  25,
+                                            33,  49,  65,  97,  129, 193, 257, 385, 513, 769};
+    for (const size_t distance : {1, 2, 3, 4, 5, 7, 8, 9, 16, 299}) {
+        for (const size_t length : {3, 4, 7, 8, 9, 15, 16, 17, 24, 258}) {
+            SCOPED_TRACE("distance " + std::to_string(distance) + ", length " + std::to_string(length));
+            Bytes expected;
+            DeflateBits d;
+            d.block(true, 1);
+            for (size_t i = 0; i < 300; ++i) {
+                expected.push_back(uint8_t((i * 37 + i / 7) % 251));
+                d.fixed(expected.back());
+            }
+            size_t l = 28, c = 19;
+            while (lengthBase[l] > length) --l;
+            while (distanceBase[c] > distance) --c;
+            d.fixed(uint32_t(257 + l));
+            d.bits(uint32_t(length - lengthBase[l]), lengthExtra[l]);
+            d.distance(uint32_t(c));
+            d.bits(uint32_t(distance - distanceBase[c]), int(c < 4 ? 0 : c / 2 - 1));
+            for (size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+            for (uint8_t i = 0; i < 10; ++i) {
+                expected.push_back(i);
+                d.fixed(i);
+            }
+            d.fixed(256);
+            const Bytes stream = d.ended(adlerOf(expected));
+            const std::vector<uint32_t> chunks = {uint32_t(stream.size())};
+            const ZlibFeeding feeding{chunks, expected.size(), 1, 8192};
+            ASSERT_TRUE(zlibTakesAsFed(stream.data(), feeding, true));
+            Pieces input(stream);
+            Bytes out(expected.size() + 1, 0xA5);
+            const std::function<void(size_t)> rowsMade = [](size_t) {};
+            EXPECT_TRUE(zlibInflate(input, stream.size(), feeding, out.data(), rowsMade));
+            EXPECT_EQ(Bytes(out.begin(), out.end() - 1), expected);
+            EXPECT_EQ(out.back(), 0xA5) << "written past the rows";
+        }
+    }
+}
+
+// Told rows are the caller's: the whole-stream PNG decode places pixels
+// over them while the inflate goes on. Written over with 0xEE as soon as
+// they are told (kept aside first), the rows still to come are zlib's, and
+// the stream is still taken: the inflate reached back into no told row and
+// summed each before telling it. Streams of matches from 30011 bytes back
+// (fifty rows), and of a window of 512 bytes, which lets rows go 512 bytes
+// behind; in pieces of 333 bytes, so that a tell falls anywhere in a
+// window of input.
+TEST(ZlibInflate, RowsWrittenOverOnceToldLeaveTheRestRight)
+{
+    // Bytes of no pattern, repeated every `period` with a byte changed in
+    // each repeat, so that zlib copies them from a period back.
+    const auto repeating = [](size_t period) {
+        Bytes b(400 * 601);
+        uint32_t noise = 2463534242u;
+        for (size_t i = 0; i < b.size(); ++i) {
+            noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+            b[i] = i < period ? uint8_t(noise) : uint8_t(b[i - period] + (i % 1009 == 0));
+        }
+        return b;
+    };
+    struct Told {
+        const char* name;
+        Bytes picture, stream;
+    };
+    const Bytes far = repeating(30011), near = repeating(487);
+    const Told streams[] = {{"matches 30011 back", far, zlibOf(far, 9)},
+                            {"a window of 512 bytes", near, zlibOf(near, 9, 9)},
+                            {"stored", far, zlibOf(far, 0)}};
+    const size_t rowBytes = 601, rows = 400, n = rowBytes * rows;
+    for (const Told& t : streams) {
+        SCOPED_TRACE(t.name);
+        const std::vector<uint32_t> chunks = {uint32_t(t.stream.size())};
+        const ZlibFeeding feeding{chunks, rowBytes, rows, 8192};
+        ASSERT_TRUE(zlibTakesAsFed(t.stream.data(), feeding, true));
+        Pieces input(t.stream);
+        Bytes out(n, 0xA5), kept(n, 0);
+        size_t told = 0;
+        const std::function<void(size_t)> rowsMade = [&](size_t whole) {
+            std::copy(out.begin() + long(told * rowBytes), out.begin() + long(whole * rowBytes),
+                      kept.begin() + long(told * rowBytes));
+            std::fill(out.begin() + long(told * rowBytes), out.begin() + long(whole * rowBytes), uint8_t(0xEE));
+            told = whole;
+        };
+        EXPECT_TRUE(zlibInflate(input, t.stream.size(), feeding, out.data(), rowsMade));
+        EXPECT_GT(told, rows / 2) << "too few rows told to show anything";
+        std::copy(out.begin() + long(told * rowBytes), out.end(), kept.begin() + long(told * rowBytes));
+        EXPECT_TRUE(kept == t.picture) << "rows made otherwise once those told were written over";
     }
 }
 

@@ -1,7 +1,7 @@
 // The inflate of ZlibInflate.h: a 64-bit bit buffer refilled eight bytes
 // at a time from a window of the stream (refill, the only refill), the
 // codes looked up in tables laid out as DeflateCodes.h says, and the
-// output's room proven once for each item made (codes).
+// output's room proven once a turn of the block loop (codes).
 #include "picturefiles/decodes/ZlibInflate.h"
 
 #include "picturefiles/decodes/DeflateCodes.h"
@@ -357,25 +357,30 @@ bool Inflate::codes(const Entry* literals, const Entry* distances)
         // left. zlib makes no more than its rows.
         const bool roomy = total - made >= kTurnMost;
         const auto fits = [&](size_t n) { return roomy || n <= total - made; };
-        Entry e = lookUp(literals, kLiteralRoot, b.buf);
-        // Up to three literal entries a turn: a refill holds them.
-        for (int more = 2; e.op < kBase; --more) {
-            b.drop(e.bits);
-            const size_t n = 1 + size_t(e.op != 0);
-            // Of two literals, a piece may end after the first (the first
-            // of these crossings is the second's for one literal).
-            if (b.at > pieceEnd) [[unlikely]] {
-                cross(b.used() - (e.bits - e.op), made);
-                cross(b.used(), made + n - 1);
+        const Entry e = lookUp(literals, kLiteralRoot, b.buf);
+        if (e.op < kBase) {
+            // Up to three literal entries a turn, which a refill holds; an
+            // item after them waits for the next turn's refill.
+            Entry l = e;
+            for (int more = 2;; --more) {
+                b.drop(l.bits);
+                const size_t n = 1 + size_t(l.op != 0);
+                // Of two literals, a piece may end after the first (the
+                // first of these crossings is the second's for one).
+                if (b.at > pieceEnd) [[unlikely]] {
+                    cross(b.used() - (l.bits - l.op), made);
+                    cross(b.used(), made + n - 1);
+                }
+                if (!fits(n)) return false;
+                out[made] = uint8_t(l.value);
+                out[made + n - 1] = uint8_t(l.value >> 8);
+                made += n;
+                if (more == 0) break;
+                l = lookUp(literals, kLiteralRoot, b.buf);
+                if (l.op >= kBase) break;
             }
-            if (!fits(n)) return false;
-            out[made] = uint8_t(e.value);
-            out[made + n - 1] = uint8_t(e.value >> 8);
-            made += n;
-            if (more == 0) break;
-            e = lookUp(literals, kLiteralRoot, b.buf);
+            continue;
         }
-        if (e.op < kBase) continue;
         b.drop(e.bits);
         if (e.op == kEndOfBlock) break;
         if (e.op & kInvalid) return false;

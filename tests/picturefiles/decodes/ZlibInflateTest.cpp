@@ -479,6 +479,57 @@ TEST(ZlibInflate, EveryMatchCopiesAsDeflateDefinesIt)
     }
 }
 
+// The longest items back to back, so that no refill of the bit buffer
+// holds them all: two literals of 15-bit codes, then a match of a 14-bit
+// length code, 5 extra bits, a distance code and 13 extra bits (24577 and
+// more back), after 30000 literals of short codes to reach back into. The
+// literal/length code: symbols 0 to 11 of 1 to 12 bits, the end of the
+// block 13, length symbol 284 14, 'A' and 'B' 15; the distance code: codes
+// 0 and 29 of one bit each.
+TEST(ZlibInflate, TheLongestItemsBackToBackAreReadWhole)
+{
+    std::vector<uint8_t> literals(286, 0);
+    for (uint8_t s = 0; s < 12; ++s) literals[s] = uint8_t(s + 1);
+    literals[256] = 13;
+    literals[284] = 14;
+    literals['A'] = literals['B'] = 15;
+    std::vector<uint8_t> distances(30, 0);
+    distances[0] = distances[29] = 1;
+    DeflateBits d;
+    std::vector<uint8_t> all = literals;
+    all.insert(all.end(), distances.begin(), distances.end());
+    dynamicHead(d, true, 286, 30, completeLengthCode(), plainly(all));
+    const std::vector<uint32_t> lit = canonical(literals), dist = canonical(distances);
+    Bytes expected;
+    for (size_t i = 0; i < 30000; ++i) {
+        const uint8_t s = uint8_t(i * 7 % 12);
+        d.code(lit[s], literals[s]);
+        expected.push_back(s);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const uint8_t s : {uint8_t('A'), uint8_t('B')}) {
+            d.code(lit[s], 15);
+            expected.push_back(s);
+        }
+        // A match of 227 + 30 bytes from 24577 + 5000 back.
+        d.code(lit[284], 14);
+        d.bits(30, 5);
+        d.code(dist[29], 1);
+        d.bits(5000, 13);
+        for (size_t i = 0; i < 257; ++i) expected.push_back(expected[expected.size() - 29577]);
+    }
+    d.code(lit[256], 13);
+    const Bytes stream = d.ended(adlerOf(expected));
+    const std::vector<uint32_t> chunks = {uint32_t(stream.size())};
+    const ZlibFeeding feeding{chunks, expected.size(), 1, 8192};
+    ASSERT_TRUE(zlibTakesAsFed(stream.data(), feeding, true));
+    Pieces input(stream);
+    Bytes out(expected.size(), 0xA5);
+    const std::function<void(size_t)> rowsMade = [](size_t) {};
+    EXPECT_TRUE(zlibInflate(input, stream.size(), feeding, out.data(), rowsMade));
+    EXPECT_TRUE(out == expected);
+}
+
 // Told rows are the caller's: the whole-stream PNG decode places pixels
 // over them while the inflate goes on. Written over with 0xEE as soon as
 // they are told (kept aside first), the rows still to come are zlib's, and

@@ -375,7 +375,11 @@ FuzzOutcome replyJudged(ByteView b, const ReplyJudgement& judge)
     if (c->beside == 1 && hasHead && named.width >= 1 && named.height >= 1 &&
         uint64_t(named.width) * uint64_t(named.height) <= (uint64_t(1) << 20)) {
         block = makePixelsFile();
-        if (block >= 0 && (!makeSharedPixels(block, named.width, named.height) || !sealSharedPixels(block))) {
+        // Made and let go before it is sealed, as a decoder hands a block
+        // over: a small block is sealed against writes only once no
+        // mapping can write it.
+        const bool made = block >= 0 && makeSharedPixels(block, named.width, named.height).has_value();
+        if (block >= 0 && (!made || !sealSharedPixels(block))) {
             ::close(block);
             block = -1;
         }

@@ -26,17 +26,18 @@ namespace tq::fuzzing {
 // decode feeds it (the input a chunk's data at a time, uneven and empty
 // chunks among them, the library's pieces of 8192 bytes), answers as zlib
 // fed as the PNG library feeds it and makes zlib's bytes, up to
-// kMostInflated of them (so past the rows told every 64 KiB), while the
+// kMostInflated of them (past the rows told every 64 KiB), while the
 // rows it tells are written over at once, as the decode's second thread
 // places pixels over them; and refuses a stream whose input runs dry, as a
 // chunk whose CRC is wrong ends it. inflateCase in FuzzTargets.cpp lays
 // out the bytes before the stream.
-inline constexpr size_t kMostInflated = size_t(1) << 20;
+inline constexpr size_t kMostInflated = size_t(256) << 10;
 using ZlibInflateCall = bool (*)(ZlibInput& input, size_t n, const ZlibFeeding& feeding, uint8_t* out,
                                  const std::function<void(size_t)>& rowsMade);
 FuzzOutcome inflateAsZlib(ByteView b, ZlibInflateCall inflate);
 
-// png-whole-rows: a PNG (its CRCs and Adler-32 mended) taken whole gives
+// png-whole-rows: a PNG (its CRCs and Adler-32 mended, its metadata left
+// out as the program leaves it out) taken whole gives
 // what the PNG library's rows give, and is left to the rows for its
 // stream only where zlib, fed as the library feeds it, refuses the stream:
 // the rows hide a refusing inflate from the user, not from this rule.

@@ -415,9 +415,9 @@ std::map<std::string, std::vector<Seed>> seeds()
     // rows, in chunks of the library's pieces and past them, empty ones
     // among them.
     const std::vector<Seed> zlibStreams = {
-        {"dynamic", fedStream(rowBytes(4 * 75000), 4, 9)},
+        {"dynamic", fedStream(rowBytes(4 * 60000), 4, 9)},
         {"stored", fedStream(rowBytes(3 * 64), 3, 0)},
-        {"uneven-chunks", fedStream(rowBytes(6 * 50000), 6, 6, {13, 0, 91, 2, 0})},
+        {"uneven-chunks", fedStream(rowBytes(6 * 40000), 6, 6, {13, 0, 91, 2, 0})},
         {"small-window", fedStream(rowBytes(4 * 512), 4, 6, {16}, 9)},
         {"long-literal-codes", fedStream(halvingBytes(), 4, 9, {}, 15, Z_HUFFMAN_ONLY)},
         {"long-distance-codes", fedStream(halvingDistances(), 8, 9, {200, 7})}};

@@ -11,6 +11,7 @@
 #include "picturefiles/checks/BitmapChecks.h"
 #include "picturefiles/checks/GifChecks.h"
 #include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/checks/MetadataStrip.h"
 #include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decoder/PictureDecode.h"
@@ -107,8 +108,10 @@ FuzzOutcome inflateAsZlib(ByteView b, ZlibInflateCall inflate)
     const uint8_t* stream = c->stream.data();
     const size_t n = c->stream.size();
     // What zlib makes of the stream at once, the Adler-32 aside: the rows
-    // share it.
-    const std::unique_ptr<uint8_t[]> made(new uint8_t[kMostInflated]);
+    // share it. Made once for the run: only the inflate's own room is
+    // made anew, of exactly the rows' size, for the sanitizers to watch.
+    static const std::unique_ptr<uint8_t[]> made(new uint8_t[kMostInflated]);
+    static const std::unique_ptr<uint8_t[]> kept(new uint8_t[kMostInflated]);
     z_stream z{};
     if (inflateInit2(&z, 0) != Z_OK) return {};
     inflateValidate(&z, 0);
@@ -124,7 +127,7 @@ FuzzOutcome inflateAsZlib(ByteView b, ZlibInflateCall inflate)
     FedChunks input(*c);
     // Told rows are written over at once, as the decode's second thread
     // places pixels over them; what they held is kept aside.
-    const std::unique_ptr<uint8_t[]> out(new uint8_t[room]), kept(new uint8_t[room]);
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
     size_t told = 0;
     bool toldRight = true;
     const std::function<void(size_t)> rowsMade = [&](size_t whole) {
@@ -191,7 +194,9 @@ FuzzOutcome pngWholeAsRows(ByteView b, PngWholeCall whole)
     const uint32_t w = getBE32(b.data() + 16), h = getBE32(b.data() + 20);
     if (w == 0 || h == 0 || w > 4096 || h > 4096 || uint64_t(w) * h > (uint64_t(1) << 16)) return {};
     const std::vector<uint8_t> png = mendedPng(b, size_t(w) * size_t(h) * 8 + size_t(h));
-    const HandedBytes input = HandedBytes::whole(ByteView(png.data(), png.size()));
+    // As the program hands it over: without its metadata.
+    const HandedBytes input = pngWithoutMetadata(ByteView(png.data(), png.size()));
+    if (input.empty()) return {};
     BitsBuffer byRows{int(w), int(h)}, wholly{int(w), int(h)};
     byRows.fill(0x5A);
     wholly.fill(0x33);

@@ -26,7 +26,13 @@ JOBS ?= $(shell nproc)
 # FUZZ_BUDGET_MB is the picture budget the decodes are judged by, and sets
 # the memory a run may take (scripts/run-fuzz says how).
 # `make fuzz-seeds` writes the seeds in fuzz/corpus anew.
+# `make fuzz-replay` builds the fuzz program and replays every target's
+# seeds, kept inputs and findings through it once (what .ci/run does).
+# `make fuzz-coverage` builds it again with clang's source-based coverage
+# and says, per target, what of its parser no input reaches
+# (scripts/fuzz-coverage; FUZZ_TARGETS names some).
 FUZZ_DIR ?= build-fuzz
+FUZZ_COVERAGE_DIR ?= build-fuzz-coverage
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 FUZZ_TARGETS ?=
@@ -47,7 +53,7 @@ SANITIZER_ENV = \
 # (packaging/CMakeLists.txt): $(BUILD_DIR)/talvex-quarlend_<version>_<arch>.deb,
 # its dependencies found from the libraries its executables link.
 
-.PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-seeds bench deb clean
+.PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-build fuzz-replay fuzz-coverage fuzz-seeds bench deb clean
 
 all: build
 
@@ -83,12 +89,25 @@ compile-rwdi: deps
 	fi
 	ninja -C $(RWDI_DIR) -j $(JOBS) $$(ninja -C $(RWDI_DIR) -t targets all | sed -n 's/\.o: .*/.o/p')
 
-fuzz: deps
+fuzz-build: deps
 	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_FUZZ=ON; \
 	fi
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tq-fuzz
+
+fuzz: fuzz-build
 	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS) -- $(FUZZ_OPTIONS)
+
+fuzz-replay: fuzz-build
+	bash scripts/run-fuzz $(FUZZ_DIR) 0 $(JOBS) $(FUZZ_TARGETS)
+
+fuzz-coverage: deps
+	@if [ ! -f $(FUZZ_COVERAGE_DIR)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_COVERAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_FUZZ=ON \
+	    -DTQ_FUZZ_COVERAGE=ON; \
+	fi
+	cmake --build $(FUZZ_COVERAGE_DIR) -j $(JOBS) --target tq-fuzz
+	bash scripts/fuzz-coverage $(FUZZ_COVERAGE_DIR) $(FUZZ_DIR) $(FUZZ_TARGETS)
 
 fuzz-seeds: build
 	./$(BUILD_DIR)/tests/tq-fuzz-seeds fuzz
@@ -100,4 +119,4 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x $$b ] && [ -f $$b ] && $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_COVERAGE_DIR)

@@ -13,17 +13,18 @@
 // JPEG 124 / 92 (+35%).
 // BM_PngWholeAgainstRows decodes the PNG straight into a document's buffer
 // both ways the straight decode has, taking turns: its image data inflated
-// whole out of its chunks by the walk that judges it as zlib would, the
+// whole out of its chunks by an inflate that judges it as zlib would, the
 // rows unfiltered in place behind it, and the PNG library's rows (zlib),
 // which a stream that is not clean or that zlib refuses still gets
 // (bench_png_grain does the same on a camera-grain photo); "ratio" is the
 // median of the rounds' whole / rows, between "ratio_min" and "ratio_max".
-// BM_ZlibWalkAgainstInflate times, taking turns, the walk that judges the
-// PNG's image data as zlib would, writing nothing, and libdeflate's inflate
-// of the same stream into a buffer of the rows (the fastest inflate there
-// is, which takes its input whole), each by the processor time of its
-// thread (a busy machine's waits left out); "ratio" is the median of the
-// rounds' walk / inflate.
+// BM_InflateAgainstZlib times, taking turns, the whole-stream decode's
+// inflate of the PNG's image data (out of a copy of the chunks' data, a
+// chunk at a time, into a buffer of the rows) and zlib's inflate of the
+// same stream fed as the PNG library feeds it (a row's room a call, the
+// input in pieces of 8192 bytes), each by the processor time of its thread
+// (a busy machine's waits left out); "ratio" is the median of the rounds'
+// inflate / zlib.
 // A GIF of the same picture (2.6 MB, the program's own writer) loads through
 // the platform's reader in about 200 ms; its check, which counts the pixels
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five
@@ -34,20 +35,22 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/StraightDecodes.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 #include "picturefiles/checks/GifChecks.h"
 #include "platform/PictureFiles.h"
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,7 +165,7 @@ void BM_PngWholeAgainstRows(benchmark::State& state)
 }
 BENCHMARK(BM_PngWholeAgainstRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
-void BM_ZlibWalkAgainstInflate(benchmark::State& state)
+void BM_InflateAgainstZlib(benchmark::State& state)
 {
     std::vector<uint8_t> bytes;
     if (!tq::readFileBytes(fixture().path("in.png"), bytes)) state.SkipWithError("no PNG");
@@ -181,35 +184,74 @@ void BM_ZlibWalkAgainstInflate(benchmark::State& state)
     const size_t rowBytes = 1 + 3 * size_t(kW);
     std::vector<uint8_t> rows(rowBytes * kH);
     const tq::ZlibFeeding feeding{lengths, rowBytes, size_t(kH), 8192};
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    std::vector<double> walk, inflate, ratios;
+    // The stream a chunk at a time, as the decode reads its chunks.
+    struct Chunks : tq::ZlibInput {
+        const std::vector<uint8_t>& s;
+        const std::vector<uint32_t>& lengths;
+        size_t at = 0, chunk = 0, left = 0;
+        Chunks(const std::vector<uint8_t>& stream, const std::vector<uint32_t>& chunkLengths)
+            : s(stream), lengths(chunkLengths)
+        {
+        }
+        size_t read(uint8_t* into, size_t most) override
+        {
+            while (left == 0 && chunk < lengths.size()) left = lengths[chunk++];
+            const size_t take = std::min(most, left);
+            std::memcpy(into, s.data() + at, take);
+            at += take;
+            left -= take;
+            return take;
+        }
+    };
+    const std::function<void(size_t)> told = [](size_t) {};
+    const auto byZlib = [&] {
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return false;
+        size_t chunk = 0, leftInChunk = 0, fed = 0;
+        int result = Z_OK;
+        for (size_t y = 0; y < size_t(kH) && result == Z_OK; ++y) {
+            z.next_out = rows.data() + y * rowBytes;
+            z.avail_out = uInt(rowBytes);
+            while (z.avail_out > 0 && result == Z_OK) {
+                if (z.avail_in == 0) {
+                    while (leftInChunk == 0 && chunk < lengths.size()) leftInChunk = lengths[chunk++];
+                    const size_t take = std::min<size_t>(leftInChunk, 8192);
+                    z.next_in = stream.data() + fed;
+                    z.avail_in = uInt(take);
+                    fed += take;
+                    leftInChunk -= take;
+                }
+                result = inflate(&z, Z_NO_FLUSH);
+            }
+        }
+        inflateEnd(&z);
+        return result == Z_STREAM_END;
+    };
+    std::vector<double> ours, zlib, ratios;
     const auto threadMs = [] {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    const auto timed = [&](bool walking) {
+    const auto timed = [&](bool byOurs) {
         const double t0 = threadMs();
-        size_t made = 0;
-        const bool done = walking ? tq::zlibWouldTake(stream.data(), stream.size(), feeding)
-                                  : libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), rows.data(),
-                                                               rows.size(), &made) == LIBDEFLATE_SUCCESS;
-        (walking ? walk : inflate).push_back(threadMs() - t0);
-        if (!done) state.SkipWithError(walking ? "the walk refused the stream" : "not inflated");
+        Chunks input(stream, lengths);
+        const bool done = byOurs ? tq::zlibInflate(input, stream.size(), feeding, rows.data(), told) : byZlib();
+        (byOurs ? ours : zlib).push_back(threadMs() - t0);
+        if (!done) state.SkipWithError(byOurs ? "the inflate refused the stream" : "zlib refused the stream");
     };
     for (auto _ : state) {
-        const bool walkFirst = walk.size() % 2;
-        timed(walkFirst);
-        timed(!walkFirst);
-        ratios.push_back(walk.back() / inflate.back());
+        const bool oursFirst = ours.size() % 2;
+        timed(oursFirst);
+        timed(!oursFirst);
+        ratios.push_back(ours.back() / zlib.back());
     }
-    libdeflate_free_decompressor(inflater);
-    state.counters["walk_ms"] = median(walk);
-    state.counters["inflate_ms"] = median(inflate);
+    state.counters["inflate_ms"] = median(ours);
+    state.counters["zlib_ms"] = median(zlib);
     tq::bench::setRatioCounters(state, ratios);
     state.counters["stream_MB"] = double(stream.size()) / 1e6;
 }
-BENCHMARK(BM_ZlibWalkAgainstInflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_InflateAgainstZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // The GIF check alone, on the file's bytes in memory: the walk of its
 // blocks and the count of the pixels its codes give.

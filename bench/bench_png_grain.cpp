@@ -1,7 +1,7 @@
 // The straight decode of a camera-grain photo's PNG (a smooth picture under
 // per-channel noise from a fixed seed, its PNG about two thirds of its
 // 24-bit size, as a camera's is), whose stream is too large for the
-// block's head: taken whole (inflated out of its chunks by the walk that
+// block's head: taken whole (inflated out of its chunks by an inflate that
 // judges it as zlib would, the rows undone behind it on a second thread)
 // against the PNG library's rows (zlib and the library's own unfilter, one
 // thread), into a document's buffer.

@@ -7,6 +7,10 @@
 // TQ_FUZZ_BUDGET_MB, when set, is the picture memory budget the decodes
 // judge a picture by (scripts/run-fuzz sets it and refuses allocations past
 // what a decoder of that budget may hold).
+// TQ_FUZZ_COUNT_TAKEN, when set, has the run count the inputs its parser
+// takes and say how many of how many as it ends (scripts/run-fuzz replays
+// what a run kept so, -runs=0, to tell what share of it reaches past the
+// parser's refusals).
 #include "FuzzTargets.h"
 #include "FuzzTimeLimit.h"
 
@@ -20,6 +24,13 @@
 namespace {
 
 const tq::fuzzing::FuzzTarget* target = nullptr;
+bool counting = false;
+size_t inputs = 0, taken = 0;
+
+void sayTaken()
+{
+    std::fprintf(stderr, "fuzz: taken %zu of %zu (%zu%%)\n", taken, inputs, inputs ? 100 * taken / inputs : 0);
+}
 
 } // namespace
 
@@ -33,6 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "\n");
         std::exit(2);
     }
+    counting = std::getenv("TQ_FUZZ_COUNT_TAKEN") != nullptr;
+    if (counting) std::atexit(sayTaken);
     if (const char* budget = std::getenv("TQ_FUZZ_BUDGET_MB"))
         tq::setPictureMemoryBudget(std::strtoull(budget, nullptr, 10) << 20);
     return 0;
@@ -46,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s broke a rule: %s\n", target->name, outcome.broken.c_str());
         std::abort();
     }
+    inputs += 1;
+    taken += outcome.taken ? 1 : 0;
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "FuzzTargets.h"
-#include "ZlibAsFed.h"
+#include "FuzzMending.h"
+#include "FuzzParts.h"
+#include "FuzzRules.h"
 
 #include "picturefiles/decodes/BmpPixels.h"
 #include "picturefiles/decodes/DdsPixels.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageFileLoad.h"
 #include "picturefiles/decodes/StraightDecodes.h"
-#include "core/ByteOrder.h"
 #include "picturefiles/checks/DevilCheck.h"
 #include "picturefiles/HandedBytes.h"
 #include "picturefiles/checks/MetadataStrip.h"
@@ -18,12 +19,11 @@
 #include "picturefiles/checks/RareChecks.h"
 #include "picturefiles/checks/TiffChecks.h"
 #include "picturefiles/decodes/TargaPixels.h"
-#include "picturefiles/checks/JpegChecks.h"
 #include "picturefiles/decodes/PictureLoader.h"
 #include "picturefiles/decodes/PngRows.h"
-#include "picturefiles/decodes/StraightDecodes.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 #include "picturefiles/decoder/PictureDecode.h"
+#include "picturefiles/decoder/ReplyJudge.h"
 #include "picturefiles/decoder/SharedPixels.h"
 #include "picturefiles/formats/FormatDecodes.h"
 #include "picturefiles/formats/PictureFormats.h"
@@ -64,8 +64,6 @@ namespace {
 
 using Check = bool (*)(ByteView);
 using Cut = HandedBytes (*)(ByteView);
-
-FuzzOutcome broken(std::string rule) { return {false, std::move(rule)}; }
 
 // ---- Checks made before a library reads a file ---------------------------------
 
@@ -224,178 +222,6 @@ FuzzOutcome ddsPixels(ByteView b)
     });
 }
 
-// Random changes seldom keep a chunk's CRC or a stream's Adler-32 right,
-// and both PNG paths refuse such a file alike. So the bytes are mended
-// first: the Adler-32 after the image data's deflate stream made that of
-// what libdeflate makes of it (up to `most` bytes), then every chunk's CRC
-// made right; a run then reaches where the inflates differ.
-std::vector<uint8_t> mendedPng(ByteView b, size_t most)
-{
-    std::vector<uint8_t> png(b.begin(), b.end());
-    struct Piece {
-        size_t at, n;   // an IDAT chunk's data in the file
-    };
-    std::vector<Piece> pieces;
-    std::vector<uint8_t> stream;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const size_t n = getBE32(&png[at]);
-        if (n > png.size() - at - 12) break;
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
-            pieces.push_back({at + 8, n});
-            stream.insert(stream.end(), png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + n));
-        }
-        at += 12 + n;
-    }
-    if (stream.size() > 2) {
-        std::vector<uint8_t> out(most);
-        size_t used = 0, made = 0;
-        libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-        const libdeflate_result result = libdeflate_deflate_decompress_ex(
-            inflater, stream.data() + 2, stream.size() - 2, out.data(), out.size(), &used, &made);
-        libdeflate_free_decompressor(inflater);
-        if (result == LIBDEFLATE_SUCCESS && 2 + used + 4 <= stream.size()) {
-            const uint32_t adler = libdeflate_adler32(1, out.data(), made);
-            for (size_t i = 0, k = 2 + used; i < 4; ++i, ++k)
-                for (size_t p = 0, start = 0; p < pieces.size(); start += pieces[p].n, ++p)
-                    if (k < start + pieces[p].n) {
-                        png[pieces[p].at + (k - start)] = uint8_t(adler >> (24 - 8 * i));
-                        break;
-                    }
-        }
-    }
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const size_t n = getBE32(&png[at]);
-        if (n > png.size() - at - 12) break;
-        putBE32(&png[at + 8 + n], libdeflate_crc32(0, &png[at + 4], 4 + n));
-        at += 12 + n;
-    }
-    return png;
-}
-
-// A PNG's image data taken whole gives what the PNG library's rows give:
-// the same picture, every byte of its buffer, and depth, or the same
-// refusal; a stream it does not take goes to the rows, whose answer it is.
-FuzzOutcome pngWholeAsRows(ByteView b)
-{
-    // The sides from the header; both decodes judge the rest. Up to 65536
-    // pixels: a larger picture would only slow the run.
-    if (b.size() < 24) return {};
-    const uint32_t w = getBE32(b.data() + 16), h = getBE32(b.data() + 20);
-    if (w == 0 || h == 0 || w > 4096 || h > 4096 || uint64_t(w) * h > (uint64_t(1) << 16)) return {};
-    const std::vector<uint8_t> png = mendedPng(b, size_t(w) * size_t(h) * 8 + size_t(h));
-    const HandedBytes input = HandedBytes::whole(ByteView(png.data(), png.size()));
-    BitsBuffer byRows{int(w), int(h)}, whole{int(w), int(h)};
-    byRows.fill(0x5A);
-    whole.fill(0x33);
-    int16_t rowsDepth = 0, wholeDepth = 0;
-    const StraightDecode rows = decodePngByRows(input, nullptr, byRows, rowsDepth);
-    const std::optional<StraightDecode> taken = decodePngWhole(input, nullptr, whole, wholeDepth);
-    if (taken) {
-        if (*taken != rows) return broken("taken whole, a stream is answered otherwise than by the rows");
-        if (rows == StraightDecode::Decoded && (wholeDepth != rowsDepth || !(whole == byRows)))
-            return broken("taken whole, a stream gives another picture than the rows");
-    }
-    return {rows == StraightDecode::Decoded, {}};
-}
-
-// A walk's or an inflate's case: the stream after its three leading bytes,
-// what zlib makes of it (up to 64 KiB) and the feeding they give (over the
-// case's own chunks, so a case stays where it was made).
-struct ZlibCase {
-    const uint8_t* stream = nullptr;
-    size_t n = 0;
-    std::unique_ptr<uint8_t[]> made;
-    size_t total = 0;   // bytes zlib made
-    std::vector<uint32_t> chunks;
-    ZlibFeeding feeding;
-};
-
-bool readZlibCase(ByteView b, ZlibCase& c)
-{
-    if (b.size() < 3) return false;
-    c.stream = b.data() + 3;
-    c.n = b.size() - 3;
-    const size_t rows = 1 + b[0] % 8, chunk = b[1], piece = b[2] == 0 ? 8192 : b[2];
-    const size_t room = size_t(1) << 16;
-    c.made.reset(new uint8_t[room]);
-    z_stream z{};
-    if (inflateInit2(&z, 0) != Z_OK) return false;
-    inflateValidate(&z, 0);
-    z.next_in = const_cast<Bytef*>(c.stream);   // zlib only reads it
-    z.avail_in = uInt(c.n);
-    z.next_out = c.made.get();
-    z.avail_out = uInt(room);
-    inflate(&z, Z_FINISH);
-    c.total = z.total_out;
-    inflateEnd(&z);
-    const size_t step = chunk == 0 ? c.n : chunk;
-    for (size_t at = 0; at < c.n; at += step) c.chunks.push_back(uint32_t(std::min(c.n - at, step)));
-    c.feeding = ZlibFeeding{c.chunks, std::max<size_t>(c.total / rows, 1), rows, piece};
-    return true;
-}
-
-// The walk that judges the whole-stream PNG's image data answers as zlib
-// fed as the PNG library feeds it, for any stream and any feeding, the
-// Adler-32 aside (the inflate checks it). Three bytes lead the stream:
-// the rows (1 to 8; each of a row's room, the bytes zlib makes of the
-// stream in one call shared among them), the chunks' length (0: one
-// chunk) and the pieces' (0: the library's 8192).
-FuzzOutcome zlibWalk(ByteView b)
-{
-    ZlibCase c;
-    if (!readZlibCase(b, c)) return {};
-    const uint8_t* stream = c.stream;
-    const size_t n = c.n;
-    const ZlibFeeding& feeding = c.feeding;
-    const bool walked = zlibWouldTake(stream, n, feeding);
-    if (walked != zlibTakesAsFed(stream, feeding, false))
-        return broken(walked ? "the walk takes a stream zlib refuses" : "the walk refuses a stream zlib takes");
-    return {walked, {}};
-}
-
-// The inflate that writes as the walk judges (the whole-stream PNG decode's
-// for a stream too large for the block's head) answers as zlib fed as the
-// PNG library feeds it, the Adler-32 judged, and makes zlib's bytes, into
-// room of exactly the rows' size; the input comes in pieces of the
-// pieces' length. The same three bytes lead the stream as the walk's.
-FuzzOutcome zlibInflateAsZlib(ByteView b)
-{
-    ZlibCase c;
-    if (!readZlibCase(b, c)) return {};
-    const uint8_t* stream = c.stream;
-    const size_t n = c.n;
-    const ZlibFeeding& feeding = c.feeding;
-    const size_t total = c.total, piece = feeding.piece;
-    const uint8_t* made = c.made.get();
-    const size_t bytes = feeding.rowBytes * feeding.rows;
-    struct Pieces : ZlibInput {
-        const uint8_t* s;
-        size_t n, piece, at = 0;
-        Pieces(const uint8_t* stream, size_t size, size_t most) : s(stream), n(size), piece(most) {}
-        size_t read(uint8_t* into, size_t most) override
-        {
-            const size_t take = std::min({most, piece, n - at});
-            std::memcpy(into, s + at, take);
-            at += take;
-            return take;
-        }
-    } input(stream, n, piece);
-    const std::unique_ptr<uint8_t[]> out(new uint8_t[std::max<size_t>(bytes, 1)]);
-    size_t told = 0;
-    bool toldRight = true;
-    const std::function<void(size_t)> rowsMade = [&](size_t whole) {
-        toldRight = toldRight && whole > told && whole <= feeding.rows;
-        told = whole;
-    };
-    const bool inflated = zlibInflate(input, n, feeding, out.get(), rowsMade);
-    if (!toldRight) return broken("the inflate told rows that did not grow or were not made");
-    if (inflated != zlibTakesAsFed(stream, feeding, true))
-        return broken(inflated ? "the inflate takes a stream zlib refuses" : "the inflate refuses a stream zlib takes");
-    if (inflated && (total != bytes || std::memcmp(out.get(), made, bytes) != 0))
-        return broken("the inflate makes other bytes than zlib");
-    return {inflated, {}};
-}
-
 // ---- The straight PNG and JPEG decodes ----------------------------------------
 
 // The picture a PNG's header or a JPEG's frame claims, as the decode's
@@ -552,24 +378,6 @@ FuzzOutcome pngUnfilter(ByteView b)
 
 // ---- What else is read from a file before a library reads it ------------------
 
-// Every reader of the sides a header claims, as the format table names
-// them, read as a file of each such format would be, the platform
-// loader's (which asks its reader, but for a GIF or an X pixmap), and the
-// program's own reading of a header before any decoder sees the file
-// (headerSides: the rows' readers, and by content PNG's, JPEG's, GIF's and
-// the Windows bitmap's), which runs in the program itself.
-FuzzOutcome sides(ByteView b)
-{
-    std::set<std::optional<PictureSize> (*)(ByteView)> readers = {pngSides, jpegFrameSize, gifSides, bmpSides};
-    for (const PictureFormat& row : pictureFormats())
-        if (row.sides) readers.insert(row.sides);
-    bool taken = false;
-    for (const auto read : readers) taken |= read(b).has_value();
-    taken |= platformPictureSize(b).has_value();
-    taken |= headerSides({"picture.png", "png", {}}, b).has_value();
-    return {taken, {}};
-}
-
 // The X pixmap's colour table, read for the check that the platform's
 // reader knows every colour it names, and its header's sides.
 FuzzOutcome xpmColours(ByteView b)
@@ -580,34 +388,6 @@ FuzzOutcome xpmColours(ByteView b)
 }
 
 // ---- The decodes behind the checks ---------------------------------------------
-
-// What a check passes, the library must read safely: the decode a decoder
-// runs for a file of the named extension (the checks, the cut of metadata,
-// the library's read and what the program puts right after it), in this
-// process, on the bytes held as a clipboard's picture is held. What the
-// library does wrong here a decoder process contains, but it is still a
-// fault to report.
-OpenedPixels decodedAs(const std::string& ext, ByteView b)
-{
-    static const bool prepared = [] {
-        preparePictureLibraries();
-        return true;
-    }();
-    (void)prepared;
-    const std::shared_ptr<const PictureBytes> held = PictureBytes::hold(b);
-    if (!held) return {};
-    const std::optional<PictureFile> file = held->file("fuzz." + ext);
-    if (!file) return {};
-    PictureRequest request;
-    request.path = file->path();
-    request.ext = ext;
-    return decodePictureFile(request, *file);
-}
-
-FuzzOutcome tiffDecode(ByteView b)
-{
-    return {decodedAs("tif", b).ok, {}};
-}
 
 // A straight decode against the decode it stands in for (`reference`, as
 // `theReference` in what a finding says): the same answer, the same
@@ -630,18 +410,6 @@ FuzzOutcome decodedAsItsReference(ByteView b, const char* ext, OpenedPixels (*st
     return {got.ok, {}};
 }
 
-// The TIFF decode, whose straight decode of the common kinds stands in for
-// FreeImage's read alone.
-FuzzOutcome tiffStraight(ByteView b)
-{
-    static const bool prepared = [] {
-        preparePictureLibraries();
-        return true;
-    }();
-    (void)prepared;
-    return decodedAsItsReference(b, "tif", decodeTiff, decodeTiffByLibrary, "TIFF", "FreeImage");
-}
-
 // The GIF decode, whose rows by giflib stand in for the platform loader's
 // decode of the common kind.
 FuzzOutcome gifStraight(ByteView b)
@@ -651,70 +419,27 @@ FuzzOutcome gifStraight(ByteView b)
 
 // ---- The decodes as a decoder process runs them --------------------------------
 
-// The blocks a decoder makes its pictures in (DecoderServe.cpp): a size
-// the budget refuses is refused as there, before anything is made (a
-// length error, a failed block no memory), and each block is made anew on
-// one memory file, so that a block made before no longer holds its
-// pixels. Each is filled with `fill` before the decode writes it, so that
-// a byte the decode leaves shows.
-PixelsMaker decoderBlocks(uint8_t fill)
-{
-    static const int pixelsFile = makePixelsFile();
-    return [fill](int w, int h) {
-        if (pictureSizeRefusal(w, h)) throw std::length_error("picture over the budget");
-        std::optional<BitsBuffer> block = makeSharedPixels(pixelsFile, w, h);
-        if (!block) throw std::bad_alloc();
-        std::memset(block->data(), fill, block->byteSize());
-        return std::move(*block);
-    };
-}
-
-// The bytes as a picture file on disk, as the program hands a decoder one
-// (the asFile below); nothing when it cannot be opened.
-std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name);
-
-// A request decoded as a decoder decodes it (decodePictureFile, after the
-// libraries were prepared as a decoder prepares them), into blocks filled
-// with 0x00, then into blocks filled with 0xFF: the two answers are the
-// same, and so are the pictures (so the decode wrote every byte of its
-// block). The first picture comes back in `decoded`, on the heap.
-FuzzOutcome decodedAsADecoder(ByteView b, const PictureRequest& request, OpenedPixels& decoded)
-{
-    static const bool prepared = [] {
-        preparePictureLibraries();
-        return true;
-    }();
-    (void)prepared;
-    const std::optional<PictureFile> file = asPictureFile(b, std::filesystem::path(request.path).filename().string());
-    if (!file) return {};
-    // The next block is made on the same memory file: the first picture is
-    // copied to the heap before.
-    OpenedPixels first = decodePictureFile(request, *file, decoderBlocks(0x00));
-    decoded = first;
-    first = {};
-    const OpenedPixels second = decodePictureFile(request, *file, decoderBlocks(0xFF));
-    if (decoded.ok != second.ok || decoded.bitsPerPixel != second.bitsPerPixel || decoded.refusal != second.refusal)
-        return broken("the same file decoded twice with two answers");
-    if (decoded.ok && !(decoded.pixels == second.pixels)) return broken("a decode left bytes of its block unwritten");
-    return {decoded.ok, {}};
-}
-
 // A GIF as a decoder reads it for the two reads the program makes of one:
 // opened as a .gif (the loader's checks, then giflib's rows or the
 // loader), and read back by giflib alone after the optimised save wrote
-// it (GifPicture.cpp).
+// it (GifPicture.cpp), each twice (decodedTwiceAsADecoder), from its file on disk.
+// Its pictures' data is coded again first (mendedGif), so that a run
+// reaches past the refusal of broken codes.
 FuzzOutcome gifFile(ByteView b)
 {
+    const std::vector<uint8_t> gif = mendedGif(b);
+    const std::optional<PictureFile> file = asPictureFile(gif, "fuzz.gif");
+    if (!file) return {};
     PictureRequest opening;
     opening.path = "fuzz.gif";
     opening.ext = "gif";
     OpenedPixels opened, readBack;
-    const FuzzOutcome outcome = decodedAsADecoder(b, opening, opened);
+    const FuzzOutcome outcome = decodedTwiceAsADecoder(opening, *file, decodePictureFile, opened);
     if (!outcome.broken.empty()) return outcome;
     PictureRequest readingBack;
     readingBack.path = "fuzz.gif";
     readingBack.reader = mBitmap::ReadRoute{mBitmap::Reader::Gif};
-    const FuzzOutcome back = decodedAsADecoder(b, readingBack, readBack);
+    const FuzzOutcome back = decodedTwiceAsADecoder(readingBack, *file, decodePictureFile, readBack);
     if (!back.broken.empty()) return back;
     return {outcome.taken || back.taken, {}};
 }
@@ -729,14 +454,17 @@ FuzzOutcome gifFile(ByteView b)
 // are the decoder's to judge, by the budget: a few kilobytes of a
 // compressible stream hold a picture large enough for every path a large
 // picture takes (its rows undone on a thread of their own, the file's
-// pages let go behind the read).
-FuzzOutcome pngFile(ByteView b)
+// pages let go behind the read). Its CRCs and Adler-32 are mended first
+// (mendedPng), as png-whole-rows mends them, so that a run reaches past
+// the refusal of a wrong sum.
+FuzzOutcome pngFile(ByteView given)
 {
-    static const bool prepared = [] {
-        preparePictureLibraries();
-        return true;
-    }();
-    (void)prepared;
+    preparedLibraries();
+    // The stream is summed as far as the rows of the sides the header
+    // claims go, up to those of a 2000 x 2000 picture of 16-bit samples.
+    const uint64_t pixels = given.size() >= 24 ? uint64_t(getBE32(&given[16])) * getBE32(&given[20]) : 0;
+    const std::vector<uint8_t> mended = mendedPng(given, size_t(std::min<uint64_t>(8 * pixels + 4096, 32u << 20)));
+    const ByteView b(mended.data(), mended.size());
     const std::optional<PictureFile> file = asPictureFile(b, "fuzz.png");
     if (!file) return {};
     PictureRequest request;
@@ -770,55 +498,55 @@ FuzzOutcome pngFile(ByteView b)
     return {opened.ok, {}};
 }
 
-// The other formats whose readers a check or the platform loader's own
-// checks stand before: the extension first, up to a line feed, then the
-// file (a row of the format table whose reader is neither of these is not
-// taken). The TIFF, the PNG and the JPEG have targets of their own too.
-FuzzOutcome checkedDecode(ByteView b)
+// The formats the table hands to DevIL with no check of the program's
+// (Paint Shop Pro, Interlace, Doom's flats...): the extension, a line feed,
+// then the file, decoded as a decoder decodes it, twice (decodedTwiceAsADecoder).
+// DevIL's faults here a decoder contains; a fault found is a check the
+// format still lacks.
+FuzzOutcome devilUnchecked(ByteView b)
 {
-    const auto end = std::find(b.begin(), std::min(b.end(), b.begin() + 8), uint8_t('\n'));
-    if (end == b.end() || end == b.begin() + 8) return {};
-    const std::string ext(b.begin(), end);
-    const PictureFormat* row = pictureFormat(ext);
-    if (!row || (!row->check && row->read.reader != mBitmap::Reader::PlatformLoader)) return {};
-    return {decodedAs(ext, b.subspan(size_t(end - b.begin()) + 1)).ok, {}};
+    const std::optional<std::pair<std::string, ByteView>> named = namedFile(b);
+    if (!named) return {};
+    const PictureFormat* row = pictureFormat(named->first);
+    if (!row || row->read.reader != mBitmap::Reader::DevIL || row->check || row->decode) return {};
+    const std::optional<PictureFile> held = heldAsFile(named->second, "fuzz." + named->first);
+    if (!held) return {};
+    PictureRequest request;
+    request.path = held->path();
+    request.ext = named->first;
+    OpenedPixels decoded;
+    return decodedTwiceAsADecoder(request, *held, decodePictureFile, decoded);
+}
+
+// The formats whose checks only judge a file's length, and the one no file
+// passes: the first byte chooses Koala (0), Photo CD (1) or multi-page PCX
+// (2), and the rest is laid out as a file of the length its check asks
+// for, repeated to fill it (a Koala picture's 10003 bytes, a Photo CD's
+// header and base picture), or as it is (a multi-page PCX), then decoded
+// as a decoder decodes it, twice. No multi-page PCX is decoded at all:
+// DevIL's reader of them decodes with what its memory held.
+FuzzOutcome lengthChecked(ByteView b)
+{
+    if (b.size() < 2) return {};
+    static const char* const kNames[] = {"koa", "pcd", "dcx"};
+    const char* ext = kNames[b[0] % 3];
+    const ByteView given = b.subspan(1);
+    std::vector<uint8_t> file(given.begin(), given.end());
+    const size_t length = b[0] % 3 == 0 ? 10003 : b[0] % 3 == 1 ? 0x30000 + 768 * 512 * 3 / 2 : given.size();
+    file.resize(length);
+    for (size_t i = given.size(); i < length; ++i) file[i] = file[i % given.size()];
+    const std::optional<PictureFile> held = heldAsFile(file, std::string("fuzz.") + ext);
+    if (!held) return {};
+    PictureRequest request;
+    request.path = held->path();
+    request.ext = ext;
+    OpenedPixels decoded;
+    const FuzzOutcome outcome = decodedTwiceAsADecoder(request, *held, decodePictureFile, decoded);
+    if (b[0] % 3 == 2 && decoded.ok) return broken("a multi-page PCX is decoded");
+    return outcome;
 }
 
 // ---- The program's own files ---------------------------------------------------
-
-// The bytes as a file in a folder of this run's own (mode 0700, removed
-// when the run ends), where the program's readers are handed them by name
-// as they are in the program.
-std::filesystem::path asFile(ByteView b, const std::string& name)
-{
-    struct RunFolder {
-        std::filesystem::path path;
-        RunFolder()
-        {
-            std::error_code ec;
-            std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-            if (ec) base = "/tmp";
-            std::string pattern = (base / "tq-fuzz-XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) std::abort();
-            path = pattern;
-        }
-        ~RunFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static const RunFolder folder;
-    const std::filesystem::path file = folder.path / name;
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    return file;
-}
-
-std::optional<PictureFile> asPictureFile(ByteView b, const std::string& name)
-{
-    return PictureFile::open(asFile(b, name).string());
-}
 
 // The settings file, read at start-up; a record read and clamped comes out
 // the same once written and read again.
@@ -934,15 +662,17 @@ constexpr FuzzTarget kTargets[] = {
     {"png-16", png16},
     {"jpeg-straight", jpegStraight},
     // The decodes behind the checks.
-    {"tiff-decode", tiffDecode},
-    {"tiff-straight", tiffStraight},
+    {"tiff-decode", [](ByteView b) { return tiffDecodedTwice(b, decodePictureFile); }},
+    {"tiff-straight", [](ByteView b) { return tiffStraightAsFreeImage(b, decodeTiff); }},
     {"gif-straight", gifStraight},
     // The decodes as a decoder process runs them, from a file.
     {"gif-file", gifFile},
     {"png-file", pngFile},
-    {"checked-decode", checkedDecode},
+    {"checked-decode", [](ByteView b) { return checkedDecodedTwice(b, decodePictureFile); }},
+    {"devil-unchecked", devilUnchecked},
+    {"length-checked", lengthChecked},
     // Every reader of a header's sides, and the X pixmap's colours.
-    {"sides", sides},
+    {"sides", [](ByteView b) { return sidesHold(b, headerSides); }},
     {"xpm-colours", xpmColours},
     // The program's own files.
     {"settings-file", settingsFile},
@@ -951,9 +681,12 @@ constexpr FuzzTarget kTargets[] = {
     {"selection-file", selectionFile},
     {"snapshot-file", snapshotFile},
     // The fast PNG path against the library's rows.
-    {"png-whole-rows", pngWholeAsRows},
-    {"zlib-walk", zlibWalk},
-    {"zlib-inflate", zlibInflateAsZlib},
+    {"png-whole-rows", [](ByteView b) { return pngWholeAsRows(b, decodePngWhole); }},
+    {"zlib-inflate", [](ByteView b) { return inflateAsZlib(b, zlibInflate); }},
+    // What a decoder sends back, as the program reads it.
+    {"decoder-reply", [](ByteView b) {
+         return replyJudged(b, {decoders::wellFormedReply, decoders::mayMapBlock, decoders::refusalSaid});
+     }},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "picturefiles/PngStreamFixtures.h"
 
 #include "core/ByteOrder.h"
+#include "picturefiles/decoder/DecoderMessages.h"
 #include "core/Region.h"
 #include "document/UndoStore.h"
 #include "filters/Palette.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,39 +38,42 @@ using tq::testing::Bytes;
 using namespace tq::testing;
 
 // The zlib stream of raw, compressed at the level, window and strategy
-// given, behind the three bytes the walk's target reads first: rows,
-// chunks' and pieces' length (see zlibWalk in FuzzTargets.cpp).
-Bytes fedStream(const Bytes& raw, uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15,
+// given, behind the bytes the inflate's target reads first (inflateCase in
+// fuzz/PathTargets.cpp): the rows, the chunks' lengths (each the square of
+// its byte; none: one chunk) and 0 for an input that never runs dry. raw's
+// length is a whole number of rows, so that the target takes the stream.
+Bytes fedStream(const Bytes& raw, uint8_t rows, int level, const Bytes& chunks = {}, int windowBits = 15,
                 int strategy = Z_DEFAULT_STRATEGY)
 {
     z_stream z{};
     deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy);
-    Bytes b(3 + deflateBound(&z, uLong(raw.size())));
-    b[0] = uint8_t(rows - 1);
-    b[1] = chunk;
-    b[2] = piece;
+    Bytes b = {uint8_t(rows - 1), uint8_t(chunks.size())};
+    b.insert(b.end(), chunks.begin(), chunks.end());
+    b.push_back(0);
+    const size_t head = b.size();
+    b.resize(head + deflateBound(&z, uLong(raw.size())));
     z.next_in = const_cast<Bytef*>(raw.data());   // zlib only reads it
     z.avail_in = uInt(raw.size());
-    z.next_out = b.data() + 3;
-    z.avail_out = uInt(b.size() - 3);
+    z.next_out = b.data() + head;
+    z.avail_out = uInt(b.size() - head);
     deflate(&z, Z_FINISH);
-    b.resize(3 + z.total_out);
+    b.resize(head + z.total_out);
     deflateEnd(&z);
     return b;
 }
 
-// Such a stream of `size` bytes of a picture's rows.
-Bytes fedStream(uint8_t rows, int level, uint8_t chunk = 0, uint8_t piece = 0, int windowBits = 15, size_t size = 192)
+// `size` bytes of a picture's rows, a line of 64 bytes each.
+Bytes rowBytes(size_t size)
 {
     Bytes raw(size);
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11);
-    return fedStream(raw, rows, level, chunk, piece, windowBits);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 64 == 0 ? 1 : (i * 7 / 5) % 11 + (i / 4099) % 3);
+    return raw;
 }
 
 // Bytes whose every next one is half as common as the one before: byte k
 // stands at every 2^k-th place (as often as 2^k divides the place), the
 // rarest once in 32768 bytes. Compressed as literals alone, the rarer half
-// of them get codes of 12 to 15 bits, past the first level of the walk's
+// of them get codes of 12 to 15 bits, past the first level of the inflate's
 // literal table (11 bits), each looked up in a subtable.
 Bytes halvingBytes(size_t size = 32768)
 {
@@ -81,7 +86,7 @@ Bytes halvingBytes(size_t size = 32768)
 // after every six, the distances drawn from the starts of the distance
 // codes 0 to 11, each half as often as the one before (in turns of 4095
 // copies): the rarer distance codes get codes of 9 to 11 bits, past the
-// first level of the walk's distance table (8 bits).
+// first level of the inflate's distance table (8 bits).
 Bytes halvingDistances(size_t size = 65520)
 {
     static constexpr uint16_t kDistanceStarts[12] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49};
@@ -105,7 +110,7 @@ Bytes pngOfRows(int w, int h, Bytes rows, int strategy)
 {
     const size_t rowBytes = 1 + 3 * size_t(w);
     for (size_t y = 0; y < size_t(h); ++y) rows[y * rowBytes] = 0;
-    const Bytes stream = fedStream(rows, 1, 9, 0, 0, 15, strategy);
+    const Bytes stream = fedStream(rows, 1, 9, {}, 15, strategy);
     return pngOf(w, h, 2, Bytes(stream.begin() + 3, stream.end()));
 }
 
@@ -250,6 +255,65 @@ Bytes named(const char* ext, const Bytes& file)
     return b;
 }
 
+// The first byte of the length-checked target (0 Koala, 1 Photo CD), then
+// the file.
+Bytes lengthChecked(uint8_t format, const Bytes& file)
+{
+    Bytes b = {format};
+    b.insert(b.end(), file.begin(), file.end());
+    return b;
+}
+
+// A Photo CD's header up to its mark and past it: the target repeats it to
+// the length its check asks for.
+Bytes photoCdHead()
+{
+    const Bytes pcd = pcdFile();
+    return Bytes(pcd.begin(), pcd.begin() + 4096);
+}
+
+// A decoder's reply head as it travels.
+template <class Head>
+Bytes headBytes(const Head& head)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&head);
+    return Bytes(p, p + sizeof head);
+}
+
+Bytes okReply(int w, int h)
+{
+    tq::decoders::ReplyHead head;
+    head.ok = 1;
+    head.width = w;
+    head.height = h;
+    head.bitsPerPixel = 24;
+    return headBytes(head);
+}
+
+Bytes refusedReply(int32_t kind, int64_t w, int64_t h)
+{
+    tq::decoders::ReplyHead head;
+    head.refusal = kind;
+    head.claimedWidth = w;
+    head.claimedHeight = h;
+    return headBytes(head);
+}
+
+// The decoder-reply target's bytes (replyCase in fuzz/PathTargets.cpp):
+// what came beside the message, the budget (256 MiB), the room, the sides
+// the program read, then the message.
+Bytes replyMessage(uint8_t beside, const Bytes& message, uint8_t budget = 8, uint8_t room = 0,
+                   std::optional<std::pair<uint32_t, uint32_t>> claimed = std::nullopt)
+{
+    Bytes b = {beside, budget, room, uint8_t(claimed ? 1 : 0)};
+    if (claimed) {
+        addLE32(b, claimed->first);
+        addLE32(b, claimed->second);
+    }
+    b.insert(b.end(), message.begin(), message.end());
+    return b;
+}
+
 // Stored PNG rows for the unfilter: three pixels of three bytes, one row
 // of each filter type.
 Bytes pngStoredRows()
@@ -347,14 +411,16 @@ std::map<std::string, std::vector<Seed>> seeds()
     const Bytes gif = savedPaletted(FIF_GIF, 5, 4);
     const Bytes map24 = {0, 0, 0, 0x40, 0x80, 0xC0, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
     const Bytes map16 = {0x00, 0x00, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C};
-    // The walk and the inflate judge the same streams.
+    // Streams of more than the 64 KiB after which the inflate tells its
+    // rows, in chunks of the library's pieces and past them, empty ones
+    // among them.
     const std::vector<Seed> zlibStreams = {
-        {"dynamic", fedStream(2, 9)},
-        {"stored", fedStream(1, 0)},
-        {"pieces", fedStream(3, 6, 40, 16)},
-        {"small-window", fedStream(4, 6, 200, 16, 9, 2048)},
-        {"long-literal-codes", fedStream(halvingBytes(), 4, 9, 0, 0, 15, Z_HUFFMAN_ONLY)},
-        {"long-distance-codes", fedStream(halvingDistances(), 8, 9)}};
+        {"dynamic", fedStream(rowBytes(4 * 60000), 4, 9)},
+        {"stored", fedStream(rowBytes(3 * 64), 3, 0)},
+        {"uneven-chunks", fedStream(rowBytes(6 * 40000), 6, 6, {13, 0, 91, 2, 0})},
+        {"small-window", fedStream(rowBytes(4 * 512), 4, 6, {16}, 9)},
+        {"long-literal-codes", fedStream(halvingBytes(), 4, 9, {}, 15, Z_HUFFMAN_ONLY)},
+        {"long-distance-codes", fedStream(halvingDistances(), 8, 9, {200, 7})}};
     return {
         {"bmp-check",
          {{"rgb24.bmp", savedAs(FIF_BMP, 5, 3)},
@@ -416,7 +482,6 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"rgb.png", savedAs(FIF_PNG, 6, 4)},
           {"rgb-interlaced.png", savedAs(FIF_PNG, 6, 4, PNG_INTERLACED)},
           {"rgb-gamma.png", pngWithChunk(savedAs(FIF_PNG, 6, 4), "gAMA", {0, 0, 0xC3, 0x50})}}},
-        {"zlib-walk", zlibStreams},
         {"zlib-inflate", zlibStreams},
         {"dds-pixels", {{"luminance.dds", ddsLuminanceFile(5, 3, 0x80000, 15, 5)}}},
         {"tga-pixels",
@@ -425,7 +490,7 @@ std::map<std::string, std::vector<Seed>> seeds()
           {"mapped-rtl.tga", tgaColourMappedFile(false, 1, 15, map16, targaRows(4, 2, 1, 4), 0x10)}}},
         {"png-whole", {{"rgb.png", png}, {"rgba.png", pngWithAlpha(5, 4)}}},
         // Pictures large enough for every path of a large one, and streams
-        // whose codes run past the first level of the walk's tables.
+        // whose codes run past the first level of the inflate's tables.
         {"png-file",
          {{"rgb.png", png},
           {"rgb-2000x2000.png", savedAs(FIF_PNG, 2000, 2000)},
@@ -483,14 +548,29 @@ std::map<std::string, std::vector<Seed>> seeds()
           {"wal", named("wal", walFile(8, 8))},
           {"wbmp", named("wbmp", wbmpFile(9, 3))}}},
         {"sides",
-         {{"palette.pcx", pcx8File(5, 3)},
-          {"rgb.ras", rasFile(5, 3)},
-          {"rle.sgi", sgiRleFile(5, 3)},
-          {"rgb.psd", psd},
-          {"rgba.dds", ddsFile(4, 4, false)},
-          {"picture.mng", mngFile(3, 2)},
-          {"packed.iff", ilbmFile(20, 3, true)},
-          {"colours.xpm", xpmFile(4, 3)}}},
+         {{"palette.pcx", named("pcx", pcx8File(5, 3))},
+          {"rgb.ras", named("ras", rasFile(5, 3))},
+          {"rle.sgi", named("sgi", sgiRleFile(5, 3))},
+          {"rgb.psd", named("psd", psd)},
+          {"rgba.dds", named("dds", ddsFile(4, 4, false))},
+          {"picture.mng", named("mng", mngFile(3, 2))},
+          {"packed.iff", named("iff", ilbmFile(20, 3, true))},
+          {"mapped.tga", named("tga", tgaColourMappedFile(false, 0, 24, map24, targaRows(5, 3, 0, 4)))},
+          {"rgb.png", named("png", png)},
+          {"baseline.jpg", named("jpg", jpeg)},
+          {"palette.gif", named("gif", gif)},
+          {"rgb24.bmp", named("bmp", savedAs(FIF_BMP, 5, 3))}}},
+        // Of the formats DevIL reads unchecked, only an Interlace picture
+        // here holds one (the Paint Shop Pro fixture has no picture layer,
+        // and DevIL's Doom reader reads nothing): the others' names and
+        // marks are in its dictionary.
+        {"devil-unchecked", {{"lif", named("lif", lifFile(7, 5))}}},
+        {"length-checked", {{"koala", lengthChecked(0, koalaFile())}, {"photo-cd", lengthChecked(1, photoCdHead())}}},
+        {"decoder-reply",
+         {{"picture", replyMessage(1, okReply(4, 3))},
+          {"too-large", replyMessage(0, refusedReply(1, 40000, 40000))},
+          {"out-of-memory", replyMessage(0, refusedReply(4, 9000, 9000), 3, 2, {{9000, 9000}})},
+          {"took-too-long", replyMessage(0, refusedReply(5, 0, 0))}}},
         {"xpm-colours", {{"colours.xpm", xpmFile(4, 3)}}},
         {"settings-file", {{"tqStart.up", settingsRecord()}}},
         {"palette-file", {{"three.pal", paletteRecord()}}},

@@ -1,12 +1,12 @@
 // zlib's own answer for a PNG's image data, fed as the PNG library feeds
-// it: the reference the walk of ZlibWalk.h is held to by its tests and its
-// fuzz target. The output goes a row's room at a time, the input a chunk's
+// it: the reference the inflate of ZlibInflate.h is held to by its tests
+// and its fuzz target. The output goes a row's room at a time, the input a chunk's
 // data at a time in pieces of at most feeding.piece bytes; true when the
 // stream gives exactly the rows and ends with its input. checkAdler false
-// has zlib read the Adler-32 without comparing it, as the walk does.
+// has zlib read the Adler-32 without comparing it.
 #pragma once
 
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-// The fuzz targets' seeds and everything a fuzz run found, replayed as
-// ordinary cases through the entries the fuzz program drives
-// (fuzz/FuzzTargets.h): a file a run once found breaking a parser fails
+// The fuzz targets' seeds, what long runs kept and everything a fuzz run
+// found, replayed as ordinary cases through the entries the fuzz program
+// drives (fuzz/FuzzTargets.h): a file a run once found breaking a parser fails
 // here until the parser is put right, and stays here afterwards. Built with
 // g++, and in `make test-sanitize` under its sanitizers, which see the
 // reads and writes outside a buffer that the fuzz build saw (each file is
@@ -28,6 +28,7 @@ const fs::path kFuzzFolder = TQ_FUZZ_FOLDER;
 std::set<std::string> foldersOf(const std::string& kind)
 {
     std::set<std::string> names;
+    if (!fs::is_directory(kFuzzFolder / kind)) return names;
     for (const fs::directory_entry& e : fs::directory_iterator(kFuzzFolder / kind))
         if (e.is_directory()) names.insert(e.path().filename().string());
     return names;
@@ -47,18 +48,22 @@ TEST(FuzzTargets, EveryTargetHasItsFoldersAndEveryFolderATarget)
     EXPECT_EQ(targets.size(), names.size()) << "two targets of one name";
     EXPECT_EQ(foldersOf("corpus"), targets);
     EXPECT_EQ(foldersOf("found"), targets);
+    // What long runs kept, for the targets they ran.
+    for (const std::string& kept : foldersOf("kept")) EXPECT_TRUE(targets.count(kept)) << kept << " is no target's";
 }
 
 class FuzzReplay : public ::testing::TestWithParam<std::string> {};
 
 // Every seed is taken by its parser (a run that starts at a refusal
-// explores little), and neither a seed nor a found file breaks a rule.
+// explores little), and no seed, no input a long run kept and no found
+// file breaks a rule.
 TEST_P(FuzzReplay, SeedsAreTakenAndNoFileBreaksARule)
 {
     const FuzzTarget* target = fuzzing::fuzzTarget(GetParam());
     ASSERT_NE(target, nullptr);
     EXPECT_FALSE(testing::fuzzFilesIn(kFuzzFolder / "corpus" / target->name).empty()) << "no seeds";
     testing::replayFolder(kFuzzFolder / "corpus" / target->name, *target, testing::SeedsOrFound::Seeds);
+    testing::replayFolder(kFuzzFolder / "kept" / target->name, *target, testing::SeedsOrFound::Found);
     testing::replayFolder(kFuzzFolder / "found" / target->name, *target, testing::SeedsOrFound::Found);
 }
 

@@ -12,9 +12,9 @@
 // coded data stops early is refused, as FreeImage's is by its message.
 //
 // A PNG's image data is taken whole when its stream is clean and zlib
-// would take it (see the source and ZlibWalk.h): inflated straight out of
-// its chunks into the buffer's tail by the walk that judges it, and
-// unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
+// would take it (see the source and ZlibInflate.h): inflated straight out
+// of its chunks into the buffer's tail by an inflate that judges it as
+// zlib does, and unfiltered forward in place behind the inflate. Any other stream goes through the PNG library row by
 // row, and gets that decode's answer.
 //
 // The sources, by path: StraightJpeg.cpp, StraightPngRows.cpp (the choice
@@ -49,8 +49,16 @@ StraightDecode decodePngStraight(const HandedBytes& input, const PictureFile* fi
 // The two ways decodePngStraight takes: the image data whole, with nothing
 // for a stream it leaves to the rows (`into` may then hold anything), and
 // the PNG library's decode row by row, whose answer every such stream gets.
+// `left`, when given, receives why a PNG went to the rows, which the user
+// cannot tell from the picture: the fuzz targets judge the path by it.
+enum class PngWholeLeft {
+    No,
+    ForTheFile,     // its kind, its header or its chunks are not what the whole decode takes
+    ForTheStream,   // the inflate refused the stream (as zlib, fed as the library feeds it, would)
+    ForTheRows,     // a row's filter type is none PNG has
+};
 std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
-                                             int16_t& depth);
+                                             int16_t& depth, PngWholeLeft* left = nullptr);
 StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                int16_t& depth);
 // A TIFF of 8-bit colour in strips (StraightTiff.cpp says which) decoded

@@ -10,10 +10,9 @@
 // picture-sized buffer, and the file's pages let go behind the read as
 // before.
 //
-// The inflate is the walk that judges a stream as zlib fed as the PNG
-// library feeds it would (ZlibWalk.h), writing as it goes: it takes and
-// refuses exactly what the library's own path would, and checks the
-// Adler-32 against what it made. On a camera-grain photo's stream (two
+// The inflate takes and refuses a stream exactly as zlib fed as the PNG
+// library feeds it would (ZlibInflate.h), so exactly what the library's
+// own path would, and checks the Adler-32 against what it made. On a camera-grain photo's stream (two
 // thirds of its 24-bit size) it takes 0.55 of zlib's time, on a smooth
 // picture's 0.7 (libdeflate, which takes its input whole and some streams
 // zlib refuses, needed a copy of the stream beside the block and the walk
@@ -36,7 +35,7 @@
 #include "core/ByteOrder.h"
 #include "picturefiles/decodes/PngRows.h"
 #include "picturefiles/decodes/StraightPngReader.h"
-#include "picturefiles/decodes/ZlibWalk.h"
+#include "picturefiles/decodes/ZlibInflate.h"
 
 #include <algorithm>
 #include <array>
@@ -249,19 +248,19 @@ public:
     size_t read(uint8_t* into, size_t most) override
     {
         while (leftInChunk_ == 0) {
-            if (inChunk_ && !chunkEnded()) return 0;
+            if (inChunk_ && !chunkEnded()) return damagedRead();
             if (chunk_ == lengths_.size()) return 0;
             uint8_t head[kChunkHead];
             if (input_.read(at_, head, sizeof head) != sizeof head || std::memcmp(head + 4, "IDAT", 4) != 0 ||
                 getBE32(head) != lengths_[chunk_])
-                return 0;
+                return damagedRead();
             leftInChunk_ = lengths_[chunk_++];
             crc_ = libdeflate_crc32(0, "IDAT", 4);
             inChunk_ = true;
             at_ += kChunkHead;
         }
         const size_t take = size_t(std::min<uint64_t>(leftInChunk_, most));
-        if (input_.read(at_, into, take) != take) return 0;
+        if (input_.read(at_, into, take) != take) return damagedRead();
         crc_ = libdeflate_crc32(crc_, into, take);
         at_ += take;
         leftInChunk_ -= take;
@@ -271,8 +270,17 @@ public:
 
     // Every chunk read to its end and its CRC right.
     bool allRead() { return leftInChunk_ == 0 && chunk_ == lengths_.size() && (!inChunk_ || chunkEnded()); }
+    // A chunk was not what the run said, or its CRC differed: the stream
+    // ended there.
+    bool damaged() const { return damaged_; }
 
 private:
+    size_t damagedRead()
+    {
+        damaged_ = true;
+        return 0;
+    }
+
     bool chunkEnded()
     {
         uint8_t sum[4];
@@ -290,24 +298,28 @@ private:
     uint64_t leftInChunk_ = 0;
     uint32_t crc_ = 0;
     bool inChunk_ = false;
+    bool damaged_ = false;
 };
 
 // Inflates the stream straight out of its chunks into the stored rows as
-// zlib fed as the PNG library feeds it would (ZlibWalk.h: the walk's
-// judgement, writing as it goes), telling undone each row stored whole.
-bool inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data, uint8_t* stored,
-                       size_t rowBytes, size_t rows, PngRowsBehind& undone)
+// zlib fed as the PNG library feeds it would (ZlibInflate.h), telling
+// undone each row stored whole: No when every chunk was read whole and
+// right, else why not.
+PngWholeLeft inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data,
+                               uint8_t* stored, size_t rowBytes, size_t rows, PngRowsBehind& undone)
 {
     ChunkData chunks(input, file, data);
     const ZlibFeeding feeding{data.lengths, rowBytes, rows, kLibraryPiece};
     const std::function<void(size_t)> told = [&undone](size_t whole) { undone.storedRows(int(whole)); };
-    return zlibInflate(chunks, size_t(data.bytes), feeding, stored, told) && chunks.allRead();
+    const bool inflated = zlibInflate(chunks, size_t(data.bytes), feeding, stored, told);
+    if (chunks.damaged() || (inflated && !chunks.allRead())) return PngWholeLeft::ForTheFile;
+    return inflated ? PngWholeLeft::No : PngWholeLeft::ForTheStream;
 }
 
-} // namespace
-
-std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
-                                             int16_t& depth)
+// The whole decode (decodePngWhole), with why it left the PNG to the rows
+// in `why` (ForTheFile, but where it says otherwise).
+std::optional<StraightDecode> decodeWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                          int16_t& depth, PngWholeLeft& why)
 {
     if (!into.allocated()) return StraightDecode::Declined;
     PngHeader header;
@@ -354,14 +366,27 @@ std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const Pic
     // Each row is unfiltered against the one above, then placed, behind the
     // inflate.
     PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr);
-    if (!inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone)) {
+    why = inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone);
+    if (why != PngWholeLeft::No) {
         undone.abandon();
         return std::nullopt;
     }
+    why = PngWholeLeft::ForTheRows;
     if (!undone.finish()) return std::nullopt;
     into.clearMargin();
     depth = bpp == 3 ? 24 : 32;
     return StraightDecode::Decoded;
+}
+
+} // namespace
+
+std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                             int16_t& depth, PngWholeLeft* left)
+{
+    PngWholeLeft why = PngWholeLeft::ForTheFile;
+    const std::optional<StraightDecode> taken = decodeWhole(input, file, into, depth, why);
+    if (left) *left = taken ? PngWholeLeft::No : why;
+    return taken;
 }
 
 } // namespace tq

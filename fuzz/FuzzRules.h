@@ -79,7 +79,8 @@ FuzzOutcome tiffStraightAsFreeImage(ByteView b, FormatDecode straight);
 // refusal is believed only as ReplyJudge.h says.
 struct ReplyJudgement {
     std::optional<decoders::ReplyHead> (*wellFormed)(const std::string& reply, int descriptors);
-    bool (*mayMap)(const decoders::ReplyHead& answer, int block, uint64_t budget, const PictureFile& file);
+    bool (*mayMap)(const decoders::ReplyHead& answer, int block, const decoders::ReadKnown& known,
+                   const PictureFile& file);
     PictureRefusal (*said)(const decoders::ReplyHead& answer, const decoders::ReadKnown& known);
 };
 FuzzOutcome replyJudged(ByteView b, const ReplyJudgement& judge);

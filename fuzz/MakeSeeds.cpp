@@ -300,8 +300,8 @@ Bytes refusedReply(int32_t kind, int64_t w, int64_t h)
 }
 
 // The decoder-reply target's bytes (replyCase in fuzz/PathTargets.cpp):
-// what came beside the message, the budget (256 MiB), the room, the sides
-// the program read, then the message.
+// what came beside the message, the budget (256 MiB) and the processor
+// time taken, the room, the sides the decoder told, then the message.
 Bytes replyMessage(uint8_t beside, const Bytes& message, uint8_t budget = 8, uint8_t room = 0,
                    std::optional<std::pair<uint32_t, uint32_t>> claimed = std::nullopt)
 {
@@ -570,7 +570,7 @@ std::map<std::string, std::vector<Seed>> seeds()
          {{"picture", replyMessage(1, okReply(4, 3))},
           {"too-large", replyMessage(0, refusedReply(1, 40000, 40000))},
           {"out-of-memory", replyMessage(0, refusedReply(4, 9000, 9000), 3, 2, {{9000, 9000}})},
-          {"took-too-long", replyMessage(0, refusedReply(5, 0, 0))}}},
+          {"took-too-long", replyMessage(0, refusedReply(5, 0, 0), 0xF8)}}},
         {"xpm-colours", {{"colours.xpm", xpmFile(4, 3)}}},
         {"settings-file", {{"tqStart.up", settingsRecord()}}},
         {"palette-file", {{"three.pal", paletteRecord()}}},

@@ -316,15 +316,21 @@ namespace {
 //     memory file of the message's own bytes, its size sealed when byte & 4;
 //     3 the read's own file (a memory file of the message). byte & 8: the
 //     same descriptor twice.
-//   budget: 1 MiB << (byte % 16), the read's picture memory;
+//   budget: 1 MiB << (byte % 16), the read's picture memory; the byte's
+//     high four bits, the decoder's processor time as the system counted
+//     it, in sixteenths of its allowance;
 //   room: 0, none of the program's limits; else budget >> (byte % 8);
-//   claimed: 0, the program read no sides of the header; else 8 more
-//     bytes, the sides it read (two little-endian 32-bit numbers).
+//   told: 0, the decoder told no sides before it answered; else it told
+//     the 8 bytes that follow, the sides of its header (two little-endian
+//     32-bit numbers), or, in a shorter input, that the header gives none.
 struct ReplyCase {
     int beside = 0;
     bool sealedBytes = false, twice = false;
     uint64_t budget = 0, room = 0;
-    std::optional<PictureSize> claimed;
+    decoders::ToldSides told;
+    // The decoder's processor time as the system counted it, in sixteenths
+    // of its allowance.
+    int takenSixteenths = 0;
     std::string message;
 };
 
@@ -336,12 +342,16 @@ std::optional<ReplyCase> replyCase(ByteView b)
     c.sealedBytes = (b[0] & 4) != 0;
     c.twice = (b[0] & 8) != 0;
     c.budget = (uint64_t(1) << 20) << (b[1] % 16);
+    c.takenSixteenths = b[1] >> 4;
     c.room = b[2] == 0 ? 0 : c.budget >> (b[2] % 8);
     size_t at = 4;
+    // Nothing told, sides told, or told that the header gives none.
     if (b[3] != 0) {
-        if (b.size() < 12) return std::nullopt;
-        c.claimed = PictureSize{getLE32(&b[4]), getLE32(&b[8])};
-        at = 12;
+        c.told.told = true;
+        if (b.size() >= 12) {
+            c.told.sides = PictureSize{getLE32(&b[4]), getLE32(&b[8])};
+            at = 12;
+        }
     }
     c.message.assign(reinterpret_cast<const char*>(b.data() + at), b.size() - at);
     return c;
@@ -395,29 +405,39 @@ FuzzOutcome replyJudged(ByteView b, const ReplyJudgement& judge)
     }
     const int descriptors = block < 0 ? 0 : c->twice ? 2 : 1;
     const std::optional<ReplyHead> answer = judge.wellFormed(c->message, descriptors);
+    decoders::ReadKnown known{c->budget, c->room, c->told, std::chrono::seconds(16), {}};
+    known.taken = std::chrono::milliseconds(known.processorTime) * c->takenSixteenths / 16;
     FuzzOutcome outcome{answer.has_value(), {}};
-    if (answer && answer->ok && block >= 0 && judge.mayMap(*answer, block, c->budget, *file)) {
+    if (answer && answer->ok && block >= 0 && judge.mayMap(*answer, block, known, *file)) {
         if (!decoders::withinRequest(answer->width, answer->height, c->budget))
             outcome = broken("a block of a picture the read could not have asked for is mapped");
+        else if (!decoders::withinToldSides(answer->width, answer->height, c->told))
+            outcome = broken("a block of a picture larger than the sides told is mapped");
         else if (c->beside == 3)
             outcome = broken("the read's own file is mapped as its picture");
         else if (const std::optional<HandedPixels> handed = mapSharedPixels(block, answer->width, answer->height);
                  handed && (handed->pixels.width() != answer->width || handed->pixels.height() != answer->height))
             outcome = broken("a block is mapped of other sides than its reply names");
     } else if (answer && !answer->ok) {
-        const decoders::ReadKnown known{c->budget, c->room, c->claimed, std::chrono::seconds(17)};
         const PictureRefusal said = judge.said(*answer, known);
         using Kind = PictureRefusal::Kind;
-        const int64_t cw = known.claimed ? int64_t(known.claimed->width) : answer->claimedWidth;
-        const int64_t ch = known.claimed ? int64_t(known.claimed->height) : answer->claimedHeight;
+        const std::optional<PictureSize>& sides = c->told.sides;
+        const int64_t cw = sides ? int64_t(sides->width) : answer->claimedWidth;
+        const int64_t ch = sides ? int64_t(sides->height) : answer->claimedHeight;
         if (said.kind == Kind::TooLarge &&
             (said.width < 1 || said.height < 1 || decoders::withinRequest(said.width, said.height, c->budget)))
             outcome = broken("a picture the budget holds is said to be too large");
+        else if (said.kind == Kind::TooLarge && !decoders::withinToldSides(said.width, said.height, c->told))
+            outcome = broken("a picture larger than the sides told is said to be too large");
         else if (said.kind == Kind::OutOfMemory &&
                  (c->room == 0 || said.width != cw || said.height != ch || pictureMemoryNeed(cw, ch) <= c->room))
             outcome = broken("a picture the decoder had room for is said to need more memory");
         else if (said.kind == Kind::TookTooLong && said.seconds != known.processorTime.count())
             outcome = broken("a decode's time limit is told with the decoder's figure");
+        else if (said.kind == Kind::TookTooLong &&
+                 known.taken->count() * 100 < std::chrono::milliseconds(known.processorTime).count() *
+                                                  decoders::kProcessorTimeCountPercent)
+            outcome = broken("a decode is said to have taken too long after a part of its allowance");
         else if (said.kind == Kind::NoDecoder || said.kind == Kind::NotAnswered)
             outcome = broken("a decoder's refusal is taken for the program's own");
     }

@@ -108,7 +108,7 @@ OpenedPixels shiftingRows(const FormatDecodeCall& call)
 
 // A judge of replies that maps any block handed over, and believes every
 // "too large".
-bool mappingAnyBlock(const decoders::ReplyHead&, int, uint64_t, const PictureFile&) { return true; }
+bool mappingAnyBlock(const decoders::ReplyHead&, int, const decoders::ReadKnown&, const PictureFile&) { return true; }
 PictureRefusal believingTooLarge(const decoders::ReplyHead& answer, const decoders::ReadKnown& known)
 {
     if (answer.refusal == int32_t(PictureRefusal::Kind::TooLarge))

@@ -35,6 +35,7 @@
 
 #include "platform/FileFilters.h"
 #include "platform/FileNames.h"
+#include "platform/FolderModel.h"
 #include "platform/Ports.h"
 
 #include <QDialog>
@@ -59,10 +60,6 @@ namespace tq::platform {
 // typed name that names no file, for a file called name.
 std::string replaceQuestionText(const std::string& name);
 std::string fileNotFoundText(const std::string& name);
-
-// The role of the dialog's list that holds an entry's name as the file
-// system holds it (a QByteArray).
-inline constexpr int kNameBytesRole = 0x0100 + 1;   // Qt::UserRole + 1
 
 class OneFileDialog : public QDialog {
     Q_OBJECT

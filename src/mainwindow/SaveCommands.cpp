@@ -56,9 +56,20 @@ bool SaveAsCommand(SaveableDocument& doc, SaveContext& ctx)
     request.filter = SaveFileFilter();
     request.initialDir = folder;
     request.overwritePrompt = true;
+    // A name typed without an extension takes the chosen type's; under
+    // "All Supported", the type the picture has now, when it can be written.
+    request.typeExtension = true;
+    const std::string current = lowerExtensionOf(doc.Tag());
+    if (mBitmap::writeRoute(current).writer != mBitmap::Writer::None) request.defaultExt = current;
     const std::optional<platform::FileDialogAnswer> answer = platform::ports().fileDialogs->save(request);
     if (!answer || answer->path.empty()) return false;
     const std::string* path = &answer->path;
+    // A name whose type cannot be known is refused with the types that can
+    // be written, before the document is asked to write anything.
+    if (const std::string why = mBitmap::unknownTypeRefusal(*path, lowerExtensionOf(*path)); !why.empty()) {
+        reportFailure(*path, {false, why, 0});
+        return false;
+    }
     if (const mBitmap::SaveResult saved = doc.save(*path, lowerExtensionOf(*path)); !saved) {
         reportFailure(*path, saved);
         return false;

@@ -29,7 +29,7 @@ void RunOpenCommand(Settings& s, const fs::path& fallbackFolder,
         s.OpenFolder.assign(folder);
     }
     platform::FileDialogRequest request;
-    request.title = "Talvex Quarlend";
+    request.title = "Open";
     request.initialDir = folder;
     request.filter = OpenFileFilter();
     const std::optional<platform::FileDialogAnswer> answer = platform::ports().pictureDialogs->open(request);

@@ -77,4 +77,54 @@ bool matchesFilter(std::string_view name, const DialogFilter& filter)
                        [&](const std::string& p) { return matchesPattern(name, p); });
 }
 
+bool matchesAnyPattern(std::string_view name, const std::vector<std::string>& patterns)
+{
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return matchesPattern(name, p); });
+}
+
+std::vector<std::string> typedPatterns(std::string_view typed)
+{
+    if (typed.find_first_of("*?") == std::string_view::npos) return {};
+    std::vector<std::string> out;
+    for (const std::string& p : split(std::string(typed), ';'))
+        if (std::string t = trimmed(p); !t.empty()) out.push_back(std::move(t));
+    return out;
+}
+
+bool hasExtension(std::string_view name) { return name.size() > 1 && name.find('.', 1) != std::string_view::npos; }
+
+std::string firstExtension(const DialogFilter& type)
+{
+    for (const std::string& p : type.patterns) {
+        if (p.size() < 3 || p.compare(0, 2, "*.") != 0) continue;
+        const std::string ext = p.substr(2);
+        if (ext.find_first_of("*?.") == std::string::npos) return ext;
+    }
+    return {};
+}
+
+std::string extensionForTypedName(std::string_view name, const std::vector<DialogFilter>& types, int chosen,
+                                  const std::string& current)
+{
+    if (hasExtension(name) || chosen < 0 || chosen >= int(types.size())) return {};
+    const DialogFilter& type = types[std::size_t(chosen)];
+    // A type wider than another (it takes that type's files, that type
+    // does not take its own) offers many formats: its own first extension
+    // would pick one the user never chose. "Windows Bitmap" (*.bmp) and
+    // "All Supported", which begins with *.bmp, take each other's first
+    // extension, so neither is wider than the other; "All Supported" is
+    // wider than "JPEG", whose *.jpg it takes.
+    const std::string own = firstExtension(type);
+    bool offersOthers = false;
+    for (int i = 0; i < int(types.size()) && !offersOthers; ++i) {
+        if (i == chosen) continue;
+        const DialogFilter& other = types[std::size_t(i)];
+        const std::string its = firstExtension(other);
+        offersOthers = !its.empty() && matchesFilter("name." + its, type) &&
+                       (own.empty() || !matchesFilter("name." + own, other));
+    }
+    if (!offersOthers) return firstExtension(type);
+    return !current.empty() && matchesFilter("name." + current, type) ? current : std::string();
+}
+
 } // namespace tq::platform

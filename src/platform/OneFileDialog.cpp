@@ -2,12 +2,19 @@
 
 #include "platform/Folders.h"
 #include "platform/PathAccess.h"
+#include "platform/FolderSortFilter.h"
+#include "platform/NameCompletion.h"
+#include "platform/NewFolder.h"
+#include "platform/Places.h"
 #include "platform/PlainText.h"
+#include "platform/PlatformContext.h"
 
-#include <QAbstractTableModel>
+#include <QAbstractItemView>
 #include <QByteArray>
 #include <QComboBox>
-#include <QDateTime>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,21 +22,26 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
+#include <QListView>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdint>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +49,8 @@ namespace tq::platform {
 
 namespace {
 
-struct Entry {
-    std::string name;       // as the file system holds it
-    bool folder = false;
-    uint64_t size = 0;
-    int64_t modified = 0;   // seconds since the epoch
-};
+// The role of a place's and a "Look in" entry's path, as bytes.
+constexpr int kPathBytesRole = kNameBytesRole + 1;
 
 bool isFolder(const std::string& path)
 {
@@ -50,38 +58,16 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folders and the regular files of the filter in folder, read by their
-// bytes: the names that are no UTF-8 are listed like the others.
-std::vector<Entry> readEntries(const std::string& folder, const DialogFilter* filter)
+// Why folder cannot be listed: the system's reason, or 0 when it can.
+int folderError(const std::string& folder)
 {
-    std::vector<Entry> out;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return out;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return out;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name.empty() || name.front() == '.') continue;   // hidden, and "." and ".."
-        // What the name leads to, as an open follows it; a name that
-        // vanished meanwhile, or a link to nothing, is left out, and so is
-        // anything that is neither a folder nor a file (a pipe, a device).
-        struct stat st {};
-        if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            out.push_back({std::string(name), true, 0, st.st_mtim.tv_sec});
-        else if (S_ISREG(st.st_mode) && (!filter || matchesFilter(name, *filter)))
-            out.push_back({std::string(name), false, static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec});
-    }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        if (a.folder != b.folder) return a.folder;
-        const int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
-    return out;
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
 }
 
 // A path without "." and ".." parts and without a trailing separator; a
@@ -103,16 +89,36 @@ std::string workingFolder()
     return ec ? std::string("/") : here.string();
 }
 
+// Text typed as a path, as bytes: "~" is the home folder, as a shell reads
+// it, and a relative path is taken in folder.
+std::string typedPath(const QString& typed, const std::string& folder)
+{
+    std::string bytes = typed.toUtf8().toStdString();
+    if (bytes == "~" || bytes.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (home && *home) bytes = home + bytes.substr(1);
+    }
+    return cleanPath(bytes.front() == '/' ? bytes : joinPath(folder, bytes));
+}
+
+QByteArray bytesOf(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
 // The list: Return on an entry opens it (a folder) or takes it (a file),
 // and goes no further; left to the dialog too, the same key would also
 // press the default button, which takes the name box's file a second time.
+// Backspace goes to the parent folder, as in the desktop's file managers.
 class EntryList : public QTreeView {
 public:
-    using QTreeView::QTreeView;
+    EntryList(QWidget* parent, std::function<void()> up) : QTreeView(parent), up_(std::move(up)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            up_();
+            return;
+        }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (!enter || !currentIndex().isValid()) {
             QTreeView::keyPressEvent(event);
@@ -121,7 +127,91 @@ protected:
         event->accept();
         emit activated(currentIndex());
     }
+
+private:
+    std::function<void()> up_;
 };
+
+// The name box: Return takes what it names, once. The completion's list,
+// when it is up, hands its Return to the box directly (after the name
+// picked in it is in the box), where no event filter sees it and the
+// dialog's default button would not: so the box acts on the key itself,
+// and keeps it from the default button, which would act a second time.
+class NameBox : public QLineEdit {
+public:
+    NameBox(QWidget* parent, std::function<void()> entered) : QLineEdit(parent), entered_(std::move(entered)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        entered_();
+    }
+
+private:
+    std::function<void()> entered_;
+};
+
+// Return in "Look in" goes to the path typed there, and goes no further:
+// the dialog's default button would take the name box's file too.
+class ReturnTaker : public QObject {
+public:
+    ReturnTaker(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                action_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+// The name of a new folder, asked as the desktop's dialogs ask it.
+class NewFolderPrompt : public QDialog {
+public:
+    explicit NewFolderPrompt(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("newFolderPrompt"));
+        setWindowTitle(QStringLiteral("New Folder"));
+        auto* layout = new QVBoxLayout(this);
+        name = new QLineEdit(QStringLiteral("New Folder"), this);
+        name->setObjectName(QStringLiteral("newFolderName"));
+        name->selectAll();
+        auto* caption = new PlainLabel(this, QStringLiteral("Name of the new folder:"));
+        caption->setBuddy(name);
+        auto* buttons = new QDialogButtonBox(this);
+        buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole)->setDefault(true);
+        buttons->addButton(QDialogButtonBox::Cancel);
+        layout->addWidget(caption);
+        layout->addWidget(name);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    QLineEdit* name = nullptr;
+};
+
+QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name, const char* tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setObjectName(QString::fromLatin1(name));
+    setPlainToolTip(b, QString::fromLatin1(tip));
+    return b;
+}
 
 } // namespace
 
@@ -135,70 +225,58 @@ std::string fileNotFoundText(const std::string& name)
     return name + "\r\nFile not found.\r\nPlease verify the correct file name was given.";
 }
 
-// The list's rows: name, size and the time of the last change.
-struct OneFileDialog::Entries : QAbstractTableModel {
-    std::vector<Entry> rows;
-    QIcon folderIcon;
-    QIcon fileIcon;
+std::string missingFolderText(const std::string& folder)
+{
+    return folder + "\r\nThis folder does not exist. Make it with the New Folder button first.";
+}
 
-    void reset(std::vector<Entry> fresh)
-    {
-        beginResetModel();
-        rows = std::move(fresh);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(rows.size())) return {};
-        const Entry& e = rows[std::size_t(index.row())];
-        if (role == kNameBytesRole) return QByteArray(e.name.data(), qsizetype(e.name.size()));
-        if (role == Qt::DecorationRole && index.column() == 0) return e.folder ? folderIcon : fileIcon;
-        if (role == Qt::TextAlignmentRole && index.column() == 1)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        if (role != Qt::DisplayRole) return {};
-        switch (index.column()) {
-        case 0: return shownName(e.name);
-        case 1:
-            return e.folder ? QString()
-                            : QLocale().formattedDataSize(qint64(e.size), 1, QLocale::DataSizeTraditionalFormat);
-        default: return QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified), QLocale::ShortFormat);
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char* const headers[] = {"Name", "Size", "Date Modified"};
-        return section >= 0 && section < 3 ? QString::fromLatin1(headers[section]) : QVariant();
-    }
-};
+std::string folderNotShownText(const std::string& folder, const std::string& reason)
+{
+    return folder + "\r\nThis folder cannot be shown: " + reason + ".";
+}
 
 OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest& request, std::string refusal)
     : QDialog(parent),
       mode_(mode),
       refusal_(std::move(refusal)),
       defaultExt_(request.defaultExt),
+      typeExtension_(request.typeExtension),
       filters_(dialogFilters(request.filter)),
       requestedFilter_(request.filterIndex),
-      entries_(std::make_unique<Entries>())
+      folders_(std::make_unique<FolderModel>()),
+      sorted_(std::make_unique<FolderSortFilter>()),
+      places_(std::make_unique<QStandardItemModel>())
 {
-    setWindowTitle(QString::fromStdString(request.title));
+    const QString title = QString::fromStdString(request.title);
+    setWindowTitle(!title.isEmpty() ? title : mode == Mode::Open ? QStringLiteral("Open") : QStringLiteral("Save As"));
     setSizeGripEnabled(true);
-    entries_->folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    entries_->fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    folders_->setIcons(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon));
+    sorted_->setFolderModel(folders_.get());
+    completion_ = std::make_unique<NameCompletion>(sorted_.get());
 
     grid_ = new QGridLayout(this);
-    lookIn_ = new QLineEdit(this);
-    lookIn_->setObjectName(QStringLiteral("lookInEdit"));
-    lookIn_->setReadOnly(true);
-    toParent_ = new QToolButton(this);
-    toParent_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    toParent_->setObjectName(QStringLiteral("toParentButton"));
-    setPlainToolTip(toParent_, QStringLiteral("Parent folder"));
-    list_ = new EntryList(this);
+    lookIn_ = new QComboBox(this);
+    lookIn_->setObjectName(QStringLiteral("lookInCombo"));
+    lookIn_->setEditable(true);
+    lookIn_->setInsertPolicy(QComboBox::NoInsert);
+    lookIn_->lineEdit()->setObjectName(QStringLiteral("lookInEdit"));
+    lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lookIn_->setMinimumContentsLength(20);
+    back_ = toolButton(this, QStyle::SP_ArrowBack, "backButton", "Back (Alt+Left)");
+    forward_ = toolButton(this, QStyle::SP_ArrowForward, "forwardButton", "Forward (Alt+Right)");
+    toParent_ = toolButton(this, QStyle::SP_FileDialogToParent, "toParentButton", "Parent folder (Alt+Up)");
+    newFolder_ = toolButton(this, QStyle::SP_FileDialogNewFolder, "newFolderButton", "New folder");
+
+    placesView_ = new QListView(this);
+    placesView_->setObjectName(QStringLiteral("placesView"));
+    placesView_->setModel(places_.get());
+    placesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    placesView_->setTextElideMode(Qt::ElideMiddle);
+    placesView_->setUniformItemSizes(true);
+
+    list_ = new EntryList(this, [this] { goUp(); });
     list_->setObjectName(QStringLiteral("listView"));
-    list_->setModel(entries_.get());
+    list_->setModel(sorted_.get());
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
     list_->setUniformRowHeights(true);
@@ -207,12 +285,31 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMinimumSize(380, 200);
-    list_->header()->setStretchLastSection(false);
-    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    list_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    name_ = new QLineEdit(this);
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSectionResizeMode(FolderModel::Name, QHeaderView::Stretch);
+    // Sized once, not to their contents: measuring every row of a large
+    // folder at each batch would hold the window.
+    const int digitWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    header->resizeSection(FolderModel::Size, digitWidth * 10);
+    header->resizeSection(FolderModel::Type, digitWidth * 16);
+    header->resizeSection(FolderModel::Modified, digitWidth * 18);
+    header->setSortIndicator(FolderModel::Name, Qt::AscendingOrder);
+    list_->setSortingEnabled(true);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("placesSplitter"));
+    split->addWidget(placesView_);
+    split->addWidget(list_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({digitWidth * 18, digitWidth * 60});
+    split->setChildrenCollapsible(false);
+
+    name_ = new NameBox(this, [this] { accept(); });
     name_->setObjectName(QStringLiteral("fileNameEdit"));
+    completion_->setWidget(name_);
     types_ = new QComboBox(this);
     types_->setObjectName(QStringLiteral("fileTypeCombo"));
     nameCaption_ = new PlainLabel(this, QStringLiteral("File name:"));
@@ -228,12 +325,14 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     reject_->setObjectName(QStringLiteral("rejectButton"));
     reject_->setAutoDefault(false);
 
-    grid_->addWidget(new PlainLabel(this, QStringLiteral("Look in:")), 0, 0);
+    auto* lookInCaption = new PlainLabel(this, QStringLiteral("Look in:"));
+    lookInCaption->setBuddy(lookIn_);
+    grid_->addWidget(lookInCaption, 0, 0);
     auto* lookInRow = new QHBoxLayout;
     lookInRow->addWidget(lookIn_, 1);
-    lookInRow->addWidget(toParent_);
+    for (QToolButton* b : {back_, forward_, toParent_, newFolder_}) lookInRow->addWidget(b);
     grid_->addLayout(lookInRow, 0, 1, 1, 2);
-    grid_->addWidget(list_, 1, 0, 1, 3);
+    grid_->addWidget(split, 1, 0, 1, 3);
     grid_->addWidget(nameCaption_, 2, 0);
     grid_->addWidget(name_, 2, 1);
     grid_->addWidget(accept_, 2, 2);
@@ -246,16 +345,53 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     for (const DialogFilter& f : filters_) types_->addItem(shownName(f.caption));
     if (requestedFilter_ >= 1 && requestedFilter_ <= int(filters_.size()))
         types_->setCurrentIndex(requestedFilter_ - 1);
+    typeChosen();
 
     connect(accept_, &QPushButton::clicked, this, &OneFileDialog::accept);
     connect(reject_, &QPushButton::clicked, this, &OneFileDialog::reject);
-    connect(toParent_, &QToolButton::clicked, this, [this] {
-        showFolder(folder_ == "/" ? folder_ : folder_.substr(0, std::max<std::size_t>(folder_.rfind('/'), 1)));
-    });
-    connect(types_, &QComboBox::currentIndexChanged, this, [this] { relist(); });
+    connect(back_, &QToolButton::clicked, this, &OneFileDialog::goBack);
+    connect(forward_, &QToolButton::clicked, this, &OneFileDialog::goForward);
+    connect(toParent_, &QToolButton::clicked, this, &OneFileDialog::goUp);
+    connect(newFolder_, &QToolButton::clicked, this, &OneFileDialog::makeFolder);
+    // The keys of the desktop's dialogs and file managers, wherever the
+    // focus is in the dialog.
+    const struct {
+        QKeyCombination keys;
+        void (OneFileDialog::*go)();
+    } keys[] = {
+        {Qt::ALT | Qt::Key_Up, &OneFileDialog::goUp},
+        {Qt::ALT | Qt::Key_Left, &OneFileDialog::goBack},
+        {Qt::ALT | Qt::Key_Right, &OneFileDialog::goForward},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(k.keys), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.go);
+    }
+    connect(types_, &QComboBox::currentIndexChanged, this, [this] { typeChosen(); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now) { entryChanged(now.isValid() ? now.row() : -1); });
-    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { entryActivated(i.row()); });
+            [this](const QModelIndex& now) { entryChanged(now); });
+    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { entryActivated(i); });
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { nameEdited(text); });
+    connect(completion_.get(), &NameCompletion::completed, this, [this](const QString& text, const std::string& path) {
+        pickedPath_ = path;
+        pickedShown_ = text;
+        name_->setText(text);
+        // A folder completed goes on: its own names are offered next.
+        if (text.endsWith(QLatin1Char('/'))) completion_->typed(text, folder_);
+    });
+    connect(sorted_.get(), &QAbstractItemModel::rowsInserted, this, [this] { pickProposed(); });
+    lookIn_->lineEdit()->installEventFilter(new ReturnTaker(this, [this] { lookInTyped(); }));
+    connect(lookIn_, &QComboBox::activated, this, [this](int i) {
+        const QByteArray path = lookIn_->itemData(i, kPathBytesRole).toByteArray();
+        if (!path.isEmpty()) goTo(path.toStdString(), true, true);
+    });
+    const auto toPlace = [this](const QModelIndex& i) {
+        const QByteArray path = i.data(kPathBytesRole).toByteArray();
+        if (!path.isEmpty()) goTo(path.toStdString(), true, true);
+    };
+    connect(placesView_, &QAbstractItemView::clicked, this, toPlace);
+    connect(placesView_, &QAbstractItemView::activated, this, toPlace);
 
     // A proposed name may be a path: its folder is shown, its entry picked.
     const std::string& proposed = request.fileName;
@@ -265,23 +401,34 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
         start = proposed.front() == '/' ? proposed.substr(0, slash + 1)
                                         : joinPath(start, proposed.substr(0, slash + 1));
     if (start.empty() || !showFolder(start)) showFolder(workingFolder());
+    rememberFolder(platformContext().dialogRecentFolders, folder_);
+    fillLookIn();
+    fillPlaces();
     if (!proposed.empty()) {
         // Its bytes count while the name box shows it, listed or not (a
         // file of another type, or one not made yet).
-        picked_ = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
-        pickedShown_ = shownName(picked_);
+        const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
+        pickedPath_ = joinPath(folder_, name);
+        pickedShown_ = shownName(name);
         name_->setText(pickedShown_);
-        const auto at = std::find_if(entries_->rows.begin(), entries_->rows.end(),
-                                     [&](const Entry& e) { return !e.folder && e.name == picked_; });
-        if (at != entries_->rows.end()) list_->setCurrentIndex(entries_->index(int(at - entries_->rows.begin()), 0));
+        pickPending_ = true;
+        pickProposed();
     }
     name_->setFocus();
 }
 
 OneFileDialog::~OneFileDialog()
 {
-    // The view lets go of its model before the model goes.
+    // The views let go of their models before the models go.
     list_->setModel(nullptr);
+    placesView_->setModel(nullptr);
+}
+
+void OneFileDialog::hideEvent(QHideEvent* event)
+{
+    // The completion's list is a window of its own: it goes with the dialog.
+    completion_->completer()->popup()->hide();
+    QDialog::hideEvent(event);
 }
 
 void OneFileDialog::setCaptions(const QString& accept, const QString& reject, const QString& name, const QString& type)
@@ -309,82 +456,207 @@ QStringList OneFileDialog::filterCaptions() const
 QString OneFileDialog::acceptCaption() const { return accept_->text(); }
 QString OneFileDialog::typeCaption() const { return typeCaption_->text(); }
 
-bool OneFileDialog::showFolder(const std::string& folder)
+bool OneFileDialog::listingDone() const { return folders_->listingDone(); }
+
+bool OneFileDialog::showFolder(const std::string& folder) { return goTo(folder, true, false); }
+
+bool OneFileDialog::goTo(const std::string& folder, bool record, bool tell)
 {
     const std::string clean = cleanPath(folder);
-    if (!isFolder(clean)) return false;
+    if (const int error = folderError(clean); error != 0) {
+        if (tell)
+            MsgBox(folderNotShownText(shownName(clean).toStdString(), std::generic_category().message(error)),
+                   MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
     // A name picked in another folder names nothing here.
     if (clean != folder_) {
-        picked_.clear();
+        pickedPath_.clear();
         pickedShown_.clear();
+        pickPending_ = false;
     }
     folder_ = clean;
-    lookIn_->setText(shownName(folder_));
-    toParent_->setEnabled(folder_ != "/");
-    relist();
+    folders_->setFolder(folder_);
+    if (record) history_.visit(folder_);
+    // The folders gone through are offered again in "Look in".
+    addToLookIn(folder_);
+    lookIn_->setEditText(shownName(folder_));
+    updateButtons();
     return true;
 }
 
-void OneFileDialog::relist()
+void OneFileDialog::updateButtons()
 {
-    const int type = types_->currentIndex();
-    const DialogFilter* filter = type >= 0 && type < int(filters_.size()) ? &filters_[std::size_t(type)] : nullptr;
-    entries_->reset(readEntries(folder_, filter));
-    // The file picked stays picked while the type still lists it.
-    if (picked_.empty()) return;
-    const auto at = std::find_if(entries_->rows.begin(), entries_->rows.end(),
-                                 [&](const Entry& e) { return !e.folder && e.name == picked_; });
-    if (at != entries_->rows.end() && name_->text() == pickedShown_)
-        list_->setCurrentIndex(entries_->index(int(at - entries_->rows.begin()), 0));
+    toParent_->setEnabled(folder_ != "/");
+    back_->setEnabled(!history_.backTarget().empty());
+    forward_->setEnabled(!history_.forwardTarget().empty());
 }
 
-void OneFileDialog::entryChanged(int row)
+void OneFileDialog::goUp()
 {
-    if (row < 0 || row >= int(entries_->rows.size())) return;
-    const Entry& e = entries_->rows[std::size_t(row)];
+    if (folder_ != "/") goTo(parentFolder(folder_), true, true);
+}
+
+void OneFileDialog::goBack()
+{
+    const std::string target = history_.backTarget();
+    if (!target.empty() && goTo(target, false, true)) history_.stepBack();
+    updateButtons();
+}
+
+void OneFileDialog::goForward()
+{
+    const std::string target = history_.forwardTarget();
+    if (!target.empty() && goTo(target, false, true)) history_.stepForward();
+    updateButtons();
+}
+
+void OneFileDialog::makeFolder()
+{
+    NewFolderPrompt prompt(this);
+    if (prompt.exec() != QDialog::Accepted) return;
+    const std::string name = prompt.name->text().toUtf8().toStdString();
+    const NewFolder made = makeNewFolder(folder_, name);
+    if (!made.refusal.empty()) {
+        MsgBox(made.refusal, MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    // Shown at once, picked, whatever the watch reports later.
+    folders_->refresh(name);
+    const QModelIndex at = sorted_->mapFromSource(folders_->index(folders_->rowOf(name), 0));
+    if (at.isValid()) {
+        list_->setCurrentIndex(at);
+        list_->scrollTo(at);
+    }
+}
+
+void OneFileDialog::fillLookIn()
+{
+    const QSignalBlocker quiet(lookIn_);
+    lookIn_->clear();
+    for (const std::string& f : platformContext().dialogRecentFolders) addToLookIn(f);
+    lookIn_->setCurrentIndex(-1);
+    lookIn_->setEditText(shownName(folder_));
+}
+
+void OneFileDialog::addToLookIn(const std::string& folder)
+{
+    if (lookIn_->findData(bytesOf(folder), kPathBytesRole) >= 0) return;
+    lookIn_->addItem(style()->standardIcon(QStyle::SP_DirIcon), shownName(folder));
+    lookIn_->setItemData(lookIn_->count() - 1, bytesOf(folder), kPathBytesRole);
+}
+
+void OneFileDialog::fillPlaces()
+{
+    places_->clear();
+    for (const Place& p : places(placeSources(platformContext().dialogRecentFolders))) {
+        QStyle::StandardPixmap icon = QStyle::SP_DirIcon;
+        switch (p.kind) {
+        case Place::Kind::Home: icon = QStyle::SP_DirHomeIcon; break;
+        case Place::Kind::Root: icon = QStyle::SP_ComputerIcon; break;
+        case Place::Kind::Volume: icon = QStyle::SP_DriveHDIcon; break;
+        case Place::Kind::Bookmark: icon = QStyle::SP_DirLinkIcon; break;
+        default: break;
+        }
+        auto* item = new QStandardItem(style()->standardIcon(icon), shownName(p.label));
+        item->setData(bytesOf(p.path), kPathBytesRole);
+        item->setEditable(false);
+        places_->appendRow(item);
+    }
+}
+
+void OneFileDialog::typeChosen()
+{
+    const int i = types_->currentIndex();
+    std::optional<DialogFilter> type;
+    if (i >= 0 && i < int(filters_.size())) type = filters_[std::size_t(i)];
+    // A type chosen takes the place of a wildcard typed.
+    if (!sorted_->typedPatterns().empty()) {
+        sorted_->setTypedPatterns({});
+        if (!typedPatterns(name_->text().toStdString()).empty()) name_->clear();
+    }
+    sorted_->setType(type);
+    completion_->setType(type);
+}
+
+void OneFileDialog::nameEdited(const QString& text)
+{
+    // A wildcard filters the folder shown as it is typed; one typed after
+    // a path is taken on Return, when that folder is shown.
+    const std::string bytes = text.toUtf8().toStdString();
+    sorted_->setTypedPatterns(text.contains(QLatin1Char('/')) ? std::vector<std::string>() : typedPatterns(bytes));
+    completion_->typed(text, folder_);
+}
+
+void OneFileDialog::lookInTyped()
+{
+    const QString text = lookIn_->currentText();
+    if (text.isEmpty() || text == shownName(folder_)) return;
+    // An entry of the list chosen and left as it shows goes by its bytes.
+    const int listed = lookIn_->findText(text, Qt::MatchExactly);
+    const std::string path = listed >= 0 ? lookIn_->itemData(listed, kPathBytesRole).toByteArray().toStdString()
+                                         : typedPath(text, folder_);
+    if (!goTo(path, true, true)) lookIn_->setEditText(text);
+}
+
+void OneFileDialog::pickProposed()
+{
+    if (!pickPending_ || pickedPath_.empty() || name_->text() != pickedShown_) return;
+    if (parentFolder(pickedPath_) != folder_) return;
+    const int row = folders_->rowOf(std::string_view(pickedPath_).substr(pickedPath_.rfind('/') + 1));
+    if (row < 0) return;
+    const QModelIndex at = sorted_->mapFromSource(folders_->index(row, 0));
+    if (!at.isValid()) return;
+    pickPending_ = false;
+    list_->setCurrentIndex(at);
+    list_->scrollTo(at);
+}
+
+void OneFileDialog::entryChanged(const QModelIndex& index)
+{
+    if (!index.isValid()) return;
+    const FolderEntry& e = sorted_->entryAt(index);
     const std::string path = joinPath(folder_, e.name);
     if (!e.folder) {
-        picked_ = e.name;
-        pickedShown_ = shownName(e.name);
+        pickedPath_ = path;
+        pickedShown_ = e.shown;
+        pickPending_ = false;
         name_->setText(pickedShown_);
     }
     emit currentChanged(path);
 }
 
-void OneFileDialog::entryActivated(int row)
+void OneFileDialog::entryActivated(const QModelIndex& index)
 {
-    if (row < 0 || row >= int(entries_->rows.size())) return;
-    const Entry& e = entries_->rows[std::size_t(row)];
+    if (!index.isValid()) return;
+    const FolderEntry& e = sorted_->entryAt(index);
+    const std::string path = joinPath(folder_, e.name);
     if (e.folder) {
-        showFolder(joinPath(folder_, e.name));
+        goTo(path, true, true);
         return;
     }
-    take(joinPath(folder_, e.name), false);
+    take(path, false);
 }
 
 std::string OneFileDialog::pathNamed(const QString& typed) const
 {
     if (typed.isEmpty()) return {};
-    if (!picked_.empty() && typed == pickedShown_) return joinPath(folder_, picked_);
-    std::string bytes = typed.toUtf8().toStdString();
-    if (bytes == "~" || bytes.starts_with("~/")) {
-        const char* home = std::getenv("HOME");
-        if (home && *home) bytes = home + bytes.substr(1);
-    }
-    return cleanPath(bytes.front() == '/' ? bytes : joinPath(folder_, bytes));
+    if (!pickedPath_.empty() && typed == pickedShown_) return pickedPath_;
+    return typedPath(typed, folder_);
 }
 
 void OneFileDialog::accept()
 {
+    completion_->completer()->popup()->hide();
     const QString text = name_->text();
     if (text.isEmpty()) {
         // Return with no name opens the folder picked in the list.
         const QModelIndex current = list_->currentIndex();
-        if (current.isValid() && entries_->rows[std::size_t(current.row())].folder) entryActivated(current.row());
+        if (current.isValid() && sorted_->entryAt(current).folder) entryActivated(current);
         return;
     }
-    if (!picked_.empty() && text == pickedShown_) {
-        take(joinPath(folder_, picked_), false);
+    if (!pickedPath_.empty() && text == pickedShown_) {
+        take(pickedPath_, false);
         return;
     }
     QStringList names;
@@ -401,17 +673,38 @@ void OneFileDialog::accept()
         return;
     }
     if (names.isEmpty() || names.first().isEmpty()) return;
-    take(pathNamed(names.first()), true);
+    const QString& one = names.first();
+    const qsizetype slash = one.lastIndexOf(QLatin1Char('/'));
+    const std::vector<std::string> patterns = typedPatterns(one.mid(slash + 1).toUtf8().toStdString());
+    if (!patterns.empty()) {
+        // A wildcard names no file: it lists those it matches, in the
+        // folder typed before it, if any.
+        if (slash >= 0) {
+            if (!goTo(typedPath(one.left(slash + 1), folder_), true, true)) return;
+            name_->setText(one.mid(slash + 1));
+        }
+        sorted_->setTypedPatterns(patterns);
+        return;
+    }
+    take(pathNamed(one), true);
 }
 
 void OneFileDialog::take(std::string path, bool typed)
 {
     if (isFolder(path)) {
-        if (showFolder(path)) name_->clear();
+        if (goTo(path, true, true)) name_->clear();
         return;
     }
     const std::size_t nameAt = path.rfind('/') + 1;
-    if (typed && !defaultExt_.empty() && path.find('.', nameAt) == std::string::npos) path += "." + defaultExt_;
+    if (typed) {
+        const std::string_view name = std::string_view(path).substr(nameAt);
+        std::string ext;
+        if (typeExtension_)
+            ext = extensionForTypedName(name, filters_, types_->currentIndex(), defaultExt_);
+        else if (name.find('.') == std::string_view::npos)
+            ext = defaultExt_;
+        if (!ext.empty()) path += "." + ext;
+    }
     struct stat st {};
     const bool there = ::stat(path.c_str(), &st) == 0;
     const std::string shown = shownName(std::string_view(path).substr(nameAt)).toStdString();
@@ -421,10 +714,15 @@ void OneFileDialog::take(std::string path, bool typed)
         MsgBox(denied.empty() ? fileNotFoundText(shown) : denied, MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
+    if (mode_ == Mode::Save && !there && !isFolder(parentFolder(path))) {
+        MsgBox(missingFolderText(shownName(parentFolder(path)).toStdString()), MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
     if (mode_ == Mode::Save && confirmOverwrite_ && there && !S_ISDIR(st.st_mode) &&
         MsgBox(replaceQuestionText(shown), MsgButtons::YesNo, MsgIcon::Exclamation) != MsgResult::Yes)
         return;
     chosen_ = std::move(path);
+    rememberFolder(platformContext().dialogRecentFolders, parentFolder(chosen_));
     QDialog::accept();
 }
 

@@ -10,31 +10,54 @@
 // that does not decode; and a QString cannot carry the name back: each
 // undecodable byte becomes U+FFFD, which encodes as EF BF BD, so a path taken
 // through a QString names another file, or none. So this dialog reads the
-// folder itself, keeps every name and path as bytes, and makes text of a
-// name only to show it (an undecodable byte shows as U+FFFD, in item views
-// and line edits, which show text as written). What it hands back is the
-// bytes of the entry picked, or of the name typed (typed text is UTF-8).
+// folder itself (FolderModel.h), keeps every name and path as bytes, and
+// makes text of a name only to show it (an undecodable byte shows as
+// U+FFFD, in item views and line edits, which show text as written). What
+// it hands back is the bytes of the entry picked or completed, or of the
+// name typed (typed text is UTF-8).
 //
-// It lists the folders and the regular files (after following links) of
-// the folder shown, folders first, each group by name without regard to
-// case; the files are those of the chosen type (FileFilters.h). Names
-// beginning with "." are hidden files and are not listed (typed, they are
-// taken). A folder entry opens with a double click or Return; the button
-// above the list goes to the parent folder; a folder's name or path typed
-// in the name box goes there.
+// It behaves as the desktop's file dialogs do:
+// - the list: folders first, then the files of the chosen type, in
+//   columns of name, size, type and date, sorted by a click on a column's
+//   header, names in number order ("img2" before "img10") by the locale's
+//   collation (FolderSortFilter.h); a wildcard typed in the name box
+//   ("*.jpg") lists the files it matches instead;
+// - the folder is read off the window's thread and shown as it comes, and
+//   watched while it is shown: a file made meanwhile appears, one removed
+//   goes (FolderModel.h);
+// - the name box completes names and paths as they are typed
+//   (NameCompletion.h);
+// - Backspace in the list and Alt+Up go to the parent folder, Alt+Left and
+//   Alt+Right back and forward through the folders visited
+//   (FolderHistory.h), as the buttons beside "Look in" do;
+// - "Look in" takes a typed path, and lists the folders recently used;
+// - the places beside the list: home, the user's folders, the root,
+//   mounted volumes, the desktop's bookmarks, the recent folders
+//   (Places.h);
+// - "New Folder" makes a folder in the folder shown, under the name the
+//   user gives (NewFolder.h); a save into a folder that is not there says
+//   so and stays open, rather than fail once it has closed.
+// Names beginning with "." are hidden files and are not listed (typed,
+// they are taken). A folder entry opens with a double click or Return; a
+// folder's name or path typed in the name box goes there.
 //
 // It takes one file. Several names typed between quotes ("a.pal" "b.pal"),
 // which file dialogs read as several files, are refused with a word, and
 // the dialog stays up with the names as typed, rather than cut to a name
-// the user did not pick; one quoted name is that name. Its question before
-// a file is replaced and its word for a typed name that names no file go
-// through the message box port, as every other message of the program,
-// with the name as shown. It changes no file: it neither renames nor
-// deletes one, nor makes a folder.
+// the user did not pick; one quoted name is that name. A save of a name
+// typed without an extension takes one from the chosen type when the
+// request asks for it (extensionForTypedName, FileFilters.h), before its
+// replace question, which names the final name. Its question before a file
+// is replaced and its words for a typed name that names no file or no
+// folder go through the message box port, as every other message of the
+// program, with the name as shown. It changes no file: it neither renames
+// nor deletes one; the one folder it makes is the one the user asks for.
 #pragma once
 
 #include "platform/FileFilters.h"
 #include "platform/FileNames.h"
+#include "platform/FolderHistory.h"
+#include "platform/FolderModel.h"
 #include "platform/Ports.h"
 
 #include <QDialog>
@@ -48,32 +71,38 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
+class QModelIndex;
 class QPushButton;
+class QStandardItemModel;
 class QToolButton;
 class QTreeView;
 class QGridLayout;
 
 namespace tq::platform {
 
+class FolderSortFilter;
+class NameCompletion;
+
 // What the dialog asks before it lets a file be replaced, and says of a
-// typed name that names no file, for a file called name.
+// typed name that names no file, for a file called name; of a save into a
+// folder that is not there; and of a folder it cannot show (reason: the
+// system's).
 std::string replaceQuestionText(const std::string& name);
 std::string fileNotFoundText(const std::string& name);
-
-// The role of the dialog's list that holds an entry's name as the file
-// system holds it (a QByteArray).
-inline constexpr int kNameBytesRole = 0x0100 + 1;   // Qt::UserRole + 1
+std::string missingFolderText(const std::string& folder);
+std::string folderNotShownText(const std::string& folder, const std::string& reason);
 
 class OneFileDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Open, Save };
 
-    // The request's title, folder (the working folder when it names none),
-    // types (the first, or the one its index names, chosen), proposed name
-    // (a name, or a path whose folder is shown) and default extension,
-    // added to a typed name that has none. refusal: what the word to
-    // several names says.
+    // The request's title ("Open" or "Save As" when it names none), folder
+    // (the working folder when it names none), types (the first, or the
+    // one its index names, chosen), proposed name (a name, or a path whose
+    // folder is shown) and the extension a typed name without one takes.
+    // refusal: what the word to several names says.
     OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest& request, std::string refusal);
     ~OneFileDialog() override;
 
@@ -88,12 +117,20 @@ public:
 
     // The folder shown, as the file system names it.
     const std::string& folder() const { return folder_; }
-    // Shows folder (a path of bytes); false, with nothing changed, when it
-    // is no folder the dialog can read.
+    // Shows folder (a path of bytes), a step of the history; false, with
+    // nothing changed, when it is no folder the dialog can read.
     bool showFolder(const std::string& folder);
-    // The path the name box names now: the entry picked in the list while
-    // the box shows its name, else the text typed, taken in the folder
-    // shown; "" for an empty box. Quotes are not read.
+    // True once the folder shown has been listed whole.
+    bool listingDone() const;
+    // The parent folder, and back and forward through the folders visited.
+    void goUp();
+    void goBack();
+    void goForward();
+    // Asks for a name and makes a folder of it in the folder shown.
+    void makeFolder();
+    // The path the name box names now: the entry picked in the list (or a
+    // completion picked) while the box shows its text, else the text typed,
+    // taken in the folder shown; "" for an empty box. Quotes are not read.
     std::string pathNamed(const QString& typed) const;
 
     // The file chosen, as the file system names it; "" until accepted.
@@ -108,39 +145,63 @@ public:
     QString typeCaption() const;
 
     // The Open or Save button, Return in the name box: takes the name box's
-    // file, or goes to its folder.
+    // file, goes to its folder, or lists the files its wildcard matches.
     void accept() override;
 
 signals:
     // The list's current entry changed: its path (a file or a folder).
     void currentChanged(const std::string& path);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
-    struct Entries;
-    void relist();
-    void entryChanged(int row);
-    void entryActivated(int row);
+    // Shows folder; record: a new step of the history (not a step back or
+    // forward). Says why when the folder cannot be shown and tell is set.
+    bool goTo(const std::string& folder, bool record, bool tell);
+    void typeChosen();
+    void nameEdited(const QString& text);
+    void lookInTyped();
+    void entryChanged(const QModelIndex& index);
+    void entryActivated(const QModelIndex& index);
+    // Picks the entry the name box names once the listing brings it.
+    void pickProposed();
+    void updateButtons();
+    void fillLookIn();
+    void addToLookIn(const std::string& folder);
+    void fillPlaces();
     // Takes path as the answer, or goes there when it is a folder; typed:
-    // it came from the name box's text, so the default extension applies.
+    // it came from the name box's text, so an extension may be added.
     void take(std::string path, bool typed);
 
     Mode mode_;
     std::string refusal_;
     std::string defaultExt_;
+    bool typeExtension_ = false;
     bool confirmOverwrite_ = false;
     std::string folder_;
     std::string chosen_;
-    // The file entry picked in the list, and the text the name box showed
-    // for it: while the box still shows that text, the entry's bytes count.
-    std::string picked_;
+    // The entry picked in the list or completed in the name box (a path),
+    // and the text the name box showed for it: while the box still shows
+    // that text, the entry's bytes count.
+    std::string pickedPath_;
     QString pickedShown_;
+    bool pickPending_ = false;
     std::vector<DialogFilter> filters_;
     int requestedFilter_ = 1;
+    FolderHistory history_;
 
-    std::unique_ptr<Entries> entries_;
+    std::unique_ptr<FolderModel> folders_;
+    std::unique_ptr<FolderSortFilter> sorted_;
+    std::unique_ptr<NameCompletion> completion_;
+    std::unique_ptr<QStandardItemModel> places_;
     QGridLayout* grid_ = nullptr;
-    QLineEdit* lookIn_ = nullptr;
+    QComboBox* lookIn_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* forward_ = nullptr;
     QToolButton* toParent_ = nullptr;
+    QToolButton* newFolder_ = nullptr;
+    QListView* placesView_ = nullptr;
     QTreeView* list_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* types_ = nullptr;

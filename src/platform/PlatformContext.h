@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tq::platform {
 
@@ -39,6 +40,9 @@ struct PlatformContext {
     // the run shares with the numbers that keep its file names unique.
     std::string pictureTempFolder;
     std::shared_ptr<PictureTempFolder> ownPictureTempFolder = std::make_shared<PictureTempFolder>();
+    // The folders the file dialogs were last used in, the latest first
+    // (FolderHistory.h): every dialog offers them.
+    std::vector<std::string> dialogRecentFolders;
 };
 
 // The context in use.

@@ -62,6 +62,11 @@ struct FileDialogRequest {
     std::string initialDir;
     std::string fileName;       // proposed name (save) or start selection (open)
     std::string defaultExt;     // added to a typed name without extension (save)
+    // Save: a typed name without an extension takes the first extension of
+    // the type chosen, as desktop dialogs add one; under a type of several
+    // formats ("All Supported ..."), defaultExt when that type takes it
+    // (the current type of what is saved), else none.
+    bool typeExtension = false;
     bool overwritePrompt = true;   // save only: ask before replacing a file
     bool operator==(const FileDialogRequest&) const = default;
 };

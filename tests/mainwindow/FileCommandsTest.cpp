@@ -536,7 +536,7 @@ TEST(OpenCommand, FolderFallbackPathAndFolderKept)
     shell.menus().item("FILE", 1)->trigger();
     ASSERT_EQ(dialog.openRequests.size(), 1u);
     EXPECT_EQ(dialog.openRequests[0].initialDir, programDir.path().toStdString());
-    EXPECT_EQ(dialog.openRequests[0].title, "Talvex Quarlend");
+    EXPECT_EQ(dialog.openRequests[0].title, "Open");
     EXPECT_EQ(dialog.openRequests[0].filter, OpenFileFilter());
     EXPECT_TRUE(documents->subWindowList().isEmpty());
 

@@ -72,7 +72,7 @@ TEST_F(RealSession, OpenInvertUndoRedoAndSaveAsByKeysAndMenus)
     // Ctrl+O: the open dialog answers with the picture.
     fImage* doc = openWithCtrlO(source, QStringLiteral("session.png"));
     ASSERT_EQ(openDialog.openRequests.size(), 1u);
-    EXPECT_EQ(openDialog.openRequests[0].title, "Talvex Quarlend");
+    EXPECT_EQ(openDialog.openRequests[0].title, "Open");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->PictureWidth(), 4);

@@ -1,4 +1,5 @@
 // SAVE and SAVEAS against a recording document and a scripted save dialog.
+#include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/formats/SavePicture.h"
 #include "program/Settings.h"
 #include "mainwindow/FileCommands.h"
@@ -149,4 +150,51 @@ TEST_F(SaveFixture, AFailedWriteIsReportedAndChangesNothing)
     EXPECT_EQ(messages.shown[1].text, b + " could not be saved: No space left on device.");
     EXPECT_TRUE(doc.changed);
     EXPECT_EQ(doc.tag, "");
+}
+
+// Save As asks the dialog to give a name typed without an extension the
+// chosen type's, and, under "All Supported", the picture's current type
+// when it can be written.
+TEST_F(SaveFixture, SaveAsOffersThePicturesTypeForANameWithoutExtension)
+{
+    const struct {
+        const char* tag;
+        const char* offered;
+    } cases[] = {
+        {"/pics/a.jpg", "jpg"},
+        {"/pics/a.PNG", "png"},
+        {"/pics/a.dds", ""},   // read, never written
+        {"", ""},              // a new picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        dialog.saveRequests.clear();
+        doc.tag = c.tag;
+        SaveAsCommand(doc, ctx);
+        ASSERT_EQ(dialog.saveRequests.size(), 1u);
+        EXPECT_TRUE(dialog.saveRequests[0].typeExtension);
+        EXPECT_EQ(dialog.saveRequests[0].defaultExt, c.offered);
+    }
+}
+
+// A name whose type cannot be known is not handed to the document: the
+// user is told which types can be written, and nothing changes.
+TEST_F(SaveFixture, ANameOfNoKnownTypeSaysWhichTypesCanBeWritten)
+{
+    settings.SaveFolder.assign(saveDir.path().toStdString());
+    for (const char* name : {"untitled", "photo.xyz", "photo.dib"}) {
+        SCOPED_TRACE(name);
+        messages.shown.clear();
+        const std::string path = saveDir.filePath(name).toStdString();
+        dialog.answerPath(path);
+        EXPECT_FALSE(SaveAsCommand(doc, ctx));
+        EXPECT_TRUE(doc.saves.empty());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], (platform::MessageBoxRequest{mBitmap::unknownTypeRefusal(path, lowerExtensionOf(path)),
+                                                                  platform::MsgButtons::OK,
+                                                                  platform::MsgIcon::Exclamation, "Talvex Quarlend"}));
+        EXPECT_NE(messages.shown[0].text.find("png"), std::string::npos);
+        EXPECT_TRUE(doc.changed);
+        EXPECT_EQ(doc.tag, "");
+    }
 }

@@ -78,6 +78,12 @@ struct NamesFolder {
     }
 };
 
+// The dialog lists its folder in the background: the list once it is whole.
+[[nodiscard]] bool listed(const OneFileDialog& dlg)
+{
+    return QTest::qWaitFor([&] { return dlg.listingDone(); }, 60000);
+}
+
 std::vector<std::string> listedNames(const OneFileDialog& dlg)
 {
     const QAbstractItemModel* model = dlg.findChild<QTreeView*>(QStringLiteral("listView"))->model();
@@ -99,6 +105,7 @@ TEST(OneFileDialog, ListsEveryFileWhateverBytesItsNameHolds)
     TestPorts ports;
     OneFileDialog dlg(nullptr, OneFileDialog::Mode::Open, folder.request(), kOneFileText);
     EXPECT_EQ(dlg.folder(), folder.dir);
+    ASSERT_TRUE(listed(dlg));
     EXPECT_EQ(listedNames(dlg),
               (std::vector<std::string>{"sub", kNoTextFolder, "link.png", "plain.png", kTwin, kNoText}));
     const QAbstractItemModel* model = dlg.findChild<QTreeView*>(QStringLiteral("listView"))->model();
@@ -227,6 +234,7 @@ TEST(OneFileDialog, ReturnOnAnEntryOpensAFolderAndTakesAFileOnce)
     dlg.show();
     list->setFocus();
     const auto enter = [&](const std::string& name) {
+        ASSERT_TRUE(listed(dlg));
         const std::vector<std::string> names = listedNames(dlg);
         const auto at = std::find(names.begin(), names.end(), name);
         ASSERT_NE(at, names.end()) << name;

@@ -30,7 +30,8 @@ void PicksEntries::answerModal()
     }
     auto* list = dialog->findChild<QTreeView*>(QStringLiteral("listView"));
     auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("acceptButton"));
-    if (!list || !accept) return;
+    // The user looks for the name once the folder is listed whole.
+    if (!list || !accept || !dialog->listingDone()) return;
     const QAbstractItemModel* model = list->model();
     std::vector<std::string> here;
     for (int row = 0; row < model->rowCount(); ++row)

@@ -1,7 +1,7 @@
 // The user at the program's file dialog picking entries of its list, for
-// tests that drive the real dialog through a port: once the dialog shows,
-// each name of `names` in turn (the bytes the file system holds) is found
-// in the list and clicked; a folder is then double-clicked, which opens it,
+// tests that drive the real dialog through a port: once the dialog shows
+// and has listed its folder, each name of `names` in turn (the bytes the
+// file system holds) is found in the list and clicked; a folder is then double-clicked, which opens it,
 // and the last name, a file, is taken with the dialog's Open or Save
 // button. What the list and the name box showed for each name is kept, so
 // a test sees the name as the user saw it. A dialog that stays up once the

@@ -5,6 +5,7 @@
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageSave.h"
 #include "picturefiles/decodes/Rgb24Bmp.h"
+#include "picturefiles/formats/PictureFormats.h"
 #include "picturefiles/formats/PictureRouting.h"
 #include "platform/PictureFiles.h"
 
@@ -17,6 +18,28 @@
 namespace tq {
 
 namespace mBitmap {
+
+std::string writtenExtensions()
+{
+    std::string out;
+    for (const PictureFormat& f : pictureFormats()) {
+        if (f.write.writer == Writer::None) continue;
+        if (!out.empty()) out += ", ";
+        out += f.extension;
+    }
+    return out;
+}
+
+std::string unknownTypeRefusal(const std::string& path, const std::string& ext)
+{
+    if (writeRoute(ext).writer != Writer::None) return {};
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string why = ext.empty() ? "The picture was not saved: the name " + name +
+                                              " has no extension, so the type to save it in cannot be known."
+                                        : "The picture was not saved: no type the program writes is named \"" +
+                                              ext + "\" (" + name + ").";
+    return why + "\r\nA picture can be saved as: " + writtenExtensions() + ".";
+}
 
 std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h)
 {
@@ -106,7 +129,10 @@ bool saveRows(const std::string& path, const std::string& ext, bool valid, int32
 // saying why.
 std::string saveRefusal(const std::string& path, const std::string& ext, int64_t w, int64_t h)
 {
-    std::string refusal = saveTargetRefusal(path);
+    // A name of no known type is refused before its target is looked at:
+    // which types can be written is what the user needs to know.
+    std::string refusal = unknownTypeRefusal(path, lowerExtension(ext));
+    if (refusal.empty()) refusal = saveTargetRefusal(path);
     if (refusal.empty()) refusal = formatCannotHold(ext, w, h);
     return refusal;
 }

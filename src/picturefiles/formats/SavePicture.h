@@ -18,8 +18,9 @@
 namespace tq::mBitmap {
 
 // What a save hands back: whether the file was written completely and, when
-// the picture was refused before writing, why (saveTargetRefusal: a target
-// that is not a regular file, a file or folder the user may not write; or
+// the picture was refused before writing, why (unknownTypeRefusal: a name
+// whose type no writer takes; saveTargetRefusal: a target that is not a
+// regular file, a file or folder the user may not write; or
 // formatCannotHold); the refusal is empty for any other failure. A write
 // that failed under way gives the system's reason (an errno value: no
 // space left, a read-only file system...), or 0 when it gave none.
@@ -47,6 +48,13 @@ SaveResult SaveImageFile(const std::string& path, const std::string& ext, const 
 // margin and the marker bytes are not written); fails for an unallocated or
 // empty buffer.
 SaveResult SaveImageFile(const std::string& path, const std::string& ext, const BitsBuffer& pixels);
+// The extensions a picture is written under (those a writer takes), in the
+// format table's order.
+std::string writtenExtensions();
+// Why path cannot be saved when no writer takes ext, its extension ("" when
+// it has none): its type cannot be known, and which types can be written
+// (writtenExtensions); empty when a writer takes ext.
+std::string unknownTypeRefusal(const std::string& path, const std::string& ext);
 // Why a w x h picture cannot be written in the format ext names (a file the
 // program could not open again); empty when it can.
 std::string formatCannotHold(const std::string& ext, int64_t w, int64_t h);

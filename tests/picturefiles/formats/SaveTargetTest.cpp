@@ -170,3 +170,40 @@ TEST(SaveTarget, AFileOrFolderTheUserMayNotWriteIsKeptWithTheReason)
 
 } // namespace
 } // namespace tq
+
+namespace tq {
+
+// A name whose type no writer takes is refused before anything is written,
+// whatever it would replace, and the refusal says which types can be
+// written; a kin name no writer takes ("dib", "jpe") is such a name too.
+TEST(SaveTarget, ANameOfNoKnownTypeSaysWhichTypesAreWritten)
+{
+    testing::PictureTempDir dir;
+    const DibRecord pic = testing::makePicture(3, 2);
+    const std::string written =
+        "gif, bmp, jpg, jpeg, pcx, png, psd, tga, vda, icb, vst, targa, tif, tiff, pbm, pgm, ppm, raw, sgi, bw, rgb, rgba";
+    EXPECT_EQ(mBitmap::writtenExtensions(), written);
+    const struct {
+        const char* name;
+        const char* ext;
+        std::string why;
+    } cases[] = {
+        {"photo", "", "The picture was not saved: the name photo has no extension, so the type to save it in cannot "
+                      "be known."},
+        {"photo.xyz", "xyz", "The picture was not saved: no type the program writes is named \"xyz\" (photo.xyz)."},
+        {"photo.DIB", "DIB", "The picture was not saved: no type the program writes is named \"dib\" (photo.DIB)."},
+        {"photo.jpe", "jpe", "The picture was not saved: no type the program writes is named \"jpe\" (photo.jpe)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path(c.name);
+        testing::writeFile(path, {7});
+        const mBitmap::SaveResult saved = mBitmap::SaveImageFile(path, c.ext, pic);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.refusal, c.why + "\r\nA picture can be saved as: " + written + ".");
+        EXPECT_EQ(testing::readFile(path), std::vector<uint8_t>{7});
+    }
+    EXPECT_EQ(mBitmap::unknownTypeRefusal(dir.path("photo.TIFF"), "tiff"), "");
+}
+
+} // namespace tq

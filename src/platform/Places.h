@@ -1,0 +1,66 @@
+// The places a file dialog offers beside its list, as the desktop's own
+// dialogs offer them: the home folder, the user's folders the desktop
+// names (Desktop, Documents, Downloads, Music, Pictures, Videos, from
+// user-dirs.dirs), the root of the file system, the volumes mounted where
+// a user sees them (a USB stick under /media, a share under /mnt, a disk
+// mounted inside the home folder), the desktop's bookmarks (the GTK
+// bookmarks file every desktop's dialogs share) and the folders recently
+// used. Only folders that are there are offered, each once.
+//
+// Each source is read from text handed in, so a test gives its own files;
+// placeSources() says where this user's are. Paths are bytes: a bookmark
+// percent-encodes its path, which may be no UTF-8, and a mount point's
+// blanks are escaped in octal; both are undone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq::platform {
+
+struct Place {
+    enum class Kind { Home, UserFolder, Root, Volume, Bookmark, Recent };
+    Kind kind;
+    std::string label;   // bytes: a folder's name, or a bookmark's own label
+    std::string path;
+    bool operator==(const Place&) const = default;
+};
+
+// Where the places are read from.
+struct PlaceSources {
+    std::string home;                  // $HOME; none without one
+    std::string userDirsFile;          // the user-dirs.dirs of $XDG_CONFIG_HOME
+    std::string bookmarksFile;         // $XDG_CONFIG_HOME/gtk-3.0/bookmarks
+    std::string mountInfoFile = "/proc/self/mountinfo";
+    std::vector<std::string> recent;   // the latest first
+};
+
+// This user's: $HOME, and $XDG_CONFIG_HOME (when absolute) or ~/.config.
+PlaceSources placeSources(std::vector<std::string> recent);
+
+// The user's folders user-dirs.dirs names, in the order the desktop shows
+// them (Desktop, Documents, Downloads, Music, Pictures, Videos), "$HOME"
+// expanded; a folder set to the home folder itself is none. Neither
+// checked for being there nor deduplicated.
+std::vector<std::string> userFoldersIn(std::string_view userDirs, const std::string& home);
+
+// The bookmarks of a GTK bookmarks file: one "file://" URL a line, its
+// path percent-decoded, and after a blank an optional label (UTF-8, kept as
+// written). Other URLs (sftp://, smb://) are no folder here and are left
+// out.
+std::vector<Place> bookmarksIn(std::string_view bookmarks);
+
+// The mount points of mountinfo (the kernel's /proc/self/mountinfo) a user
+// would call a volume: a whole file system (not a folder of one bound
+// elsewhere) of a kind that holds files, mounted under /media, /mnt,
+// /run/media or inside the home folder, but for the home's hidden folders.
+std::vector<std::string> volumesIn(std::string_view mountinfo, const std::string& home);
+
+// "%41" and the like undone into bytes; a "%" without two hex digits kept.
+std::string percentDecoded(std::string_view text);
+
+// Every place, in the order above, that is a folder now.
+std::vector<Place> places(const PlaceSources& sources);
+
+} // namespace tq::platform

@@ -2,10 +2,12 @@
 
 #include "platform/PlatformContext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -210,19 +212,28 @@ std::string xdgBaseFolder(const char* variable, const char* underHome)
     return home.empty() ? std::string() : joinPath(home, underHome);
 }
 
-std::optional<std::string> userDirsFolder(const char* key)
+std::optional<std::string> userDirsFolderIn(std::string_view text, const std::string& key, const std::string& home)
 {
-    const std::string home = homeFolder();
-    const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
-    if (config.empty()) return std::nullopt;
-    std::ifstream in(joinPath(config, "user-dirs.dirs"));
     std::optional<std::string> named;
     // Read as the shell that writes the file would read it: the last line
     // of the key stands.
-    for (std::string line; in && std::getline(in, line);)
-        if (std::optional<std::string> value = userDirsLine(line, key, home)) named = std::move(value);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (std::optional<std::string> value = userDirsLine(std::string(text.substr(at, end - at)), key, home))
+            named = std::move(value);
+        at = end + 1;
+    }
     if (!named || *named == home) return std::nullopt;
     return named;
+}
+
+std::optional<std::string> userDirsFolder(const char* key)
+{
+    const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (config.empty()) return std::nullopt;
+    std::ifstream in(joinPath(config, "user-dirs.dirs"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return userDirsFolderIn(text, key, homeFolder());
 }
 
 int makeFolders(const std::string& folder, mode_t mode, std::string* failed)

@@ -42,6 +42,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -109,6 +110,8 @@ std::string xdgBaseFolder(const char* variable, const char* underHome);
 // relative path, or names the home folder itself (which the desktop takes
 // for "none").
 std::optional<std::string> userDirsFolder(const char* key);
+// The same, read from the text of a user-dirs.dirs file.
+std::optional<std::string> userDirsFolderIn(std::string_view text, const std::string& key, const std::string& home);
 
 // Makes `folder` with `mode`, and every folder above it that is missing.
 // 0 when it is a folder now; else the system's reason, with `failed` (when

@@ -1,10 +1,10 @@
 #include "platform/OneFileDialog.h"
 
-#include "platform/Folders.h"
-#include "platform/PathAccess.h"
 #include "platform/FolderSortFilter.h"
+#include "platform/Folders.h"
 #include "platform/NameCompletion.h"
 #include "platform/NewFolder.h"
+#include "platform/PathAccess.h"
 #include "platform/Places.h"
 #include "platform/PlainText.h"
 #include "platform/PlatformContext.h"

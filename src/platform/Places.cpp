@@ -1,10 +1,13 @@
 #include "platform/Places.h"
 
+#include "platform/Folders.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -12,12 +15,6 @@
 namespace tq::platform {
 
 namespace {
-
-std::string env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 // At most this much of a source file is read: each is a few lines, and a
 // file that is not (a device named in its place) must not hold the dialog.
@@ -155,9 +152,8 @@ std::string percentDecoded(std::string_view text)
 PlaceSources placeSources(std::vector<std::string> recent)
 {
     PlaceSources s;
-    s.home = withoutTrailingSlash(env("HOME"));
-    std::string config = env("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/') config = s.home.empty() ? std::string() : s.home + "/.config";
+    s.home = homeFolder();
+    const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
     if (!config.empty()) {
         s.userDirsFile = config + "/user-dirs.dirs";
         s.bookmarksFile = config + "/gtk-3.0/bookmarks";
@@ -168,42 +164,9 @@ PlaceSources placeSources(std::vector<std::string> recent)
 
 std::vector<std::string> userFoldersIn(std::string_view userDirs, const std::string& home)
 {
-    static constexpr std::array kShown = {
-        std::string_view("XDG_DESKTOP_DIR"), std::string_view("XDG_DOCUMENTS_DIR"),
-        std::string_view("XDG_DOWNLOAD_DIR"), std::string_view("XDG_MUSIC_DIR"),
-        std::string_view("XDG_PICTURES_DIR"), std::string_view("XDG_VIDEOS_DIR"),
-    };
-    std::array<std::string, kShown.size()> found;
-    for (const std::string_view raw : lines(userDirs)) {
-        const std::string_view line = trimmed(raw);
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const auto key = std::find(kShown.begin(), kShown.end(), trimmed(line.substr(0, eq)));
-        if (key == kShown.end()) continue;
-        std::string_view quoted = trimmed(line.substr(eq + 1));
-        if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') continue;
-        quoted = quoted.substr(1, quoted.size() - 2);
-        // The file is written in shell quoting: a backslash keeps the byte
-        // after it as it is.
-        std::string value;
-        for (std::size_t i = 0; i < quoted.size(); ++i) {
-            if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
-            value.push_back(quoted[i]);
-        }
-        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
-            if (home.empty()) continue;
-            value = home + value.substr(5);
-        }
-        value = withoutTrailingSlash(value);
-        // Set to the home folder, a user folder is switched off; one that is
-        // not absolute names nothing.
-        if (value.empty() || value.front() != '/' || value == home) continue;
-        found[std::size_t(key - kShown.begin())] = value;
-    }
     std::vector<std::string> out;
-    for (std::string& f : found)
-        if (!f.empty()) out.push_back(std::move(f));
+    for (const char* key : {"DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC", "PICTURES", "VIDEOS"})
+        if (std::optional<std::string> folder = userDirsFolderIn(userDirs, key, home)) out.push_back(std::move(*folder));
     return out;
 }
 

@@ -5,10 +5,11 @@
 
 namespace tq {
 
-std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
+std::optional<OpenedPixels> waitForPicture(PictureReading& reading, const std::string& path)
 {
-    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, reading.changes(),
-                                     kReadingPictureText) == platform::WaitEnd::Cancelled) {
+    const platform::WaitSubject subject{kReadingPictureText, path.substr(path.rfind('/') + 1)};
+    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, reading.changes(), subject) ==
+        platform::WaitEnd::Cancelled) {
         // Let go untaken: its decoder is ended now.
         PictureReading dropped = std::move(reading);
         return std::nullopt;
@@ -22,7 +23,7 @@ std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
     PictureRequest watched = request;
     watched.watcher = ReadWatcher::WaitBox;
     PictureReading reading(watched);
-    return waitForPicture(reading);
+    return waitForPicture(reading, request.bytes ? std::string() : request.path);
 }
 
 void tellPictureNotRead(const OpenedPixels& refused)

@@ -64,9 +64,14 @@ bool applyDirectFilter(Document& doc, cBitFilter& engine, const DirectFilterRow<
     // The snapshot writer may still hold the pixels it was given for the
     // last step. When it is their only other holder, the engine follows its
     // write and changes each row only once the snapshot holds it; otherwise
-    // it may write over them only once the writer lets go.
+    // it may write over them only once the writer lets go. The writer lets
+    // go of them only after it has finished: one still unfinished once the
+    // holders are counted was among them, so another holder (a copy on the
+    // clipboard) is never taken for it.
     std::shared_ptr<const SnapshotProgress> writing = doc.snapshotWritingFromBits();
-    if (doc.Bits().holders() > (writing ? 3 : 2)) {
+    const long holders = doc.Bits().holders();
+    if (writing && writing->finished()) writing = nullptr;
+    if (holders > (writing ? 3 : 2)) {
         doc.settleSnapshots();
         writing = nullptr;
     }

@@ -127,21 +127,20 @@ void frmControls::takeAnsweredRead()
 void frmControls::showPicture(const OpenedPixels& opened)
 {
     const QSize room(Fram->width() - 2, Fram->height() - 2);
-    QImage whole = opened.ok ? platform::imageFromPixels(opened.pixels) : QImage();
-    if (whole.isNull()) {
+    const QSize source = opened.ok ? QSize(opened.pixels.width(), opened.pixels.height()) : QSize();
+    // Made straight from the decoded block's rows: the picture kept for the
+    // opening is the one large block a preview holds.
+    const QSize fit = source.isEmpty() ? QSize() : fitted(source, room);
+    const QImage image = fit.isEmpty() ? QImage() : platform::smallerImageOfPixels(opened.pixels, fit);
+    if (image.isNull()) {
         // Why not, as the read tells it: the file found damaged, or the
         // limit that ended its decode.
         const std::string reason = opened.ok ? std::string(kLoadErrorText) : opened.errorText;
         Fram->setText(QString::fromStdString(noPreviewText(reason.empty() ? kLoadErrorText : reason)));
         return;
     }
-    const QSize source = whole.size();
-    const QImage image = whole.scaled(fitted(source, room), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    whole = QImage();
-
     ImageWidth = source.width();
     ImageHeight = source.height();
-    const QSize fit = fitted(source, room);
     pic->setPixmap(QPixmap::fromImage(image));
     pic->resize(fit);
     pic->move((Fram->width() - fit.width()) / 2, (Fram->height() - fit.height()) / 2);

@@ -136,23 +136,27 @@ struct ClipboardPicture {
 // it in: the BMP file of its pixels (bmpFileOf).
 inline constexpr const char* kOwnClipboardType = "image/bmp";
 
-// A picture this program puts on the clipboard is held as the one BMP file
-// of its pixels (kOwnClipboardType), offered as it is and, to other
-// programs, as a PNG too (encoded off the window's thread, QtPorts.h); it
-// is let go when another picture or another program takes the clipboard.
-// Pictures come back as bytes.
+// A picture this program puts on the clipboard is held as a share of its
+// pixels' block, nothing copied (a holder that changes a shared block in
+// place copies it first, BitsBuffer.h), offered as the BMP file of its
+// pixels (kOwnClipboardType) made for each read and, to other programs, as
+// a PNG too (encoded off the window's thread, QtPorts.h); it is let go when
+// another picture or another program takes the clipboard. Pictures come
+// back as bytes.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual bool hasBitmap() = 0;
     // The clipboard's picture in the first of `types` (MIME types, the
-    // caller's preferred first) it holds, as it holds it, nothing copied:
-    // the answer keeps the bytes, so a caller lets it go once done with
-    // them. nullopt when it holds none of the types.
+    // caller's preferred first) it holds, as it holds it, nothing copied
+    // (this program's own picture as the BMP file made for this read): the
+    // answer keeps the bytes, so a caller lets it go once done with them.
+    // nullopt when it holds none of the types; std::bad_alloc when the
+    // file of the program's own picture cannot be made.
     virtual std::optional<ClipboardPicture> encodedPicture(const std::vector<std::string>& types) = 0;
     // Replaces the clipboard's contents with the picture in `pixels` (its
-    // margin left out, 0 in every marker byte); false on failure, the
-    // clipboard then as it was.
+    // margin left out, 0 in every marker byte when read), keeping a share
+    // of their block; false on failure, the clipboard then as it was.
     virtual bool setBitmap(const BitsBuffer& pixels) = 0;
     virtual void clear() = 0;
 };

@@ -44,4 +44,24 @@ QImage imageFromPixels(const BitsBuffer& pixels)
     return opaqueImage(pixels.width(), pixels.height(), [&pixels](int y) { return pixels.row(y); });
 }
 
+QImage smallerImageOfPixels(const BitsBuffer& pixels, QSize size)
+{
+    const int w = pixels.width(), h = pixels.height();
+    if (!pixels.allocated() || w < 1 || h < 1 || size.isEmpty() || size.width() > w || size.height() > h)
+        return QImage();
+    // Read in place: the image only views the rows (its fourth bytes are the
+    // program's markers, which an RGB32 image does not read).
+    const QImage rows(pixels.row(0), w, h, pixels.stride(), QImage::Format_RGB32);
+    QImage small = size == rows.size() ? rows.copy()
+                                       : rows.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (small.isNull()) return small;
+    if (small.format() != QImage::Format_RGB32) small = small.convertToFormat(QImage::Format_RGB32);
+    // An RGB32 image must hold 0xFF in its fourth byte; a copy carries the markers.
+    for (int y = 0; y < small.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(small.scanLine(y));
+        for (int x = 0; x < small.width(); ++x) line[x] |= 0xFF000000u;
+    }
+    return small;
+}
+
 } // namespace tq::platform

@@ -20,4 +20,12 @@ QImage imageFromDib(const DibRecord& record);
 // The same of the picture pixels of a bordered buffer.
 QImage imageFromPixels(const BitsBuffer& pixels);
 
+// The picture pixels of a bordered buffer made smaller (or kept at their
+// size) into an opaque 32-bit image of `size`, averaged as Qt's smooth
+// scaling averages. The buffer's rows are read where they are, so a preview
+// of a huge picture costs the small picture alone, never a whole copy of
+// the large one. A null image for an unallocated buffer, an empty size or
+// one larger than the picture.
+QImage smallerImageOfPixels(const BitsBuffer& pixels, QSize size);
+
 } // namespace tq::platform

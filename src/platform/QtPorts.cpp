@@ -1,5 +1,6 @@
 #include "platform/QtPorts.h"
 
+#include "platform/HeapTuning.h"
 #include "platform/OneFileDialog.h"
 #include "platform/PictureFiles.h"
 #include "platform/PlainText.h"
@@ -119,20 +120,27 @@ namespace {
 
 // ---- A copy served to other programs --------------------------------------
 //
-// A picture this program copies is held as one BMP file of it, made from the
-// document's rows when it is copied: the one copy of the picture the
-// clipboard keeps, until another picture or another program takes the
-// clipboard and Qt deletes the data object. A read of that type, this
-// program's own paste among them, is answered with the file as it is,
-// nothing copied.
+// A picture this program copies is held as a share of the block its
+// pixels are in, nothing copied: a holder that changes a shared block in
+// place copies it first (BitsBuffer), so the document that goes on
+// changing leaves the copy as it was, and the program holds the picture
+// and at most one copy of it. The copy is let go when another picture or
+// another program takes the clipboard and Qt deletes the data object;
+// then the heap's free memory goes back to the system, since the heap
+// keeps freed blocks for the next picture buffers (HeapTuning.h) and
+// would keep what the copy held for good.
 //
-// Other programs mostly read a PNG, encoded from the file's rows. Their
-// read reaches the program as a request Qt hands to the data object on the
-// window's thread, which must answer with the whole encoding. Made there, a
-// large picture's encoding froze the window for as long as it took
-// (seconds); so it is made on a thread of its own while the window waits
-// with its event loop running: it paints, its menus answer, further
-// requests are taken. The PNG made is kept for the next read.
+// A read of it gets a file: the BMP file of the pixels, made from the rows
+// for that read (this program's own paste reads it), or a PNG, which other
+// programs mostly read. Their read reaches the program as a request Qt
+// hands to the data object on the window's thread, which must answer with
+// the whole encoding. Made there, a large picture's encoding froze the
+// window for as long as it took (seconds); so it is made on a thread of its
+// own while the window waits with its event loop running: it paints, its
+// menus answer, further requests are taken. The PNG made is kept for the
+// next read; its room is taken at once for the largest PNG the rows can
+// make, since growing it as it is written would hold the old room and the
+// new side by side (pages of the room left unwritten cost nothing).
 //
 // The wait may outlive the data object: the clipboard deletes it when
 // another picture takes its place, even while a request waits on it. What
@@ -144,7 +152,7 @@ std::function<void()>& encodingHook()
     return hook;
 }
 
-// The PNG of the held file: the worker's until done, then the window
+// The PNG of the held picture: the worker's until done, then the window
 // thread's. stop gives it up (the copy is gone).
 struct Encoding {
     QByteArray bytes;
@@ -171,36 +179,75 @@ private:
     Encoding& into_;
 };
 
-// The held BMP file of a w x h picture (writeBmpFileHead's head, then the
-// rows) as a PNG; empty when it cannot be made or is given up.
-void encodePng(const QByteArray& bmp, int w, int h, Encoding& job)
+// The most bytes the PNG of a w x h true-colour picture can take: its rows
+// of three bytes a pixel and a filter byte, deflated at worst (zlib's
+// deflateBound, with its wrapper), in chunks of 8 KB with 12 bytes each,
+// and the file's other chunks.
+qsizetype largestPngBytes(int w, int h)
+{
+    const uint64_t rows = uint64_t(h) * (3 * uint64_t(w) + 1);
+    const uint64_t deflated = rows + (rows >> 12) + (rows >> 14) + (rows >> 25) + 13 + 6;
+    return qsizetype(deflated + 12 * (deflated / 8192 + 1) + 4096);
+}
+
+// The picture's rows as a PNG; empty when it cannot be made or is given up.
+void encodePng(const BitsBuffer& pixels, Encoding& job)
 {
     if (const std::function<void()>& hook = encodingHook()) hook();
     try {
-        // The file's own rows, read in place: the writer takes three bytes
-        // of each pixel and never the fourth.
-        const QImage rows(reinterpret_cast<const uchar*>(bmp.constData()) + kBmpFileHeadSize, w, h,
-                          4 * qsizetype(w), QImage::Format_RGB32);
+        try {
+            job.bytes.reserve(largestPngBytes(pixels.width(), pixels.height()));
+        } catch (const std::bad_alloc&) {
+            // Grown as it is written, then.
+        }
+        // The rows read in place: the writer takes three bytes of each
+        // pixel and never the fourth (the program's marker).
+        const QImage rows(pixels.row(0), pixels.width(), pixels.height(), pixels.stride(), QImage::Format_RGB32);
         StoppableOutput out(job);
-        if (!rows.save(&out, "PNG")) job.bytes.clear();
+        if (!rows.save(&out, "PNG")) job.bytes = QByteArray();
     } catch (const std::bad_alloc&) {
-        job.bytes.clear();
+        job.bytes = QByteArray();
     }
+}
+
+// The BMP file of the picture, its margins left out and 0 in every marker
+// byte; empty when its memory cannot be had.
+QByteArray bmpFileOfPixels(const BitsBuffer& pixels)
+{
+    const int w = pixels.width(), h = pixels.height();
+    const size_t rowBytes = 4u * size_t(w);
+    QByteArray file;
+    try {
+        file = QByteArray(qsizetype(kBmpFileHeadSize + rowBytes * size_t(h)), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    auto* out = reinterpret_cast<uint8_t*>(file.data());
+    writeBmpFileHead(w, h, out);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* d = out + kBmpFileHeadSize + rowBytes * size_t(y);
+        std::memcpy(d, pixels.row(y), rowBytes);
+        // The marker is the program's own, never part of a picture handed out.
+        for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
+    }
+    return file;
 }
 
 class ServedCopy {
 public:
-    ServedCopy(QByteArray bmp, int w, int h) : bmp_(std::move(bmp)), width_(w), height_(h) {}
+    // Keeps a share of the block, as it is.
+    explicit ServedCopy(const BitsBuffer& pixels) : pixels_(pixels.share()) {}
     ~ServedCopy()
     {
         if (png_) png_->stop.store(true, std::memory_order_relaxed);
         if (worker_.joinable()) worker_.join();
+        giveBack_.large = png_ || pixels_.holders() == 1;
     }
     ServedCopy(const ServedCopy&) = delete;
     ServedCopy& operator=(const ServedCopy&) = delete;
 
-    // The held file; shared, never copied (constData only).
-    const QByteArray& bmp() const { return bmp_; }
+    // The BMP file, made for the read that asks.
+    QByteArray bmp() const { return bmpFileOfPixels(pixels_); }
 
     // The PNG, with the event loop running until it is made.
     static QByteArray png(const std::shared_ptr<ServedCopy>& self)
@@ -223,41 +270,49 @@ public:
     }
 
 private:
+    // Gone last, once the rest has let go: what the copy held goes back to
+    // the system when it was the one hold on something large.
+    struct GiveBack {
+        bool large = false;
+        ~GiveBack()
+        {
+            if (large) giveBackFreeHeap();
+        }
+    };
+
     void start()
     {
         auto job = std::make_shared<Encoding>();
         png_ = job;
-        // Held by the worker too: the file's bytes are shared, not copied.
-        const QByteArray bmp = bmp_;
-        const int w = width_, h = height_;
+        // Held by the worker too: the block is shared, not copied.
+        BitsBuffer pixels = pixels_.share();
         try {
-            worker_ = std::thread([job, bmp, w, h] {
-                encodePng(bmp, w, h, *job);
+            worker_ = std::thread([job, pixels = std::move(pixels)] {
+                encodePng(pixels, *job);
                 job->done.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {
             // No thread to be had (a limit on the user's processes): made
             // here, the window waiting, as it always was.
-            encodePng(bmp, w, h, *job);
+            encodePng(pixels_, *job);
             job->done.store(true, std::memory_order_release);
         }
     }
 
-    const QByteArray bmp_;
-    const int width_;
-    const int height_;
+    GiveBack giveBack_;
+    const BitsBuffer pixels_;
     std::shared_ptr<Encoding> png_;
     std::thread worker_;
 };
 
-// A picture this program put on the clipboard: its BMP file, offered as it
-// is, and a PNG encoded only when a program asks for one (a copy costs no
+// A picture this program put on the clipboard: offered as a BMP file, and
+// as a PNG encoded only when a program asks for one (a copy costs no
 // encoding until something pastes it), off the window's thread.
 class OwnPictureMime : public QMimeData {
 public:
-    OwnPictureMime(QByteArray bmp, int w, int h) : served_(std::make_shared<ServedCopy>(std::move(bmp), w, h)) {}
+    explicit OwnPictureMime(const BitsBuffer& pixels) : served_(std::make_shared<ServedCopy>(pixels)) {}
 
-    // What holds the file: a reader that keeps it keeps the copy alive.
+    // What holds the picture.
     const std::shared_ptr<ServedCopy>& served() const { return served_; }
 
     QStringList formats() const override
@@ -312,9 +367,9 @@ std::optional<ClipboardPicture> QtClipboard::encodedPicture(const std::vector<st
     if (const auto* own = dynamic_cast<const OwnPictureMime*>(md);
         own && std::find(types.begin(), types.end(), kOwnClipboardType) != types.end())
     {
-        const QByteArray& bmp = own->served()->bmp();
-        const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bmp.constData()), size_t(bmp.size()));
-        return ClipboardPicture{kOwnClipboardType, HeldBytes(view, own->served())};
+        QByteArray bmp = own->served()->bmp();
+        if (bmp.isEmpty()) throw std::bad_alloc();
+        return ClipboardPicture{kOwnClipboardType, heldBytesOf(std::move(bmp))};
     }
     // The bytes as they were offered, in the one piece Qt gives them:
     // asking for the picture itself (QClipboard::image) would have Qt
@@ -332,25 +387,8 @@ std::optional<ClipboardPicture> QtClipboard::encodedPicture(const std::vector<st
 
 bool QtClipboard::setBitmap(const BitsBuffer& pixels)
 {
-    const int w = pixels.width(), h = pixels.height();
-    if (!pixels.allocated() || w < 1 || h < 1) return false;
-    const size_t rowBytes = 4u * size_t(w);
-    // The one copy the clipboard holds, made straight from the rows.
-    QByteArray file;
-    try {
-        file = QByteArray(qsizetype(kBmpFileHeadSize + rowBytes * size_t(h)), Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    auto* out = reinterpret_cast<uint8_t*>(file.data());
-    writeBmpFileHead(w, h, out);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* d = out + kBmpFileHeadSize + rowBytes * size_t(y);
-        std::memcpy(d, pixels.row(y), rowBytes);
-        // The marker is the program's own, never part of a picture handed out.
-        for (size_t i = 3; i < rowBytes; i += 4) d[i] = 0;
-    }
-    QGuiApplication::clipboard()->setMimeData(new OwnPictureMime(std::move(file), w, h));
+    if (!pixels.allocated() || pixels.width() < 1 || pixels.height() < 1) return false;
+    QGuiApplication::clipboard()->setMimeData(new OwnPictureMime(pixels));
     return true;
 }
 

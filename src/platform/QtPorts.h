@@ -21,10 +21,13 @@ public:
     std::optional<FileDialogAnswer> save(const FileDialogRequest& request) override;
 };
 
-// A picture put on the clipboard is held as the BMP file of its pixels, made
-// from its rows, and offered as that file (to this program and to others)
-// and as a PNG, encoded when first asked for on a thread of its own while
-// the window keeps answering, and kept.
+// A picture put on the clipboard is held as a share of its pixels' block
+// (nothing copied; a holder that changes a shared block copies it first),
+// and offered as the BMP file of its pixels, made for each read (this
+// program's own and others'), and as a PNG, encoded when first asked for on
+// a thread of its own while the window keeps answering, and kept. What it
+// held goes back to the system when another picture or program takes the
+// clipboard.
 class QtClipboard : public Clipboard {
 public:
     bool hasBitmap() override;

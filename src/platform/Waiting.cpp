@@ -1,5 +1,6 @@
 #include "platform/Waiting.h"
 
+#include "platform/FileNames.h"
 #include "platform/PlainText.h"
 #include "platform/Ports.h"
 #include "platform/QtPorts.h"
@@ -11,11 +12,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,21 +100,53 @@ void queueAfterWaits()
     QMetaObject::invokeMethod(qApp, &runAfterWaits, Qt::QueuedConnection);
 }
 
-// The wait box: the text and a Cancel button, modal for the whole program
-// so that, once it shows, nothing else is started behind it.
-QDialog* makeWaitBox(const std::string& text)
+// How much of a title bar's width the window manager's own parts take (its
+// icon and its buttons), in heights of the title's font: the box leaves
+// that much beside its title.
+constexpr int kTitleBarRoom = 8;
+
+// The wait box: what is awaited, the file's name, the time waited and a
+// Cancel button, modal for the whole program so that, once it shows,
+// nothing else is started behind it.
+QDialog* makeWaitBox(const WaitSubject& subject, int seconds)
 {
     auto* box = new QDialog(QApplication::activeWindow());
     box->setObjectName(QString::fromLatin1(kWaitBoxName));
-    box->setWindowTitle(QString::fromUtf8(kProgramName));
+    const QString title = QString::fromUtf8(kProgramName);
+    box->setWindowTitle(title);
     box->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(box);
-    auto* label = new PlainLabel(box, QString::fromStdString(text));
-    layout->addWidget(label);
+    const auto addLabel = [&](const char* name, const QString& text) {
+        auto* label = new PlainLabel(box, text);
+        label->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(label);
+        return label;
+    };
+    QLabel* text = addLabel(kWaitTextName, QString::fromStdString(subject.text));
+    const QFontMetrics metrics(text->font());
+    const int textWidth = metrics.averageCharWidth() * kWaitTextCharacters;
+    // A name is shown as the file system's bytes read as text; a long one
+    // loses its middle, where two names of one folder differ least.
+    if (!subject.name.empty())
+        addLabel(kWaitFileName, metrics.elidedText(shownName(subject.name), Qt::ElideMiddle, textWidth));
+    addLabel(kWaitTimeName, QString::fromStdString(waitedText(seconds)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, box);
     QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     layout->addWidget(buttons);
+    // Wide enough for the text and for the whole title beside the window
+    // manager's parts: a narrow box had its title cut in its middle.
+    const QMargins margins = layout->contentsMargins();
+    const QFontMetrics titleMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int titleWidth = titleMetrics.horizontalAdvance(title) + kTitleBarRoom * titleMetrics.height();
+    box->setMinimumWidth(std::max(textWidth + margins.left() + margins.right(), titleWidth));
     return box;
+}
+
+// The box's time waited as it stands.
+void showWaitedTime(QDialog* box, int seconds)
+{
+    if (auto* time = box->findChild<QLabel*>(QString::fromLatin1(kWaitTimeName)))
+        time->setText(QString::fromStdString(waitedText(seconds)));
 }
 
 // Hands a window the window manager's close that Qt drops while a modal
@@ -150,7 +187,7 @@ private:
 
 } // namespace
 
-WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const std::string& text)
+WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const WaitSubject& subject)
 {
     // The program is closing: no wait holds that up.
     if (closeAsked()) return WaitEnd::Cancelled;
@@ -189,24 +226,46 @@ WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const st
         if (done()) loop.quit();
     });
 
+    // The seconds waited, counted from the wait's start whether or not the
+    // box shows yet.
+    int seconds = 0;
+    std::unique_ptr<Ticker> clock = makeTicker(1000, [&] {
+        ++seconds;
+        if (box) showWaitedTime(box, seconds);
+    });
+
     std::unique_ptr<Ticker> moment;
     moment = makeTicker(kWaitBoxDelayMs, [&] {
         moment->stop();
         if (box) return;
-        box = makeWaitBox(text);
+        box = makeWaitBox(subject, seconds);
         ++boxesShown;
         QObject::connect(box, &QDialog::rejected, &loop, cancel);
         box->show();
     });
 
+    clock->start();
     moment->start();
     loop.exec();
     watch.reset();
     moment.reset();
+    clock.reset();
     delete box.data();
     // A loop ended from outside (the program quitting) counts as cancelled.
     if (cancelled) return WaitEnd::Cancelled;
     return done() ? WaitEnd::Done : WaitEnd::Cancelled;
+}
+
+std::string waitedText(int seconds)
+{
+    seconds = std::max(0, seconds);
+    const int h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
+    char text[48];
+    if (h > 0)
+        std::snprintf(text, sizeof text, "Time waited: %d:%02d:%02d", h, m, sec);
+    else
+        std::snprintf(text, sizeof text, "Time waited: %d:%02d", m, sec);
+    return text;
 }
 
 bool waiting() { return runningWaits > 0; }

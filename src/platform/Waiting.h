@@ -2,12 +2,16 @@
 // freezing the windows: the wait runs the event loop, so the windows keep
 // drawing and answering (their menus open), and shows the busy pointer.
 // When it lasts longer than a moment, a small modal box says what is
-// awaited and offers Cancel; Cancel or Escape in it end the wait.
+// awaited, for which file and how long it has been awaited, and offers
+// Cancel; Cancel or Escape in it end the wait. The box is wide enough for its whole title (the
+// program's name) beside the window manager's buttons, and a long name is
+// cut in its middle, so its beginning and its extension show.
 //
-// The moment before the box goes by the timer port (Ports.h), so a test
-// steps it; whether the awaited thing has come is asked when a descriptor
-// the caller gives becomes readable (a decoder's word), and every
-// kLookAgainMs besides, for what comes without a word.
+// The moment before the box and the seconds it counts go by the timer
+// port (Ports.h), so a test steps them; whether the awaited thing has come
+// is asked when a descriptor the caller gives becomes readable (a
+// decoder's word), and every kLookAgainMs besides, for what comes without
+// a word.
 //
 // What the windows may do while a wait runs: anything but close at once,
 // since the code that waits still holds the windows it was called for. A
@@ -30,8 +34,27 @@ inline constexpr int kWaitBoxDelayMs = 400;
 // How often a wait for a thread of the program's own (the clipboard's
 // encoding of a copy, QtPorts.cpp) asks whether it is done.
 inline constexpr int kWaitPollMs = 2;
-// The box's object name, by which a test finds it.
+// The box's object name, by which a test finds it, and its labels': what
+// is awaited, the file's name and the time waited.
 inline constexpr const char* kWaitBoxName = "WaitBox";
+inline constexpr const char* kWaitTextName = "WaitText";
+inline constexpr const char* kWaitFileName = "WaitFile";
+inline constexpr const char* kWaitTimeName = "WaitTime";
+// How wide the box's text is, in average characters of its font; a name
+// longer than that is cut in its middle ("...").
+inline constexpr int kWaitTextCharacters = 48;
+
+// What a wait is for, as its box says it.
+struct WaitSubject {
+    // What is awaited ("Reading the picture...").
+    std::string text;
+    // The name of the file it is for, as the file system holds it (bytes
+    // that need not be UTF-8); empty for none.
+    std::string name;
+};
+
+// "Time waited: 0:05", "Time waited: 12:30", "Time waited: 1:02:05".
+std::string waitedText(int seconds);
 
 enum class WaitEnd {
     Done,        // done() came to hold
@@ -43,9 +66,14 @@ enum class WaitEnd {
 // and the event loop running; a wake of -1 is asked on the timer alone.
 // Both are watched on the event loop the wait runs, whatever the timer
 // port. After kWaitBoxDelayMs a box titled with the program's name shows
-// text and a Cancel button. A wait started inside another runs to its own
-// end first.
-WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const std::string& text);
+// the subject, the seconds waited since the wait began (a tick of a timer
+// of the port each), and a Cancel button. A wait started inside another
+// runs to its own end first.
+WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const WaitSubject& subject);
+inline WaitEnd waitWhileAnswering(const std::function<bool()>& done, int wake, const std::string& text)
+{
+    return waitWhileAnswering(done, wake, WaitSubject{text, {}});
+}
 
 // True while a wait runs.
 bool waiting();

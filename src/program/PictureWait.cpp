@@ -6,10 +6,11 @@
 
 namespace tq {
 
-std::optional<OpenedPixels> waitForPicture(PictureReading& reading)
+std::optional<OpenedPixels> waitForPicture(PictureReading& reading, const std::string& path)
 {
-    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, reading.changes(),
-                                     kReadingPictureText) == platform::WaitEnd::Cancelled) {
+    const platform::WaitSubject subject{kReadingPictureText, path.substr(path.rfind('/') + 1)};
+    if (platform::waitWhileAnswering([&reading] { return reading.answered(); }, reading.changes(), subject) ==
+        platform::WaitEnd::Cancelled) {
         // Let go untaken: its decoder is ended now.
         PictureReading dropped = std::move(reading);
         return std::nullopt;
@@ -23,7 +24,7 @@ std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
     PictureRequest watched = request;
     watched.watcher = ReadWatcher::WaitBox;
     PictureReading reading(watched);
-    std::optional<OpenedPixels> read = waitForPicture(reading);
+    std::optional<OpenedPixels> read = waitForPicture(reading, request.bytes ? std::string() : request.path);
     // A file the program could not open says why when the user's rights
     // are why, rather than call a sound file damaged.
     if (read && !read->ok && read->refusal.kind == PictureRefusal::Kind::Unreadable && !request.bytes)

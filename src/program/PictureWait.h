@@ -18,12 +18,15 @@ namespace tq {
 inline constexpr const char* kReadingPictureText = "Reading the picture...";
 
 // The picture, or the refusal readPicture would give; nullopt when the
-// user cancelled the wait, which ends the read's decoder.
-std::optional<OpenedPixels> waitForPicture(PictureReading& reading);
+// user cancelled the wait, which ends the read's decoder. The wait box
+// names the file at path (its name, the folders left out), or none for an
+// empty path.
+std::optional<OpenedPixels> waitForPicture(PictureReading& reading, const std::string& path);
 // The request read so, as one the user watches (ReadWatcher::WaitBox): no
-// wall clock ends it, only its own limits or Cancel. A file the user may
-// not read, or one behind a folder the user may not search, is refused
-// with that reason (platform/PathAccess.h).
+// wall clock ends it, only its own limits or Cancel. The box names the
+// request's file; bytes the program holds (the clipboard's) name none. A
+// file the user may not read, or one behind a folder the user may not
+// search, is refused with that reason (platform/PathAccess.h).
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
 // Tells the user why a picture was not read, in the words opening its file

@@ -32,9 +32,19 @@ void putPixel(DibRecord& rec, int32_t x, int32_t y, uint8_t grey)
     p[0] = p[1] = p[2] = grey;
 }
 
-// The picture and depth of a thumbnail from the read of its file.
-bool takeThumbnailSource(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
-                         int16_t& bitsPerPixel)
+// Refused as too large for a share of the budget, but within the whole of
+// it: a picture to read alone.
+bool fitsWhenAlone(const OpenedPixels& opened)
+{
+    const PictureRefusal& why = opened.refusal;
+    return !opened.ok && why.kind == PictureRefusal::Kind::TooLarge && pictureSidesAllowed(why.width, why.height) &&
+           pictureFitsMemory(why.width, why.height);
+}
+
+} // namespace
+
+bool thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
+                       int16_t& bitsPerPixel)
 {
     if (!opened.ok) return false;
     picture = std::move(opened.pixels);
@@ -43,80 +53,113 @@ bool takeThumbnailSource(OpenedPixels opened, const std::string& lowerExt, BitsB
     return true;
 }
 
-} // namespace
-
 bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                            int16_t& bitsPerPixel)
 {
     // No reader here draws metafiles: a wmf or emf file is not decoded. A
     // cut-short file is refused as when it is opened, not shown with its
     // missing lines made up.
-    return takeThumbnailSource(readPicture({path, lowerExt, {}}), lowerExt, picture, bitsPerPixel);
+    return thumbnailSourceOf(readPicture({path, lowerExt, {}}), lowerExt, picture, bitsPerPixel);
 }
 
-ThumbnailReadAhead::Read ThumbnailReadAhead::readOf(const std::string& path, const std::string& lowerExt, bool alone)
+ThumbnailReads::Read ThumbnailReads::readOf(int cell, const std::string& path, const std::string& lowerExt,
+                                            bool alone)
 {
     PictureRequest request{path, lowerExt, {}};
-    // The file shown and the ones ahead of it are decoded at once.
-    if (!alone) request.budget = pictureMemoryBudget() / kMostReadsSideBySide;
-    return Read{path, PictureReading(request), alone};
+    // The reads under way are decoded at once.
+    if (!alone) request.budget = pictureMemoryBudget() / kMost;
+    return Read{cell, path, lowerExt, PictureReading(request), alone, false, false, std::nullopt};
 }
 
-void ThumbnailReadAhead::ask(const std::string& path, const std::string& lowerExt)
+std::deque<ThumbnailReads::Read>::iterator ThumbnailReads::find(int cell)
 {
-    if (reads_.size() >= kAhead) return;
-    for (const Read& r : reads_)
-        if (r.path == path) return;
-    reads_.push_back(readOf(path, lowerExt, false));
+    return std::find_if(reads_.begin(), reads_.end(), [cell](const Read& r) { return r.cell == cell; });
 }
 
-bool ThumbnailReadAhead::answered(const std::string& path, const std::string& lowerExt)
+std::deque<ThumbnailReads::Read>::const_iterator ThumbnailReads::find(int cell) const
 {
-    if (reads_.empty() || reads_.front().path != path) {
-        drop();
-        reads_.push_back(readOf(path, lowerExt, false));
-    }
-    // A read asked for before a decoder was ready for it goes to one as it
-    // comes ready, when asked whether it is answered: asked at each look
-    // at the first, the reads ahead are decoded while the first is awaited.
-    for (size_t i = 1; i < reads_.size(); ++i) reads_[i].answered = reads_[i].reading.answered();
-    if (taken_) return true;
-    reads_.front().answered = reads_.front().reading.answered();
-    if (!reads_.front().answered) return false;
-    if (reads_.front().alone) return true;
-    // A picture too large for a share of the budget may fit the whole of
-    // it: read alone, the others let go.
-    OpenedPixels opened = reads_.front().reading.take();
-    const PictureRefusal& why = opened.refusal;
-    if (!opened.ok && why.kind == PictureRefusal::Kind::TooLarge && pictureSidesAllowed(why.width, why.height) &&
-        pictureFitsMemory(why.width, why.height)) {
-        drop();
-        reads_.push_back(readOf(path, lowerExt, true));
-        return false;
-    }
-    taken_ = std::move(opened);
+    return std::find_if(reads_.begin(), reads_.end(), [cell](const Read& r) { return r.cell == cell; });
+}
+
+bool ThumbnailReads::asked(int cell) const { return find(cell) != reads_.end(); }
+
+bool ThumbnailReads::ask(int cell, const std::string& path, const std::string& lowerExt)
+{
+    if (asked(cell)) return true;
+    if (reads_.size() >= kMost || (!reads_.empty() && reads_.front().alone)) return false;
+    reads_.push_back(readOf(cell, path, lowerExt, false));
     return true;
 }
 
-std::vector<int> ThumbnailReadAhead::changes()
+void ThumbnailReads::look()
+{
+    for (Read& r : reads_) {
+        if (r.answered || r.wantsAlone) continue;
+        r.answered = r.reading.answered();
+        if (!r.answered || r.alone) continue;
+        // A picture too large for a share of the budget may fit the whole
+        // of it.
+        OpenedPixels opened = r.reading.take();
+        if (fitsWhenAlone(opened)) {
+            r.answered = false;
+            r.wantsAlone = true;
+            continue;
+        }
+        r.answer = std::move(opened);
+    }
+    // Read alone once the reads before it are taken: the cells before it
+    // are made first.
+    if (!reads_.empty() && reads_.front().wantsAlone) {
+        Read again = readOf(reads_.front().cell, reads_.front().path, reads_.front().lowerExt, true);
+        reads_.clear();
+        reads_.push_back(std::move(again));
+    }
+}
+
+bool ThumbnailReads::answered(int cell) const
+{
+    const auto r = find(cell);
+    return r != reads_.end() && r->answered;
+}
+
+bool ThumbnailReads::overtaken(int cell) const
+{
+    const auto r = find(cell);
+    if (r == reads_.end() || r->answered || std::next(r) == reads_.end()) return false;
+    return std::all_of(std::next(r), reads_.end(), [](const Read& later) { return later.answered; });
+}
+
+OpenedPixels ThumbnailReads::take(int cell, const std::string& path, const std::string& lowerExt)
+{
+    auto r = find(cell);
+    if (r == reads_.end()) {
+        // Read now with the whole budget: the others let go first.
+        drop();
+        return readPicture({path, lowerExt, {}});
+    }
+    // A read with a share, taken here when it has not answered yet, may
+    // still be too large for its share: read again alone then.
+    if (!r->answered && !r->alone) {
+        std::optional<OpenedPixels> opened;
+        if (!r->wantsAlone) opened = r->reading.take();
+        if (!opened || fitsWhenAlone(*opened)) {
+            drop();
+            return readPicture({path, lowerExt, {}});
+        }
+        r->answered = true;
+        r->answer = std::move(opened);
+    }
+    OpenedPixels opened = r->answer ? std::move(*r->answer) : r->reading.take();
+    reads_.erase(r);
+    return opened;
+}
+
+std::vector<int> ThumbnailReads::changes()
 {
     std::vector<int> fds;
     for (Read& r : reads_)
         if (!r.answered) fds.push_back(r.reading.changes());
     return fds;
-}
-
-bool ThumbnailReadAhead::take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
-                              int16_t& bitsPerPixel)
-{
-    if (!reads_.empty() && reads_.front().path == path) {
-        OpenedPixels opened = taken_ ? std::move(*taken_) : reads_.front().reading.take();
-        taken_.reset();
-        reads_.pop_front();
-        return takeThumbnailSource(std::move(opened), lowerExt, picture, bitsPerPixel);
-    }
-    drop();
-    return decodeThumbnailSource(path, lowerExt, picture, bitsPerPixel);
 }
 
 void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t cellH, int32_t& outW, int32_t& outH)

@@ -38,51 +38,69 @@ inline constexpr int32_t kThumbMargin = 5;   // the thumbnail fits the cell less
 bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
                            int16_t& bitsPerPixel);
 
-// The reads of the files a build shows next, asked for while it shows
-// this one: each has a decoder process of its own, so the next files are
-// decoded, side by side, while this one is reduced and drawn. The reads
-// side by side share the picture memory budget; a file too large for its
-// share is read again alone, with the whole budget.
-class ThumbnailReadAhead {
-public:
-    // How many files are read ahead at most, beside the one shown: enough
-    // that each file's decoder process (made, confined, ended) costs the
-    // build no wait.
-    static constexpr size_t kAhead = kMostReadsSideBySide - 1;
+// The picture and depth of a thumbnail from the read of its file; false
+// when it was not read (picture and depth untouched).
+bool thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
+                       int16_t& bitsPerPixel);
 
-    // Asks for the file at path unless it is asked for already or kAhead
-    // reads are (asked in the order the build will take them).
-    void ask(const std::string& path, const std::string& lowerExt);
-    // True once take(path) would not wait for a decoder. The read of path
-    // is asked for here when it is not the first asked (the others are
-    // let go).
-    bool answered(const std::string& path, const std::string& lowerExt);
-    // decodeThumbnailSource, from the read asked for path when it is the
-    // first asked; any other read is let go.
-    bool take(const std::string& path, const std::string& lowerExt, BitsBuffer& picture, int16_t& bitsPerPixel);
+// The reads of a build's files, each for one cell of the grid: the file
+// shown and those after it are asked for at once, each decoded by a
+// decoder process of its own, side by side, while the build shows what
+// has come; a file that takes long is overtaken by those after it rather
+// than hold them up. The reads side by side share the picture memory
+// budget; a file too large for its share is read again alone, with the
+// whole budget, once the reads asked before it are taken (the others let
+// go then, to be asked again).
+class ThumbnailReads {
+public:
+    // How many reads are under way at most.
+    static constexpr size_t kMost = kMostReadsSideBySide;
+
+    // Asks for the read of cell's file unless it is asked for already,
+    // kMost reads are under way, or one is read alone. True when it is
+    // under way (asked now or before).
+    bool ask(int cell, const std::string& path, const std::string& lowerExt);
+    bool asked(int cell) const;
+    // How many reads are under way (asked and not taken).
+    size_t underWay() const { return reads_.size(); }
+    // Looks at every read under way (a read asked before a decoder was
+    // ready for it goes to one as it comes ready, when looked at). A read
+    // too large for its share counts as unanswered; once it is the first
+    // under way it is asked for again alone, the others let go.
+    void look();
+    // As at the last look: cell's read has answered, take() would not wait.
+    bool answered(int cell) const;
+    // As at the last look: cell's read has not answered, though at least
+    // one read was asked after it and every read asked after it has: it
+    // takes longer than the files that follow it.
+    bool overtaken(int cell) const;
+    // The answer of cell's read, waiting for it if need be; a cell not
+    // asked for is read now, alone. The read is let go.
+    OpenedPixels take(int cell, const std::string& path, const std::string& lowerExt);
     // The descriptors that tell when the reads not answered at the last
-    // look (answered) may have moved on (PictureReading::changes); valid
-    // until the reads go (drop, or a look at another path).
+    // look may have moved on (PictureReading::changes); valid until the
+    // reads go (drop, take, or a look that reads one alone).
     std::vector<int> changes();
-    // Lets every read asked for go.
-    void drop()
-    {
-        reads_.clear();
-        taken_.reset();
-    }
+    // Lets every read go.
+    void drop() { reads_.clear(); }
 
 private:
     struct Read {
+        int cell = 0;
         std::string path;
+        std::string lowerExt;
         PictureReading reading;
-        bool alone = false;      // read with the whole budget
-        bool answered = false;   // at the last look
+        bool alone = false;        // read with the whole budget
+        bool wantsAlone = false;   // too large for its share: to read alone
+        bool answered = false;     // at the last look
+        std::optional<OpenedPixels> answer;   // taken from the reading at a look
     };
     // A read of path with a share of the budget, or alone with all of it.
-    static Read readOf(const std::string& path, const std::string& lowerExt, bool alone);
+    static Read readOf(int cell, const std::string& path, const std::string& lowerExt, bool alone);
+    std::deque<Read>::iterator find(int cell);
+    std::deque<Read>::const_iterator find(int cell) const;
+    // In the order asked.
     std::deque<Read> reads_;
-    // The first read's answer, when answered() had to look at it.
-    std::optional<OpenedPixels> taken_;
 };
 
 // The size the picture takes in a cell: FitSize into the cell less 5.

@@ -1,5 +1,6 @@
 #include "toolwindows/fToolBrowser.h"
 
+#include "platform/FileNames.h"
 #include "platform/PlainText.h"
 #include "program/MainHost.h"
 #include "program/OpenPicture.h"
@@ -245,6 +246,8 @@ fToolBrowser::fToolBrowser(QWidget* owner)
     cFilterProgress = new QProgressBar(picPb);
     cFilterProgress->setObjectName(QStringLiteral("cFilterProgress"));
     cFilterProgress->setTextVisible(false);
+    lStatus = new platform::PlainLabel(client());
+    lStatus->setObjectName(QStringLiteral("lStatus"));
 
     CellGroup_ = new QButtonGroup(this);
     CellGroup_->setExclusive(true);
@@ -405,7 +408,9 @@ void fToolBrowser::Form_Resize()
     const int ch = client()->height();
     tb->setGeometry(0, stripH, cw, kToolbarHeight);
     const int top = stripH + kToolbarHeight;
-    bSplitter->setGeometry(0, top, cw, std::max(0, ch - top));
+    bSplitter->setGeometry(0, top, cw, std::max(0, ch - top - kStatusHeight));
+    lStatus->setGeometry(4, std::max(top, ch - kStatusHeight), std::max(0, cw - 8), kStatusHeight);
+    setStatus(StatusText_);
     // The panes follow now, also while the window is hidden.
     bSplitter->UserControl_Resize();
     lv->setGeometry(0, 0, std::max(0, picFrame->width() - 10), picFrame->height());
@@ -544,6 +549,9 @@ void fToolBrowser::CreateThumbs()
     ++Build_;
     ReadsWatch_.reset();
     Next_.pending = false;
+    Reads_.drop();
+    Waiting_.clear();
+    setStatus({});
     picSlide->setGeometry(0, 0, optThumb[0]->width(),
                           optThumb[0]->height() + optLabel[0]->height() + optResolution[0]->height());
     lv->hide();
@@ -580,7 +588,7 @@ void fToolBrowser::scheduleTurn(uint64_t build, int j, int count, int delayMs)
 void fToolBrowser::turnWhenRead(uint64_t build, int j, int count)
 {
     Next_ = Turn{true, build, j, count};
-    ReadsWatch_ = platform::watchDescriptors(ReadAhead_.changes(), [this, build, j] {
+    ReadsWatch_ = platform::watchDescriptors(Reads_.changes(), [this, build, j] {
         ReadsWatch_.reset();
         const Turn next = Next_;
         if (!next.pending || next.build != build || next.j != j) return;
@@ -599,6 +607,17 @@ void fToolBrowser::finishThumbs()
     }
 }
 
+void fToolBrowser::askReads(int j, int count)
+{
+    // The waiting cells first: a read alone lets the others go.
+    for (const WaitingCell& w : Waiting_)
+        if (!Reads_.ask(w.cell, w.path, lowerExtensionOf(w.path))) return;
+    for (int k = j; k <= count; ++k) {
+        const browser::FolderRow* row = lv->ListItem(k);
+        if (!row || !Reads_.ask(k, row->path, lowerExtensionOf(row->path))) return;
+    }
+}
+
 void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
 {
     if (build != Build_) return;
@@ -606,46 +625,87 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
         endBuild(true);
         return;
     }
+    if (optThumb.size() != size_t(j)) {
+        endBuild(true);
+        return;
+    }
+    // A decoder may take its time, or hang until its limit: the window
+    // keeps answering meanwhile, the cells after a slow file come first,
+    // and the build's Stop stops it.
+    askReads(j, count);
+    Reads_.look();
+    for (auto w = Waiting_.begin(); w != Waiting_.end(); ++w) {
+        if (!mayWait && !Reads_.answered(w->cell)) continue;
+        const WaitingCell cell = *w;
+        Waiting_.erase(w);
+        showThumb(cell.cell, cell.path, cell.name);
+        thumb_resize();
+        scheduleTurn(build, j, count);
+        return;
+    }
+    if (j > count) {
+        if (Waiting_.empty())
+            endBuild(false);
+        else
+            turnWhenRead(build, j, count);
+        return;
+    }
     cFilterProgress->setValue(j);
     const browser::FolderRow* row = lv->ListItem(j);
-    if (!row || optThumb.size() != size_t(j)) {
+    if (!row) {
         endBuild(true);
+        return;
+    }
+    const bool read = mayWait || Reads_.answered(j);
+    if (!read && !Reads_.overtaken(j)) {
+        turnWhenRead(build, j, count);
         return;
     }
     const std::string path = row->path;
     const std::string rowName = row->name;
-    const std::string extension = lowerExtensionOf(path);
-    // A decoder may take its time, or hang until its limit: the window
-    // keeps answering meanwhile, and the build's Stop stops it.
-    if (!mayWait && !ReadAhead_.answered(path, extension)) {
-        turnWhenRead(build, j, count);
-        return;
-    }
     makeCell(j);
-    int16_t depth = 0;
-    const bool decoded = getThumb(path, extension, programSettings().ThumbQuality, depth);
-    for (int k = j + 1; k <= std::min(count, j + int(browser::ThumbnailReadAhead::kAhead)); ++k)
-        if (const browser::FolderRow* next = lv->ListItem(k))
-            ReadAhead_.ask(next->path, lowerExtensionOf(next->path));
     QToolButton* button = optThumb[size_t(j)];
-    button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
-    button->setIconSize(picThumb.size());
-    // An undecodable file shows no size: nothing of another file's.
-    const std::string resolution = decoded ? browser::resolutionText(picLoad.width(), picLoad.height(), depth) : "";
     const QFontMetrics metrics(picSlide->font());
     const std::string name = browser::shortenName(rowName, button->width(), [&metrics](std::string_view s) {
         return metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size())));
     });
-    optResolution[size_t(j)]->setText(QString::fromStdString(resolution));
     optLabel[size_t(j)]->setText(QString::fromStdString(name));
+    // Overtaken: shown with cell 0's picture until its read answers.
+    if (read)
+        showThumb(j, path, rowName);
+    else
+        Waiting_.push_back({j, path, rowName});
     button->show();
     optLabel[size_t(j)]->show();
     optResolution[size_t(j)]->show();
     thumb_resize();
-    if (j < count)
-        scheduleTurn(build, j + 1, count);
-    else
-        endBuild(false);
+    scheduleTurn(build, j + 1, count);
+}
+
+void fToolBrowser::showThumb(int j, const std::string& path, const std::string& name)
+{
+    const std::string extension = lowerExtensionOf(path);
+    OpenedPixels read = Reads_.take(j, path, extension);
+    // A limit that ended the read (time, memory) is told; a damaged file's
+    // cross says enough.
+    const std::string why = read.ok || read.errorText == kLoadErrorText ? std::string() : read.errorText;
+    int16_t depth = 0;
+    const bool decoded = getThumb(std::move(read), extension, programSettings().ThumbQuality, depth);
+    QToolButton* button = optThumb[size_t(j)];
+    button->setIcon(QIcon(QPixmap::fromImage(picThumb)));
+    button->setIconSize(picThumb.size());
+    platform::setPlainToolTip(button, QString::fromStdString(why));
+    if (!why.empty()) setStatus(platform::shownName(name) + QStringLiteral(": ") + QString::fromStdString(why));
+    // An undecodable file shows no size: nothing of another file's.
+    const std::string resolution = decoded ? browser::resolutionText(picLoad.width(), picLoad.height(), depth) : "";
+    optResolution[size_t(j)]->setText(QString::fromStdString(resolution));
+}
+
+void fToolBrowser::setStatus(const QString& text)
+{
+    StatusText_ = text;
+    lStatus->setText(lStatus->fontMetrics().elidedText(text, Qt::ElideRight, lStatus->width()));
+    platform::setPlainToolTip(lStatus, text);
 }
 
 void fToolBrowser::endBuild(bool stopped)
@@ -655,18 +715,18 @@ void fToolBrowser::endBuild(bool stopped)
     if (!stopped) picPb->hide();
     cFilterProgress->setValue(cFilterProgress->maximum());
     ReadsWatch_.reset();
-    ReadAhead_.drop();
+    Reads_.drop();
+    Waiting_.clear();
     picLoad.clear();
     picThumb = QImage();
     Next_.pending = false;
     StopFlag_ = true;
 }
 
-bool fToolBrowser::getThumb(const std::string& path, const std::string& extension, int16_t mode,
-                            int16_t& bitsPerPixel)
+bool fToolBrowser::getThumb(OpenedPixels read, const std::string& extension, int16_t mode, int16_t& bitsPerPixel)
 {
     picLoad.clear();
-    const bool decoded = ReadAhead_.take(path, extension, picLoad, bitsPerPixel);
+    const bool decoded = browser::thumbnailSourceOf(std::move(read), extension, picLoad, bitsPerPixel);
     // The cell size is read from cell 0 every time: the options may have
     // changed it.
     const int32_t cellW = optThumb[0]->width();

@@ -12,13 +12,20 @@
 // Thumbnails are built a file at a time, each file in its own turn of the
 // event loop (a zero timer of the platform's timers): the list shows at
 // once, the cells fill in one by one, and the window, the tree and the
-// buttons stay usable meanwhile. StopFlag ends a build at its next file: the
-// stop button and a folder change set it, and so does a list view button
-// (a list chosen during a build would otherwise be covered by the panel of
-// the build's next cells). A new build replaces a running one at once.
-// The progress box of a build stands right of the tool bar's buttons, so
-// the stop button is never under it, and the mouse wheel anywhere on the
-// grid scrolls it as its scroll bar does.
+// buttons stay usable meanwhile. The files are read side by side, several
+// ahead of the cell shown (ThumbnailReads); a file whose read takes longer
+// than those after it (a decoder that hangs until its limit) gets its cell
+// at its turn, with its name and cell 0's picture, and its thumbnail when
+// the read answers, while the build goes on with the cells after it. A
+// thumbnail a limit ended (time, memory) says which in its tooltip, and the
+// status line under the panes says it with the file's name, in the words
+// the open dialog's preview uses. StopFlag ends a build at its next turn:
+// the stop button and a folder change set it, and so does a list view
+// button (a list chosen during a build would otherwise be covered by the
+// panel of the build's next cells). A new build replaces a running one at
+// once. The progress box of a build stands right of the tool bar's
+// buttons, so the stop button is never under it, and the mouse wheel
+// anywhere on the grid scrolls it as its scroll bar does.
 #pragma once
 
 #include "toolwindows/ThumbnailRender.h"
@@ -57,6 +64,8 @@ public:
     static constexpr int32_t kMinWidthTwips = 5000;
     static constexpr int32_t kMinHeightTwips = 3000;
     static constexpr int kToolbarHeight = 26;
+    // The status line under the panes, in pixels.
+    static constexpr int kStatusHeight = 18;
     static constexpr int kButtonCount = 13;
 
     explicit fToolBrowser(QWidget* owner);
@@ -82,6 +91,8 @@ public:
     QScrollBar* V = nullptr;
     QWidget* picPb = nullptr;
     QProgressBar* cFilterProgress = nullptr;
+    // The status line: what ended the read of a thumbnail, with its name.
+    QLabel* lStatus = nullptr;
     // The cells: element 0 leads one folder up, element j shows list row j.
     std::vector<QToolButton*> optThumb;
     std::vector<QLabel*> optLabel;
@@ -94,8 +105,9 @@ public:
     BitsBuffer picLoad;
     QImage picThumb;
     browser::ThumbnailBitmaps Thumbs;
-    // The read of the file the build shows next.
-    browser::ThumbnailReadAhead ReadAhead_;
+    // The reads of the files the build shows next and of the cells still
+    // waiting for theirs.
+    browser::ThumbnailReads Reads_;
 
     // Tool bar button by index (1..13; separators at 3, 9 and 12).
     QAction* tbButton(int index) const;
@@ -110,10 +122,12 @@ public:
     void CreateThumbs();
     // Lays the existing cells out and sets the scroll range.
     void thumb_resize();
-    // Decodes one file into picLoad and its thumbnail into picThumb (a
-    // placeholder when it cannot be decoded). True when it was decoded;
-    // bitsPerPixel then holds the depth its size text names.
-    bool getThumb(const std::string& path, const std::string& extension, int16_t mode, int16_t& bitsPerPixel);
+    // Takes the read of one file into picLoad and its thumbnail into
+    // picThumb (a placeholder when it cannot be decoded). True when it was
+    // decoded; bitsPerPixel then holds the depth its size text names.
+    bool getThumb(OpenedPixels read, const std::string& extension, int16_t mode, int16_t& bitsPerPixel);
+    // What the status line says ("" for nothing), whole.
+    const QString& statusText() const { return StatusText_; }
     // Runs the build's pending turns until it ends (for callers that need
     // the whole grid now).
     void finishThumbs();
@@ -150,10 +164,20 @@ private:
     void scheduleTurn(uint64_t build, int j, int count, int delayMs = 0);
     // The same turn, run once the reads it waits for may have moved on.
     void turnWhenRead(uint64_t build, int j, int count);
-    // One cell of the build. A turn whose file has not been read yet comes
-    // back when its read (or one read ahead) may have moved on rather than
-    // wait for the decoder, unless mayWait (finishThumbs).
+    // One step of the build, j the next cell to make: a waiting cell whose
+    // read has answered gets its thumbnail, else cell j is made, with its
+    // thumbnail when its file has been read, waiting for it when the read
+    // is overtaken by those after it. A turn that can do neither comes
+    // back when a read may have moved on rather than wait for a decoder,
+    // unless mayWait (finishThumbs).
     void thumbTurn(uint64_t build, int j, int count, bool mayWait = false);
+    // Asks for the reads of the waiting cells and of the cells from j on,
+    // as many as may be under way.
+    void askReads(int j, int count);
+    // Gives cell j the thumbnail of its file's read, its size text and,
+    // when a limit ended the read, the limit's words.
+    void showThumb(int j, const std::string& path, const std::string& name);
+    void setStatus(const QString& text);
     void endBuild(bool stopped);
 
     // The turn a build runs next; a timer runs it unless finishThumbs or a
@@ -165,7 +189,16 @@ private:
         int count = 0;
     };
 
+    // A cell made before its file was read, and the file.
+    struct WaitingCell {
+        int cell = 0;
+        std::string path;
+        std::string name;
+    };
+
     bool StopFlag_ = true;
+    std::vector<WaitingCell> Waiting_;
+    QString StatusText_;
     bool RolledUp_ = false;
     bool InLayout_ = false;
     uint64_t Build_ = 0;

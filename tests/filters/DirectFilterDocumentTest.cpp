@@ -185,6 +185,38 @@ TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
     cBitFilter::setThreadCount(threadsBefore);
 }
 
+// Pixels held by another holder besides the document and the engine (a
+// copy on the clipboard holds a share of the block) stay as they were: a
+// point filter writes over the document's pixels only when no one but the
+// snapshot being written of them holds them too, with the writer still at
+// work and with none.
+TEST_F(LoneDocument, AFilterNeverWritesOverPixelsSomeoneElseHolds)
+{
+    auto writer = std::make_shared<SnapshotWriter>();
+    writer->setPace([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    const auto* invert = findDirectFilter<cBitFilter>("INVERT");
+    ASSERT_NE(invert, nullptr);
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "with the step's snapshot written" : "while the step's snapshot is written");
+        Document held{UndoPlace{folder.path(), nullptr, writer}, 43};
+        // 2.2 MB: more than one piece of the writer's.
+        ASSERT_TRUE(held.CreateBlank(1030, 520));
+        BitsBuffer& b = held.paintBits();
+        for (size_t i = 0; i < b.byteSize(); ++i) b.data()[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        held.BitsRegion.Init(0, 0, 1030, 520);
+        held.recordStep("Original");
+        if (written) held.settleSnapshots();
+        const BitsBuffer before = held.Bits();
+        const BitsBuffer copy = held.Bits().share();
+        cBitFilter own;
+        ASSERT_TRUE(applyDirectFilter(held, own, *invert, progress, "Invert"));
+        EXPECT_FALSE(held.Bits() == before) << "the filter ran";
+        EXPECT_TRUE(copy == before) << "the other holder's pixels changed";
+        held.settleSnapshots();
+        held.DeleteUndoFiles();
+    }
+}
+
 TEST_F(LoneDocument, WithoutAPictureNothingRuns)
 {
     const auto* invert = findDirectFilter<cBitFilter>("INVERT");

@@ -1,6 +1,6 @@
 // Another program reading a large picture this program copied, on an X
-// server of the test's own: the BMP file the copy is held as is read as it
-// is, and the PNG is encoded off the window's thread, once, while the
+// server of the test's own: the BMP file of the copy is read whole, and
+// the PNG is encoded off the window's thread, once, while the
 // window's event loop runs, so the window keeps painting and its menus
 // answer. The verdict asks no time: the encoding holds until the window's
 // zero timer has fired twice after it began, which it can only do while the

@@ -193,31 +193,45 @@ TEST(ClipboardPort, DoubleHandsBackBytes)
     EXPECT_FALSE(clip.hasBitmap());
 }
 
-// Qt's clipboard hands bytes over as it holds them, never a copy of its
-// own: this program's copy is the one BMP file made when it was copied,
-// the same bytes at every read, and it goes once another program takes
-// the clipboard; another program's bytes are those Qt holds.
+// Qt's clipboard holds this program's copy as a share of the picture's
+// block, nothing copied, and keeps the picture as it was copied while its
+// source goes on changing (copied first by the holder that changes it);
+// each read gets a file made from the rows, which the reader keeps for as
+// long as it holds it, and the copy lets the block go once another program
+// takes the clipboard. Another program's bytes are those Qt holds, never a
+// copy of its own.
 TEST(ClipboardPort, QtClipboardHandsBackWhatItHolds)
 {
     QtClipboard clip;
-    const BitsBuffer pixels = clipboardPicture();
+    BitsBuffer pixels = clipboardPicture();
+    const BitsBuffer copied = pixels;
+    const BitsBuffer watch = pixels.share();
     ASSERT_TRUE(clip.setBitmap(pixels));
     ASSERT_TRUE(clip.hasBitmap());
+    EXPECT_EQ(pixels.holders(), 3) << "the copy holds the block itself";
+
+    // The source changed in place, as its holders change it.
+    pixels.fill(7);
+    EXPECT_EQ(watch.holders(), 2) << "the source changed the block in place";
     std::optional<ClipboardPicture> first = clip.encodedPicture({"image/png", kOwnClipboardType});
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, (ClipboardPicture{kOwnClipboardType, bmpFileOf(DibRecord::fromPixels(pixels))}));
-    std::optional<ClipboardPicture> again = clip.encodedPicture({kOwnClipboardType});
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->bytes.data(), first->bytes.data()) << "the held file, not a copy of it";
-    const std::weak_ptr<const void> held = first->bytes.owner();
-    first.reset();
+    EXPECT_EQ(*first, (ClipboardPicture{kOwnClipboardType, bmpFileOf(DibRecord::fromPixels(copied))}));
+    const QByteArray png = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png"));
+    const QImage read = QImage::fromData(png, "PNG");
+    ASSERT_EQ(read.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(read.pixel(x, y) & 0xFFFFFF, qRgb(copied.at(2, x, y), copied.at(1, x, y), copied.at(0, x, y)) &
+                                                       0xFFFFFFu)
+                << x << "," << y;
 
     auto* another = new QMimeData;
     another->setData(QStringLiteral("image/png"), QByteArray("\x89PNG not quite", 15));
     QGuiApplication::clipboard()->setMimeData(another);
-    EXPECT_FALSE(held.expired()) << "kept while a reader holds it";
-    again.reset();
-    EXPECT_TRUE(held.expired()) << "kept after another program took the clipboard";
+    EXPECT_EQ(watch.holders(), 1) << "the copy kept the block after another program took the clipboard";
+    EXPECT_EQ(*first, (ClipboardPicture{kOwnClipboardType, bmpFileOf(DibRecord::fromPixels(copied))}))
+        << "a reader keeps the bytes it was given";
+    first.reset();
     ASSERT_TRUE(clip.hasBitmap());
     const auto bytes = clip.encodedPicture({"image/tiff", "image/png"});
     ASSERT_TRUE(bytes);

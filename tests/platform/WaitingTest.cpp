@@ -6,9 +6,14 @@
 #include "platform/Waiting.h"
 #include "support/TestPorts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +24,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tq::platform {
@@ -163,5 +170,93 @@ TEST(Waiting, ACloseWaitsForWhatStillHoldsTheWindows)
     }
 }
 
+// What the wait box shows, read while it shows.
+struct BoxSeen {
+    QString title;
+    QString text;
+    std::optional<QString> file;   // nullopt: no name line
+    QString time;
+    int width = 0;
+};
+
+// Waits for nothing that comes, and reads the box after `ticks` ticks of
+// the test's timer port (the box shows at the first; each is a second),
+// then cancels it with Escape.
+BoxSeen seeWaitBox(TestPorts& ports, const WaitSubject& subject, int ticks)
+{
+    BoxSeen seen;
+    bool read = false;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (read || !waiting()) return;
+        read = true;
+        for (int i = 0; i < ticks; ++i) ports.timers.tick();
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String(kWaitBoxName)) return;
+        const auto label = [box](const char* name) -> std::optional<QString> {
+            const auto* l = box->findChild<QLabel*>(QString::fromLatin1(name));
+            if (!l || !l->isVisibleTo(box)) return std::nullopt;
+            return l->text();
+        };
+        seen.title = box->windowTitle();
+        seen.text = label(kWaitTextName).value_or(QString());
+        seen.file = label(kWaitFileName);
+        seen.time = label(kWaitTimeName).value_or(QString());
+        seen.width = box->width();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    look.start();
+    EXPECT_EQ(waitWhileAnswering(never, -1, subject), WaitEnd::Cancelled);
+    EXPECT_TRUE(read);
+    return seen;
+}
+
+// The box says what it waits for, for which file and for how long: its
+// whole title, the name as plain text (a byte that is no part of a
+// character as U+FFFD), a long name cut in its middle so its beginning and
+// its extension show, and the seconds its timer has counted.
+TEST(Waiting, TheBoxNamesItsFileAndCountsTheSecondsWaited)
+{
+    TestPorts ports;
+    const std::string longName =
+        "a-photo-of-the-long-summer-by-the-lake-in-the-north-taken-on-the-third-day-number-0042.png";
+    struct Case {
+        const char* what;
+        std::string name;
+        int ticks;
+        std::optional<QString> file;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"a short name", "holiday.png", 1, QStringLiteral("holiday.png"), "Time waited: 0:01"},
+        {"bytes that are no text", "\xff\xfe.png", 3, QStringLiteral(u"\uFFFD\uFFFD.png"), "Time waited: 0:03"},
+        {"no file", "", 75, std::nullopt, "Time waited: 1:15"},
+        {"an hour and more", "<b>bold</b>.png", 3725, QStringLiteral("<b>bold</b>.png"), "Time waited: 1:02:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BoxSeen seen = seeWaitBox(ports, {"Reading the picture...", c.name}, c.ticks);
+        EXPECT_EQ(seen.title, QStringLiteral("Talvex Quarlend"));
+        EXPECT_EQ(seen.text, QStringLiteral("Reading the picture..."));
+        EXPECT_EQ(seen.file, c.file);
+        EXPECT_EQ(seen.time, QString::fromLatin1(c.time));
+        // Room for the whole title beside the window manager's icon and
+        // buttons, at least four heights of its font.
+        const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        EXPECT_GE(seen.width, title.horizontalAdvance(seen.title) + 4 * title.height());
+    }
+
+    const BoxSeen seen = seeWaitBox(ports, {"Reading the picture...", longName}, 1);
+    ASSERT_TRUE(seen.file);
+    const QString shown = *seen.file;
+    EXPECT_LT(shown.size(), qsizetype(longName.size())) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("a-photo-of"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("0042.png"))) << shown.toStdString();
+    // The font's ellipsis, or three dots where it has none.
+    EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown.contains(QStringLiteral("..."))) << shown.toStdString();
+}
+
 } // namespace
 } // namespace tq::platform
+

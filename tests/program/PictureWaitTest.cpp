@@ -3,6 +3,7 @@
 // wait box shows as for a slow decode, and Cancel ends the read. A read the
 // user watches has no wall-clock limit, only a limit on its work.
 #include "CancelledWaits.h"
+#include "DyingDecoder.h"
 #include "DecoderProcesses.h"
 #include "program/PictureWait.h"
 #include "program/ProgramContext.h"
@@ -12,6 +13,9 @@
 #include "support/TestPorts.h"
 
 #include "picturefiles/PictureFixtures.h"
+
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -122,5 +126,37 @@ TEST(PictureWait, AWatchedReadIsEndedByItsWorkNotTheWallClock)
     EXPECT_EQ(ports.messageBoxes.shown[0].text, tookTooLongText(kProcessorTime.count()));
 }
 
+// The wait box of a read names the file read: its name, without the
+// folders it is in, shown as plain text whatever bytes it holds.
+TEST(PictureWait, TheBoxNamesTheFileRead)
+{
+    ScopedContext context;
+    platform::TestPorts ports;
+    PictureTempDir dir;
+    tq::testing::HeldDecoders decoders;
+    const std::string file = dir.path("a-held-\xff\xfe.png");
+    ASSERT_TRUE(mBitmap::SaveImageFile(file, "png", makePicture(4, 3)));
+
+    QString named;
+    bool cancelled = false;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (cancelled || !platform::waiting()) return;
+        ports.timers.tick();
+        QDialog* box = testing::shownWaitBox();
+        if (!box) return;
+        if (const auto* label = box->findChild<QLabel*>(QString::fromLatin1(platform::kWaitFileName)))
+            named = label->text();
+        cancelled = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    look.start();
+    EXPECT_FALSE(readPictureAnswering({file, "png", {}})) << "the read was cancelled";
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(named, QStringLiteral(u"a-held-\uFFFD\uFFFD.png"));
+}
+
 } // namespace
 } // namespace tq
+

@@ -20,6 +20,7 @@
 #include "DyingDecoder.h"
 #include "core/PictureMemory.h"
 #include "ScopedEnv.h"
+#include "platform/PlainText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,8 +90,9 @@ protected:
     }
 
     // Runs the build's next file: its turns until a cell is made or none is
-    // pending (a turn whose file is still being decoded comes back when its
-    // decoder says something); false when nothing was pending.
+    // pending (a turn whose file is still being decoded comes back when a
+    // decoder says something); false when nothing was pending. The cell may
+    // still wait for its thumbnail, when the files after it were read first.
     bool step()
     {
         const int before = cells();
@@ -296,7 +298,10 @@ TEST_F(BrowserTest, FiveHundredPicturesListAtOnceAndFillInOneCellATurn)
         EXPECT_EQ(cells(), j + 1);
         EXPECT_EQ(b.cFilterProgress->value(), j);
         EXPECT_TRUE(b.optThumb[size_t(j)]->isVisibleTo(&b));
-        EXPECT_EQ(b.optResolution[size_t(j)]->text(), "16x12x24b");
+        // Its thumbnail, or none yet where the files after it were read
+        // first: it comes at a later turn.
+        const QString size = b.optResolution[size_t(j)]->text();
+        EXPECT_TRUE(size == QStringLiteral("16x12x24b") || size.isEmpty()) << size.toStdString();
         // Between two files the window answers: the grid follows a resize.
         b.resize(b.width() + 10, b.height());
     }
@@ -316,6 +321,7 @@ TEST_F(BrowserTest, FiveHundredPicturesListAtOnceAndFillInOneCellATurn)
     b.fd->setSelectedFolder(QString::fromStdString(big));
     runBuild();
     ASSERT_EQ(cells(), 501);
+    for (size_t i = 1; i <= 500; ++i) ASSERT_EQ(b.optResolution[i]->text(), QStringLiteral("16x12x24b")) << i;
     // Every cell has its place in the grid; the scroll range reaches the last row.
     const int k = std::max(1, (b.picFrame->width() - 75) / 70);
     EXPECT_EQ(b.optThumb[500]->y(), int(std::nearbyint((500 / k) * 1.55 * 60)));
@@ -482,38 +488,44 @@ TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
     }
 }
 
-// A file whose decoder hangs holds up neither the window nor the browser:
-// the build's turn waits for its read's word (a watch of its descriptor)
-// rather than in the read, and the Stop button ends the build and the read
-// with its decoder. Opened from the
-// list, its read shows the wait box; cancelled there, it opens nothing and
-// says nothing, and the next file opens.
+// A file whose decoder hangs holds up neither the window nor the other
+// thumbnails: the build's turns wait for the reads' words (a watch of
+// their descriptors) rather than in a read, the files after it show their
+// thumbnails while it hangs (its own cell made at its turn, with its name
+// and cell 0's picture), and the Stop button ends the build and the read
+// with its decoder. Opened from the list, its read shows the wait box;
+// cancelled there, it opens nothing and says nothing, and the next file
+// opens.
 TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
 {
     tq::testing::HangingDecoders decoders;
     const std::string folder = root + "/hanging";
     fs::create_directories(folder);
-    for (const char* name : {"a-hangs.png", "b.png"})
+    for (const char* name : {"a-hangs.png", "b.png", "c.png"})
         ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + name, "png", tq::testing::makePicture(16, 12)));
     fToolBrowser& b = open(folder);
     b.tb_ButtonClick(8);
     const auto turn = [this] { ASSERT_TRUE(ports.timers.runNext()) << "the build stopped waiting"; };
-    // The read reaches a decoder once one is ready (asking waits for none),
-    // while the grid goes on.
-    std::vector<pid_t> reading;
+    const auto shown = [&b](size_t cell) {
+        return b.optThumb.size() > cell && b.optResolution[cell]->text() == QStringLiteral("16x12x24b");
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         turn();
-        reading = tq::testing::decodersAtWork();
-        return !reading.empty();
-    }));
-    EXPECT_EQ(cells(), 1) << "no cell while its file is read";
-    EXPECT_TRUE(ports.timers.pending.empty());
-    EXPECT_EQ(ports.timers.watching(), 1u) << "the turn waits for its read's word";
+        return shown(2) && shown(3);
+    })) << "the thumbnails after the hanging file never showed";
+    while (!ports.timers.pending.empty()) turn();
+    ASSERT_EQ(cells(), 4);
+    EXPECT_TRUE(b.optLabel[1]->text().startsWith(QStringLiteral("a-hang"))) << "named at its turn";
+    EXPECT_EQ(b.optResolution[1]->text(), QString()) << "its file is still being read";
+    EXPECT_EQ(b.optThumb[1]->icon().cacheKey(), b.optThumb[0]->icon().cacheKey());
+    EXPECT_EQ(ports.timers.watching(), 1u) << "the build waits for the read's word";
     EXPECT_FALSE(b.StopFlag());
+    const std::vector<pid_t> reading = tq::testing::decodersAtWork();
+    EXPECT_FALSE(reading.empty());
     b.tb_ButtonClick(13);
     runBuild();
     EXPECT_TRUE(b.StopFlag());
-    EXPECT_EQ(cells(), 1);
+    EXPECT_EQ(cells(), 4);
     for (const pid_t pid : reading)
         EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; })) << "decoder " << pid << " still runs";
 
@@ -529,6 +541,42 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
     ASSERT_EQ(documentCount(), 1);
     EXPECT_EQ(activeDocument()->Tag, folder + "/b.png");
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// A thumbnail whose read a limit ended says which limit, in the words the
+// open dialog's preview uses: in its tooltip, and with its name in the
+// status line under the panes. A damaged file's cross says enough; the
+// next build starts with nothing said.
+TEST_F(BrowserTest, AThumbnailALimitEndedSaysWhichLimit)
+{
+    // Long enough for a decode that does not hang on any machine.
+    tq::testing::PlacedDecoders decoders("hanging", {}, std::chrono::seconds(5));
+    const std::string folder = root + "/limits";
+    fs::create_directories(folder);
+    for (const char* name : {"a-hangs.png", "c.png"})
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/" + name, "png", tq::testing::makePicture(16, 12)));
+    std::ofstream(folder + "/b-broken.jpg") << "not a picture at all";
+    fToolBrowser& b = open(folder);
+    b.tb_ButtonClick(8);
+    runBuild();
+    ASSERT_EQ(cells(), 4);
+    EXPECT_TRUE(b.StopFlag());
+    const std::string limit =
+        "The picture could not be read: its decoder did not answer within 5 seconds. The file itself may be sound.";
+    EXPECT_EQ(b.optResolution[1]->text(), QString());
+    EXPECT_EQ(b.optThumb[1]->iconSize(), QSize(65, 55)) << "the placeholder";
+    EXPECT_EQ(b.optThumb[1]->toolTip(), platform::toolTipShownAsWritten(QString::fromStdString(limit)));
+    EXPECT_EQ(b.optThumb[2]->toolTip(), QString()) << "a damaged file";
+    EXPECT_EQ(b.optThumb[3]->toolTip(), QString());
+    EXPECT_EQ(b.optResolution[3]->text(), QStringLiteral("16x12x24b"));
+    EXPECT_EQ(b.statusText().toStdString(), "a-hangs.png: " + limit);
+    EXPECT_TRUE(b.lStatus->isVisibleTo(&b));
+    EXPECT_EQ(b.lStatus->textFormat(), Qt::PlainText);
+
+    b.fd->setSelectedFolder(QString::fromStdString(makeFolder("sound", 2)));
+    runBuild();
+    EXPECT_EQ(cells(), 3);
+    EXPECT_EQ(b.statusText(), QString());
 }
 
 TEST_F(BrowserTest, TheStopButtonAndTheListButtonsEndABuild)

@@ -1,6 +1,7 @@
 // One file into one thumbnail: the two decode routes and the depths they
 // record, the fitting into the cell, the two reductions and the placeholder.
 #include "DecoderProcesses.h"
+#include "DyingDecoder.h"
 #include "DecodeHere.h"
 #include "DyingDecoder.h"
 #include "ChildProcess.h"
@@ -220,7 +221,8 @@ const NamedPictureDecode spinning{"spinning", &spinningDecode};
 
 // The files read ahead are decoded side by side with the one the build
 // waits for, even when no decoder was ready as they were asked for: each
-// has a decoder at work while the first is awaited.
+// has a decoder at work while the first is awaited; no more are asked for
+// than may be under way.
 TEST(ThumbnailRender, TheFilesAheadAreDecodedWhileTheFirstIsAwaited)
 {
     ScopedContext context;
@@ -229,20 +231,55 @@ TEST(ThumbnailRender, TheFilesAheadAreDecodedWhileTheFirstIsAwaited)
     options.decode = "spinning";
     DecoderPool pool(options);
     ScopedPictureDecoders placed(pool);
-    // The first and as many as are read with it.
+    // As many as are read side by side, and one more.
     std::vector<std::string> files;
-    for (size_t i = 0; i < ThumbnailReadAhead::kAhead; ++i) {
+    for (size_t i = 0; i <= ThumbnailReads::kMost; ++i) {
         files.push_back(dir.path(std::to_string(i) + ".png"));
         ASSERT_TRUE(mBitmap::SaveImageFile(files.back(), "png", solid(2, 2, 1, 2, 3)));
     }
     const size_t atWorkBefore = tq::testing::decodersAtWork().size();
-    ThumbnailReadAhead ahead;
-    EXPECT_FALSE(ahead.answered(files[0], "png"));
-    for (size_t i = 1; i < files.size(); ++i) ahead.ask(files[i], "png");
+    ThumbnailReads reads;
+    for (size_t i = 0; i < ThumbnailReads::kMost; ++i) EXPECT_TRUE(reads.ask(int(i) + 1, files[i], "png"));
+    EXPECT_FALSE(reads.ask(int(ThumbnailReads::kMost) + 1, files.back(), "png")) << "one too many";
+    EXPECT_EQ(reads.underWay(), ThumbnailReads::kMost);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        (void)ahead.answered(files[0], "png");
-        return tq::testing::decodersAtWork().size() == atWorkBefore + files.size();
+        reads.look();
+        return tq::testing::decodersAtWork().size() == atWorkBefore + ThumbnailReads::kMost;
     })) << "decoders at work: " << tq::testing::decodersAtWork().size() - atWorkBefore;
+    EXPECT_FALSE(reads.answered(1));
+}
+
+// A file that takes long (its decoder hangs) is overtaken once every file
+// asked after it has been read, and only then; the files after it are
+// taken meanwhile.
+TEST(ThumbnailRender, AReadThatTakesLongIsOvertakenByTheFilesAfterIt)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    tq::testing::HangingDecoders decoders;
+    const char* names[] = {"a-hangs.png", "b.png", "c.png", "d-hangs.png"};
+    for (const char* name : names) ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", solid(3, 2, 1, 2, 3)));
+    ThumbnailReads reads;
+    for (int cell = 1; cell <= 3; ++cell) ASSERT_TRUE(reads.ask(cell, dir.path(names[cell - 1]), "png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        reads.look();
+        return reads.answered(2) && reads.answered(3);
+    }));
+    EXPECT_FALSE(reads.answered(1));
+    EXPECT_TRUE(reads.overtaken(1));
+    EXPECT_FALSE(reads.overtaken(2)) << "read already";
+    EXPECT_FALSE(reads.overtaken(3)) << "nothing asked after it";
+    // A file asked after it that is not read yet: not overtaken by all.
+    ASSERT_TRUE(reads.ask(4, dir.path(names[3]), "png"));
+    reads.look();
+    EXPECT_FALSE(reads.overtaken(1));
+    EXPECT_FALSE(reads.overtaken(4));
+
+    const OpenedPixels b = reads.take(2, dir.path(names[1]), "png");
+    ASSERT_TRUE(b.ok) << b.errorText;
+    EXPECT_EQ(b.pixels.width(), 3);
+    EXPECT_FALSE(reads.asked(2)) << "let go once taken";
+    EXPECT_TRUE(reads.asked(1));
 }
 
 // The file a build shows and those it reads ahead are decoded at once:
@@ -255,18 +292,19 @@ TEST(ThumbnailRender, ReadsAheadShareTheBudget)
     options.decode = "budget-telling";
     DecoderPool pool(options);
     ScopedPictureDecoders placed(pool);
-    constexpr uint64_t kShares = ThumbnailReadAhead::kAhead + 1;
+    constexpr uint64_t kShares = ThumbnailReads::kMost;
     setPictureMemoryBudget(kShares * 1'000'000);
     for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", solid(2, 2, 1, 2, 3)));
 
-    ThumbnailReadAhead ahead;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.answered(dir.path("a.png"), "png"); }));
-    ahead.ask(dir.path("b.png"), "png");
-    for (const char* name : {"a.png", "b.png"}) {
+    ThumbnailReads reads;
+    ASSERT_TRUE(reads.ask(1, dir.path("a.png"), "png"));
+    ASSERT_TRUE(reads.ask(2, dir.path("b.png"), "png"));
+    for (int cell = 1; cell <= 2; ++cell) {
+        const std::string path = dir.path(cell == 1 ? "a.png" : "b.png");
         BitsBuffer thousands;
         int16_t depth = 0;
-        ASSERT_TRUE(ahead.take(dir.path(name), "png", thousands, depth)) << name;
-        EXPECT_EQ(thousands.width(), 1000) << name;
+        ASSERT_TRUE(thumbnailSourceOf(reads.take(cell, path, "png"), "png", thousands, depth)) << path;
+        EXPECT_EQ(thousands.width(), 1000) << path;
     }
     // A thumbnail read on its own has the whole budget.
     BitsBuffer thousands;

@@ -45,22 +45,29 @@ function(tq_object_calls objectsOut callsOut nm archive)
 endfunction()
 
 # The calls that match one of patterns (each a regular expression matched
-# from the start of the demangled call), of those tq_object_calls listed in
-# objects and calls, but for the objects named in passed: a list of
-# "<object>: <call>" items, in the order listed. It reads no variable of its
-# caller's but those handed to it.
+# from the start of the demangled call, its alternatives inside its own
+# parentheses), of those tq_object_calls listed in objects and calls, but
+# for the objects named in passed: a list of "<object>: <call>" items, each
+# once. Each pattern is run over every call at once (list(FILTER)), which
+# keeps a check of a large folder to a fraction of a second however long
+# its lists grow. It reads no variable of its caller's but those handed to
+# it.
 function(tq_calls_matching out objects calls patterns passed)
-  set(matching "")
+  set(items "")
   foreach(object call IN ZIP_LISTS objects calls)
-    if(object IN_LIST passed)
-      continue()
-    endif()
-    foreach(pattern IN LISTS patterns)
-      if(call MATCHES "^${pattern}")
-        list(APPEND matching "${object}: ${call}")
-        break()
+    list(APPEND items "${object}: ${call}")
+  endforeach()
+  set(matching "")
+  foreach(pattern IN LISTS patterns)
+    set(hits "${items}")
+    list(FILTER hits INCLUDE REGEX "^[^:]+: ${pattern}")
+    foreach(hit IN LISTS hits)
+      string(REGEX REPLACE ": .*" "" object "${hit}")
+      if(NOT object IN_LIST passed)
+        list(APPEND matching "${hit}")
       endif()
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES matching)
   set(${out} "${matching}" PARENT_SCOPE)
 endfunction()

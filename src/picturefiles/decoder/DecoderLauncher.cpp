@@ -27,6 +27,9 @@
 #include <set>
 #include <string>
 
+// A function marked [[gnu::noinline]] here makes a call the launcher may
+// make at that function alone (launcherSites in
+// cmake/CheckLauncherReads.cmake): kept out of line, the call stays in it.
 namespace tq::decoders {
 
 namespace {
@@ -46,7 +49,7 @@ std::string& executablePath()
 // Short of memory, the kernel ends the process with the highest score
 // first: a decoder (and the launcher it is forked from, which a read can
 // replace) before the editor and its unsaved documents.
-void offerToTheOutOfMemoryKiller()
+[[gnu::noinline]] void offerToTheOutOfMemoryKiller()
 {
     const int fd = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -108,7 +111,7 @@ std::string launcherExecutableFor(const std::string& decodeName)
     return own.substr(0, own.rfind('/') + 1) + kLauncherExecutable;
 }
 
-void keepOnly(int keep)
+[[gnu::noinline]] void keepOnly(int keep)
 {
     if (keep != kChannel) {
         ::dup2(keep, kChannel);
@@ -117,7 +120,7 @@ void keepOnly(int keep)
     ::syscall(SYS_close_range, unsigned(kChannel + 1), ~0u, 0u);
 }
 
-int processHandle(pid_t pid)
+[[gnu::noinline]] int processHandle(pid_t pid)
 {
 #ifdef SYS_pidfd_open
     const long fd = ::syscall(SYS_pidfd_open, pid, 0);
@@ -134,7 +137,7 @@ std::atomic<bool> handleSignalsFail{false};
 
 void failSignalsThroughHandles(bool fail) { handleSignalsFail = fail; }
 
-bool killThroughHandle(int handle)
+[[gnu::noinline]] bool killThroughHandle(int handle)
 {
 #ifdef SYS_pidfd_send_signal
     // ESRCH: it has ended already, and nothing is left to do.

@@ -1,14 +1,16 @@
 # Pictures are decoded in a decoder process, never in the program's own:
 # outside picturefiles/ no code may have Qt read a picture from a file name
 # or decode one from bytes (a rich text's <img> and a data stream's picture
-# included), nor call a picture library's reader (a folder
-# the include check lets use a library, to write or to make palettes, must
-# not read with it). Qt's calls need no header the include check could
-# refuse (<QImage> and <QIcon> are ordinary headers, and QImage(path) looks
-# like any other constructor), so this check reads what a folder's library
-# calls: run by the build after each folder's library is made, it lists the
-# functions the library's objects call and refuses the ones that read a
-# picture:
+# included), call a picture library's reader, by a name or over memory (a
+# folder the include check lets use a library, to write or to make
+# palettes, must not read with it), nor inflate compressed bytes with zlib,
+# libdeflate or their wrappers. Qt's calls need no header the include check
+# could refuse (<QImage> and <QIcon> are ordinary headers, and QImage(path)
+# looks like any other constructor), and zlib's header is everyone's, so
+# this check reads what a folder's library calls: run by the build after
+# each folder's library is made, it lists the functions the library's
+# objects call and refuses the ones cmake/PictureCalls.cmake names, the
+# list the decoders' launcher is held to as well:
 #
 #   cmake -DARCHIVE=<libtq_folder.a> -DNM=<nm> -DOBJDUMP=<objdump> [-DSHIPPED=...] -P CheckPictureReads.cmake
 #
@@ -24,54 +26,19 @@
 
 cmake_policy(VERSION 3.25)
 
-# The Qt members that read a picture from a file name or decode one from
-# bytes, as nm shows them demangled.
-set(pictureReads
-  "QImage::QImage\\(QString const&"
-  "QImage::load\\("
-  "QImage::loadFromData\\("
-  "QImage::fromData\\("
-  "QPixmap::QPixmap\\(QString const&"
-  "QPixmap::load\\("
-  "QPixmap::loadFromData\\("
-  "QBitmap::QBitmap\\(QString const&"
-  "QIcon::QIcon\\(QString const&"
-  "QIcon::addFile\\("
-  "QImageReader::"
-  "QMovie::"
-  "QPicture::load\\("
-  "QClipboard::image\\("
-  "QClipboard::pixmap\\("
-  "QMimeData::imageData\\("
-  # Rich text: a document that reads HTML or Markdown loads the pictures
-  # its <img> names with Qt's readers, from a file or a data: URL.
-  "QTextDocument::(setHtml|setMarkdown|loadResource)\\("
-  "QTextDocumentFragment::from(Html|Markdown)\\("
-  "QTextEdit::QTextEdit\\(QString const&"
-  "QTextEdit::(setHtml|insertHtml|setMarkdown|setText|loadResource)\\("
-  "QTextBrowser::"
-  "QTextCursor::(insertHtml|insertMarkdown)\\("
-  "QTextCursor::insertImage\\((QString|QTextImageFormat) const&"
-  "QPlainTextEdit::appendHtml\\("
-  "QGraphicsTextItem::setHtml\\("
-  # The libraries' readers.
-  "FreeImage_(Load|Open|GetFileType|Validate)"
-  "il(Load|Determine|IsValid)"
-  "DGif"
-  "TIFF(Open|ClientOpen|FdOpen|Read)"
-  "png_(read|create_read_struct)"
-  "jpeg_(CreateDecompress|read|start_decompress)")
+# Every call that decodes a picture, from a name, from bytes or from a
+# data stream, and every call that inflates compressed bytes: the one list
+# both this check and the launcher's read (cmake/PictureCalls.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/PictureCalls.cmake)
+set(pictureReads ${tqPictureReadsByName} ${tqPictureReadsFromBytes} ${tqDecompressions})
 
-# A picture read from a data stream is decoded as it is read; a brush, a
-# cursor or a variant may carry one. A variant made of a picture
-# (QVariant::fromValue(image), as the clipboard hands one over) makes its
-# type's stream reader too, which only a variant read from a stream runs:
-# a reference from that reader alone (QtPrivate::QDataStreamOperatorForType)
-# is no read, so these are judged on the relocations of the code that makes
-# each call (objdump -r), once nm has found one.
-set(streamReads
-  "operator>>\\(QDataStream&, (QImage|QPixmap|QBitmap|QIcon|QBrush|QCursor|QVariant)&\\)"
-  "QVariant::load\\(")
+# A variant made of a picture (QVariant::fromValue(image), as the clipboard
+# hands one over) makes its type's stream reader too, which only a variant
+# read from a stream runs: a reference from that reader alone
+# (QtPrivate::QDataStreamOperatorForType) is no read, so the stream reads
+# are judged on the relocations of the code that makes each call
+# (objdump -r), once nm has found one.
+set(streamReads ${tqPictureStreamReads})
 
 # Object files that read one of the program's shipped resources by name:
 # "<object file name>: <the resource it reads>" (a test names its own in
@@ -93,9 +60,9 @@ foreach(entry IN LISTS shippedPictureReaders)
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ObjectListing.cmake)
-tq_object_calls(objects calls ${NM} ${ARCHIVE})
-tq_calls_matching(reads "${objects}" "${calls}" "${pictureReads}" "${allowedObjects}")
-tq_calls_matching(streamCalls "${objects}" "${calls}" "${streamReads}" "${allowedObjects}")
+tq_object_calls(calls ${NM} ${ARCHIVE})
+tq_calls_matching(reads "${calls}" "${pictureReads}" "${allowedObjects}")
+tq_calls_matching(streamCalls "${calls}" "${streamReads}" "${allowedObjects}")
 set(found "")
 foreach(read IN LISTS reads)
   string(APPEND found "\n  ${read}")
@@ -133,8 +100,10 @@ if(found)
   file(REMOVE ${ARCHIVE})
   get_filename_component(name ${ARCHIVE} NAME)
   message(FATAL_ERROR "\n${name} reads a picture itself. A picture is read by readPicture "
-    "(picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process; pixels the program already "
-    "holds become a QImage through platform/QtImage.h; text is shown as plain text "
-    "(platform/PlainText.h, a document's setPlainText), never as HTML or Markdown. A shipped resource "
-    "read by name is listed in cmake/CheckPictureReads.cmake:${found}\n")
+    "(picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process, from a file or from "
+    "bytes the program holds (pictureBytesRequest); pixels the program already holds become a QImage "
+    "through platform/QtImage.h; compressed bytes are inflated only by a decoder, in picturefiles/; text "
+    "is shown as plain text (platform/PlainText.h, a document's setPlainText), never as HTML or Markdown. "
+    "The calls refused are listed in cmake/PictureCalls.cmake; a shipped resource read by name is listed "
+    "in cmake/CheckPictureReads.cmake:${found}\n")
 endif()

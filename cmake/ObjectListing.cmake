@@ -22,45 +22,46 @@ function(tq_listing_lines out)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# The calls the objects of an archive (or one object) make, demangled: two
-# lists of the same length, the object file's name and the member called.
-function(tq_object_calls objectsOut callsOut nm archive)
+# The calls the objects of an archive (or one object) make, demangled: a
+# list of "<object file's name>: <member called>" items, in nm's order.
+# Whole-list operations only: a library of a large folder lists tens of
+# thousands of calls, and appending them one at a time costs the build
+# seconds.
+function(tq_object_calls out nm archive)
   tq_listing_lines(lines ${nm} -A -C --undefined-only ${archive})
-  set(objects "")
-  set(calls "")
-  foreach(line IN LISTS lines)
-    # "libtq_folder.a:Object.cpp.o:        U Member(arguments)", or for an
-    # object alone "path/Object.cpp.o:        U Member(arguments)".
-    if(NOT line MATCHES "^(.*):[ \t]+U (.*)$")
-      continue()
-    endif()
-    set(call "${CMAKE_MATCH_2}")
-    string(REGEX REPLACE "^.*:" "" object "${CMAKE_MATCH_1}")
-    get_filename_component(object "${object}" NAME)
-    list(APPEND objects "${object}")
-    list(APPEND calls "${call}")
-  endforeach()
-  set(${objectsOut} "${objects}" PARENT_SCOPE)
-  set(${callsOut} "${calls}" PARENT_SCOPE)
+  # "libtq_folder.a:Object.cpp.o:        U Member(arguments)", or for an
+  # object alone "path/Object.cpp.o:        U Member(arguments)".
+  list(FILTER lines INCLUDE REGEX ":[ \t]+U ")
+  list(TRANSFORM lines REPLACE "^(.*[:/])?([^:/]*):[ \t]+U " "\\2: ")
+  set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# The calls that match one of patterns (each a regular expression matched
-# from the start of the demangled call), of those tq_object_calls listed in
-# objects and calls, but for the objects named in passed: a list of
-# "<object>: <call>" items, in the order listed. It reads no variable of its
-# caller's but those handed to it.
-function(tq_calls_matching out objects calls patterns passed)
+# The objects named in items (tq_object_calls's), each once.
+function(tq_objects_of out items)
+  list(TRANSFORM items REPLACE ": .*$" "")
+  list(REMOVE_DUPLICATES items)
+  set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
+# The items of tq_object_calls whose call matches one of patterns (each a
+# regular expression matched from the start of the demangled call, its
+# alternatives inside its own parentheses), but for the objects named in
+# passed: a list of "<object>: <call>" items, each once. Each pattern is run
+# over every call at once (list(FILTER)), which keeps a check of a large
+# folder to a fraction of a second however long its lists grow. It reads no
+# variable of its caller's but those handed to it.
+function(tq_calls_matching out items patterns passed)
   set(matching "")
-  foreach(object call IN ZIP_LISTS objects calls)
-    if(object IN_LIST passed)
-      continue()
-    endif()
-    foreach(pattern IN LISTS patterns)
-      if(call MATCHES "^${pattern}")
-        list(APPEND matching "${object}: ${call}")
-        break()
+  foreach(pattern IN LISTS patterns)
+    set(hits "${items}")
+    list(FILTER hits INCLUDE REGEX "^[^:]+: ${pattern}")
+    foreach(hit IN LISTS hits)
+      string(REGEX REPLACE ": .*" "" object "${hit}")
+      if(NOT object IN_LIST passed)
+        list(APPEND matching "${hit}")
       endif()
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES matching)
   set(${out} "${matching}" PARENT_SCOPE)
 endfunction()

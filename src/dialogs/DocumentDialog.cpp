@@ -2,7 +2,6 @@
 
 #include "dialogs/GeometryChange.h"
 #include "documentwindow/fImage.h"
-#include "filters/DocumentCommands.h"
 #include "platform/Ports.h"
 
 #include <new>
@@ -25,8 +24,7 @@ std::optional<std::string> askForFile(bool save, const std::string& title, const
     return answer->path;
 }
 
-void applyEngineStep(const DocumentRef& target, const std::string& label,
-                     const std::function<FilterResult(cBitFilter& engine)>& compute)
+void applyEngineStep(const DocumentRef& target, const std::string& label, const DocumentHalf& half)
 {
     platform::DoEvents();
 
@@ -35,7 +33,7 @@ void applyEngineStep(const DocumentRef& target, const std::string& label,
     EngineHost* host = engineHost();
     if (!doc || !doc->PictureExists() || !host) return;
     try {
-        runOnDocument(doc->document(), host->engine(), compute, *doc, label);
+        half(doc->document(), host->engine(), *doc, label);
     } catch (const std::bad_alloc&) {
         reportGeometryFailure(GeometryOutcome::NoMemory);
     }

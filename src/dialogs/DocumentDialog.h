@@ -18,6 +18,9 @@
 
 namespace tq {
 
+class Document;
+class ProgressSink;
+
 // Shows the main window's dialog of this kind for the active document,
 // application-modal, making it at its first opening; returns at once (the
 // dialog's own OK does the work). The dialog, or nullptr without a main
@@ -44,13 +47,17 @@ Dialog* showOwnedDialog()
 std::optional<std::string> askForFile(bool save, const std::string& title, const std::string& filter,
                                       const std::string& folder, const std::string& fileName = {});
 
+// A command's document half, as the palette and kernel dialogs' OK runs it:
+// the document, the engine, where the work reports how far it got and the
+// step's label; true when the document changed.
+using DocumentHalf =
+    std::function<bool(Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label)>;
+
 // The end of such a dialog's OK, once it has left the screen: pending
 // messages run once; then, when the document is still open with a picture,
-// compute runs on the shared engine over it (runOnDocument, its progress in
-// the document's bar). A result becomes the document's pixels as one undo
-// step labelled `label`; no result changes nothing and records no step.
-// Running out of memory is reported.
-void applyEngineStep(const DocumentRef& target, const std::string& label,
-                     const std::function<FilterResult(cBitFilter& engine)>& compute);
+// the document half runs on the shared engine over it, its progress in the
+// document's bar, its step labelled `label`. Running out of memory is
+// reported.
+void applyEngineStep(const DocumentRef& target, const std::string& label, const DocumentHalf& half);
 
 } // namespace tq

@@ -3,6 +3,7 @@
 #include "platform/PlainText.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
+#include "dialogs/PaletteApply.h"
 #include "core/Numeric.h"
 #include "widgets/NumericBoxes.h"
 #include "program/SkippedStep.h"
@@ -516,7 +517,9 @@ void fPaletteApply::cmdOK_Click()
     accept();
     // An empty palette maps nothing and records no step.
     applyEngineStep(target_, kApplyPaletteStep,
-                    [](cBitFilter& engine) { return engine.PaletteApply(CurrentPalette()); });
+                    [](Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label) {
+                        return applyPalette(doc, engine, CurrentPalette(), progress, label);
+                    });
 }
 
 void fPaletteApply::cmdCancel_Click() { reject(); }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DocumentDialog.h"
+#include "dialogs/UserFilterApply.h"
 #include "core/Numeric.h"
 #include "filters/UserFilterFile.h"
 #include "filters/cBitFilter.h"
@@ -376,10 +377,10 @@ void fUserFilter::cmdOK_Click()
     const bool keepMargins = chkKeepMargins->isChecked();
     accept();
     // A kernel the engine refuses changes nothing and records no step.
-    applyEngineStep(target_, kUserFilterStep, [&](cBitFilter& engine) {
-        return engine.MaskFilter(record.Mask, record.Weight, record.rFactor, record.gFactor, record.bFactor,
-                                 keepMargins);
-    });
+    applyEngineStep(target_, kUserFilterStep,
+                    [&](Document& doc, cBitFilter& engine, ProgressSink& progress, const std::string& label) {
+                        return applyUserFilter(doc, engine, record, keepMargins, progress, label);
+                    });
 }
 
 void fUserFilter::cmdCancel_Click() { reject(); }

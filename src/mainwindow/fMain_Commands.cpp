@@ -21,6 +21,8 @@
 #include "documentwindow/fImage.h"
 #include "documentwindow/PictureRoutines.h"
 #include "filters/DocumentCommands.h"
+#include "filters/NewCopy.h"
+#include "filters/QualityZoom.h"
 #include "filters/SelectionCommands.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/OpenDocument.h"
@@ -31,7 +33,6 @@
 #include "tools/ClipCommands.h"
 #include "toolwindows/ToolWindows.h"
 
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -43,13 +44,6 @@ constexpr const char* kSelectionsFolder = "Selections";
 constexpr const char* kSelectionFilter = "Selection Files (*.qsf)|*.qsf";
 constexpr const char* kSelectionNotLoaded = "This file holds no selection that can be loaded (damaged or too large).";
 constexpr const char* kSelectionNotSaved = "The selection could not be saved.";
-
-bool validSide(int64_t side) { return side >= 1 && side <= kMaxPictureSide; }
-
-// The engine's region for a document: its selection, or the whole picture
-// when nothing is selected.
-void mirrorRegion(cBitFilter& engine, const Document& doc) { engine.setBitsRegion(doc.BitsRegion.walkRegion()); }
-
 
 // The Selections folder under the program folder (or among the user's own
 // files), made when missing.
@@ -84,19 +78,6 @@ void showOutline(fImage& window)
     else
         window.StartTimer();
 }
-
-struct QualitySize {
-    const char* key;
-    int16_t Factor;
-    bool ZoomIn;
-    bool Alias;
-};
-constexpr QualitySize kQualitySizes[] = {
-    {"50", 2, false, false}, {"33", 3, false, false}, {"25", 4, false, false}, {"20", 5, false, false},
-    {"15", 7, false, false}, {"10", 9, false, false}, {"ORIGINAL", 1, false, false},
-    {"2x", 2, true, true},   {"3x", 3, true, true},   {"4x", 4, true, true},   {"5x", 5, true, true},
-    {"x2", 2, false, true},  {"x3", 3, false, true},  {"x4", 4, false, true},  {"x5", 5, false, true},
-};
 
 struct Rotation {
     const char* key;
@@ -137,26 +118,25 @@ void fMain::cmdRedo(const CommandCall& call)
     if (doc->document().RedoBits()) SaveUndoOnNudge() = true;
 }
 
-// "CREATENEWCOPY": the pixels and the selection go straight into the new
-// window; the user's clipboard is never used for it.
+// "CREATENEWCOPY": the document half (filters/NewCopy.h) fills the new
+// window's document with the pixels and the selection, straight from the
+// source; the window is named after the source and shown before the copy
+// records its first step.
 void fMain::cmdCreateNewCopy(const CommandCall& call)
 {
     fImage* source = call.doc;
     if (!source || !source->PictureExists()) return;
-    // The new window copies the pixels once, straight from the source.
-    const BitsBuffer& pixels = source->Bits();
-    const Region* selection = source->BitsRegion.Region();
     fImage* copy = CreateDocumentWindow(*this, NewDocument{[&](fImage& d) {
-                                                               if (!d.TakeNewPicture(pixels)) return false;
-                                                               d.BitsRegion.setRegion(selection);
+                                                               if (!takeCopyOf(d.document(), source->document()))
+                                                                   return false;
+                                                               d.showNewPicture();
                                                                return true;
                                                            },
                                                            source->Tag, {}});
     if (!copy) return;
     // Its activation gave the engine its pixels and the region as it stood
     // then; the region is the copied selection now.
-    mirrorRegion(cFilter, copy->document());
-    copy->document().SaveUndoBits(call.label);
+    startNewCopy(copy->document(), cFilter, call.label);
 }
 
 void fMain::cmdCopyImageToClipboard(const CommandCall& call)
@@ -297,12 +277,10 @@ void fMain::cmdViewZoom(const CommandCall& call)
 
 void fMain::cmdQualitySize(const CommandCall& call)
 {
-    for (const QualitySize& q : kQualitySizes) {
-        if (call.key != q.key) continue;
-        if (call.key == "ORIGINAL" && call.doc) call.doc->setZoomFactor(1);
-        ZoomImage(call.doc, q.Factor, q.ZoomIn, q.Alias, call.label);
-        return;
-    }
+    const QualityZoom* zoom = findQualityZoom(call.key);
+    if (!zoom) return;
+    if (call.key == "ORIGINAL" && call.doc) call.doc->setZoomFactor(1);
+    ZoomImage(call.doc, zoom->Factor, zoom->ZoomIn, zoom->Alias, call.label);
 }
 
 void fMain::cmdRotation(const CommandCall& call)
@@ -314,60 +292,25 @@ void fMain::cmdRotation(const CommandCall& call)
         }
 }
 
+// The document half is zoomPicture (filters/QualityZoom.h); the window
+// shows the picture at its own size, is held from painting the work, lays
+// itself out for the new size and keeps the mark of a run of zooms.
 void fMain::ZoomImage(fImage* doc, int16_t Factor, bool ZoomIn, bool Alias, const std::string& label)
 {
     if (!doc || !doc->PictureExists()) return;
-    Document& picture = doc->document();
     doc->setZoomFactor(1);
-
-    // A zoom right after a zoom of this document starts again from the
-    // picture before the first one (the window shows the step it steps
-    // back to).
-    const bool steppedBack = doc->image_is_zoomed && picture.UndoBits();
-    keepEngineInStep(picture);
-
-    const int64_t W = cFilter.BitsWidth();
-    const int64_t H = cFilter.BitsHeight();
-    int64_t newW = 0, newH = 0;
-    if (Factor >= 1) {
-        if (ZoomIn) {
-            newW = W * Factor;
-            newH = H * Factor;
-        } else {
-            newW = static_cast<int64_t>(std::nearbyint(static_cast<double>(W) / Factor));
-            newH = static_cast<int64_t>(std::nearbyint(static_cast<double>(H) / Factor));
-        }
-    }
-    // A side below 1 or above the largest one is refused: no step, and the
-    // zoom that was stepped back over is shown again.
-    const auto refuse = [&] {
-        cFilter.shareBits(picture.Bits());
-        mirrorRegion(cFilter, picture);
-        if (steppedBack) picture.RedoBits();
-    };
-    if (!validSide(newW) || !validSide(newH)) {
-        refuse();
-        return;
-    }
-    if (!mayMakePicture(newW, newH)) {
-        refuse();
-        return;
-    }
+    const QualityZoom zoom{"", Factor, ZoomIn, Alias};
+    const ZoomRun run = doc->image_is_zoomed ? ZoomRun::Continues : ZoomRun::Starts;
 
     // The intermediate picture is never painted.
     doc->setUpdatesEnabled(false);
-    const bool resized = Alias ? cFilter.BitsResample(cFilter.Bits(), int32_t(newW), int32_t(newH))
-                               : cFilter.BitsResize(cFilter.Bits(), int32_t(newW), int32_t(newH));
-    const bool taken = resized && picture.TakeNewPicture(cFilter.Bits());
-    if (taken) doc->showNewPicture();
+    const ZoomOutcome outcome = zoomPicture(doc->document(), cFilter, zoom, run, *doc, label);
+    if (outcome.kind == ZoomOutcome::Done) doc->showNewPicture();
     doc->setUpdatesEnabled(true);
-    if (!taken) {
-        refuse();
-        return;
-    }
-    cFilter.setBitsRegion(picture.BitsRegion.RegionMain());
-    Update(picture, Repaint::OnCanvasAlready, UndoStep::Record, label);
-    doc->ShowSizePanel();
+    // A side below 1 or above the largest one is refused quietly; a picture
+    // beyond the memory budget is named.
+    if (outcome.kind == ZoomOutcome::OverBudget) tellPictureTooLarge(outcome.width, outcome.height);
+    if (outcome.kind != ZoomOutcome::Done) return;
     doc->image_is_zoomed = true;
 }
 

@@ -35,6 +35,9 @@
 #error "TQ_INSTALLED_LAUNCHER_FOLDER: the build sets it for this file"
 #endif
 
+// A function marked [[gnu::noinline]] here makes a call the launcher may
+// make at that function alone (launcherSites in
+// cmake/CheckLauncherReads.cmake): kept out of line, the call stays in it.
 namespace tq::decoders {
 
 namespace {
@@ -56,7 +59,7 @@ std::string& executablePath()
 // Short of memory, the kernel ends the process with the highest score
 // first: a decoder (and the launcher it is forked from, which a read can
 // replace) before the editor and its unsaved documents.
-void offerToTheOutOfMemoryKiller()
+[[gnu::noinline]] void offerToTheOutOfMemoryKiller()
 {
     const int fd = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -129,7 +132,7 @@ std::string leanLauncherFor(const std::string& executable)
     return folder + kInstalledLauncherFolder + "/" + kLauncherExecutable;
 }
 
-void keepOnly(int keep)
+[[gnu::noinline]] void keepOnly(int keep)
 {
     if (keep != kChannel) {
         ::dup2(keep, kChannel);
@@ -138,7 +141,7 @@ void keepOnly(int keep)
     ::syscall(SYS_close_range, unsigned(kChannel + 1), ~0u, 0u);
 }
 
-int processHandle(pid_t pid)
+[[gnu::noinline]] int processHandle(pid_t pid)
 {
 #ifdef SYS_pidfd_open
     const long fd = ::syscall(SYS_pidfd_open, pid, 0);
@@ -155,7 +158,7 @@ std::atomic<bool> handleSignalsFail{false};
 
 void failSignalsThroughHandles(bool fail) { handleSignalsFail = fail; }
 
-bool killThroughHandle(int handle)
+[[gnu::noinline]] bool killThroughHandle(int handle)
 {
 #ifdef SYS_pidfd_send_signal
     // ESRCH: it has ended already, and nothing is left to do.

@@ -24,6 +24,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
+// A function marked [[gnu::noinline]] here makes a call the launcher may
+// make at that function alone (launcherSites in
+// cmake/CheckLauncherReads.cmake): kept out of line, the call stays in it.
 namespace tq {
 
 using decoders::kBudgetsADecodeNeeds;
@@ -133,7 +136,7 @@ namespace {
 
 // A decoder run by the superuser keeps no capability, so that no limit it
 // was given can be raised.
-void dropCapabilities()
+[[gnu::noinline]] void dropCapabilities()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
@@ -157,7 +160,7 @@ struct LandlockRules {
 // A ruleset of no access to the file system by name at all, and where the
 // kernel knows them, no TCP and no abstract socket or signal outside the
 // process; -1 where the kernel has no Landlock.
-int landlockRuleset()
+[[gnu::noinline]] int landlockRuleset()
 {
 #if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
@@ -321,7 +324,7 @@ std::vector<sock_filter> allowListFor(const CompiledAllowList& list, pid_t self)
 
 pid_t allowListCompiledBy() { return compiledBy; }
 
-uint64_t addressSpaceNow()
+[[gnu::noinline]] uint64_t addressSpaceNow()
 {
     std::FILE* f = std::fopen("/proc/self/statm", "re");
     if (!f) return 0;
@@ -365,7 +368,7 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
     return c;
 }
 
-bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
+[[gnu::noinline]] bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
                     uint64_t firstSeconds, uint64_t mostSeconds)
 {
     // Under a limit of the program's own that is less than a decode within

@@ -72,7 +72,7 @@ namespace tq {
 
 // The address space the calling process holds now; 0 when it cannot be read.
 // It opens /proc/self/statm by its name, so a decoder asks it only before it
-// confines itself (cmake/CheckLauncherReads.cmake allows this one call).
+// confines itself (cmake/CheckLauncherReads.cmake allows its call here alone).
 uint64_t addressSpaceNow();
 // The limit on the address space the calling process runs under (its soft
 // limit: a user's `ulimit -v`); UINT64_MAX for none.

@@ -11,6 +11,9 @@
 #include <climits>
 #include <string>
 
+// A function marked [[gnu::noinline]] here makes a call the launcher may
+// make at that function alone (launcherSites in
+// cmake/CheckLauncherReads.cmake): kept out of line, the call stays in it.
 namespace tq::decoders {
 
 namespace {
@@ -34,7 +37,7 @@ void findPlatformReaderModule()
 
 bool needsPlatformReader(const PictureRequest& request) { return mayDecodeThroughPlatformLoader(pictureFormats(), request); }
 
-bool holdPlatformReader()
+[[gnu::noinline]] bool holdPlatformReader()
 {
     if (platformReader()) return true;
     if (modulePath().empty()) return false;

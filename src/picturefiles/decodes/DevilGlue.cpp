@@ -14,6 +14,9 @@
 #include <new>
 #include <vector>
 
+// A function marked [[gnu::noinline]] here makes a call the launcher may
+// make at that function alone (launcherSites in
+// cmake/CheckLauncherReads.cmake): kept out of line, the call stays in it.
 namespace tq {
 
 // DevIL is started once; it overwrites its output files (the temporary file
@@ -40,7 +43,7 @@ namespace {
 // the bytes it was handed, whatever the name, so that its by-name loader
 // (which chooses the reader by the extension, or the content) never
 // reaches the file system (which is why cmake/CheckLauncherReads.cmake lets
-// this object call ilLoadImage). One set of bytes at a time (DevIL's state
+// loadThroughDevIL call ilLoadImage). One set of bytes at a time (DevIL's state
 // is one of its own anyway).
 ByteView devilInput;
 struct DevilCursor {
@@ -82,7 +85,7 @@ ILint ILAPIENTRY devilTellRead(ILHANDLE handle) { return ILint(static_cast<Devil
 
 // Reads the bytes through DevIL and hands them to FreeImage as a BMP, made
 // in memory: the decoder process that runs this may not write files.
-FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRefusal& refusal)
+[[gnu::noinline]] FIBITMAP* loadThroughDevIL(ByteView file, const std::string& fileName, PictureRefusal& refusal)
 {
     initDevIL();
     FIBITMAP* dib = nullptr;

@@ -1,5 +1,6 @@
 // The libraries' readers over bytes, a handle or callbacks, and Qt's over a
 // buffer: none opens a file.
+// names: FreeImage_LoadFromMemory\n
 #include <FreeImage.h>
 #include <QBuffer>
 #include <QByteArray>

@@ -291,7 +291,7 @@ QImage smallPicture()
     return img;
 }
 
-TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
+TEST(MovedInstall, FindsItsLauncherAndKeepsItsFilesAmongTheUsers)
 {
     TempFolder folder("tq-moved-install");
     const fs::path stage = folder / "stage";
@@ -303,7 +303,8 @@ TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
     fs::rename(stage / "opt/talvex-quarlend", moved);
     // tq-drive stands in for the program, which reads no command line:
     // placed where the program is, it starts the decoders' launcher as the
-    // program does, from the executable's own folder.
+    // program does, from the executable's own folder, and keeps its files
+    // by the program's rule for that folder.
     ASSERT_FALSE(fs::exists(moved / "bin/talvex-quarlend-decoders"));
     fs::copy_file(TQ_DRIVE_PATH, moved / "bin/tq-drive");
     struct Writable {
@@ -332,7 +333,7 @@ TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
         const fs::path out = folder / (std::string("out-") + format + ".bmp");
         ASSERT_TRUE(picture.save(QString::fromStdString(in.string()), format));
         const Ran ran = run((moved / "bin/tq-drive").string(),
-                            {QStringLiteral("--program-folder"), QString::fromStdString((folder / "program").string()),
+                            {QStringLiteral("--executable-folder"), QString::fromStdString((moved / "bin").string()),
                              QStringLiteral("--open"), QString::fromStdString(in.string()), QStringLiteral("--key"),
                              QStringLiteral("INVERT"), QStringLiteral("--key"), QStringLiteral("FLIPH"),
                              QStringLiteral("--key"), QStringLiteral("UNDO"), QStringLiteral("--key"),
@@ -350,6 +351,12 @@ TEST(MovedInstall, FindsItsLauncherInLibexecAndDecodes)
                 ASSERT_EQ(qBlue(now), 255 - qBlue(was)) << x << "," << y;
             }
     }
+    // Nothing was written into the install: the snapshots were kept among
+    // the user's own files and are gone, the settings are there.
+    const fs::path cache = folder / "user/XDG_CACHE_HOME/talvex-quarlend/Temp";
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_TRUE(fs::is_empty(cache)) << "a snapshot was left";
+    EXPECT_TRUE(fs::is_regular_file(folder / "user/XDG_CONFIG_HOME/talvex-quarlend/tqStart.up"));
 }
 
 } // namespace

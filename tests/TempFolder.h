@@ -1,14 +1,18 @@
 // A folder of the test's own inside the system's temporary folder (TMPDIR,
 // or /tmp), removed with everything in it when the object goes, so also
 // when an assertion ends the test half-way. Links inside it are removed,
-// never followed.
+// never followed. Beside it, what a test looks at in the folders it made.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace tq::testing {
 
@@ -39,5 +43,22 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The permission bits of p itself (a link's own); 0 when it is not there.
+inline mode_t modeOf(const std::filesystem::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The names in folder, sorted; none when it cannot be read.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace tq::testing

@@ -30,20 +30,8 @@ namespace fs = std::filesystem;
 namespace tq {
 namespace {
 
-mode_t modeOf(const fs::path& p)
-{
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::modeOf;
+using testing::namesIn;
 
 // An installed copy under a prefix whose bin the user may not write, a
 // home, and the XDG folders in folders of the test's own that do not exist

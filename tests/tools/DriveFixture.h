@@ -44,6 +44,14 @@ protected:
     DriveRun drive(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                    const std::function<void()>& inChild = {})
     {
+        return driveWith(QStringLiteral(TQ_DRIVE_PATH), args, env, inChild);
+    }
+    // The same through the driver at `driver` (a copy laid out as an
+    // install lays out the program).
+    DriveRun driveWith(const QString& driver, const QStringList& args,
+                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                       const std::function<void()>& inChild = {})
+    {
         QProcess p;
         p.setProcessEnvironment(env);
         // The driver starts as a shell starts the program, whatever this
@@ -55,7 +63,7 @@ protected:
         });
         QStringList all = {"--program-folder", dir.filePath("program")};
         all += args;
-        p.start(QStringLiteral(TQ_DRIVE_PATH), all);
+        p.start(driver, all);
         EXPECT_TRUE(p.waitForFinished(120000));
         if (p.state() != QProcess::NotRunning) {
             p.kill();

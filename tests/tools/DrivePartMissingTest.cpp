@@ -33,19 +33,6 @@ protected:
         if (!module.empty()) fs::copy_file(module, to / kPlatformReaderModule);
         return (to / "tq-drive").string();
     }
-
-    DriveRun driveInstalled(const std::string& driver, const QString& picture)
-    {
-        QProcess p;
-        p.start(QString::fromStdString(driver), {"--program-folder", dir.filePath("program"), "--open", picture});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                        QString::fromLocal8Bit(p.readAllStandardError()).toStdString()};
-    }
 };
 
 // A library of another program's, which has no entry of the reader's:
@@ -83,10 +70,10 @@ TEST_F(DrivePartMissing, APictureOfThePlatformsReaderNamesThePartMissing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string driver = install(c.module);
-        const DriveRun bitmap = driveInstalled(driver, path("in.bmp"));
+        const DriveRun bitmap = driveWith(QString::fromStdString(driver), {"--open", path("in.bmp")});
         EXPECT_EQ(bitmap.exitCode, 1);
         EXPECT_NE(bitmap.err.find(partMissingText(kPlatformReaderModule)), std::string::npos) << bitmap.err;
-        const DriveRun png = driveInstalled(driver, path("in.png"));
+        const DriveRun png = driveWith(QString::fromStdString(driver), {"--open", path("in.png")});
         EXPECT_EQ(png.exitCode, 0) << png.err;
         fs::remove_all(path("install").toStdString());
     }

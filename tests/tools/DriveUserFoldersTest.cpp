@@ -32,19 +32,8 @@ namespace fs = std::filesystem;
 namespace tq {
 namespace {
 
-mode_t modeOf(const fs::path& p)
-{
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
-    return names;
-}
+using testing::modeOf;
+using testing::namesIn;
 
 QByteArray bytesOf(const QString& file)
 {

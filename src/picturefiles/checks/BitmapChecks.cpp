@@ -254,6 +254,31 @@ bool pxrLengthSound(ByteView b)
     return 1024 + uint64_t(w) * h * channels <= b.size();
 }
 
+namespace {
+
+constexpr size_t kRawHead = 14;
+
+} // namespace
+
+std::optional<PictureSize> rawSides(ByteView b)
+{
+    if (b.size() < kRawHead) return std::nullopt;
+    return PictureSize{int64_t(getLE32(&b[0])), int64_t(getLE32(&b[4]))};
+}
+
+bool rawLengthSound(ByteView b)
+{
+    if (b.size() < kRawHead) return false;
+    const uint64_t w = getLE32(&b[0]), h = getLE32(&b[4]), depth = getLE32(&b[8]);
+    const uint64_t pixelBytes = b[12], channelBytes = b[13];
+    if (!sideOk(w) || !sideOk(h) || depth == 0) return false;
+    if (pixelBytes == 0 || pixelBytes > 4 || (channelBytes != 1 && channelBytes != 2 && channelBytes != 4)) return false;
+    // A plane is at most 32767 x 32767 x 16 bytes, which cannot wrap; the
+    // planes are counted by division so that their product cannot either.
+    const uint64_t plane = w * h * pixelBytes * channelBytes;
+    return depth <= (b.size() - kRawHead) / plane;
+}
+
 bool bmpStructureSound(ByteView b)
 {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;

@@ -16,6 +16,7 @@ std::optional<PictureSize> tgaSides(ByteView bytes);
 std::optional<PictureSize> rasSides(ByteView bytes);
 std::optional<PictureSize> wbmpSides(ByteView bytes);
 std::optional<PictureSize> pxrSides(ByteView bytes);
+std::optional<PictureSize> rawSides(ByteView bytes);   // DevIL's raw data
 // A Windows bitmap's ("BM"): its info header's, a height below zero (rows
 // top-down) taken as its size; an OS/2 core header's 16-bit sides.
 std::optional<PictureSize> bmpSides(ByteView bytes);
@@ -32,6 +33,11 @@ bool rasLengthSound(ByteView bytes);    // Sun raster
 bool wbmpLengthSound(ByteView bytes);   // wireless bitmap
 bool pxrLengthSound(ByteView bytes);    // Pixar picture
 bool pnmLengthSound(ByteView bytes);    // binary pbm, pgm, ppm; the text ones' sides only
+// DevIL's raw data: width, height and depth (32-bit little-endian), bytes
+// a pixel and bytes a channel, then every byte they call for. Its reader
+// takes the header's word for the work it does, so a file of a few bytes
+// claiming billions of pixels would keep it busy for minutes.
+bool rawLengthSound(ByteView bytes);
 // Targa: header, colour map and pixels, run-length packets walked to
 // exactly w x h pixels.
 bool tgaStructureSound(ByteView bytes);

@@ -8,6 +8,7 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
+#include "picturefiles/checks/BitmapChecks.h"
 #include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/checks/TiffChecks.h"
 
@@ -256,6 +257,7 @@ TEST(OpenPicture, AHeaderClaimingASideBeyondTheLimitIsNamedInEveryFormat)
         {"wbmp", wbmp, 5},
         {"pix", be16At(pixFile(7, 5), 0), 5},
         {"pxr", le16At(pxrFile(7, 5), 418), 5},
+        {"raw", le32At(Bytes{7, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 1, 1}, 0), 5},
         {"pic", be16At(picFile(7, 5), 92), 5},
         {"wal", le32At(walFile(16, 8), 32), 8},
         {"mdl", le32At(mdlFile(8, 4), 244 + 68), 4},
@@ -548,6 +550,46 @@ TEST(OpenPicture, CutShortFilesOfCheckedFormatsAreRefused)
         EXPECT_FALSE(decodedPicture(path, f.ext).ok) << f.ext;
     }
     EXPECT_EQ(tried, 20);
+}
+
+// DevIL's raw data holds every byte its header calls for, and its reader
+// works by the header's word: a file of a few bytes claiming a huge
+// picture kept it busy for minutes. Such a file is refused before DevIL
+// sees it, as is one cut short; the program's own raw file passes the
+// check (DevIL's reader still makes nothing of it).
+TEST(OpenPicture, RawDataIsHeldToTheBytesItsHeaderCallsFor)
+{
+    PictureTempDir dir;
+    ASSERT_TRUE(mBitmap::SaveImageFile(dir.path("r.raw"), "raw", makePicture(5, 3)));
+    const Bytes sound = readFile(dir.path("r.raw"));
+    ASSERT_EQ(sound.size(), 14u + 5 * 3 * 3);   // the head, then 5 x 3 pixels of 3 bytes
+    const auto with = [&sound](size_t at, uint8_t v) {
+        Bytes b = sound;
+        b[at] = v;
+        return b;
+    };
+    // A fuzzer's input: its header claims 0x736E6369 x 0x66696C0D pixels.
+    const Bytes claiming = {0x69, 0x63, 0x6E, 0x73, 0x0D, 0x6C, 0x69, 0x66, 0x0A, 0x0A, 0x1A, 0x0A, 0x99, 0x99,
+                            0x99, 0x99, 0x99, 0x99, 0x99, 0x99};
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool sound;
+    } cases[] = {
+        {"as written", sound, true},
+        {"a byte short", Bytes(sound.begin(), sound.end() - 1), false},
+        {"the head alone", Bytes(sound.begin(), sound.begin() + 14), false},
+        {"two planes deep", with(8, 2), false},
+        {"no planes", with(8, 0), false},
+        {"three bytes a channel", with(13, 3), false},
+        {"a huge picture claimed", claiming, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rawLengthSound(c.bytes), c.sound);
+        writeFile(dir.path("case.raw"), c.bytes);
+        EXPECT_FALSE(decodedPicture(dir.path("case.raw"), "raw").ok);
+    }
 }
 
 // A Half-Life model whose texture count reaches past the file crashed

@@ -597,12 +597,13 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 #if !defined(__SANITIZE_ADDRESS__)
     // Its address-space limit, which AddressSanitizer's shadow memory rules
     // out there, ends it (the budget is small so that it ends soon): its
-    // allocation fails, long before the processor time the program gives a
-    // 5 x 3 picture is spent. It says it ran out of memory, which is not
+    // allocation fails. It says it ran out of memory, which is not
     // believed: no limit of the program's own stands against the picture
-    // its header claims, so the file is at fault.
+    // its header claims, so the file is at fault. Its processor time is
+    // set far above what touching the pages takes, which on a machine short
+    // of memory can near the few seconds a 5 x 3 picture earns.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", {}, kLoadErrorText, PictureRefusal::Kind::Unreadable});
+    cases.push_back({"allocates", std::chrono::seconds(120), kLoadErrorText, PictureRefusal::Kind::Unreadable});
 #endif
     for (const Case& c : cases) {
         DecoderPool pool(misbehavingOptions(c.processorTime));

@@ -1,8 +1,13 @@
 # Two entry points: `make run` and `make test`. Both install what is missing,
-# configure and build first. `make test-sanitize` builds the tests again in
-# a folder of their own under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them there; it is a RelWithDebInfo build, so that a build type
-# besides Release is built (warnings as errors) wherever the tests run.
+# configure and build first. `make test` runs every test the way a
+# stranger's machine would (scripts/check-test-hygiene): HOME, TMPDIR and
+# the XDG folders fresh and deep, each case in an empty working folder, and
+# it fails on anything a test leaves behind. `make test-sanitize` builds the
+# tests again in a folder of their own under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them there the same way; it is a
+# RelWithDebInfo build, so that a build type besides Release is built
+# (warnings as errors) wherever the tests run, and it leaves out the
+# build's own checks, which the Release build has made on the same sources.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 RWDI_DIR ?= build-rwdi
@@ -12,9 +17,13 @@ JOBS ?= $(shell nproc)
 # the benchmarks as RelWithDebInfo (-O2 -g, what a distribution builds) in
 # a folder of its own, warnings as errors, and links and runs nothing: GCC
 # warns of array bounds, overflows and uninitialised reads after inlining,
-# so -O2 sees warnings the Release build's -O3 and the sanitizer build's
-# -Og do not. Only the objects are built (the warnings are the compiler's),
-# which ccache answers for every unchanged file.
+# so -O2 sees warnings the Release build's -O3 does not, nor the sanitizer
+# build at any level: its instrumentation hides them. Only the objects are
+# built (the warnings are the compiler's), without the headers alone or the
+# build's other checks, which the Release build makes, and without the
+# debug information (-g), which changes neither a warning nor the code GCC
+# makes and costs a third of the compile; ccache answers it for every
+# unchanged file.
 
 # `make fuzz` builds the fuzz targets of the program's own parsers (fuzz/)
 # with clang, libFuzzer and the address and undefined-behaviour sanitizers
@@ -72,7 +81,7 @@ run: build
 	./$(BUILD_DIR)/talvex-quarlend
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/check-test-hygiene $(BUILD_DIR)
 
 test-sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
@@ -80,12 +89,13 @@ test-sanitize: deps
 	    -DTQ_SANITIZE=ON -DTQ_BUILD_BENCHMARKS=OFF; \
 	fi
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
-	  ctest --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) JOBS=$(JOBS) bash scripts/check-test-hygiene $(SANITIZE_DIR)
 
 compile-rwdi: deps
 	@if [ ! -f $(RWDI_DIR)/build.ninja ]; then \
-	  cmake -S . -B $(RWDI_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
+	  cmake -S . -B $(RWDI_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+	    -DTQ_CHECK_HEADERS=OFF -DTQ_BUILD_CHECKS=OFF; \
 	fi
 	ninja -C $(RWDI_DIR) -j $(JOBS) $$(ninja -C $(RWDI_DIR) -t targets all | sed -n 's/\.o: .*/.o/p')
 

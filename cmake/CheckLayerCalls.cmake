@@ -8,7 +8,7 @@
 # defines, and refuses a call to a function or object that only folders the
 # caller may not use (TQ_FOLDER_USES in CMakeLists.txt) define:
 #
-#   cmake -DLIBRARIES=<folder=archive|...> -DUSES=<folder:used used|...> -DNM=<nm> -DSTAMP=<file>
+#   cmake -DLIBRARIES=<folder=archive or listing|...> -DUSES=<folder:used used|...> -DNM=<nm> -DSTAMP=<file>
 #         -P CheckLayerCalls.cmake
 #
 # Each symbol counts as defined by every folder whose objects define it,
@@ -25,7 +25,9 @@
 # Every call refused is named with the folder and object that make it, the
 # symbol (demangled by c++filt where there is one), and the folder and
 # object that define it; otherwise STAMP is touched. Each library is read
-# by one nm.
+# by one nm, or from the listing of it the build keeps
+# (cmake/ListSymbols.cmake); the check itself is whole-list operations, a
+# third of a second for the program's folders.
 #
 # tests/cmake/CheckLayerCallsTest.cmake feeds this script archives made of
 # objects compiled from the cases in layer-calls/.
@@ -53,11 +55,12 @@ foreach(entry IN LISTS uses)
   endforeach()
 endforeach()
 
-# One nm a library: the external symbols of each of its objects, as
-# "<archive>:<object>:<value> <type> <symbol>", value blank for a symbol
-# referred to.
+# Each library's symbols, as "<archive>:<object>:<value> <type> <symbol>"
+# lines (value blank for a symbol referred to): one nm of the archive, or
+# the listing ListSymbols.cmake kept of it (a path not ending in ".a").
 string(REPLACE "|" ";" libraries "${LIBRARIES}")
 set(folders "")
+set(defined "")
 foreach(library IN LISTS libraries)
   string(REGEX REPLACE "=.*" "" folder "${library}")
   string(REGEX REPLACE "^[^=]*=" "" archive "${library}")
@@ -65,58 +68,77 @@ foreach(library IN LISTS libraries)
     message(FATAL_ERROR "src/${folder} has no entry in USES (TQ_FOLDER_USES in CMakeLists.txt)")
   endif()
   list(APPEND folders "${folder}")
-  execute_process(COMMAND ${NM} -A -g ${archive}
-    OUTPUT_VARIABLE listing ERROR_VARIABLE failure RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${NM} could not read ${archive}: ${failure}")
-  endif()
-  string(REPLACE "\n" ";" listing_${folder} "${listing}")
-  # def_<symbol>: the folders that define it; where_<symbol>: the first
-  # object that does, for the message.
-  foreach(line IN LISTS listing_${folder})
-    if(line MATCHES "([^:/]+):[0-9a-f]+ [ABCDGRSTVWiu] ([^ ]+)$")
-      set(symbol "${CMAKE_MATCH_2}")
-      if(NOT DEFINED def_${symbol})
-        set(def_${symbol} "${folder}")
-        set(where_${symbol} "${CMAKE_MATCH_1}")
-      elseif(NOT folder IN_LIST def_${symbol})
-        list(APPEND def_${symbol} "${folder}")
-      endif()
+  if(archive MATCHES "\\.a$")
+    execute_process(COMMAND ${NM} -A -g ${archive}
+      OUTPUT_VARIABLE listing ERROR_VARIABLE failure RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${NM} could not read ${archive}: ${failure}")
     endif()
-  endforeach()
+    string(REPLACE "\n" ";" lines "${listing}")
+  else()
+    file(STRINGS "${archive}" lines)
+  endif()
+  # What the folder defines, strongly or weakly (defs_<folder>), and the
+  # lines of what its objects refer to (U, or w/v for a weak reference).
+  set(deflines_${folder} "${lines}")
+  list(FILTER deflines_${folder} INCLUDE REGEX ":[0-9a-f]+ [ABCDGRSTVWiu] [^ ]+$")
+  set(defs_${folder} "${deflines_${folder}}")
+  list(TRANSFORM defs_${folder} REPLACE "^.* " "")
+  list(APPEND defined ${defs_${folder}})
+  set(referring_${folder} "${lines}")
+  list(FILTER referring_${folder} INCLUDE REGEX ": +[Uwv] [^ ]+$")
 endforeach()
+list(REMOVE_DUPLICATES defined)
 
-# Each symbol an object refers to (U, or w/v for a weak reference) that a
-# folder defines, but none the referring folder may use.
+# Each symbol an object refers to that a folder defines, but none the
+# referring folder may use: what the folder refers to, less what the
+# folders it may use define, less what no folder defines. Whole-list
+# operations only: the folders refer to some 13,000 symbols.
 set(refused "")
 set(symbols "")
 foreach(folder IN LISTS folders)
-  foreach(line IN LISTS listing_${folder})
-    if(NOT line MATCHES "([^:/]+): +[Uwv] ([^ ]+)$")
-      continue()
-    endif()
-    set(symbol "${CMAKE_MATCH_2}")
-    if(NOT DEFINED def_${symbol})
-      continue()
-    endif()
-    set(reachable FALSE)
-    foreach(definer IN LISTS def_${symbol})
-      if(may_${folder}_${definer})
-        set(reachable TRUE)
-        break()
-      endif()
-    endforeach()
-    if(NOT reachable)
-      set(definers "${def_${symbol}}")
-      list(TRANSFORM definers PREPEND "src/")
-      list(TRANSFORM definers APPEND "/")
-      list(JOIN definers ", " definers)
-      list(APPEND refused "${folder}|${CMAKE_MATCH_1}|${symbol}|${definers}|${where_${symbol}}")
-      list(APPEND symbols "${symbol}")
+  set(candidates "${referring_${folder}}")
+  list(TRANSFORM candidates REPLACE "^.* " "")
+  list(REMOVE_DUPLICATES candidates)
+  foreach(other IN LISTS folders)
+    if(may_${folder}_${other} AND candidates)
+      list(REMOVE_ITEM candidates ${defs_${other}})
     endif()
   endforeach()
+  if(NOT candidates)
+    continue()
+  endif()
+  set(nowhere "${candidates}")
+  list(REMOVE_ITEM nowhere ${defined})
+  if(nowhere)
+    list(REMOVE_ITEM candidates ${nowhere})
+  endif()
+  foreach(symbol IN LISTS candidates)
+    # The folders that define it, the first object that does (for the
+    # message), and the first object of this folder that refers to it.
+    string(REGEX REPLACE "([][.*+?^$(){}|\\])" "\\\\\\1" pattern "${symbol}")
+    set(definers "")
+    set(definer "")
+    foreach(other IN LISTS folders)
+      if(symbol IN_LIST defs_${other})
+        list(APPEND definers "src/${other}/")
+        if(NOT definer)
+          set(definer "${deflines_${other}}")
+          list(FILTER definer INCLUDE REGEX " ${pattern}$")
+          list(GET definer 0 definer)
+          string(REGEX REPLACE "^([^:]*:)?([^:/]+):.*" "\\2" definer "${definer}")
+        endif()
+      endif()
+    endforeach()
+    set(caller "${referring_${folder}}")
+    list(FILTER caller INCLUDE REGEX " ${pattern}$")
+    list(GET caller 0 caller)
+    string(REGEX REPLACE "^([^:]*:)?([^:/]+):.*" "\\2" caller "${caller}")
+    list(JOIN definers ", " definers)
+    list(APPEND refused "${folder}|${caller}|${symbol}|${definers}|${definer}")
+    list(APPEND symbols "${symbol}")
+  endforeach()
 endforeach()
-
 if(refused)
   # The names as the source spells them, one c++filt for all.
   set(shown "${symbols}")

@@ -189,9 +189,13 @@ void fMain::cmdSelection(const CommandCall& call)
         programContext().SelectionDialogFile = answer->path;
         // A file that cannot be read leaves the old selection, still cut to
         // the picture, and says so.
-        if (!loadSelection(picture, cFilter, answer->path))
-            platform::MsgBox(std::string(kSelectionNotLoaded) + "\r\n\r\n" + answer->path, platform::MsgButtons::OK,
-                             platform::MsgIcon::Exclamation, platform::kProgramName);
+        // (The text is built by appends: GCC 12 takes the moves of a chain
+        // of + for copies past a string's end here at -O2.)
+        if (!loadSelection(picture, cFilter, answer->path)) {
+            std::string text = kSelectionNotLoaded;
+            text.append("\r\n\r\n").append(answer->path);
+            platform::MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName);
+        }
         doc->UpdateImage();
         showOutline(*doc);
     } else if (call.key == "SAVESELECTION") {

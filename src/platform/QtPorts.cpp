@@ -453,7 +453,10 @@ std::vector<std::string> QtPrinter::deviceNames()
 {
     std::vector<std::string> names;
     for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
-    names.push_back(kPdfPrinterName);
+    // Made in place: GCC 12 takes the move of a temporary string here for
+    // a copy past its end (-Warray-bounds) once the C++ library's headers
+    // come precompiled.
+    names.emplace_back(kPdfPrinterName);
     return names;
 }
 

@@ -83,7 +83,7 @@ bool FakeClipboard::setBitmap(const BitsBuffer& pixels)
 std::vector<std::string> FakePrinter::deviceNames()
 {
     std::vector<std::string> names = installed;
-    names.push_back(kPdfPrinterName);
+    names.emplace_back(kPdfPrinterName);   // as QtPrinter's: see there
     return names;
 }
 

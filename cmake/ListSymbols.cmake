@@ -1,0 +1,19 @@
+# What a folder's library defines and refers to, as CheckLayerCalls.cmake
+# reads it: one nm of the archive, kept beside the build's other checks
+# and rewritten only when it changed, so that the layer check runs again
+# only when a library's symbols did, not after every edit of a body.
+#
+#   cmake -DARCHIVE=<archive> -DNM=<nm> -DOUT=<listing> -P ListSymbols.cmake
+cmake_policy(VERSION 3.25)
+
+if(NOT ARCHIVE OR NOT NM OR NOT OUT)
+  message(FATAL_ERROR "ListSymbols.cmake needs ARCHIVE, NM and OUT")
+endif()
+execute_process(COMMAND ${NM} -A -g ${ARCHIVE}
+  OUTPUT_FILE ${OUT}.new ERROR_VARIABLE failure RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${OUT}.new)
+  message(FATAL_ERROR "${NM} could not read ${ARCHIVE}: ${failure}")
+endif()
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

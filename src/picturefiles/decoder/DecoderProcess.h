@@ -57,13 +57,17 @@
 //   sides its file's header claims, within a small fixed allowance of
 //   processor time (kHeaderProcessorTime), and tells them to the program
 //   (DecoderMessages.h); only then does it decode, within the processor
-//   time those sides earn (ReadLimits.h), beneath a hard limit it cannot
-//   raise: the most any picture within the read's budget earns, which is
-//   all that a decoder that lies about the sides can gain. One that takes
-//   more than it was allowed is ended and the file refused as having taken
-//   too long, which may be a sound file's fate (the message says so); the
-//   program believes that only when the system's own count of the
-//   decoder's processor time reached the allowance. The wall clock ends
+//   time those sides earn (ReadLimits.h), its hard limit lowered to that
+//   and a little more as it tells them and no limit set after
+//   (DecoderSandbox.h). The pool counts every decoder's processor time as
+//   the system counts it and ends one that passes what it has earned by
+//   what it told (a decoder taken over before it told anything, which
+//   could raise its soft limit or ignore it, gains nothing by that). One
+//   that takes more than it was allowed is ended and the file refused as
+//   having taken too long, which may be a sound file's fate (the message
+//   says so, with the limit); the program believes that only when the
+//   system's own count of the decoder's processor time reached the
+//   allowance. The wall clock ends
 //   only a read nobody watches (its time limit, kUnwatchedTimeFactor times
 //   the processor time its told sides earn, ends a decoder that stopped);
 //   a read the user watches in the wait box runs until it ends or the user
@@ -201,8 +205,16 @@ inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
-// system this much after the most a read may take (its hard limit).
+// system this much after its allowance once it has told its sides (its
+// hard limit, lowered then), and before that this much after the most a
+// read may take; the pool's count of its processor time ends it sooner.
 inline constexpr std::chrono::seconds kProcessorTimeGrace{5};
+// The pool counts a decoder's processor time when the rest of its
+// allowance could be spent at the soonest, every processor at work (its
+// threads may use them all), and never sooner than this after its last
+// count: a count is two small reads of the system's files, and this much
+// past its allowance costs a decoder a fraction of a second at most.
+inline constexpr std::chrono::milliseconds kLeastCountGap{100};
 // How much of its allowance, in hundredths, the system's count of a
 // decoder's processor time must show for its "took too long" to be
 // believed. The kernel ends a process by the time it charges it at its

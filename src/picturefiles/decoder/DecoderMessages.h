@@ -102,13 +102,16 @@ struct TakenHead {
 // (ReplyJudge.h). Told once, after TakenHead; a second is no word of this
 // kind but the decoder's answer (nonsense, refused). found 0, or a side
 // outside 1 to kMostToldSide: the header claims none the decoder could
-// read, which earns the most a picture within the budget may take.
+// read (ReadLimits.h says what that earns). passes: the walks over the
+// picture its decode makes (PictureSize), taken as 1 to kMostJpegPasses.
 inline constexpr int64_t kMostToldSide = INT32_MAX;
 struct SidesHead {
     uint32_t mark = kSidesMark;
     int32_t found = 0;
     int64_t width = 0;
     int64_t height = 0;
+    int32_t passes = 1;
+    int32_t unused = 0;
 };
 
 struct ReplyHead {

@@ -173,15 +173,16 @@ namespace tq::decoders {
 // The processor time a decoder may take to read the sides its file's header
 // claims (RLIMIT_CPU's soft limit as it confines itself, before it reads a
 // byte), counted from its start as the system counts a process's time: the
-// header readers walk a few segments of the file (ReadLimits.h), which
-// takes milliseconds of the whole; the rest is room for what comes before
+// header readers walk a few segments of the file (ReadLimits.h; a JPEG's
+// markers to its end, for the work its scans make), which takes
+// milliseconds of the whole; the rest is room for what comes before
 // on a slow machine (the platform's reader loaded, the confinement).
 inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // The processor time a decode may take once its header is read (the soft
 // limit raised to it): kProcessorTimeBase, and kProcessorTimePerMegapixel
-// for each million pixels the header claims (for the most pixels the
-// read's budget holds where it claims none the decoder can read), and
-// kProcessorTimePerFileMegabyte for each megabyte of the file. Set from
+// for each million pixels the header claims (for one pixel where it
+// claims none the decoder can read: a rare format's, as a small picture),
+// and kProcessorTimePerFileMegabyte for each megabyte of the file. Set from
 // sound decodes measured as a decoder makes them
 // (bench/bench_decode_allowance.cpp: a photograph with camera grain at 1,
 // 12 and 48 megapixels): the slowest way a common picture is read, a
@@ -189,10 +190,10 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // interlaced PNG 34, a 16-bit or floating-point TIFF 32 to 43, an LZW TIFF
 // 22 to 29, a GIF 21, a progressive JPEG 17); a megapixel's allowance is
 // four times that. What a file may make a decode repeat without more
-// pixels is bounded by its picture as well (a JPEG's scans,
-// kMostJpegScans; strips that share their bytes, kMostSharedPartBytes;
-// codes past a GIF's picture, kMostGifPixelsPast): the costliest such file
-// measured, a JPEG of the most scans, takes about 70 ms a megapixel. The
+// pixels is bounded by its picture or its bytes as well (a JPEG's scans,
+// kMostJpegPasses, whose walks the allowance follows; strips that share
+// their bytes, kMostSharedPartBytes; codes past a GIF's picture,
+// kMostGifPixelsPast). The
 // base is a decode's start (the libraries' set-up, a module loaded: well
 // under a second) several times over; a megabyte's tenth of a second is
 // for the work a file's bytes cost whatever its pixels (chunks and
@@ -202,6 +203,15 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // that much at most.
 inline constexpr std::chrono::seconds kProcessorTimeBase{5};
 inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
+// And for each walk over the picture past the first that the header says
+// its decode makes (PictureSize::passes: a progressive JPEG's scans, up to
+// kMostJpegPasses), this much more a million pixels: such a walk costs a
+// progressive decode about 27 ms a megapixel in four components (an
+// 8000 x 8000 CMYK JPEG of libjpeg's script, 3 walks, 94 ms a megapixel;
+// of successive approximation from the point of 10, 11 walks, 310), and
+// a file of the most walks its scans may make costs what a sound one of
+// as many does; a walk's allowance is about three times that.
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixelPass{80};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
@@ -313,12 +323,12 @@ inline constexpr size_t kPopulatedWhole = 8 * kHugePage;
 using ::tq::kMostPixelsPerByte;
 // What the checks let a file make its decode repeat without more pixels,
 // each defined with its reason beside the check that applies it, below
-// this layer: the most scans a JPEG may have (a JNG's JPEG stream too),
-// checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
+// this layer: the most work a JPEG's scans may make, in walks over the
+// picture (a JNG's JPEG stream too), checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
 // or tiles that share their bytes may read again, checks/TiffChecks.h; the
 // pixels a GIF picture's codes may give past its last one, when it is
 // small, checks/GifChecks.h.
-using ::tq::kMostJpegScans;
+using ::tq::kMostJpegPasses;
 using ::tq::kMostSharedPartBytes;
 using ::tq::kMostGifPixelsPast;
 // The longest path and extension a request carries (DecoderMessages.h): a

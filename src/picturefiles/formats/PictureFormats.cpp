@@ -266,7 +266,7 @@ std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView h
     if (row && row->sides) return row->sides(head);
     // Each starts with a signature of its own, which no other reader takes:
     // a file that does not start so is no such picture.
-    for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides})
+    for (const auto sides : {pngSides, jpegSides, gifSides, bmpSides})
         if (const std::optional<PictureSize> claimed = sides(head)) return claimed;
     return std::nullopt;
 }

@@ -12,7 +12,8 @@
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
 //   decoder -> program    SidesHead                      what its header claims
-//                         (once, before it decodes; none when it refuses first)
+//                         (once, before it decodes; none when it refuses first;
+//                         its last word when the request asked for nothing more)
 //   decoder -> program    ReplyHead + [pixels] when decoded
 //                         (or a refusal, when its processor time is spent)
 //
@@ -90,6 +91,10 @@ struct RequestHead {
     uint64_t fixedProcessorSeconds = 0;
     uint32_t pathBytes = 0;
     uint32_t extBytes = 0;
+    // 1: the decoder tells the sides its file's header claims and ends,
+    // decoding nothing (DecoderPool::sidesOf).
+    uint32_t sidesOnly = 0;
+    uint32_t unused = 0;
 };
 
 struct TakenHead {

@@ -408,6 +408,14 @@ public:
         Pending() = default;
         std::unique_ptr<Read> read_;
     };
+    // The sides the header of the request's file claims, as a decoder reads
+    // them before it decodes, and nothing decoded: the program's own
+    // process reads no byte of the file for them either. Nothing when they
+    // cannot be told (the request reads nothing, its file is not a regular
+    // one, its header holds none the program's readers take, no decoder
+    // could be had).
+    std::optional<PictureSize> sidesOf(const PictureRequest& request);
+
     // decode, in two halves: send asks, receive waits for the answer (once).
     Pending send(const PictureRequest& request);
     OpenedPixels receive(Pending& pending);
@@ -421,6 +429,8 @@ public:
     int changes(Pending& pending);
 
 private:
+    Pending send(const PictureRequest& request, bool sidesOnly);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -230,6 +230,7 @@ void readAndTellSides(const ReadRequest& read, const PictureFile& file, PictureS
     setPictureMemoryBudget(read.head.budget);
     setDecodeRoom(confinement.pictureRoom);
     readAndTellSides(read, file, steps.sides, confinement);
+    if (read.head.sidesOnly) ::_exit(0);
     decodeAndHandOver(read, file, steps.decode);
 }
 

@@ -75,6 +75,8 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     // Nobody watches it: a wall-clock limit ends it (none for a read the
     // user watches in the wait box).
     bool unwatched = false;
+    // It asks only for the sides the file's header claims (sidesOf).
+    bool sidesOnly = false;
     decoders::Decoder decoder;
     // When its decoder was sent the request: its wall-clock limit runs
     // from then.

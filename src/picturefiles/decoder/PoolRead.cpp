@@ -151,6 +151,7 @@ bool DecoderPool::Pending::Read::dispatch()
         head.budget = budget;
         head.fileBytes = file->size();
         head.fixedProcessorSeconds = uint64_t(fixedTime.count());
+        head.sidesOnly = sidesOnly ? 1 : 0;
         const std::string message = requestMessage(head, request.path, request.ext);
         const int fd = file->descriptor();
         if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {

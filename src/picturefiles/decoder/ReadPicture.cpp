@@ -47,6 +47,11 @@ ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
 
 OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
 
+std::optional<PictureSize> readPictureSides(const PictureRequest& request)
+{
+    return pictureDecoders().sidesOf(request);
+}
+
 struct PictureReading::Sent {
     DecoderPool& pool;
     DecoderPool::Pending pending;

@@ -85,7 +85,7 @@ const PictureFormat kFormats[] = {
     {.extension = "rle", .read = platformLoader(FIF_BMP), .uses = kListed, .check = bmpStructureSound},
     // Icons and cursors are described and taken as textures and stamps,
     // not opened.
-    {.extension = "ico", .read = platformLoader(), .uses = kTileSource | kStampSource},
+    {.extension = "ico", .read = platformLoader(), .uses = kTileSource | kStampSource, .sides = icoSides},
     {.extension = "cur", .read = platformLoader(), .uses = kBrowserIcon},
 
     {.extension = "cut", .read = freeImage(FIF_CUT), .uses = kListed, .sides = cutSides, .check = cutStructureSound},
@@ -265,8 +265,10 @@ std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView h
     if (!routeOf(kFormats, request, route, row)) return std::nullopt;
     if (row && row->sides) return row->sides(head);
     // Each starts with a signature of its own, which no other reader takes:
-    // a file that does not start so is no such picture.
-    for (const auto sides : {pngSides, jpegSides, gifSides, bmpSides})
+    // a file that does not start so is no such picture. An icon's is last:
+    // the platform's loader reads one by its content (a stamp's, a texture
+    // source's).
+    for (const auto sides : {pngSides, jpegSides, gifSides, bmpSides, icoSides})
         if (const std::optional<PictureSize> claimed = sides(head)) return claimed;
     return std::nullopt;
 }

@@ -102,12 +102,14 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         }
     if (nameHas(r, "allocates")) {
         // Kept where the compiler must leave them (an allocation no one
-        // keeps may be left out, and the loop with it).
+        // keeps may be left out, and the loop with it). Its first byte is
+        // written, so that each is taken; the rest is address space, which
+        // is what the limit bounds, and costs no time to take: its end
+        // comes by the limit, however slow the machine is to fill pages.
         static std::vector<uint8_t*> kept;
         for (;;) {
-            // Touched, so that it is memory and not only address space.
             auto* block = new uint8_t[size_t(64) << 20];
-            for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
+            block[0] = 1;
             kept.push_back(block);
         }
     }
@@ -660,11 +662,12 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
     // out there, ends it (the budget is small so that it ends soon): its
     // allocation fails. It says it ran out of memory, which is not
     // believed: no limit of the program's own stands against the picture
-    // its header claims, so the file is at fault. Its processor time is
-    // set far above what touching the pages takes, which on a machine short
-    // of memory can near the few seconds a 5 x 3 picture earns.
+    // its header claims, so the file is at fault. It takes address space,
+    // not pages, so that the limit it meets is the memory one: the same
+    // short processor time as the others is far beyond its work, and a
+    // refusal for time would say it was not the memory limit that held.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", std::chrono::seconds(120), kLoadErrorText, PictureRefusal::Kind::Unreadable});
+    cases.push_back({"allocates", kShortProcessorTime, kLoadErrorText, PictureRefusal::Kind::Unreadable});
 #endif
     for (const Case& c : cases) {
         DecoderPool pool(misbehavingOptions(c.processorTime));

@@ -70,8 +70,9 @@ constexpr uint8_t kGifDepth = 8;
 // Koala, Photo CD, Sun raster, wireless bitmap, PNM, Targa, bitmap and JPEG
 // readers take a cut-short file for a picture, its TIFF reader decodes cut
 // or misplaced JPEG strips as garbage, and its MNG and JNG reader loops for
-// ever on some cut-short files. DevIL's readers trust the sizes and counts
-// in a file (DevilCheck.h).
+// ever on some cut-short files; its PNG reader decodes a cut-short file's
+// every row before it refuses it. DevIL's readers trust the sizes and
+// counts in a file (DevilCheck.h).
 const PictureFormat kFormats[] = {
     // The platform's picture loader reads these before any other reader.
     {.extension = "gif", .read = platformLoader(), .write = colourReducer(),
@@ -121,7 +122,7 @@ const PictureFormat kFormats[] = {
     {.extension = "pcx", .read = freeImage(FIF_PCX), .write = devilWrite(IL_PCX), .uses = kListed | kSavesInPlace,
      .sides = pcxSides, .check = pcxStructureSound},
     {.extension = "png", .read = freeImage(FIF_PNG), .write = freeImageWrite(FIF_PNG), .uses = kListed | kSavesInPlace,
-     .withoutMetadata = pngWithoutMetadata, .decode = decodePng},
+     .check = pngChunksWhole, .withoutMetadata = pngWithoutMetadata, .decode = decodePng},
     {.extension = "psd", .read = freeImage(FIF_PSD), .write = devilWrite(IL_PSD), .uses = kListed,
      .sides = psdSides, .check = psdStructureSound, .withoutMetadata = psdWithoutMetadata, .decode = decodePsd},
     {.extension = "pdd", .read = freeImage(FIF_PSD), .uses = kListed,

@@ -23,7 +23,7 @@
 // and one no encoder writes but the checks let through, to show what the
 // scans' bound leaves a file: jpg_most_scans, the progressive file with its
 // costliest first pass sent again until its scans make the most work the
-// check lets through (kMostJpegPasses walks over the picture).
+// check lets through (the costliest sound script's, kMostJpegPasses).
 //
 // BM_DecodeProcessorTime/W/H decodes each picture once a round, in an order
 // that turns round by round; for each picture "<name>" is the median of
@@ -91,9 +91,9 @@ bool savedWide(FIBITMAP* dib, FREE_IMAGE_FORMAT fif, int flags, const std::strin
 // The progressive JPEG at path with its costliest first pass (the scan of
 // most coded data among those that set coefficients, rather than refine
 // them) sent again right after itself as often as the JPEG check lets
-// through (kMostJpegPasses walks): each copy sets the same coefficients
-// again, so the picture stays the one written and only the library's work
-// grows.
+// through (the costliest sound script's work): each copy sets the same
+// coefficients again, so the picture stays the one written and only the
+// library's work grows.
 bool withMostScans(const std::string& path)
 {
     std::vector<uint8_t> b;

@@ -949,12 +949,15 @@ inline std::vector<ScriptScan> scriptOfOneWalk(int components)
     }
     return s;
 }
-// Its first scan, the DC of each block, sent again makes a sixty-fourth of
-// a walk more: the scans that script makes with it sent again until the
-// most walks a JPEG's scans may make.
+// Its first scan, the DC of each block, sent again adds 1 and a block's
+// cost to the work at each block, which that script makes 64 and two
+// blocks' costs: the scans that script makes with it sent again until the
+// most work a JPEG's scans may make.
 inline constexpr size_t oneWalkScansAtTheMost(int components)
 {
-    return 1 + size_t(components) + size_t(kMostJpegPasses - 1) * 64;
+    const size_t most = size_t(kMostJpegPasses) * 64 * (1 + kJpegScanBlockCost);
+    const size_t made = 64 + 2 * size_t(kJpegScanBlockCost);
+    return 1 + size_t(components) + (most - made) / (1 + kJpegScanBlockCost);
 }
 
 // ---- Blocks added to a file ----------------------------------------------

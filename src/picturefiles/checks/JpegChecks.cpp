@@ -23,9 +23,9 @@ namespace {
 bool isFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 // The scans of a JPEG against its frame: the work they make the decoder do
-// (each scan walks every block of each component it names over its band
-// of coefficients), and in a progressive one, whether every coefficient of
-// every component has come to full precision.
+// (each scan visits every block of each component it names, and decodes
+// its band of coefficients there), and in a progressive one, whether every
+// coefficient of every component has come to full precision.
 class JpegScans {
 public:
     // A start-of-frame segment: its marker, and its body of n bytes.
@@ -54,11 +54,12 @@ public:
             c.blocks = (across + 7) / 8 * ((down + 7) / 8);
             blocks_ += c.blocks;
         }
+        greyBlocks_ = (width + 7) / 8 * ((height + 7) / 8);
     }
     // A start-of-scan segment's body of n bytes; false when it names a
     // component the frame does not hold or a band outside the 64 (a
     // progressive frame's), or when the scans so far make more work than
-    // kMostJpegPasses over the picture.
+    // the costliest sound script.
     bool scan(const uint8_t* p, size_t n)
     {
         if (n < 1 || n < 1 + 2 * size_t(p[0]) + 3) return !progressive_;
@@ -74,10 +75,10 @@ public:
                 if (progressive_) return false;
                 continue;
             }
-            work_ += c->blocks * band;
+            work_ += c->blocks * (band + kJpegScanBlockCost);
             if (progressive_) std::fill(c->lowBit.begin() + first, c->lowBit.begin() + last + 1, low);
         }
-        return work_ <= uint64_t(kMostJpegPasses) * 64 * blocks_;
+        return work_ <= kMostWorkAtABlock * blocks_;
     }
     // Every coefficient of every component at full precision (or the
     // frame is not progressive).
@@ -87,13 +88,13 @@ public:
             return std::all_of(c.lowBit.begin(), c.lowBit.end(), [](uint8_t bit) { return bit == 0; });
         });
     }
-    // The work so far, in walks over every coefficient of the picture
+    // The work so far in walks over a grey picture of the frame's sides
     // (at least one).
-    int passes() const
+    int walks() const
     {
-        if (blocks_ == 0) return 1;
-        const uint64_t walks = (work_ + 64 * blocks_ - 1) / (64 * blocks_);
-        return int(std::clamp<uint64_t>(walks, 1, uint64_t(kMostJpegPasses)));
+        const uint64_t walk = greyBlocks_ * (64 + kJpegScanBlockCost);
+        if (walk == 0) return 1;
+        return int(std::clamp<uint64_t>((work_ + walk - 1) / walk, 1, uint64_t(kMostJpegWalks)));
     }
 
 private:
@@ -107,8 +108,11 @@ private:
     bool framed_ = false;
     bool progressive_ = false;
     std::vector<Component> components_;
-    uint64_t blocks_ = 0;   // every component's
-    uint64_t work_ = 0;     // blocks times band, summed over the scans
+    // The work the costliest sound script makes at a block.
+    static constexpr uint64_t kMostWorkAtABlock = uint64_t(kMostJpegPasses) * 64 * (1 + kJpegScanBlockCost);
+    uint64_t blocks_ = 0;       // every component's
+    uint64_t greyBlocks_ = 0;   // a grey picture's of the frame's sides
+    uint64_t work_ = 0;         // blocks times band and a block's cost, summed over the scans
 };
 
 // Walks the marker segments from the start of image as the decoder does,
@@ -173,7 +177,7 @@ std::optional<PictureSize> jpegSides(ByteView b)
     if (!sides) return sides;
     JpegScans scans;
     walkJpeg(b, scans);
-    sides->passes = scans.passes();
+    sides->passes = scans.walks();
     return sides;
 }
 

@@ -30,10 +30,10 @@ bool packBitsRowSound(ByteView b, std::size_t& pos, std::size_t end, std::size_t
 struct PictureSize {
     int64_t width = 0;
     int64_t height = 0;
-    // How many times its decode walks the whole picture: 1 but for a
-    // progressive JPEG, whose scans may bring each coefficient in several
-    // (JpegChecks.h, kMostJpegPasses); its allowance of processor time
-    // follows them (DecoderProcess.h).
+    // The work its decode makes in walks over the picture: 1 but for a
+    // JPEG, whose scans may bring each coefficient in several (JpegChecks.h,
+    // kMostJpegWalks); its allowance of processor time follows them
+    // (DecoderProcess.h).
     int passes = 1;
 };
 

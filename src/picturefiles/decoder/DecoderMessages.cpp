@@ -121,7 +121,7 @@ std::optional<PictureSize> sidesTold(const SidesHead& head)
         return std::nullopt;
     // Passes past the most a sound file makes are as many as that: a
     // decoder gains nothing by claiming more.
-    return PictureSize{head.width, head.height, std::clamp(head.passes, 1, kMostJpegPasses)};
+    return PictureSize{head.width, head.height, std::clamp(head.passes, 1, kMostJpegWalks)};
 }
 
 std::string requestMessage(const RequestHead& given, const std::string& path, const std::string& ext)

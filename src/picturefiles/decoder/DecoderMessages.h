@@ -108,7 +108,7 @@ struct TakenHead {
 // kind but the decoder's answer (nonsense, refused). found 0, or a side
 // outside 1 to kMostToldSide: the header claims none the decoder could
 // read (ReadLimits.h says what that earns). passes: the walks over the
-// picture its decode makes (PictureSize), taken as 1 to kMostJpegPasses.
+// picture its decode makes (PictureSize), taken as 1 to kMostJpegWalks.
 inline constexpr int64_t kMostToldSide = INT32_MAX;
 struct SidesHead {
     uint32_t mark = kSidesMark;

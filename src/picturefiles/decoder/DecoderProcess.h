@@ -190,8 +190,8 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // interlaced PNG 34, a 16-bit or floating-point TIFF 32 to 43, an LZW TIFF
 // 22 to 29, a GIF 21, a progressive JPEG 17); a megapixel's allowance is
 // four times that. What a file may make a decode repeat without more
-// pixels is bounded by its picture or its bytes as well (a JPEG's scans,
-// kMostJpegPasses, whose walks the allowance follows; strips that share
+// pixels is bounded by its picture or its bytes as well (a JPEG's scans'
+// work, kMostJpegPasses, whose walks the allowance follows; strips that share
 // their bytes, kMostSharedPartBytes; codes past a GIF's picture,
 // kMostGifPixelsPast). The
 // base is a decode's start (the libraries' set-up, a module loaded: well
@@ -203,15 +203,18 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // that much at most.
 inline constexpr std::chrono::seconds kProcessorTimeBase{5};
 inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
-// And for each walk over the picture past the first that the header says
-// its decode makes (PictureSize::passes: a progressive JPEG's scans, up to
-// kMostJpegPasses), this much more a million pixels: such a walk costs a
-// progressive decode about 27 ms a megapixel in four components (an
-// 8000 x 8000 CMYK JPEG of libjpeg's script, 3 walks, 94 ms a megapixel;
-// of successive approximation from the point of 10, 11 walks, 310), and
-// a file of the most walks its scans may make costs what a sound one of
-// as many does; a walk's allowance is about three times that.
-inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixelPass{80};
+// And for each walk over the picture past the first that its header says
+// its decode makes (PictureSize::passes: a JPEG's scans' work, up to
+// kMostJpegWalks), this much more a million pixels. Measured with libjpeg
+// on a 4-megapixel CMYK photograph, one processor at rest (medians of 5
+// interleaved rounds): a sequential file of 4 walks decodes in 17.5 ms a
+// megapixel, libjpeg's successive approximation from the point of 10 (55
+// scans, 49 walks) in 107, a script of each band its own (253 scans, 32
+// walks) in 79, and a file whose first scan is sent again up to the most
+// work (448 walks) in 850 to 1000: about 2.1 ms a megapixel a walk
+// whatever the scans, so that a file of the most work costs what the
+// costliest sound script does. A walk's allowance is about four times that.
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixelPass{10};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
@@ -329,6 +332,7 @@ using ::tq::kMostPixelsPerByte;
 // pixels a GIF picture's codes may give past its last one, when it is
 // small, checks/GifChecks.h.
 using ::tq::kMostJpegPasses;
+using ::tq::kMostJpegWalks;
 using ::tq::kMostSharedPartBytes;
 using ::tq::kMostGifPixelsPast;
 // The longest path and extension a request carries (DecoderMessages.h): a

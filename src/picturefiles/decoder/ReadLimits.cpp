@@ -24,11 +24,11 @@ std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed,
     const uint64_t side = uint64_t(kMaxPictureSide);
     const uint64_t most = std::min(budget / 4, side * side);
     uint64_t pixels = most;
-    uint64_t passes = uint64_t(kMostJpegPasses);
+    uint64_t passes = uint64_t(kMostJpegWalks);
     if (claimed && claimed->width >= 1 && claimed->height >= 1 && uint64_t(claimed->width) <= side &&
         uint64_t(claimed->height) <= side) {
         pixels = std::min(most, uint64_t(claimed->width) * uint64_t(claimed->height));
-        passes = uint64_t(std::clamp(claimed->passes, 1, kMostJpegPasses));
+        passes = uint64_t(std::clamp(claimed->passes, 1, kMostJpegWalks));
     }
     const uint64_t bytes = std::min<uint64_t>(fileBytes, uint64_t(1) << 50);
     const uint64_t perMegapixel = uint64_t(kProcessorTimePerMegapixel.count()) +

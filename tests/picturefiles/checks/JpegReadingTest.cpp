@@ -125,10 +125,9 @@ TEST(JpegReading, AProgressiveFileEndingBeforeItsLastScanIsRefused)
 }
 
 // The library decodes every scan over every block it names, however little
-// it brings: the work a file's scans make (each scan's blocks times its
-// band) may come to kMostJpegPasses walks over the picture, the most a
-// sound script makes, and a file of more is refused as damaged before the
-// library reads it, however its scans are cut. Any sound script opens as
+// it brings: the work a file's scans make may come to the costliest sound
+// script's, and a file of more is refused as damaged before the library
+// reads it, however its scans are cut. Any sound script opens as
 // written, however many scans it has: the same coefficients give the same
 // picture as the sequential file's.
 TEST(JpegReading, AFileIsHeldToTheWorkOfItsScans)
@@ -170,9 +169,11 @@ TEST(JpegReading, AFileIsHeldToTheWorkOfItsScans)
     }
 }
 
-// The walks a file's scans make are told with its sides, and earn its
-// decode its processor time: a sound script of many walks opens through
-// the program's decoders, with the allowance they earn.
+// The work a file's scans make is told with its sides, in walks over a grey
+// picture of its sides, and earns its decode its processor time: a sound
+// script of many walks opens through the program's decoders, with the
+// allowance they earn. A colour file of 4:2:0 has one and a half grey
+// pictures' blocks, one of four components four.
 TEST(JpegReading, TheWalksAFilesScansMakeAreToldWithItsSides)
 {
     const Bytes grey = scriptedJpeg(48, 32, 1, scriptOfOneWalk(1));
@@ -181,11 +182,16 @@ TEST(JpegReading, TheWalksAFilesScansMakeAreToldWithItsSides)
         Bytes bytes;
         int passes;
     } cases[] = {
-        {"sequential", scriptedJpeg(48, 32, 3), 1},
-        {"190 scans", scriptedJpeg(48, 32, 3, scriptOf190Scans()), 1},
-        {"CMYK from the point of 10", scriptedJpeg(48, 32, 4, scriptFromThePointOf10()), 11},
-        {"grey, at the most work", testing::withFirstScanRepeated(grey, oneWalkScansAtTheMost(1)), kMostJpegPasses},
-        {"grey, far past it", testing::withFirstScanRepeated(grey, 40 * oneWalkScansAtTheMost(1)), kMostJpegPasses},
+        {"grey, sequential", scriptedJpeg(48, 32, 1), 1},
+        {"colour, sequential", scriptedJpeg(48, 32, 3), 2},
+        {"CMYK, sequential", scriptedJpeg(48, 32, 4), 4},
+        // 190 scans of one band each: (1 + 8) x 64 at each of 36 blocks,
+        // 24 grey ones of 72 a walk.
+        {"190 scans", scriptedJpeg(48, 32, 3, scriptOf190Scans()), 12},
+        // 11 bits of the DC and of the AC band, 880 at each of 96 blocks.
+        {"CMYK from the point of 10", scriptedJpeg(48, 32, 4, scriptFromThePointOf10()), 49},
+        {"grey, at the most work", testing::withFirstScanRepeated(grey, oneWalkScansAtTheMost(1)),
+         kMostJpegWalks / 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,16 +88,16 @@ TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
     EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 5s + 80s + 1s);
     // 100 MB of file: ten seconds more.
     EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 15s);
-    // Eleven walks (a CMYK JPEG's successive approximation from the point
-    // of 10): 80 ms a megapixel more for each walk past the first.
-    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000, 11}, budget, 389 * 1024), 5s + 80s + 320s + 1s);
+    // 49 walks (a CMYK JPEG's successive approximation from the point of
+    // 10): 10 ms a megapixel more for each walk past the first.
+    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000, 49}, budget, 389 * 1024), 5s + 80s + 192s + 1s);
     // More than the budget holds: the budget's most (100 x 2^20 pixels,
     // 20.97 seconds). Unread, the most in the most walks (2^30 pixels,
-    // 1.24 s a megapixel: 1331.4 seconds), which is the decoder's hard
+    // 4.67 s a megapixel: 5014.4 seconds), which is the decoder's hard
     // limit until it tells its sides, and more than any sides earn.
     EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 5s + 21s);
-    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 1332s);
-    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767, kMostJpegPasses}, budget, 0), 5s + 1332s);
+    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 5015s);
+    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767, kMostJpegWalks}, budget, 0), 5s + 5015s);
 }
 
 // Until its decoder has told the sides its header claims, a read may take
@@ -132,7 +132,7 @@ TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
         EXPECT_EQ(decoders::unwatchedLimitFor(c.told, budget, file, c.fixed, c.fixedLimit), c.wallLimit);
     }
     // Whatever it tells, its hard limit stands at the most.
-    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 5s + 1332s + 3s);
+    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 5s + 5015s + 3s);
     EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file, 2s), 2s);
 }
 

@@ -206,11 +206,15 @@ std::vector<std::string> ListStampFiles(const std::string& folder)
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)) continue;
         const std::string name = it->path().filename().string();
-        const std::string ext = lowerExtensionOf(name);
-        if (!isStampSource(ext)) continue;
-        if (!stampHeaderSound(it->path().string())) continue;
+        if (!isStampSource(lowerExtensionOf(name))) continue;
         names.push_back(name);
     }
+    // Each header read in a decoder, side by side.
+    std::vector<PictureRequest> reads;
+    for (const std::string& name : names) reads.push_back(platformPictureRequest((dir / name).string()));
+    const std::vector<std::optional<PictureSize>> sides = readPicturesSides(reads);
+    for (size_t i = names.size(); i-- > 0;)
+        if (!sides[i]) names.erase(names.begin() + std::ptrdiff_t(i));
     std::sort(names.begin(), names.end(), byNameWithoutCase);
     return names;
 }

@@ -138,8 +138,16 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request) { return s
 
 std::optional<PictureSize> DecoderPool::sidesOf(const PictureRequest& request)
 {
-    Pending pending = send(request, true);
+    Pending pending = sendForSides(request);
+    return receiveSides(pending);
+}
+
+DecoderPool::Pending DecoderPool::sendForSides(const PictureRequest& request) { return send(request, true); }
+
+std::optional<PictureSize> DecoderPool::receiveSides(Pending& pending)
+{
     std::unique_ptr<Pending::Read> read = std::move(pending.read_);
+    if (!read || read->pool != this || !read->sidesOnly) return std::nullopt;
     Pending::Read::Reply reply;
     if (read->awaitReply(reply)) return std::nullopt;
     // Its word was its sides, then its end; anything else it said tells

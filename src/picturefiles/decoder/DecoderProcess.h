@@ -419,6 +419,11 @@ public:
     // one, its header holds none the program's readers take, no decoder
     // could be had).
     std::optional<PictureSize> sidesOf(const PictureRequest& request);
+    // sidesOf in two halves, so that the sides of several files are read
+    // side by side (each read a decoder of its own): sendForSides asks,
+    // receiveSides waits for the answer (once).
+    Pending sendForSides(const PictureRequest& request);
+    std::optional<PictureSize> receiveSides(Pending& pending);
 
     // decode, in two halves: send asks, receive waits for the answer (once).
     Pending send(const PictureRequest& request);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tq {
 
@@ -41,6 +42,9 @@ OpenedPixels readPicture(const PictureRequest& request);
 // that offers only files whose header is a picture's asks so); nothing
 // when they cannot be told.
 std::optional<PictureSize> readPictureSides(const PictureRequest& request);
+// The same for several requests, read side by side (kMostReadsSideBySide
+// at a time), in their order.
+std::vector<std::optional<PictureSize>> readPicturesSides(const std::vector<PictureRequest>& requests);
 
 // readPicture in two halves: the read is asked for when this is made and
 // taken later, so that the caller works while a decoder process decodes

@@ -21,8 +21,9 @@
 //   tif_float    32-bit floating-point colour TIFF, deflate (FreeImage's read,
 //                its samples clipped into bytes)
 // and one no encoder writes but the checks let through, to show what the
-// scan limit leaves a file: jpg_most_scans, the progressive file with its
-// costliest first pass sent again up to kMostJpegScans scans.
+// scans' bound leaves a file: jpg_most_scans, the progressive file with its
+// costliest first pass sent again until its scans make the most work the
+// check lets through (the costliest sound script's, kMostJpegPasses).
 //
 // BM_DecodeProcessorTime/W/H decodes each picture once a round, in an order
 // that turns round by round; for each picture "<name>" is the median of
@@ -49,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,9 +90,10 @@ bool savedWide(FIBITMAP* dib, FREE_IMAGE_FORMAT fif, int flags, const std::strin
 
 // The progressive JPEG at path with its costliest first pass (the scan of
 // most coded data among those that set coefficients, rather than refine
-// them) sent again right after itself until the file has kMostJpegScans
-// scans: each copy sets the same coefficients again, so the picture stays
-// the one written and only the library's work grows.
+// them) sent again right after itself as often as the JPEG check lets
+// through (the costliest sound script's work): each copy sets the same
+// coefficients again, so the picture stays the one written and only the
+// library's work grows.
 bool withMostScans(const std::string& path)
 {
     std::vector<uint8_t> b;
@@ -118,10 +121,22 @@ bool withMostScans(const std::string& path)
     for (const Scan& s : scans)
         if (s.firstPass && (!costliest || s.end - s.start > costliest->end - costliest->start)) costliest = &s;
     if (!costliest) return false;
-    std::vector<uint8_t> out(b.begin(), b.begin() + long(costliest->end));
-    for (size_t k = scans.size(); k < size_t(tq::kMostJpegScans); ++k)
-        out.insert(out.end(), b.begin() + long(costliest->start), b.begin() + long(costliest->end));
-    out.insert(out.end(), b.begin() + long(costliest->end), b.end());
+    const auto withCopies = [&](size_t copies) {
+        std::vector<uint8_t> made(b.begin(), b.begin() + long(costliest->end));
+        for (size_t k = 0; k < copies; ++k)
+            made.insert(made.end(), b.begin() + long(costliest->start), b.begin() + long(costliest->end));
+        made.insert(made.end(), b.begin() + long(costliest->end), b.end());
+        return made;
+    };
+    // The most copies the check lets through: doubled past it, then halved
+    // back.
+    size_t sound = 0, past = 1;
+    while (tq::jpegStructureSound(withCopies(past))) sound = std::exchange(past, past * 2);
+    while (past - sound > 1) {
+        const size_t mid = sound + (past - sound) / 2;
+        (tq::jpegStructureSound(withCopies(mid)) ? sound : past) = mid;
+    }
+    const std::vector<uint8_t> out = withCopies(sound);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     return bool(f);

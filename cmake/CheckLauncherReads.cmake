@@ -110,7 +110,7 @@ set(decodes ${tqPictureReadsFromBytes} ${tqPictureStreamReads} ${tqDecompression
 set(syscallNames
   "2=SYS_open" "59=SYS_execve" "85=SYS_creat" "126=SYS_capset" "257=SYS_openat"
   "304=SYS_open_by_handle_at" "322=SYS_execveat" "424=SYS_pidfd_send_signal" "434=SYS_pidfd_open"
-  "436=SYS_close_range" "437=SYS_openat2" "444=SYS_landlock_create_ruleset" "446=SYS_landlock_restrict_self")
+  "317=SYS_seccomp" "436=SYS_close_range" "437=SYS_openat2" "444=SYS_landlock_create_ruleset" "446=SYS_landlock_restrict_self")
 
 # The call sites the launcher may make one of the calls above at, each
 # "<archive>(<object>)|<function, its name without its arguments>|<call>|why":
@@ -125,6 +125,7 @@ set(launcherSites
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::(anonymous namespace)::dropCapabilities|syscall(SYS_capset)|a decoder run by the superuser drops every capability"
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::(anonymous namespace)::landlockRuleset|syscall(SYS_landlock_create_ruleset)|a decoder's ruleset of no access to the file system by name"
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::confineDecoder|syscall(SYS_landlock_restrict_self)|a decoder takes that ruleset on before it reads a byte"
+  "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::(anonymous namespace)::addFilterToEveryThread|syscall(SYS_seccomp)|a decoder that has told its sides adds the filter that refuses every limit's change, on all its threads (the C library has no wrapper)"
   "libtq_picturefiles.a(PlatformReaderModule.cpp.o)|tq::decoders::holdPlatformReader|dlopen|the platform's picture reader is loaded, when a read first needs it, from the module beside the launcher's own executable (the path read from /proc/self/exe at its start), by the launcher or by a decoder before it confines itself and reads its file"
   "libtq_picturefiles.a(DevilGlue.cpp.o)|tq::loadThroughDevIL|ilLoadImage|DevIL reads through the calls ilSetRead installs beside it, over the bytes handed over: the name only chooses the reader")
 

@@ -2,6 +2,8 @@
 
 #include "picturefiles/formats/PictureRouting.h"
 #include "picturefiles/decodes/PictureBits.h"
+#include "picturefiles/decoder/ReadPicture.h"
+#include "program/PictureWait.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtImage.h"
 
@@ -176,22 +178,11 @@ QImage builtInStampIcon(int n)
 
 DibRecord builtInStampPicture(int n) { return platform::dibFromImage(builtInStamp(n)); }
 
-bool stampHeaderSound(const std::string& path, const std::string& ext)
+bool stampHeaderSound(const std::string& path)
 {
-    std::vector<uint8_t> head;
-    if (!readRegularFile(path, head, 18) || head.size() < 18) return false;
-    const uint8_t* b = head.data();
-    const auto le16 = [&](int at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
-    if (ext == "bmp") {
-        // The information header's own size names its kind: core, the
-        // common one, and the later versions.
-        const uint32_t info = le16(14) | le16(16) << 16;
-        return b[0] == 'B' && b[1] == 'M' &&
-               (info == 12 || info == 40 || info == 52 || info == 56 || info == 64 || info == 108 || info == 124);
-    }
-    if (ext == "gif") return std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0;
-    if (ext == "ico") return le16(0) == 0 && le16(2) == 1 && le16(4) >= 1;
-    return false;
+    // Read in a decoder, as any picture's header, the way the stamp is
+    // read when chosen: a stamp file may come from anyone.
+    return readPictureSides(platformPictureRequest(path)).has_value();
 }
 
 namespace {
@@ -215,11 +206,15 @@ std::vector<std::string> ListStampFiles(const std::string& folder)
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)) continue;
         const std::string name = it->path().filename().string();
-        const std::string ext = lowerExtensionOf(name);
-        if (!isStampSource(ext)) continue;
-        if (!stampHeaderSound(it->path().string(), ext)) continue;
+        if (!isStampSource(lowerExtensionOf(name))) continue;
         names.push_back(name);
     }
+    // Each header read in a decoder, side by side.
+    std::vector<PictureRequest> reads;
+    for (const std::string& name : names) reads.push_back(platformPictureRequest((dir / name).string()));
+    const std::vector<std::optional<PictureSize>> sides = readPicturesSides(reads);
+    for (size_t i = names.size(); i-- > 0;)
+        if (!sides[i]) names.erase(names.begin() + std::ptrdiff_t(i));
     std::sort(names.begin(), names.end(), byNameWithoutCase);
     return names;
 }

@@ -27,8 +27,8 @@ DibRecord builtInStampPicture(int n);
 
 // The stamp files of a folder, by name: those whose extension is "bmp",
 // "gif" or "ico" in any letter case (the format table's stamp sources,
-// picturefiles/formats/PictureRouting.h) and whose first bytes are those of a
-// picture of that kind (stampHeaderSound), sorted by name without regard to
+// picturefiles/formats/PictureRouting.h) and whose header a decoder reads
+// as a picture's (stampHeaderSound), sorted by name without regard to
 // letter case. Nothing is decoded: a picture is decoded when it is chosen,
 // and one that does not decode then leaves the list. Empty when the folder
 // does not exist.
@@ -41,11 +41,10 @@ struct StampFile {
     std::string name;
 };
 std::vector<StampFile> ListStampFiles(const std::vector<std::string>& folders);
-// The cheap check of a stamp file's header, by its extension (lower case,
-// without the dot): a bitmap starts with "BM" and an information header
-// of a known size, a GIF with "GIF87a" or "GIF89a", an icon with 0, the
-// type 1 and at least one image.
-bool stampHeaderSound(const std::string& path, const std::string& ext);
+// The check of a stamp file's header, read in a decoder as any picture's
+// is (readPictureSides), as the stamp is read when chosen: by its content,
+// a picture of a kind the platform's loader reads whose sides can be read.
+bool stampHeaderSound(const std::string& path);
 // A file's entry in the "User-Defined" list: its name less the last four
 // characters (the dot and the extension).
 std::string stampEntryCaption(const std::string& fileName);

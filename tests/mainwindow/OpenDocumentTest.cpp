@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -500,6 +501,10 @@ TEST_F(OpenFixture, AnInitialZoomOfOneOrLessLeavesTheZoomAlone)
         EXPECT_EQ(qobject_cast<fImage*>(w->widget())->ZoomFactor(), 1);
 }
 
+// How long a test waits for what it expects before it fails: only a fault
+// takes that long.
+constexpr int kPatience = 60000;
+
 // The running program writes its snapshots in the background: a failed one
 // is told by the program itself as soon as it is known, and a document
 // closed while its snapshots are still being written leaves no file.
@@ -520,10 +525,15 @@ TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument
     // The opened state's snapshot is written once that state is left.
     LastActionName() = "INVERT";
     shell->main()->MenuExec("INVERT");
-    // No one drains the writer here: the notice comes through the event loop.
-    for (int i = 0; i < 500 && ports.messageBoxes.shown.empty(); ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
+    // No one drains the writer here: the notice comes through the event
+    // loop, which runs until it is shown (the timer only ends a run that
+    // would otherwise wait for ever on a fault).
+    if (ports.messageBoxes.shown.empty()) {
+        QEventLoop untilTold;
+        ports.messageBoxes.onShow = [&untilTold](const platform::MessageBoxRequest&) { untilTold.quit(); };
+        QTimer::singleShot(kPatience, &untilTold, &QEventLoop::quit);
+        untilTold.exec();
+        ports.messageBoxes.onShow = nullptr;
     }
     ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(ports.messageBoxes.shown[0].text, writeFailureText(NotKept::UndoSteps, temp, ENOTDIR));

@@ -23,12 +23,17 @@
 #include "platform/OneFileDialog.h"
 #include "program/Settings.h"
 #include "toolwindows/fToolBrowser.h"
+#include "toolwindows/fToolTextures.h"
+#include "tools/ToolOptionPanel.h"
+#include "program/ProgramContext.h"
+#include "platform/QtImage.h"
 
 #include "FileBytes.h"
 #include "TempFolder.h"
 #include "picturefiles/PictureFixtures.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -61,6 +66,8 @@ constexpr const char* kTracedRun = "TQ_PICTURE_BYTES_TRACED";
 // The pictures each step reads: one of each way the program decodes (its
 // own straight decodes, FreeImage's, the platform's loader, its GIF reader).
 constexpr const char* kExtensions[] = {"png", "jpg", "bmp", "gif", "tif"};
+// The stamps, in the folder's "Stamps": each kind a stamp may be.
+constexpr const char* kStampExtensions[] = {"bmp", "gif", "ico"};
 // The memory file pasted bytes are handed over in (PictureBytes.cpp).
 constexpr const char* kPastedBytes = "/memfd:tq-picture-bytes";
 // The optimised save's preset of a PNG of 256 colours.
@@ -72,9 +79,13 @@ const std::set<std::string> kReadingCalls = {"read",  "pread64", "readv",  "prea
 
 class PictureBytesStayInDecoders : public testing::CommandFixture {
 protected:
-    // The steps, in the traced run: an open of each picture, Image
-    // Properties of one, the open dialog's preview of each, the thumbnail
-    // browser's grid of their folder, a paste, and an optimised save.
+    // The steps, in the traced run, through every list the program shows of
+    // picture files: an open of each picture (as Recent's entries open:
+    // its list itself asks only whether a file is there), Image Properties
+    // of one, the open dialog's preview of each, the thumbnail browser's
+    // grid of their folder, the stamps' list and a stamp taken from it, the
+    // textures' From File list and a file laid from it, a paste, and an
+    // optimised save.
     void readEveryWay(const std::string& folder, const std::string& clipboard)
     {
         programSettings() = defaultSettings(programDir.path().toStdString());
@@ -121,6 +132,29 @@ protected:
         for (size_t cell = 1; cell < browser.optResolution.size(); ++cell)
             EXPECT_TRUE(browser.optResolution[cell]->text().startsWith(QStringLiteral("7x5x")))
                 << "the browser's cell " << cell;
+
+        // The stamps' list, each file's header read in a decoder, and the
+        // first file taken as the stamp when the stamp is needed (the
+        // shipped stamps: a folder among the pictures').
+        platform::ProgramFolders places = platform::programFolders();
+        places.shipped = folder;
+        platform::setProgramFolders(places);
+        main->Stamp_Init();
+        ASSERT_EQ(main->picStatus->flStamps.size(), std::size(kStampExtensions));
+        EXPECT_EQ(StampBits().width(), 7);
+
+        // The textures' From File list of the pictures' folder, a file chosen
+        // (its preview) and laid as a texture.
+        fToolTextures textures(main.get());
+        textures.show();
+        textures.showFolderChooser = [&folder] { return folder; };
+        textures.TB_FromFile_ButtonClick(1);
+        const QList<QListWidgetItem*> tile = textures.ListFile->findItems(QStringLiteral("picture.bmp"), Qt::MatchExactly);
+        ASSERT_EQ(tile.size(), 1);
+        textures.ListFile_Click(textures.ListFile->row(tile.front()));
+        ASSERT_TRUE(textures.FileChosen());
+        textures.TB_FromFile_ButtonClick(2);
+        EXPECT_EQ(textures.pT().width, 7);
 
         // What another program put on the clipboard (read here, by the test,
         // from outside the pictures' folder).
@@ -209,6 +243,15 @@ TEST_F(PictureBytesStayInDecoders, TheProgramsOwnThreadsReadNoByteOfAPicture)
     fs::create_directories(folder);
     for (const char* ext : kExtensions)
         ASSERT_TRUE(mBitmap::SaveImageFile(folder + "/picture." + ext, ext, testing::makePicture(7, 5))) << ext;
+    fs::create_directories(folder + "/Stamps");
+    for (const char* ext : kStampExtensions) {
+        const std::string stamp = folder + "/Stamps/stamp." + ext;
+        // The program saves no icon: the toolkit's writer makes one.
+        ASSERT_TRUE(ext == std::string("ico")
+                        ? platform::imageFromDib(testing::makePicture(7, 5)).save(QString::fromStdString(stamp), "ICO")
+                        : bool(mBitmap::SaveImageFile(stamp, ext, testing::makePicture(7, 5))))
+            << ext;
+    }
     ASSERT_TRUE(mBitmap::SaveImageFile(root + "/clipboard.png", "png", testing::makePicture(7, 5)));
     fs::create_directories(root + "/records");
 

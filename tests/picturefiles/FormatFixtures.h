@@ -6,8 +6,12 @@
 
 #include "core/BitsBuffer.h"
 #include "core/ByteOrder.h"
+#include "picturefiles/checks/JpegChecks.h"
 
 #include <FreeImage.h>
+#include <cstdio>
+#include <csetjmp>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
@@ -832,6 +836,128 @@ inline Bytes withFirstScanRepeated(const Bytes& b, size_t scans)
     for (size_t k = headers.size(); k < scans; ++k) out.insert(out.end(), scan.begin(), scan.end());
     out.insert(out.end(), b.begin() + long(end), b.end());
     return out;
+}
+
+// A scan of a JPEG's script, as libjpeg's encoder takes it: the components
+// it names (by their place in the frame), its band of coefficients and its
+// successive approximation (the bit its previous scan of the band stopped
+// at, 0 for a first; the bit it stops at).
+struct ScriptScan {
+    std::vector<int> components;
+    int first, last, high, low;
+};
+
+// A w x h JPEG of `components` (1 grey, 3 colour, 4 CMYK) at quality 90,
+// written by libjpeg with the scan script given (none: its sequential
+// one), its samples drawn by shade; empty when libjpeg refuses the script.
+inline Bytes scriptedJpeg(int w, int h, int components, const std::vector<ScriptScan>& script = {})
+{
+    struct Refusal {
+        jpeg_error_mgr manager;
+        std::jmp_buf back;
+    } refusal;
+    jpeg_compress_struct c{};
+    c.err = jpeg_std_error(&refusal.manager);
+    refusal.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<Refusal*>(common->err)->back, 1);
+    };
+    std::vector<jpeg_scan_info> scans;
+    for (const ScriptScan& s : script) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = int(s.components.size());
+        for (size_t i = 0; i < s.components.size(); ++i) scan.component_index[i] = s.components[i];
+        scan.Ss = s.first;
+        scan.Se = s.last;
+        scan.Ah = s.high;
+        scan.Al = s.low;
+        scans.push_back(scan);
+    }
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    Bytes written;
+    // Nothing with a destructor is made past the jump's mark.
+    std::vector<JSAMPLE> row(size_t(w) * size_t(components));
+    if (setjmp(refusal.back) == 0) {
+        jpeg_create_compress(&c);
+        jpeg_mem_dest(&c, &out, &size);
+        c.image_width = JDIMENSION(w);
+        c.image_height = JDIMENSION(h);
+        c.input_components = components;
+        c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 90, TRUE);
+        if (!scans.empty()) {
+            c.scan_info = scans.data();
+            c.num_scans = int(scans.size());
+        }
+        jpeg_start_compress(&c, TRUE);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < components; ++k) row[size_t(x * components + k)] = shade(x, y, k);
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_write_scanlines(&c, rows, 1);
+        }
+        jpeg_finish_compress(&c);
+        written.assign(out, out + size);
+    }
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return written;
+}
+
+// Scripts a sound progressive JPEG may have (each coefficient brought once,
+// then refined a bit at a time), but for libjpeg's own few scans:
+// 101 scans in three components, the DC in one and 100 AC bands;
+inline std::vector<ScriptScan> scriptOf101Scans()
+{
+    std::vector<ScriptScan> s = {{{0, 1, 2}, 0, 0, 0, 0}};
+    for (int k = 1; k <= 63; ++k) s.push_back({{0}, k, k, 0, 0});
+    for (int k = 1; k <= 35; ++k) s.push_back({{1}, k, k, 0, 0});
+    s.push_back({{1}, 36, 63, 0, 0});
+    s.push_back({{2}, 1, 63, 0, 0});
+    return s;
+}
+// 190 in three components, each AC coefficient a scan of its own;
+inline std::vector<ScriptScan> scriptOf190Scans()
+{
+    std::vector<ScriptScan> s = {{{0, 1, 2}, 0, 0, 0, 0}};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k <= 63; ++k) s.push_back({{c}, k, k, 0, 0});
+    return s;
+}
+// 55 in four components, successive approximation from the point of 10,
+// the most libjpeg's encoder writes: every coefficient walked 11 times.
+inline std::vector<ScriptScan> scriptFromThePointOf10()
+{
+    std::vector<ScriptScan> s = {{{0, 1, 2, 3}, 0, 0, 0, 10}};
+    for (int c = 0; c < 4; ++c) s.push_back({{c}, 1, 63, 0, 10});
+    for (int bit = 10; bit >= 1; --bit) {
+        s.push_back({{0, 1, 2, 3}, 0, 0, bit, bit - 1});
+        for (int c = 0; c < 4; ++c) s.push_back({{c}, 1, 63, bit, bit - 1});
+    }
+    return s;
+}
+// and the DC of every component in one scan, then every AC coefficient of
+// each at full precision: one walk over the picture, 64 coefficients a
+// block.
+inline std::vector<ScriptScan> scriptOfOneWalk(int components)
+{
+    std::vector<ScriptScan> s = {{{}, 0, 0, 0, 0}};
+    for (int c = 0; c < components; ++c) {
+        s[0].components.push_back(c);
+        s.push_back({{c}, 1, 63, 0, 0});
+    }
+    return s;
+}
+// Its first scan, the DC of each block, sent again adds 1 and a block's
+// cost to the work at each block, which that script makes 64 and two
+// blocks' costs: the scans that script makes with it sent again until the
+// most work a JPEG's scans may make.
+inline constexpr size_t oneWalkScansAtTheMost(int components)
+{
+    const size_t most = size_t(kMostJpegPasses) * 64 * (1 + kJpegScanBlockCost);
+    const size_t made = 64 + 2 * size_t(kJpegScanBlockCost);
+    return 1 + size_t(components) + (most - made) / (1 + kJpegScanBlockCost);
 }
 
 // ---- Blocks added to a file ----------------------------------------------

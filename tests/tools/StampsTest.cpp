@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <sys/stat.h>
@@ -197,7 +198,7 @@ TEST_F(Stamps, AFileThatBecameAFifoLeavesWithoutBeingWaitedOn)
     fs::remove(stamps / "d-star.gif");
     ASSERT_EQ(::mkfifo((stamps / "d-star.gif").c_str(), 0600), 0);
     testing::expectZeroFromAChild([&] {
-        if (stampHeaderSound((stamps / "d-star.gif").string(), "gif")) return 1;
+        if (stampHeaderSound((stamps / "d-star.gif").string())) return 1;
         panel->cbStamps->setCurrentIndex(1);
         panel->cbStamps_Click();
         return entries() == std::vector<std::string>{"b-rose"} && StampBits().width() == 30 ? 0 : 2;
@@ -385,6 +386,10 @@ TEST_F(Stamps, TheStartUpStampIsDecodedWhenFirstNeeded)
     EXPECT_EQ(StampBits().width(), 100);
 }
 
+// A stamp file's header is read in a decoder, as any picture's, by its
+// content as the stamp is read: a bitmap, GIF or icon whose sides can be
+// read is a stamp, whatever its name; a header cut short, a cursor, an icon
+// of no picture or one whose picture lies past the end is not.
 TEST_F(Stamps, HeaderChecksByKind)
 {
     fs::create_directories(stamps);
@@ -392,25 +397,37 @@ TEST_F(Stamps, HeaderChecksByKind)
         std::ofstream(stamps / name, std::ios::binary) << bytes;
         return (stamps / name).string();
     };
-    const std::string bmpHeader = std::string("BM") + std::string(12, '\0') + std::string("\x28\0\0\0", 4);
+    const auto saved = [&](const char* name, const char* format) {
+        const fs::path path = stamps / (std::string("saved-") + name);
+        if (std::string(format) == "GIF") writeGif(path, picture(5, 3, qRgb(9, 9, 9)));
+        else picture(5, 3, qRgb(9, 9, 9)).save(QString::fromStdString(path.string()), format);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string bmp = saved("bmp", "BMP"), gif = saved("gif", "GIF"), ico = saved("ico", "ICO");
+    ASSERT_GT(ico.size(), 22u);
+    std::string cursor = ico, farIcon = ico;
+    cursor[2] = 2;
+    farIcon[21] = char(0x7F);   // its picture's start far past the end
     struct Case {
         const char* name;
         std::string bytes;
-        const char* ext;
         bool sound;
     };
     const Case cases[] = {
-        {"a.bmp", bmpHeader, "bmp", true},
-        {"b.bmp", std::string("BM") + std::string(12, '\0') + std::string("\x29\0\0\0", 4), "bmp", false},
-        {"c.bmp", "BM", "bmp", false},   // shorter than a header
-        {"d.gif", "GIF87a" + std::string(12, 'x'), "gif", true},
-        {"e.gif", "GIF88a" + std::string(12, 'x'), "gif", false},
-        {"f.ico", std::string("\0\0\1\0\1\0", 6) + std::string(12, '\0'), "ico", true},
-        {"g.ico", std::string("\0\0\2\0\1\0", 6) + std::string(12, '\0'), "ico", false},   // a cursor
-        {"h.ico", std::string("\0\0\1\0\0\0", 6) + std::string(12, '\0'), "ico", false},   // no image
-        {"i.gif", bmpHeader, "gif", false},   // the kind goes by the extension
+        {"a.bmp", bmp, true},
+        {"b.bmp", bmp.substr(0, 18), false},   // the information header cut before the sides
+        {"c.bmp", "BM", false},
+        {"d.gif", gif, true},
+        {"e.gif", "GIF87a", false},
+        {"f.ico", ico, true},
+        {"g.ico", cursor, false},
+        {"h.ico", std::string("\0\0\1\0\0\0", 6) + std::string(12, '\0'), false},   // no image
+        {"i.ico", farIcon, false},
+        {"j.gif", bmp, true},   // read by its content
+        {"k.gif", "not a picture at all", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(stampHeaderSound(file(c.name, c.bytes), c.ext), c.sound) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(stampHeaderSound(file(c.name, c.bytes)), c.sound) << c.name;
 }
 
 TEST_F(Stamps, ListingComparesExtensionsWithoutCase)

@@ -1,5 +1,7 @@
 #include "picturefiles/checks/BitmapChecks.h"
 
+#include "picturefiles/checks/PngChecks.h"
+
 #include "core/BitsBuffer.h"
 #include "core/ByteOrder.h"
 
@@ -15,9 +17,31 @@ std::optional<PictureSize> bmpSides(ByteView b)
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
     const uint32_t infoBytes = getLE32(&b[14]);
     if (infoBytes == 12) return PictureSize{getLE16(&b[18]), getLE16(&b[20])};
-    if (infoBytes < 16) return std::nullopt;
+    // The later versions' sizes, which the readers know: another is no
+    // bitmap of theirs.
+    if (infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 64 && infoBytes != 108 &&
+        infoBytes != 124)
+        return std::nullopt;
     const int64_t h = int32_t(getLE32(&b[22]));
     return PictureSize{int32_t(getLE32(&b[18])), h < 0 ? -h : h};
+}
+
+std::optional<PictureSize> icoSides(ByteView b)
+{
+    if (b.size() < 6 || getLE16(&b[0]) != 0 || getLE16(&b[2]) != 1) return std::nullopt;
+    const size_t count = getLE16(&b[4]);
+    if (count == 0 || b.size() < 6 + 16 * count) return std::nullopt;
+    PictureSize most{0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = &b[6 + 16 * i];
+        const uint64_t bytes = getLE32(e + 8), at = getLE32(e + 12);
+        if (at >= b.size() || bytes > b.size() - at) return std::nullopt;
+        PictureSize one{e[0] ? e[0] : 256, e[1] ? e[1] : 256};
+        if (const std::optional<PictureSize> png = pngSides(b.subspan(size_t(at), size_t(bytes)))) one = *png;
+        most.width = std::max(most.width, one.width);
+        most.height = std::max(most.height, one.height);
+    }
+    return most;
 }
 
 std::optional<PictureSize> pcxSides(ByteView b)

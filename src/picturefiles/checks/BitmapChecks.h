@@ -17,9 +17,15 @@ std::optional<PictureSize> rasSides(ByteView bytes);
 std::optional<PictureSize> wbmpSides(ByteView bytes);
 std::optional<PictureSize> pxrSides(ByteView bytes);
 std::optional<PictureSize> rawSides(ByteView bytes);   // DevIL's raw data
-// A Windows bitmap's ("BM"): its info header's, a height below zero (rows
+// A Windows bitmap's ("BM"): its info header's (of a size a version of the
+// header has: 40, 52, 56, 64, 108 or 124 bytes), a height below zero (rows
 // top-down) taken as its size; an OS/2 core header's 16-bit sides.
 std::optional<PictureSize> bmpSides(ByteView bytes);
+// A Windows icon's (reserved 0, type 1, at least one picture): the widest
+// and the tallest of the pictures its directory lists (a side of 0 is 256;
+// a picture kept as a PNG, the sides of its header chunk), every entry and
+// each picture's start inside the file; nothing otherwise (a cursor too).
+std::optional<PictureSize> icoSides(ByteView bytes);
 
 // ZSoft PCX: header, and run-length scan lines that each decode inside
 // their own line and the file (the reader reads past its buffer otherwise);

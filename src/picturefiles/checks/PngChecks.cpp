@@ -28,6 +28,18 @@ std::optional<PictureSize> pngSides(ByteView b)
     return PictureSize{getBE32(&b[16]), getBE32(&b[20])};
 }
 
+bool pngChunksWhole(ByteView b)
+{
+    if (b.size() < 8 || std::memcmp(b.data(), kPng, 8) != 0) return false;
+    for (uint64_t at = 8; b.size() - at >= 12;) {
+        const uint64_t length = getBE32(&b[size_t(at)]);
+        if (length > b.size() - at - 12) return false;
+        if (std::memcmp(&b[size_t(at) + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 std::optional<PictureSize> mngSides(ByteView b)
 {
     // The signature, then the header chunk's length and type: the sides

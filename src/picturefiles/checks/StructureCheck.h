@@ -30,6 +30,11 @@ bool packBitsRowSound(ByteView b, std::size_t& pos, std::size_t end, std::size_t
 struct PictureSize {
     int64_t width = 0;
     int64_t height = 0;
+    // The work its decode makes in walks over the picture: 1 but for a
+    // JPEG, whose scans may bring each coefficient in several (JpegChecks.h,
+    // kMostJpegWalks); its allowance of processor time follows them
+    // (DecoderProcess.h).
+    int passes = 1;
 };
 
 // The sides a format's header claims (the *Sides readers beside its

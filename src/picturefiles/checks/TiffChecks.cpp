@@ -202,10 +202,9 @@ bool tiffStructureSound(ByteView b)
     const bool uncompressed = sized && compression == 1;
 
     // The bytes the reader reads, every part's count, against what it may
-    // read: the file once, and the parts that share their bytes up to
-    // kMostSharedPartBytes times the picture's.
-    uint64_t mayRead = b.size();
-    for (uint64_t k = 0; k < offsets.n; ++k) mayRead = addHeld(mayRead, mulHeld(kMostSharedPartBytes, partBytes(k)));
+    // read: kMostSharedPartBytes times the file's length, however many
+    // parts share their bytes.
+    const uint64_t mayRead = mulHeld(kMostSharedPartBytes, b.size());
     uint64_t read = 0;
     for (uint64_t k = 0; k < offsets.n; ++k) {
         uint64_t off = 0, len = 0;

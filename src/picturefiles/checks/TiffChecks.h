@@ -16,8 +16,8 @@ namespace tq {
 // the picture, every one inside the file, each uncompressed one holding
 // all its rows (the reader reads a short one on past its end), each
 // JPEG-compressed one a whole JPEG stream (cut or misplaced ones decode as
-// garbage), and the strips or tiles read again, where several share their
-// bytes, no more than twice the picture's own (kMostSharedPartBytes).
+// garbage), and every strip or tile read, where several share their bytes,
+// no more than kMostSharedPartBytes times the file's length.
 bool tiffStructureSound(ByteView bytes);
 
 // The sides a TIFF's first directory claims (ImageWidth, ImageLength), in
@@ -31,16 +31,20 @@ std::optional<PictureSize> tiffSides(ByteView bytes);
 // count once for each; 0 when the directory cannot be read.
 uint64_t tiffPartBytes(ByteView bytes);
 
-// How many times the picture's own bytes (its strips or tiles as they are
-// decoded) the strips or tiles that share their bytes may read again,
-// beyond the file's length. Strips pointing at one another's bytes are
-// sound (one strip of a flat picture written once and named by each), and
-// each is decoded only as far as its rows; but each reads its whole byte
-// count again, and a compressed strip's stream may hold any length of
-// blocks that make nothing before its rows, so 256 strips naming one
-// megabyte would read and inflate 256 megabytes for a picture of any size.
-// No compression a TIFF takes makes a part larger than about one and a half
-// times its pixels (LZW at its worst, a JPEG of noise at full quality).
-inline constexpr uint64_t kMostSharedPartBytes = 2;
+// How many times the file's length the strips or tiles may read in all,
+// where several share their bytes. Strips pointing at one another's bytes
+// are sound (a writer of a flat picture may write one strip and name it for
+// each), and each is decoded only as far as its rows; but each reads its
+// whole byte count again, and a compressed strip's stream may hold any
+// length of blocks that make nothing before its rows, or make a strip of a
+// flat picture of any width from a few hundred bytes: a file of 7 KB whose
+// thousand strips all name one stream of 770 bytes reads 770 KB and
+// inflates a picture of 28000 x 28000. So what they read again is bounded
+// by the file, not by the picture it claims: the work of a file's strips is
+// what its bytes can hold. A writer that names one strip for many names it
+// from a table of 8 bytes a strip (its offset and its count), so that its
+// strips read some two or three times its length (a blank page's strips
+// of one row); past this, the file is damaged.
+inline constexpr uint64_t kMostSharedPartBytes = 4;
 
 } // namespace tq

@@ -109,6 +109,7 @@ SidesHead sidesHead(const std::optional<PictureSize>& sides)
         head.found = 1;
         head.width = sides->width;
         head.height = sides->height;
+        head.passes = sides->passes;
     }
     return head;
 }
@@ -118,7 +119,9 @@ std::optional<PictureSize> sidesTold(const SidesHead& head)
     if (head.found != 1 || head.width < 1 || head.height < 1 || head.width > kMostToldSide ||
         head.height > kMostToldSide)
         return std::nullopt;
-    return PictureSize{head.width, head.height};
+    // Passes past the most a sound file makes are as many as that: a
+    // decoder gains nothing by claiming more.
+    return PictureSize{head.width, head.height, std::clamp(head.passes, 1, kMostJpegWalks)};
 }
 
 std::string requestMessage(const RequestHead& given, const std::string& path, const std::string& ext)

@@ -12,7 +12,8 @@
 //   program -> decoder    RequestHead + path + ext + [file]
 //   decoder -> program    TakenHead                      the request came
 //   decoder -> program    SidesHead                      what its header claims
-//                         (once, before it decodes; none when it refuses first)
+//                         (once, before it decodes; none when it refuses first;
+//                         its last word when the request asked for nothing more)
 //   decoder -> program    ReplyHead + [pixels] when decoded
 //                         (or a refusal, when its processor time is spent)
 //
@@ -90,6 +91,10 @@ struct RequestHead {
     uint64_t fixedProcessorSeconds = 0;
     uint32_t pathBytes = 0;
     uint32_t extBytes = 0;
+    // 1: the decoder tells the sides its file's header claims and ends,
+    // decoding nothing (DecoderPool::sidesOf).
+    uint32_t sidesOnly = 0;
+    uint32_t unused = 0;
 };
 
 struct TakenHead {
@@ -102,13 +107,16 @@ struct TakenHead {
 // (ReplyJudge.h). Told once, after TakenHead; a second is no word of this
 // kind but the decoder's answer (nonsense, refused). found 0, or a side
 // outside 1 to kMostToldSide: the header claims none the decoder could
-// read, which earns the most a picture within the budget may take.
+// read (ReadLimits.h says what that earns). passes: the walks over the
+// picture its decode makes (PictureSize), taken as 1 to kMostJpegWalks.
 inline constexpr int64_t kMostToldSide = INT32_MAX;
 struct SidesHead {
     uint32_t mark = kSidesMark;
     int32_t found = 0;
     int64_t width = 0;
     int64_t height = 0;
+    int32_t passes = 1;
+    int32_t unused = 0;
 };
 
 struct ReplyHead {

@@ -134,7 +134,29 @@ DecoderPool::Pending::Pending(Pending&& other) noexcept = default;
 DecoderPool::Pending& DecoderPool::Pending::operator=(Pending&& other) noexcept = default;
 DecoderPool::Pending::~Pending() = default;
 
-DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
+DecoderPool::Pending DecoderPool::send(const PictureRequest& request) { return send(request, false); }
+
+std::optional<PictureSize> DecoderPool::sidesOf(const PictureRequest& request)
+{
+    Pending pending = sendForSides(request);
+    return receiveSides(pending);
+}
+
+DecoderPool::Pending DecoderPool::sendForSides(const PictureRequest& request) { return send(request, true); }
+
+std::optional<PictureSize> DecoderPool::receiveSides(Pending& pending)
+{
+    std::unique_ptr<Pending::Read> read = std::move(pending.read_);
+    if (!read || read->pool != this || !read->sidesOnly) return std::nullopt;
+    Pending::Read::Reply reply;
+    if (read->awaitReply(reply)) return std::nullopt;
+    // Its word was its sides, then its end; anything else it said tells
+    // nothing of them.
+    reply.close();
+    return read->told.told ? read->told.sides : std::nullopt;
+}
+
+DecoderPool::Pending DecoderPool::send(const PictureRequest& request, bool sidesOnly)
 {
     Pending pending;
     pending.read_ = std::make_unique<Pending::Read>();
@@ -156,6 +178,7 @@ DecoderPool::Pending DecoderPool::send(const PictureRequest& request)
     read.fixedTime = o.processorTime;
     read.fixedLimit = o.unwatchedLimit;
     read.unwatched = request.watcher == ReadWatcher::Nobody;
+    read.sidesOnly = sidesOnly;
     if (read.unwatched)
         read.deadline = Clock::now() + std::max<std::chrono::milliseconds>(read.wallLimit(), kLeastDecoderWait);
     if (needsPlatformReader(request)) state_->wantPlatformReader();

@@ -57,13 +57,17 @@
 //   sides its file's header claims, within a small fixed allowance of
 //   processor time (kHeaderProcessorTime), and tells them to the program
 //   (DecoderMessages.h); only then does it decode, within the processor
-//   time those sides earn (ReadLimits.h), beneath a hard limit it cannot
-//   raise: the most any picture within the read's budget earns, which is
-//   all that a decoder that lies about the sides can gain. One that takes
-//   more than it was allowed is ended and the file refused as having taken
-//   too long, which may be a sound file's fate (the message says so); the
-//   program believes that only when the system's own count of the
-//   decoder's processor time reached the allowance. The wall clock ends
+//   time those sides earn (ReadLimits.h), its hard limit lowered to that
+//   and a little more as it tells them and no limit set after
+//   (DecoderSandbox.h). The pool counts every decoder's processor time as
+//   the system counts it and ends one that passes what it has earned by
+//   what it told (a decoder taken over before it told anything, which
+//   could raise its soft limit or ignore it, gains nothing by that). One
+//   that takes more than it was allowed is ended and the file refused as
+//   having taken too long, which may be a sound file's fate (the message
+//   says so, with the limit); the program believes that only when the
+//   system's own count of the decoder's processor time reached the
+//   allowance. The wall clock ends
 //   only a read nobody watches (its time limit, kUnwatchedTimeFactor times
 //   the processor time its told sides earn, ends a decoder that stopped);
 //   a read the user watches in the wait box runs until it ends or the user
@@ -169,15 +173,16 @@ namespace tq::decoders {
 // The processor time a decoder may take to read the sides its file's header
 // claims (RLIMIT_CPU's soft limit as it confines itself, before it reads a
 // byte), counted from its start as the system counts a process's time: the
-// header readers walk a few segments of the file (ReadLimits.h), which
-// takes milliseconds of the whole; the rest is room for what comes before
+// header readers walk a few segments of the file (ReadLimits.h; a JPEG's
+// markers to its end, for the work its scans make), which takes
+// milliseconds of the whole; the rest is room for what comes before
 // on a slow machine (the platform's reader loaded, the confinement).
 inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // The processor time a decode may take once its header is read (the soft
 // limit raised to it): kProcessorTimeBase, and kProcessorTimePerMegapixel
-// for each million pixels the header claims (for the most pixels the
-// read's budget holds where it claims none the decoder can read), and
-// kProcessorTimePerFileMegabyte for each megabyte of the file. Set from
+// for each million pixels the header claims (for one pixel where it
+// claims none the decoder can read: a rare format's, as a small picture),
+// and kProcessorTimePerFileMegabyte for each megabyte of the file. Set from
 // sound decodes measured as a decoder makes them
 // (bench/bench_decode_allowance.cpp: a photograph with camera grain at 1,
 // 12 and 48 megapixels): the slowest way a common picture is read, a
@@ -185,10 +190,10 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // interlaced PNG 34, a 16-bit or floating-point TIFF 32 to 43, an LZW TIFF
 // 22 to 29, a GIF 21, a progressive JPEG 17); a megapixel's allowance is
 // four times that. What a file may make a decode repeat without more
-// pixels is bounded by its picture as well (a JPEG's scans,
-// kMostJpegScans; strips that share their bytes, kMostSharedPartBytes;
-// codes past a GIF's picture, kMostGifPixelsPast): the costliest such file
-// measured, a JPEG of the most scans, takes about 70 ms a megapixel. The
+// pixels is bounded by its picture or its bytes as well (a JPEG's scans'
+// work, kMostJpegPasses, whose walks the allowance follows; strips that share
+// their bytes, kMostSharedPartBytes; codes past a GIF's picture,
+// kMostGifPixelsPast). The
 // base is a decode's start (the libraries' set-up, a module loaded: well
 // under a second) several times over; a megabyte's tenth of a second is
 // for the work a file's bytes cost whatever its pixels (chunks and
@@ -198,11 +203,31 @@ inline constexpr std::chrono::seconds kHeaderProcessorTime{2};
 // that much at most.
 inline constexpr std::chrono::seconds kProcessorTimeBase{5};
 inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixel{200};
+// And for each walk over the picture past the first that its header says
+// its decode makes (PictureSize::passes: a JPEG's scans' work, up to
+// kMostJpegWalks), this much more a million pixels. Measured with libjpeg
+// on a 4-megapixel CMYK photograph, one processor at rest (medians of 5
+// interleaved rounds): a sequential file of 4 walks decodes in 17.5 ms a
+// megapixel, libjpeg's successive approximation from the point of 10 (55
+// scans, 49 walks) in 107, a script of each band its own (253 scans, 32
+// walks) in 79, and a file whose first scan is sent again up to the most
+// work (448 walks) in 850 to 1000: about 2.1 ms a megapixel a walk
+// whatever the scans, so that a file of the most work costs what the
+// costliest sound script does. A walk's allowance is about four times that.
+inline constexpr std::chrono::milliseconds kProcessorTimePerMegapixelPass{10};
 inline constexpr std::chrono::milliseconds kProcessorTimePerFileMegabyte{100};
 // Past its allowance a decoder is told so (SIGXCPU, its soft limit), says it
 // took too long and ends; one that goes on regardless is killed by the
-// system this much after the most a read may take (its hard limit).
+// system this much after its allowance once it has told its sides (its
+// hard limit, lowered then), and before that this much after the most a
+// read may take; the pool's count of its processor time ends it sooner.
 inline constexpr std::chrono::seconds kProcessorTimeGrace{5};
+// The pool counts a decoder's processor time when the rest of its
+// allowance could be spent at the soonest, every processor at work (its
+// threads may use them all), and never sooner than this after its last
+// count: a count is two small reads of the system's files, and this much
+// past its allowance costs a decoder a fraction of a second at most.
+inline constexpr std::chrono::milliseconds kLeastCountGap{100};
 // How much of its allowance, in hundredths, the system's count of a
 // decoder's processor time must show for its "took too long" to be
 // believed. The kernel ends a process by the time it charges it at its
@@ -301,12 +326,13 @@ inline constexpr size_t kPopulatedWhole = 8 * kHugePage;
 using ::tq::kMostPixelsPerByte;
 // What the checks let a file make its decode repeat without more pixels,
 // each defined with its reason beside the check that applies it, below
-// this layer: the most scans a JPEG may have (a JNG's JPEG stream too),
-// checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
+// this layer: the most work a JPEG's scans may make, in walks over the
+// picture (a JNG's JPEG stream too), checks/JpegChecks.h; how many times the picture's bytes the TIFF strips
 // or tiles that share their bytes may read again, checks/TiffChecks.h; the
 // pixels a GIF picture's codes may give past its last one, when it is
 // small, checks/GifChecks.h.
-using ::tq::kMostJpegScans;
+using ::tq::kMostJpegPasses;
+using ::tq::kMostJpegWalks;
 using ::tq::kMostSharedPartBytes;
 using ::tq::kMostGifPixelsPast;
 // The longest path and extension a request carries (DecoderMessages.h): a
@@ -386,6 +412,19 @@ public:
         Pending() = default;
         std::unique_ptr<Read> read_;
     };
+    // The sides the header of the request's file claims, as a decoder reads
+    // them before it decodes, and nothing decoded: the program's own
+    // process reads no byte of the file for them either. Nothing when they
+    // cannot be told (the request reads nothing, its file is not a regular
+    // one, its header holds none the program's readers take, no decoder
+    // could be had).
+    std::optional<PictureSize> sidesOf(const PictureRequest& request);
+    // sidesOf in two halves, so that the sides of several files are read
+    // side by side (each read a decoder of its own): sendForSides asks,
+    // receiveSides waits for the answer (once).
+    Pending sendForSides(const PictureRequest& request);
+    std::optional<PictureSize> receiveSides(Pending& pending);
+
     // decode, in two halves: send asks, receive waits for the answer (once).
     Pending send(const PictureRequest& request);
     OpenedPixels receive(Pending& pending);
@@ -399,6 +438,8 @@ public:
     int changes(Pending& pending);
 
 private:
+    Pending send(const PictureRequest& request, bool sidesOnly);
+
     struct State;
     std::unique_ptr<State> state_;
 };

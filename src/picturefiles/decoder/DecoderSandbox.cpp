@@ -68,7 +68,7 @@ void setLimit(int resource, uint64_t most)
 }
 
 // The processor time the decode may take: told at `first` (SIGXCPU, the
-// soft limit, which the decoder raises later), killed kProcessorTimeGrace
+// soft limit, which the decoder settles later), killed kProcessorTimeGrace
 // after `most` (the hard limit), or at the limits the process was given
 // where those are less. At least a second: a limit of none would be no
 // limit.
@@ -232,13 +232,17 @@ std::vector<sock_filter> compiledAllowList(pid_t self)
         allow(call);
     allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, uint64_t(CLONE_THREAD), uint64_t(CLONE_THREAD))});
     if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) ok = false;
-    // Its limits, read only; and its processor time's, which it raises
-    // once it has told what its header claims: up to its hard limit, which
-    // it cannot raise (it holds no capability).
+    // Its limits, read only; and its processor time's, which it sets once,
+    // when it has told what its header claims, to what that earns
+    // (settleProcessorTime): then it loads the filter that refuses every
+    // call that sets a limit (settledFilter), which this one lets it load.
+    // A filter only ever takes calls away.
     allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0)});
     allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, uint64_t(RLIMIT_CPU))});
     allow(SCMP_SYS(setrlimit), {SCMP_A0(SCMP_CMP_EQ, uint64_t(RLIMIT_CPU))});
     allow(SCMP_SYS(getrlimit));
+    allow(SCMP_SYS(seccomp), {SCMP_A0(SCMP_CMP_EQ, uint64_t(SECCOMP_SET_MODE_FILTER)),
+                              SCMP_A1(SCMP_CMP_EQ, uint64_t(SECCOMP_FILTER_FLAG_TSYNC))});
     // Signals: its own handlers and mask, and a signal only to itself (an
     // abort, a sanitizer's report).
     for (const int call : {SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
@@ -280,6 +284,40 @@ std::vector<sock_filter> compiledAllowList(pid_t self)
     return program;
 }
 
+// The filter a decoder adds once its processor time is settled: every call
+// that sets a limit refused, every other left to the allow-list beneath it
+// (the kernel runs both, and the stricter answer holds). Empty when it
+// could not be made.
+std::vector<sock_filter> settledFilter()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter) return {};
+    const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
+    bool ok = seccomp_rule_add(filter, refused, SCMP_SYS(setrlimit), 0) == 0 &&
+              seccomp_rule_add(filter, refused, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_NE, 0)) == 0;
+    std::vector<sock_filter> program;
+    const int out = ::memfd_create("tq-filter", MFD_CLOEXEC);
+    if (ok && out >= 0 && seccomp_export_bpf(filter, out) == 0) {
+        const off_t bytes = ::lseek(out, 0, SEEK_END);
+        if (bytes > 0 && bytes % off_t(sizeof(sock_filter)) == 0) {
+            program.resize(size_t(bytes) / sizeof(sock_filter));
+            if (::pread(out, program.data(), size_t(bytes), 0) != ssize_t(bytes)) program.clear();
+        }
+    }
+    if (out >= 0) ::close(out);
+    seccomp_release(filter);
+    return program;
+}
+
+// Adds filter to the allow-list of every thread of the process (a
+// library's thread started in the header's step as well); false when the
+// kernel would not.
+[[gnu::noinline]] bool addFilterToEveryThread(const std::vector<sock_filter>& filter)
+{
+    sock_fprog program{static_cast<unsigned short>(filter.size()), const_cast<sock_filter*>(filter.data())};
+    return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+}
+
 // Two process ids that no process has (a process id is below 2^22), for the
 // two compilations that find where a decoder's own id goes.
 constexpr pid_t kFirstMark = 0x7f000001;
@@ -297,6 +335,8 @@ CompiledAllowList compileAllowList()
     // the value compared, are where the id goes, whatever libseccomp
     // makes of the rest.
     CompiledAllowList list;
+    list.settled = settledFilter();
+    if (list.settled.empty()) return list;
     std::vector<sock_filter> first = compiledAllowList(kFirstMark);
     const std::vector<sock_filter> second = compiledAllowList(kSecondMark);
     if (first.empty() || first.size() != second.size()) return list;
@@ -365,6 +405,7 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
     dropCapabilities();
     c.landlock = landlockRuleset();
     c.filter = allowListFor(list, ::getpid());
+    c.settled = list.settled;
     return c;
 }
 
@@ -392,13 +433,20 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list)
     return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
 }
 
-void allowProcessorTime(uint64_t seconds)
+bool settleProcessorTime(const DecoderConfinement& confinement, uint64_t seconds)
 {
+    // Lowered, the hard limit cannot be raised again by a process without a
+    // capability; the soft one stays beneath it.
     rlimit limit{};
-    if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
-    const rlim_t wanted = rlim_t(std::max<uint64_t>(seconds, 1));
-    limit.rlim_cur = limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max ? limit.rlim_max : wanted;
-    ::setrlimit(RLIMIT_CPU, &limit);
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0) return false;
+    const uint64_t grace = uint64_t(decoders::kProcessorTimeGrace.count());
+    const uint64_t soft = std::clamp<uint64_t>(seconds, 1, uint64_t(RLIM_INFINITY - 1) - grace);
+    const auto under = [&limit](uint64_t wanted) {
+        return limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max ? limit.rlim_max : rlim_t(wanted);
+    };
+    const rlimit settled{under(soft), under(soft + grace)};
+    if (::setrlimit(RLIMIT_CPU, &settled) != 0 || confinement.settled.empty()) return false;
+    return addFilterToEveryThread(confinement.settled);
 }
 
 } // namespace tq

@@ -9,13 +9,19 @@
 // (prepareConfinement), the rest once the request has come
 // (confineDecoder). None of it can be undone:
 // - Time: a soft limit on its processor time, told at its end (SIGXCPU):
-//   first the header's small allowance, then what the sides its header
-//   claims earn (ReadLimits.h), which the decoder raises it to once it has
-//   told them; and beneath it a hard limit, the most any picture within
-//   the request's budget earns and a little more, where the system kills
-//   it and which it cannot raise. A decoder taken over may raise its soft
-//   limit to the hard one itself: the program believes it took too long
-//   only by the system's own count (ReplyJudge.h).
+//   first the header's small allowance, beneath a hard limit, the most any
+//   picture within the request's budget earns and a little more, where the
+//   system kills it. Once it has read the sides its header claims, and
+//   before it tells them, it settles its time for good
+//   (settleProcessorTime): its soft limit to what those sides earn
+//   (ReadLimits.h), its hard limit lowered to that and a little more, and
+//   from then on no call that sets a limit is allowed (a filter added to
+//   the allow-list). A hard limit is never raised without a capability it
+//   does not have. A decoder taken over in the header's step, which never
+//   settles, could raise its soft limit to its hard one: the pool ends a
+//   decoder whose processor time, as the system counts it, passes what
+//   it has earned by what it told (PoolRead.cpp), and believes it took too
+//   long only by that count (ReplyJudge.h).
 // - Memory: its address space, soft and hard limit alike, is what it held
 //   when it was ready plus what one decode within the request's picture
 //   budget needs (the file's bytes, kBudgetsADecodeNeeds budgets for the
@@ -39,7 +45,7 @@
 //   unmap memory and what it was handed, write, size and seal the one
 //   memory file of its picture (no new memory file), talk on its channel,
 //   read the clock, start threads of its own, signal itself, set its own
-//   processor time's limits (beneath its hard limit) and end. The
+//   processor time's limits once (beneath its hard limit) and end. The
 //   allow-list is the same in every build: what the sanitizers of the
 //   tests' builds need (a plain write, to whatever descriptor it holds,
 //   and a pipe of its own) is granted everywhere, as a group of its own
@@ -102,6 +108,9 @@ void isolateLauncher();
 struct CompiledAllowList {
     std::vector<sock_filter> program;
     std::vector<size_t> ownId;
+    // The filter added once the processor time is settled: no call that
+    // sets a limit.
+    std::vector<sock_filter> settled;
     pid_t compiledBy = 0;   // the process that compiled it
 };
 // Compiles it: once, in the launcher, before it forks any decoder.
@@ -122,6 +131,7 @@ pid_t allowListCompiledBy();
 // the allow-list could not be made.
 struct DecoderConfinement {
     std::vector<sock_filter> filter;
+    std::vector<sock_filter> settled;   // settleProcessorTime's
     int landlock = -1;
     // Set once confined: the picture memory (as the budget counts it) the
     // decoder's address space has room for, when a limit the program runs
@@ -132,15 +142,19 @@ DecoderConfinement prepareConfinement(const CompiledAllowList& list);
 
 // Confines the calling decoder for good, for a request under the given
 // budget with a file of fileBytes, that may take firstSeconds of processor
-// time until it raises that limit (allowProcessorTime) and mostSeconds
+// time until it settles that limit (settleProcessorTime) and mostSeconds
 // whatever it does: its memory and time limits, then Landlock and the
 // allow-list. False when the allow-list could not be installed: the
 // decoder must not decode then.
 bool confineDecoder(DecoderConfinement& confinement, uint64_t readySpace, uint64_t budget, uint64_t fileBytes,
                     uint64_t firstSeconds, uint64_t mostSeconds);
 
-// Lets the confined decoder take seconds of processor time in all before it
-// is told its time is up (its soft limit), up to its hard limit.
-void allowProcessorTime(uint64_t seconds);
+// Settles the confined decoder's processor time for good: seconds in all
+// before it is told its time is up (its soft limit), killed
+// kProcessorTimeGrace after (its hard limit, lowered: never past the one
+// it had), and no limit set again (the confinement's settled filter, on
+// every thread). False when that could not be done: the decoder must not
+// decode then.
+bool settleProcessorTime(const DecoderConfinement& confinement, uint64_t seconds);
 
 } // namespace tq

@@ -159,16 +159,17 @@ PictureRequest requestOf(const ReadRequest& read)
 }
 
 // Reads the sides the file's header claims, within the header's allowance
-// of processor time, and tells them; then lets the decode take what they
-// earn. The limit is raised before the word goes: a decoder whose header's
-// allowance ran out has told nothing, and the program judges it by that
-// allowance.
-void readAndTellSides(const ReadRequest& read, const PictureFile& file, PictureSides sides)
+// of processor time, and tells them; then holds the decode to what they
+// earn, for good (settleProcessorTime). The limit is settled before the
+// word goes: a decoder whose header's allowance ran out has told nothing,
+// and the program judges it by that allowance.
+void readAndTellSides(const ReadRequest& read, const PictureFile& file, PictureSides sides,
+                      const DecoderConfinement& confinement)
 {
     const std::optional<PictureSize> claimed = sides(file, requestOf(read));
     const std::chrono::seconds fixed{read.head.fixedProcessorSeconds};
-    allowProcessorTime(
-        uint64_t(allowanceFor({true, claimed}, read.head.budget, read.head.fileBytes, fixed).count()));
+    const auto earned = allowanceFor({true, claimed}, read.head.budget, read.head.fileBytes, fixed);
+    if (!settleProcessorTime(confinement, uint64_t(earned.count()))) refuse({PictureRefusal::Kind::NotConfined});
     if (!sendHead(kChannel, sidesHead(claimed))) ::_exit(0);
 }
 
@@ -228,7 +229,8 @@ void readAndTellSides(const ReadRequest& read, const PictureFile& file, PictureS
         refuse({PictureRefusal::Kind::NotConfined});
     setPictureMemoryBudget(read.head.budget);
     setDecodeRoom(confinement.pictureRoom);
-    readAndTellSides(read, file, steps.sides);
+    readAndTellSides(read, file, steps.sides, confinement);
+    if (read.head.sidesOnly) ::_exit(0);
     decodeAndHandOver(read, file, steps.decode);
 }
 

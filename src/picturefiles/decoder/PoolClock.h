@@ -1,7 +1,9 @@
 // The pool's clock: at the wall-clock limit of a read nobody watches, it
 // ends the read's decoder unless its answer has come, whether or not the
 // read's asker asks after the read then (the browser asks only when the
-// read's descriptor tells it, and may not), and marks the read late.
+// read's descriptor tells it, and may not), and marks the read late; and
+// at each count of a read's decoder's processor time (every read's,
+// watched or not), it ends one that has passed what it earned.
 // A thread of its own, started with the first read it times and stopped
 // with the pool; it waits on the pool's lock, and every member but stop()
 // expects that lock held.
@@ -32,12 +34,14 @@ public:
     // A read the clock times.
     class Timed {
     public:
-        // When its wall-clock limit passes.
+        // When its wall-clock limit passes, or its decoder's processor
+        // time is next counted.
         virtual Clock::time_point limit() const = 0;
         // Its limit has passed (the lock held): its decoder is ended unless
-        // its answer has come, and the read is marked late. False when the
-        // limit has moved on instead (its decoder told the sides that earn
-        // it more): it is timed on to the new one.
+        // its answer has come (the read marked late, when it was its wall
+        // clock). False when the limit has moved on instead (its decoder
+        // told the sides that earn it more, or its count is not spent):
+        // it is timed on to the new one.
         virtual bool limitPassed() = 0;
 
     protected:

@@ -75,6 +75,8 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     // Nobody watches it: a wall-clock limit ends it (none for a read the
     // user watches in the wait box).
     bool unwatched = false;
+    // It asks only for the sides the file's header claims (sidesOf).
+    bool sidesOnly = false;
     decoders::Decoder decoder;
     // When its decoder was sent the request: its wall-clock limit runs
     // from then.
@@ -83,6 +85,9 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     // how long its decode may take (never, when the user watches it), which
     // moves on once its decoder has told the sides its header claims.
     Clock::time_point deadline = Clock::time_point::max();
+    // When the pool next counts its decoder's processor time against what
+    // it has earned (spentItsAllowance), once a decoder has it.
+    Clock::time_point countAt = Clock::time_point::max();
     // The pool's failed launches when it was asked: the pool's count only
     // grows, so the failures since are the count less this.
     uint64_t failedBefore = 0;
@@ -122,9 +127,16 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     std::chrono::seconds allowance() const;
     std::chrono::milliseconds wallLimit() const;
 
-    // The clock's: the read's wall-clock limit, and what passing it does.
-    Clock::time_point limit() const override { return deadline; }
+    // The clock's: the read's wall-clock limit or its next count of its
+    // decoder's processor time, whichever comes first, and what passing it
+    // does.
+    Clock::time_point limit() const override { return std::min(deadline, countAt); }
     bool limitPassed() override;
+    // Counts its decoder's processor time (the pool's lock held): true when
+    // it has passed what the decoder has earned by what it told (its soft
+    // limit, which a decoder taken over before it settled its time may
+    // have raised, or ignores); otherwise sets when to count again.
+    bool spentItsAllowance();
 
     // Takes in what its decoder has said, without waiting (the pool's lock
     // held): its word, the sides it told (which move its deadline on), and

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,11 +53,31 @@ std::chrono::milliseconds DecoderPool::Pending::Read::wallLimit() const
     return unwatchedLimitFor(told, budget, file->size(), fixedTime, fixedLimit);
 }
 
+bool DecoderPool::Pending::Read::spentItsAllowance()
+{
+    const std::chrono::milliseconds allowed = allowance();
+    const std::optional<std::chrono::milliseconds> spent = decoder.processorTime();
+    if (spent && *spent > allowed) return true;
+    // The rest of its allowance could not be spent sooner than with every
+    // processor at work.
+    const auto rest = spent ? allowed - *spent : allowed;
+    const auto processors = std::max(1u, std::thread::hardware_concurrency());
+    countAt = Clock::now() + std::max<std::chrono::milliseconds>(rest / processors, kLeastCountGap);
+    return false;
+}
+
 bool DecoderPool::Pending::Read::limitPassed()
 {
     hear();
     if (answer || gone) return true;
-    if (deadline > Clock::now()) return false;
+    const Clock::time_point now = Clock::now();
+    // Ended by its work, the read is not late: its channel closes, and it
+    // is told the limit its time passed (endSaid).
+    if (countAt <= now && spentItsAllowance()) {
+        decoder.kill();
+        return true;
+    }
+    if (deadline > now) return false;
     decoder.kill();
     late = true;
     return true;
@@ -130,15 +151,20 @@ bool DecoderPool::Pending::Read::dispatch()
         head.budget = budget;
         head.fileBytes = file->size();
         head.fixedProcessorSeconds = uint64_t(fixedTime.count());
+        head.sidesOnly = sidesOnly ? 1 : 0;
         const std::string message = requestMessage(head, request.path, request.ext);
         const int fd = file->descriptor();
         if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
             state.letGo(decoder, this);
-        } else if (unwatched) {
-            sentAt = Clock::now();
-            deadline = sentAt + wallLimit();
-            state.time(this);
+            continue;
         }
+        // Every read is timed: its decoder's processor time is counted
+        // (whoever watches it), and a read nobody watches has its wall
+        // clock besides.
+        sentAt = Clock::now();
+        if (unwatched) deadline = sentAt + wallLimit();
+        countAt = sentAt;
+        state.time(this);
     }
     return refused || decoder.channel >= 0;
 }

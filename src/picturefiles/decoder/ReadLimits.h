@@ -26,9 +26,10 @@ namespace tq::decoders {
 std::optional<PictureSize> claimedSides(const PictureFile& file, const PictureRequest& request);
 
 // The processor time a decode of a file of fileBytes may take: for the
-// pixels of claimed, or where no sides were claimed (or they are more than
-// the budget holds) for the most a picture within budget has; whole
-// seconds, as the system counts a limit.
+// pixels of claimed and the walks over them its decode makes, or where no
+// sides were claimed (or they are more than the budget holds) for the most
+// a picture within budget has, in the most walks; whole seconds, as the
+// system counts a limit.
 std::chrono::seconds processorTimeFor(const std::optional<PictureSize>& claimed, uint64_t budget,
                                       uint64_t fileBytes);
 
@@ -41,12 +42,14 @@ struct ToldSides {
 
 // The processor time a read may have taken by what its decoder has told:
 // kHeaderProcessorTime before it told anything, then what the sides told
-// earn (processorTimeFor); a pool's fixed time (a test's, nonzero) from
-// the start.
+// earn (processorTimeFor), or where it could read none, what a picture of
+// one pixel earns (a file's bytes still earn their share); a pool's fixed
+// time (a test's, nonzero) from the start.
 std::chrono::seconds allowanceFor(const ToldSides& told, uint64_t budget, uint64_t fileBytes,
                                   std::chrono::seconds fixed = {});
 // The most any decode of the read may take whatever its decoder tells: the
-// most pixels the budget holds (or the fixed time). Its decoder's hard
+// most pixels the budget holds, in the most walks over them (or the fixed
+// time). Its decoder's hard
 // limit is this and kProcessorTimeGrace.
 std::chrono::seconds mostProcessorTimeFor(uint64_t budget, uint64_t fileBytes, std::chrono::seconds fixed = {});
 

@@ -5,6 +5,7 @@
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -46,6 +47,25 @@ ScopedPictureDecoders::ScopedPictureDecoders(DecoderPool& pool) : previous_(plac
 ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
 
 OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
+
+std::optional<PictureSize> readPictureSides(const PictureRequest& request)
+{
+    return pictureDecoders().sidesOf(request);
+}
+
+std::vector<std::optional<PictureSize>> readPicturesSides(const std::vector<PictureRequest>& requests)
+{
+    DecoderPool& pool = pictureDecoders();
+    std::vector<std::optional<PictureSize>> sides;
+    sides.reserve(requests.size());
+    for (size_t first = 0; first < requests.size(); first += kMostReadsSideBySide) {
+        const size_t end = std::min(requests.size(), first + kMostReadsSideBySide);
+        std::vector<DecoderPool::Pending> asked;
+        for (size_t i = first; i < end; ++i) asked.push_back(pool.sendForSides(requests[i]));
+        for (DecoderPool::Pending& pending : asked) sides.push_back(pool.receiveSides(pending));
+    }
+    return sides;
+}
 
 struct PictureReading::Sent {
     DecoderPool& pool;

@@ -14,6 +14,7 @@
 
 #include "picturefiles/OpenedPixels.h"
 #include "picturefiles/PictureRequest.h"
+#include "picturefiles/checks/StructureCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tq {
 
@@ -35,6 +37,14 @@ PictureRequest pictureBytesRequest(std::span<const uint8_t> bytes, const std::st
 // memory budget are refused) and decoded, with the depth the file keeps it
 // in; or not ok, with the text that tells the user why.
 OpenedPixels readPicture(const PictureRequest& request);
+// The sides the header of the request's file claims, read by a decoder as
+// readPicture's would read them first, and no more of the file (a list
+// that offers only files whose header is a picture's asks so); nothing
+// when they cannot be told.
+std::optional<PictureSize> readPictureSides(const PictureRequest& request);
+// The same for several requests, read side by side (kMostReadsSideBySide
+// at a time), in their order.
+std::vector<std::optional<PictureSize>> readPicturesSides(const std::vector<PictureRequest>& requests);
 
 // readPicture in two halves: the read is asked for when this is made and
 // taken later, so that the caller works while a decoder process decodes

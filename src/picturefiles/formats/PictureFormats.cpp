@@ -70,8 +70,9 @@ constexpr uint8_t kGifDepth = 8;
 // Koala, Photo CD, Sun raster, wireless bitmap, PNM, Targa, bitmap and JPEG
 // readers take a cut-short file for a picture, its TIFF reader decodes cut
 // or misplaced JPEG strips as garbage, and its MNG and JNG reader loops for
-// ever on some cut-short files. DevIL's readers trust the sizes and counts
-// in a file (DevilCheck.h).
+// ever on some cut-short files; its PNG reader decodes a cut-short file's
+// every row before it refuses it. DevIL's readers trust the sizes and
+// counts in a file (DevilCheck.h).
 const PictureFormat kFormats[] = {
     // The platform's picture loader reads these before any other reader.
     {.extension = "gif", .read = platformLoader(), .write = colourReducer(),
@@ -85,7 +86,7 @@ const PictureFormat kFormats[] = {
     {.extension = "rle", .read = platformLoader(FIF_BMP), .uses = kListed, .check = bmpStructureSound},
     // Icons and cursors are described and taken as textures and stamps,
     // not opened.
-    {.extension = "ico", .read = platformLoader(), .uses = kTileSource | kStampSource},
+    {.extension = "ico", .read = platformLoader(), .uses = kTileSource | kStampSource, .sides = icoSides},
     {.extension = "cur", .read = platformLoader(), .uses = kBrowserIcon},
 
     {.extension = "cut", .read = freeImage(FIF_CUT), .uses = kListed, .sides = cutSides, .check = cutStructureSound},
@@ -121,7 +122,7 @@ const PictureFormat kFormats[] = {
     {.extension = "pcx", .read = freeImage(FIF_PCX), .write = devilWrite(IL_PCX), .uses = kListed | kSavesInPlace,
      .sides = pcxSides, .check = pcxStructureSound},
     {.extension = "png", .read = freeImage(FIF_PNG), .write = freeImageWrite(FIF_PNG), .uses = kListed | kSavesInPlace,
-     .withoutMetadata = pngWithoutMetadata, .decode = decodePng},
+     .check = pngChunksWhole, .withoutMetadata = pngWithoutMetadata, .decode = decodePng},
     {.extension = "psd", .read = freeImage(FIF_PSD), .write = devilWrite(IL_PSD), .uses = kListed,
      .sides = psdSides, .check = psdStructureSound, .withoutMetadata = psdWithoutMetadata, .decode = decodePsd},
     {.extension = "pdd", .read = freeImage(FIF_PSD), .uses = kListed,
@@ -265,8 +266,10 @@ std::optional<PictureSize> headerSides(const PictureRequest& request, ByteView h
     if (!routeOf(kFormats, request, route, row)) return std::nullopt;
     if (row && row->sides) return row->sides(head);
     // Each starts with a signature of its own, which no other reader takes:
-    // a file that does not start so is no such picture.
-    for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides})
+    // a file that does not start so is no such picture. An icon's is last:
+    // the platform's loader reads one by its content (a stamp's, a texture
+    // source's).
+    for (const auto sides : {pngSides, jpegSides, gifSides, bmpSides, icoSides})
         if (const std::optional<PictureSize> claimed = sides(head)) return claimed;
     return std::nullopt;
 }

@@ -206,8 +206,9 @@ bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, cons
 // The sides the header of a file claims, read as the request is decoded by
 // the program's table, with the program's own readers only (no library):
 // the sides of the row that reads it, or for the formats whose rows leave
-// their header to a library (PNG, JPEG, GIF, Windows bitmap) that format's
-// header where the file starts with it. A decoder reads them first, before
+// their header to a library (PNG, JPEG, GIF, Windows bitmap, and an icon
+// the platform's loader reads by its content) that format's header where
+// the file starts with it. A decoder reads them first, before
 // it decodes, and tells them to the program, which judges what the decoder
 // says after by them; they earn the decode its processor time
 // (decoder/ReadLimits.h). Nothing when the request reads nothing, or the

@@ -6,6 +6,8 @@
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/checks/JpegChecks.h"
+#include "picturefiles/decoder/ReadPicture.h"
+#include "program/ProgramContext.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,12 @@ namespace {
 using testing::Bytes;
 using testing::PictureTempDir;
 using testing::writeFile;
+using testing::oneWalkScansAtTheMost;
+using testing::scriptedJpeg;
+using testing::scriptFromThePointOf10;
+using testing::scriptOf101Scans;
+using testing::scriptOf190Scans;
+using testing::scriptOfOneWalk;
 
 // Where each scan's coded data starts (just after its header).
 std::vector<size_t> scanStarts(const Bytes& b)
@@ -117,32 +125,30 @@ TEST(JpegReading, AProgressiveFileEndingBeforeItsLastScanIsRefused)
 }
 
 // The library decodes every scan over every block it names, however little
-// it brings: a file may have at most kMostJpegScans, more than any encoder
-// writes, and one with more is refused as damaged before the library reads
-// it. Up to the limit, the picture opens as written.
-TEST(JpegReading, AFileOfMoreScansThanTheLimitIsRefused)
+// it brings: the work a file's scans make may come to the costliest sound
+// script's, and a file of more is refused as damaged before the library
+// reads it, however its scans are cut. Any sound script opens as
+// written, however many scans it has: the same coefficients give the same
+// picture as the sequential file's.
+TEST(JpegReading, AFileIsHeldToTheWorkOfItsScans)
 {
     PictureTempDir dir;
-    FIBITMAP* colour = testing::freeImageRgb(48, 32);
-    FIBITMAP* grey = FreeImage_ConvertToGreyscale(colour);
-    FreeImage_Unload(colour);
-    const Bytes progressive = testing::progressiveJpegFile(48, 32);
-    const Bytes progressiveGrey = testing::savedByFreeImage(grey, FIF_JPEG, JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB);
-    const std::string path = dir.path("p.jpg");
-    writeFile(path, progressive);
-    const DecodedPicture asWritten = decodedPicture(path, "jpg");
-    ASSERT_TRUE(asWritten.ok);
-    const size_t most = size_t(kMostJpegScans);
+    const Bytes grey = scriptedJpeg(48, 32, 1, scriptOfOneWalk(1));
     const struct {
         const char* what;
+        int components;
         Bytes bytes;
         bool sound;
     } cases[] = {
-        {"colour, at the limit", testing::withFirstScanRepeated(progressive, most), true},
-        {"colour, one past it", testing::withFirstScanRepeated(progressive, most + 1), false},
-        {"grey, one past it", testing::withFirstScanRepeated(progressiveGrey, most + 1), false},
-        {"grey, far past it", testing::withFirstScanRepeated(progressiveGrey, 40 * most), false},
+        {"libjpeg's own script", 3, testing::progressiveJpegFile(48, 32), true},
+        {"101 scans", 3, scriptedJpeg(48, 32, 3, scriptOf101Scans()), true},
+        {"190 scans", 3, scriptedJpeg(48, 32, 3, scriptOf190Scans()), true},
+        {"CMYK from the point of 10", 4, scriptedJpeg(48, 32, 4, scriptFromThePointOf10()), true},
+        {"grey, at the most work", 1, testing::withFirstScanRepeated(grey, oneWalkScansAtTheMost(1)), true},
+        {"grey, a scan past it", 1, testing::withFirstScanRepeated(grey, oneWalkScansAtTheMost(1) + 1), false},
+        {"grey, far past it", 1, testing::withFirstScanRepeated(grey, 40 * oneWalkScansAtTheMost(1)), false},
     };
+    const std::string path = dir.path("p.jpg");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.empty());
@@ -150,12 +156,58 @@ TEST(JpegReading, AFileOfMoreScansThanTheLimitIsRefused)
         writeFile(path, c.bytes);
         const DecodedPicture o = decodedPicture(path, "jpg");
         ASSERT_EQ(o.ok, c.sound) << o.errorText;
-        if (c.sound) {
-            EXPECT_EQ(o.picture.bits, asWritten.picture.bits);
-        } else {
+        if (!c.sound) {
             EXPECT_EQ(o.errorText, kLoadErrorText);
+            continue;
         }
+        // FreeImage's own progressive file holds its own coefficients.
+        if (c.components == 3 && std::string(c.what) == "libjpeg's own script") continue;
+        writeFile(path, scriptedJpeg(48, 32, c.components));
+        const DecodedPicture sequential = decodedPicture(path, "jpg");
+        ASSERT_TRUE(sequential.ok);
+        EXPECT_EQ(o.picture.bits, sequential.picture.bits);
     }
+}
+
+// The work a file's scans make is told with its sides, in walks over a grey
+// picture of its sides, and earns its decode its processor time: a sound
+// script of many walks opens through the program's decoders, with the
+// allowance they earn. A colour file of 4:2:0 has one and a half grey
+// pictures' blocks, one of four components four.
+TEST(JpegReading, TheWalksAFilesScansMakeAreToldWithItsSides)
+{
+    const Bytes grey = scriptedJpeg(48, 32, 1, scriptOfOneWalk(1));
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int passes;
+    } cases[] = {
+        {"grey, sequential", scriptedJpeg(48, 32, 1), 1},
+        {"colour, sequential", scriptedJpeg(48, 32, 3), 2},
+        {"CMYK, sequential", scriptedJpeg(48, 32, 4), 4},
+        // 190 scans of one band each: (1 + 8) x 64 at each of 36 blocks,
+        // 24 grey ones of 72 a walk.
+        {"190 scans", scriptedJpeg(48, 32, 3, scriptOf190Scans()), 12},
+        // 11 bits of the DC and of the AC band, 880 at each of 96 blocks.
+        {"CMYK from the point of 10", scriptedJpeg(48, 32, 4, scriptFromThePointOf10()), 49},
+        {"grey, at the most work", testing::withFirstScanRepeated(grey, oneWalkScansAtTheMost(1)),
+         kMostJpegWalks / 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PictureSize> sides = jpegSides(c.bytes);
+        ASSERT_TRUE(sides);
+        EXPECT_EQ(sides->width, 48);
+        EXPECT_EQ(sides->height, 32);
+        EXPECT_EQ(sides->passes, c.passes);
+    }
+    ScopedContext context;
+    PictureTempDir dir;
+    const std::string path = dir.path("cmyk.jpg");
+    writeFile(path, scriptedJpeg(48, 32, 4, scriptFromThePointOf10()));
+    const OpenedPixels o = readPicture({path, "jpg", {}});
+    ASSERT_TRUE(o.ok) << o.errorText;
+    EXPECT_EQ(o.pixels.width(), 48);
 }
 
 // The library reads only samples of 8 bits: a JPEG of 12 is refused with

@@ -114,22 +114,23 @@ Bytes jngWithJpeg(const Bytes& jng, const Bytes& jpeg)
 }
 
 // A JNG's picture is a JPEG stream its reader hands to the JPEG reader: it
-// is held to the JPEG check as a JPEG file is, its scans counted, so that a
-// stream of more scans than the limit is refused here too.
+// is held to the JPEG check as a JPEG file is, its scans' work bounded, so
+// that a stream of more work than the limit is refused here too.
 TEST(MngCheck, AJngsJpegStreamIsHeldToTheJpegCheck)
 {
     PictureTempDir dir;
     const Bytes jng = jngFile(48, 32);
     const Bytes progressive = progressiveJpegFile(48, 32);
-    const size_t most = size_t(kMostJpegScans);
+    const Bytes colour = scriptedJpeg(48, 32, 3, scriptOfOneWalk(3));
+    const size_t most = oneWalkScansAtTheMost(3);
     const struct {
         const char* what;
         Bytes bytes;
         bool sound;
     } cases[] = {
         {"as written", jng, true},
-        {"a progressive stream at the scan limit", jngWithJpeg(jng, withFirstScanRepeated(progressive, most)), true},
-        {"one scan past the limit", jngWithJpeg(jng, withFirstScanRepeated(progressive, most + 1)), false},
+        {"a progressive stream at the most work", jngWithJpeg(jng, withFirstScanRepeated(colour, most)), true},
+        {"one scan past it", jngWithJpeg(jng, withFirstScanRepeated(colour, most + 1)), false},
         {"a stream cut short", jngWithJpeg(jng, Bytes(progressive.begin(), progressive.end() - 40)), false},
     };
     for (const auto& c : cases) {

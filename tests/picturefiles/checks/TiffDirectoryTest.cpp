@@ -291,12 +291,12 @@ Bytes stripTiff(uint32_t w, uint32_t h, uint32_t rowsPerStrip, const std::vector
 
 // Strips may name one another's bytes, as a writer of a flat picture may
 // write one strip and name it for each; the picture then opens as any
-// other. What they read again may not come to more than twice the
-// picture's own bytes: a stream padded with blocks that make nothing,
-// named by every strip, would have the reader read and inflate it once a
-// strip for a picture of any size. The same padding in strips of their own
-// is read once, as the file's length allows.
-TEST(TiffDirectory, StripsThatShareTheirBytesMayReadThemAgainOnlyAsThePictureNeeds)
+// other. What they read in all may not come to more than
+// kMostSharedPartBytes times the file's length: a stream padded with
+// blocks that make nothing, named by every strip, would have the reader
+// read and inflate it once a strip. The same padding in strips of their
+// own is read once, as the file's length allows.
+TEST(TiffDirectory, StripsThatShareTheirBytesMayReadThemAgainOnlyAsTheFileHolds)
 {
     ScopedContext context;
     PictureTempDir dir;
@@ -307,12 +307,14 @@ TEST(TiffDirectory, StripsThatShareTheirBytesMayReadThemAgainOnlyAsThePictureNee
     std::vector<size_t> stripsOfTheirOwn(h);
     for (size_t k = 0; k < h; ++k) stripsOfTheirOwn[k] = k;
     const std::vector<Bytes> padded(h, storedStream(row, 200));
+    // A blank page's: every row a strip, each naming the one blank row.
+    const Bytes blank = stripTiff(w, h, 1, {deflated(Bytes(w, 255))}, everyStripTheFirst);
     const struct {
         const char* what;
         Bytes bytes;
         bool sound;
     } cases[] = {
-        {"every strip naming one", stripTiff(w, h, 1, {deflated(row)}, everyStripTheFirst), true},
+        {"every strip naming one", blank, true},
         {"every strip naming one of empty blocks and the row", stripTiff(w, h, 1, {padded[0]}, everyStripTheFirst),
          false},
         {"each strip its own of empty blocks and the row", stripTiff(w, h, 1, padded, stripsOfTheirOwn), true},
@@ -330,34 +332,40 @@ TEST(TiffDirectory, StripsThatShareTheirBytesMayReadThemAgainOnlyAsThePictureNee
         }
         ASSERT_EQ(o.picture.width, int(w));
         ASSERT_EQ(o.picture.height, int(h));
+        const bool isBlank = c.bytes == blank;
         for (const int y : {0, 100, int(h) - 1})
-            for (const int x : {0, 5, int(w) - 1}) EXPECT_EQ(o.picture.row(y)[4 * x], row[size_t(x)]) << x << ", " << y;
+            for (const int x : {0, 5, int(w) - 1})
+                EXPECT_EQ(o.picture.row(y)[4 * x], isBlank ? 255 : row[size_t(x)]) << x << ", " << y;
     }
 }
 
-// A flat 16384 x 16384 grey picture whose 256 strips all name one deflate
-// strip: a file of a few kilobytes, more pixels a byte than any stream
-// packs, but each strip reads the stream again for its own rows. It opens,
-// judged by the bytes its strips read.
-TEST(TiffDirectory, AFlatPictureWhoseStripsAllNameOneStripOpens)
+// A flat picture of many pixels whose strips all name one deflate strip:
+// a file of a few kilobytes, each strip reading the stream again for its
+// own rows, would buy the work and memory of the whole picture (a 28000 x
+// 28000 one from a thousand strips naming one stream of some 770 bytes:
+// 40 s and 3 GB). Its strips read far more than its file holds: it is
+// refused before the library reads it, whatever the budget.
+TEST(TiffDirectory, AFlatPictureWhoseStripsReadFarMoreThanItsFileIsRefused)
 {
     ScopedContext context;
-    setPictureMemoryBudget(uint64_t(2) << 30);   // whatever the machine's memory
+    setPictureMemoryBudget(uint64_t(4) << 30);   // whatever the machine's memory
     PictureTempDir dir;
-    constexpr uint32_t side = 16384, rows = 64, strips = side / rows;
-    const Bytes strip = deflated(Bytes(size_t(side) * rows, 90));
-    const Bytes b = stripTiff(side, side, rows, {strip}, std::vector<size_t>(strips, 0));
-    ASSERT_GT(uint64_t(side) * side / b.size(), kMostPixelsPerByte) << "the file must hold more pixels a byte";
-    EXPECT_TRUE(tiffStructureSound(b));
-    EXPECT_EQ(tiffPartBytes(b), uint64_t(strips) * strip.size());
-    const std::string path = dir.path("flat.tif");
-    writeFile(path, b);
-    const OpenedPixels o = decodedPixels(path, "tif");
-    ASSERT_TRUE(o.ok) << o.errorText;
-    ASSERT_EQ(o.pixels.width(), int(side));
-    ASSERT_EQ(o.pixels.height(), int(side));
-    for (const int y : {0, int(rows), int(side) - 1})
-        for (const int x : {0, int(side) - 1}) EXPECT_EQ(o.pixels.at(0, x, y), 90) << x << ", " << y;
+    const struct {
+        uint32_t side, rows;
+    } cases[] = {{16384, 64}, {28000, 28}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const uint32_t strips = c.side / c.rows;
+        const Bytes strip = deflated(Bytes(size_t(c.side) * c.rows, 90));
+        const Bytes b = stripTiff(c.side, c.side, c.rows, {strip}, std::vector<size_t>(strips, 0));
+        EXPECT_EQ(tiffPartBytes(b), uint64_t(strips) * strip.size());
+        EXPECT_FALSE(tiffStructureSound(b));
+        const std::string path = dir.path("flat.tif");
+        writeFile(path, b);
+        const OpenedPixels o = decodedPixels(path, "tif");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errorText, kLoadErrorText);
+    }
 }
 
 } // namespace

@@ -102,12 +102,14 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
         }
     if (nameHas(r, "allocates")) {
         // Kept where the compiler must leave them (an allocation no one
-        // keeps may be left out, and the loop with it).
+        // keeps may be left out, and the loop with it). Its first byte is
+        // written, so that each is taken; the rest is address space, which
+        // is what the limit bounds, and costs no time to take: its end
+        // comes by the limit, however slow the machine is to fill pages.
         static std::vector<uint8_t*> kept;
         for (;;) {
-            // Touched, so that it is memory and not only address space.
             auto* block = new uint8_t[size_t(64) << 20];
-            for (size_t i = 0; i < (size_t(64) << 20); i += 4096) block[i] = 1;
+            block[0] = 1;
             kept.push_back(block);
         }
     }
@@ -166,6 +168,67 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
     return decodePictureFile(r, file, make);
 }
 const NamedPictureDecode misbehaving{"misbehaving", &misbehavingDecode};
+
+// ---- Processor time a decoder would take for itself ----------------------
+
+// Whether the decoder could raise its processor time's limits: its soft one
+// to its hard one, or both to none.
+bool raisesItsProcessorTime()
+{
+    rlimit now{};
+    if (::getrlimit(RLIMIT_CPU, &now) != 0) return false;
+    const rlimit softToHard{now.rlim_max, now.rlim_max};
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_CPU, &softToHard) == 0 || ::setrlimit(RLIMIT_CPU, &none) == 0 ||
+           ::syscall(SYS_prlimit64, 0, RLIMIT_CPU, &softToHard, nullptr) == 0;
+}
+
+// Spins on four threads, deaf to the system's word that its time is up
+// (SIGXCPU), until the process has taken `until` of processor time as the
+// system counts it.
+void spinDeaf(std::chrono::seconds until)
+{
+    ::signal(SIGXCPU, SIG_IGN);
+    const auto spin = [until] {
+        for (;;) {
+            timespec spent{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+            if (spent.tv_sec >= until.count()) return;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) threads.emplace_back(spin);
+    spin();
+    for (std::thread& t : threads) t.join();
+}
+
+// Far past the header's allowance, and far short of the most the budget of
+// the test that reads "unsettled" earns (the hard limit a decoder has until
+// it tells its sides): only the pool's count can end it before.
+constexpr std::chrono::seconds kPastTheHeadersTime = 4 * decoders::kHeaderProcessorTime;
+
+// A decoder taken over in its header's step ("unsettled"): it raises its
+// soft limit to its hard one, ignores the word that its time is up and
+// spins on every thread it has; should it come through, it tells the
+// file's true sides and the picture is read.
+std::optional<PictureSize> graspingSides(const PictureFile& file, const PictureRequest& r)
+{
+    if (nameHas(r, "unsettled")) {
+        (void)raisesItsProcessorTime();
+        spinDeaf(kPastTheHeadersTime);
+    }
+    return decoders::claimedSides(file, r);
+}
+
+// A decoder taken over once it has told its sides ("grasps"): where it can
+// raise its processor time it hands the picture over; where it cannot, it
+// spins deaf on every thread it has.
+OpenedPixels graspingDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
+{
+    if (nameHas(r, "grasps") && !raisesItsProcessorTime()) spinDeaf(std::chrono::hours(24));
+    return decodePictureFile(r, file, make);
+}
+const NamedPictureDecode grasping{"grasping", &graspingDecode, &graspingSides};
 
 // ---- The roads out of a decoder -----------------------------------------
 
@@ -599,11 +662,12 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
     // out there, ends it (the budget is small so that it ends soon): its
     // allocation fails. It says it ran out of memory, which is not
     // believed: no limit of the program's own stands against the picture
-    // its header claims, so the file is at fault. Its processor time is
-    // set far above what touching the pages takes, which on a machine short
-    // of memory can near the few seconds a 5 x 3 picture earns.
+    // its header claims, so the file is at fault. It takes address space,
+    // not pages, so that the limit it meets is the memory one: the same
+    // short processor time as the others is far beyond its work, and a
+    // refusal for time would say it was not the memory limit that held.
     setPictureMemoryBudget(uint64_t(16) << 20);
-    cases.push_back({"allocates", std::chrono::seconds(120), kLoadErrorText, PictureRefusal::Kind::Unreadable});
+    cases.push_back({"allocates", kShortProcessorTime, kLoadErrorText, PictureRefusal::Kind::Unreadable});
 #endif
     for (const Case& c : cases) {
         DecoderPool pool(misbehavingOptions(c.processorTime));
@@ -1322,6 +1386,42 @@ TEST(DecoderProcess, ADecoderIsEndedAtItsLimitUnasked)
         expectRefused(pool.receive(read), c.kind, c.said);
     }
     expectGoodOpens(pool, f, "decoders ended at their limit");
+}
+
+// A decoder's processor time is what its told sides earn, whatever it
+// does: once it has told them it can set no limit of its own; before, the
+// pool counts its time and ends it past the header's allowance, though it
+// raised its soft limit and ignores the word. Both are told with the limit
+// that ended them.
+TEST(DecoderProcess, ADecoderCannotTakeMoreProcessorTimeThanItEarned)
+{
+    ScopedContext context;
+    Files f;
+    // A budget whose most a decoder may take before it tells its sides is
+    // far past kPastTheHeadersTime.
+    setPictureMemoryBudget(uint64_t(1) << 30);
+    ASSERT_GT(decoders::mostProcessorTimeFor(pictureMemoryBudget(), 0), 2 * kPastTheHeadersTime);
+    const struct {
+        const char* kind;
+        std::chrono::seconds processorTime;   // zero: the program's
+        std::chrono::seconds said;
+    } cases[] = {
+        {"unsettled", {}, decoders::kHeaderProcessorTime},
+        {"grasps", kShortProcessorTime, kShortProcessorTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string file = f.dir.path(std::string(c.kind) + ".png");
+        std::filesystem::copy_file(f.good, file);
+        DecoderPool::Options options;
+        options.decode = "grasping";
+        options.processorTime = c.processorTime;
+        DecoderPool pool(options);
+        const OpenedPixels o = pool.decode(watched(file));
+        expectRefused(o, c.kind, tookTooLongText(c.said.count()));
+        EXPECT_EQ(o.refusal.kind, PictureRefusal::Kind::TookTooLong);
+        expectGoodOpens(pool, f, c.kind);
+    }
 }
 
 // No decoder of the "misbehaving" pool ready: its launchers are stopped

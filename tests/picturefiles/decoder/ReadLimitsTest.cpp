@@ -74,8 +74,9 @@ TEST(ReadLimits, TheSidesAHeaderClaimsAreReadBeforeTheDecode)
 }
 
 // A decode may take processor time in proportion to the pixels its header
-// claims and the bytes of its file; where the program cannot read the
-// header, as much as the largest picture the read's budget holds.
+// claims, the walks over them its decode makes (a progressive JPEG's
+// scans) and the bytes of its file; at the most, as much as the largest
+// picture the read's budget holds in the most walks.
 TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
 {
     using decoders::processorTimeFor;
@@ -87,17 +88,24 @@ TEST(ReadLimits, AReadsProcessorTimeFollowsItsPixels)
     EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000}, budget, 389 * 1024), 5s + 80s + 1s);
     // 100 MB of file: ten seconds more.
     EXPECT_EQ(processorTimeFor(PictureSize{5, 3}, budget, uint64_t(100) << 20), 15s);
-    // Unread, or more than the budget holds: the budget's most (2^30
-    // pixels, 214.7 seconds; 100 x 2^20 pixels, 20.97 seconds).
-    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 215s);
+    // 49 walks (a CMYK JPEG's successive approximation from the point of
+    // 10): 10 ms a megapixel more for each walk past the first.
+    EXPECT_EQ(processorTimeFor(PictureSize{20000, 20000, 49}, budget, 389 * 1024), 5s + 80s + 192s + 1s);
+    // More than the budget holds: the budget's most (100 x 2^20 pixels,
+    // 20.97 seconds). Unread, the most in the most walks (2^30 pixels,
+    // 4.67 s a megapixel: 5014.4 seconds), which is the decoder's hard
+    // limit until it tells its sides, and more than any sides earn.
     EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767}, uint64_t(400) << 20, 0), 5s + 21s);
+    EXPECT_EQ(processorTimeFor(std::nullopt, budget, 0), 5s + 5015s);
+    EXPECT_EQ(processorTimeFor(PictureSize{32767, 32767, kMostJpegWalks}, budget, 0), 5s + 5015s);
 }
 
 // Until its decoder has told the sides its header claims, a read may take
 // the header's allowance of processor time, and nobody watching it, the
 // wall-clock limit of the least picture of its file's size; then what the
-// sides told earn, or where it told none, what the most pixels the budget
-// holds earn. A pool's fixed figures (a test's) hold throughout.
+// sides told earn, or where it told none (a format the program has no
+// reader of its own for), what a picture of one pixel earns. A pool's
+// fixed figures (a test's) hold throughout.
 TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
 {
     using decoders::ToldSides;
@@ -114,7 +122,7 @@ TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
         {"nothing told", {}, {}, {}, decoders::kHeaderProcessorTime, 4 * (5s + 3s)},
         {"5 x 3 told", {true, PictureSize{5, 3}}, {}, {}, 5s + 3s, 4 * (5s + 3s)},
         {"20000 x 20000 told", {true, PictureSize{20000, 20000}}, {}, {}, 5s + 80s + 3s, 4 * (5s + 80s + 3s)},
-        {"none told", {true, std::nullopt}, {}, {}, 5s + 215s + 3s, 4 * (5s + 215s + 3s)},
+        {"none told", {true, std::nullopt}, {}, {}, 5s + 3s, 4 * (5s + 3s)},
         {"fixed, nothing told", {}, 2s, {}, 2s, 8s},
         {"fixed, 20000 x 20000 told", {true, PictureSize{20000, 20000}}, 2s, 3000ms, 2s, 3000ms},
     };
@@ -124,7 +132,7 @@ TEST(ReadLimits, WhatADecoderTellsEarnsItsReadsTime)
         EXPECT_EQ(decoders::unwatchedLimitFor(c.told, budget, file, c.fixed, c.fixedLimit), c.wallLimit);
     }
     // Whatever it tells, its hard limit stands at the most.
-    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 5s + 215s + 3s);
+    EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file), 5s + 5015s + 3s);
     EXPECT_EQ(decoders::mostProcessorTimeFor(budget, file, 2s), 2s);
 }
 

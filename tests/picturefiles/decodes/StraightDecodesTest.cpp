@@ -3,6 +3,7 @@
 // same depth; the kinds they leave to FreeImage are declined, and a JPEG
 // cut short is refused.
 #include "picturefiles/FormatFixtures.h"
+#include "picturefiles/checks/PngChecks.h"
 #include "picturefiles/decodes/FreeImageBridge.h"
 #include "picturefiles/decodes/FreeImageFileLoad.h"
 #include "picturefiles/decodes/StraightDecodes.h"
@@ -202,7 +203,8 @@ TEST(StraightDecodes, SixteenBitPngsComeOutAsFreeImageLoadsThem)
 }
 
 // A 16-bit PNG whose data is damaged or cut short is refused, as FreeImage
-// refuses it.
+// refuses it; the cut one already by the PNG check, from its chunks' heads,
+// before a row is made.
 TEST(StraightDecodes, DamagedSixteenBitPngsAreRefused)
 {
     const Png16Kind kinds[] = {{PNG_COLOR_TYPE_RGB, false, 0, false, false},
@@ -213,8 +215,10 @@ TEST(StraightDecodes, DamagedSixteenBitPngsAreRefused)
         cut.resize(good.size() / 2);
         Bytes flipped = good;
         flipped[good.size() / 2] ^= 0x10;   // inside the image data: its checksum fails
+        EXPECT_TRUE(pngChunksWhole(good));
         for (const Bytes* bad : {&cut, &flipped}) {
             SCOPED_TRACE(bad == &cut ? "cut short" : "a byte changed");
+            EXPECT_EQ(pngChunksWhole(*bad), bad != &cut);
             int expectedDepth = 0;
             EXPECT_FALSE(freeImageLoadOf(*bad, FIF_PNG, 0, expectedDepth).allocated());
             BitsBuffer got(37, 23);

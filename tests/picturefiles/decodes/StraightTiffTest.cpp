@@ -157,6 +157,8 @@ TEST(StraightTiff, EveryKindComesOutAsFreeImageReadsIt)
          PLANARCONFIG_CONTIG, false},
         {"RGB in JPEG", 3, 8, COMPRESSION_JPEG, PREDICTOR_NONE, 8, PHOTOMETRIC_RGB, 0, ORIENTATION_TOPLEFT,
          PLANARCONFIG_CONTIG, false},
+        {"a G4 fax", 1, 1, COMPRESSION_CCITTFAX4, PREDICTOR_NONE, 8, PHOTOMETRIC_MINISWHITE, 0, ORIENTATION_TOPLEFT,
+         PLANARCONFIG_CONTIG, false},
     };
     const struct {
         int w, h;

@@ -157,7 +157,10 @@ private:
 };
 
 // Return in "Look in" goes to the path typed there, and goes no further:
-// the dialog's default button would take the name box's file too.
+// the dialog's default button would take the name box's file too. It
+// watches the box, not its line edit: the edit hands its focus to the box,
+// so the keys a user types reach the box, which passes them on to the edit
+// by a call no event filter sees.
 class ReturnTaker : public QObject {
 public:
     ReturnTaker(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
@@ -381,7 +384,7 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
         if (text.endsWith(QLatin1Char('/'))) completion_->typed(text, folder_);
     });
     connect(sorted_.get(), &QAbstractItemModel::rowsInserted, this, [this] { pickProposed(); });
-    lookIn_->lineEdit()->installEventFilter(new ReturnTaker(this, [this] { lookInTyped(); }));
+    lookIn_->installEventFilter(new ReturnTaker(this, [this] { lookInTyped(); }));
     connect(lookIn_, &QComboBox::activated, this, [this](int i) {
         const QByteArray path = lookIn_->itemData(i, kPathBytesRole).toByteArray();
         if (!path.isEmpty()) goTo(path.toStdString(), true, true);
@@ -419,6 +422,11 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
 
 OneFileDialog::~OneFileDialog()
 {
+    // Hidden while its parts are there: a dialog ended while it is up
+    // moves the focus as it hides, and "Look in" acts on losing it (its
+    // text names one of its entries), which would go to a folder through
+    // parts gone already.
+    hide();
     // The views let go of their models before the models go.
     list_->setModel(nullptr);
     placesView_->setModel(nullptr);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -107,9 +108,20 @@ QByteArray bytesOf(const std::string& s) { return QByteArray(s.data(), qsizetype
 // and goes no further; left to the dialog too, the same key would also
 // press the default button, which takes the name box's file a second time.
 // Backspace goes to the parent folder, as in the desktop's file managers.
+// Its size leaves the names room beside the other columns, which have
+// widths of their own: at least `least` pixels, and at first `wanted`.
 class EntryList : public QTreeView {
 public:
     EntryList(QWidget* parent, std::function<void()> up) : QTreeView(parent), up_(std::move(up)) {}
+
+    void setNameRoom(int least, int wanted)
+    {
+        least_ = least;
+        wanted_ = wanted;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {widthWithNames(wanted_), QTreeView::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {widthWithNames(least_), QTreeView::minimumSizeHint().height()}; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -129,7 +141,17 @@ protected:
     }
 
 private:
+    int widthWithNames(int names) const
+    {
+        int width = names + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        for (int column = FolderModel::Name + 1; column < FolderModel::ColumnCount; ++column)
+            width += header()->sectionSize(column);
+        return width;
+    }
+
     std::function<void()> up_;
+    int least_ = 0;
+    int wanted_ = 0;
 };
 
 // The name box: Return takes what it names, once. The completion's list,
@@ -287,7 +309,7 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setMinimumSize(380, 200);
+    list_->setMinimumHeight(200);
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
@@ -301,6 +323,7 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     header->resizeSection(FolderModel::Modified, digitWidth * 18);
     header->setSortIndicator(FolderModel::Name, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
+    static_cast<EntryList*>(list_)->setNameRoom(digitWidth * 14, digitWidth * 36);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("placesSplitter"));

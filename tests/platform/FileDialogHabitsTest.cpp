@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -358,6 +359,31 @@ TEST(FileDialogHabits, ATypedNameTakesTheChosenTypesExtension)
         std::vector<std::string> asked;
         for (const MessageBoxRequest& m : ports.messageBoxes.shown) asked.push_back(m.text);
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// The names have room beside the other columns, at the dialog's first
+// size and at its least, with a side panel (the open dialog's preview) or
+// without.
+TEST(FileDialogHabits, NamesHaveRoomAtAnySize)
+{
+    const Tree t;
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with a side panel" : "alone");
+        OneFileDialog dlg(nullptr, OneFileDialog::Mode::Open, requestIn(t.dir), kOneFileText);
+        if (panel) {
+            auto* side = new QWidget;
+            side->setMinimumWidth(300);
+            dlg.addSidePanel(side);
+        }
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const QHeaderView* header = dlg.findChild<QTreeView*>(QStringLiteral("listView"))->header();
+        const int digit = dlg.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GE(header->sectionSize(FolderModel::Name), 12 * digit);
+        dlg.resize(dlg.minimumSizeHint());
+        QCoreApplication::processEvents();
+        EXPECT_GE(header->sectionSize(FolderModel::Name), 12 * digit) << "at " << dlg.width();
     }
 }
 

@@ -62,6 +62,8 @@ void NameCompletion::setWidget(QWidget* box) { completer_->setWidget(box); }
 
 void NameCompletion::setType(std::optional<DialogFilter> type) { otherList_.setType(std::move(type)); }
 
+void NameCompletion::setShowHidden(bool show) { otherList_.setShowHidden(show); }
+
 void NameCompletion::typed(const QString& text, const std::string& folder)
 {
     completing_ = !text.isEmpty() && typedPatterns(text.toStdString()).empty();

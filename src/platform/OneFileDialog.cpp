@@ -10,6 +10,7 @@
 #include "platform/PlatformContext.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QByteArray>
 #include <QComboBox>
 #include <QCompleter>
@@ -394,6 +395,18 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, k.go);
     }
+    // Hidden files, as the desktop's dialogs show them: Ctrl+H, or the
+    // list's menu.
+    auto* hidden = new QAction(QStringLiteral("Show Hidden Files"), this);
+    hidden->setObjectName(QStringLiteral("showHiddenAction"));
+    hidden->setCheckable(true);
+    hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hidden->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(hidden);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list_->addAction(hidden);
+    connect(hidden, &QAction::toggled, this, &OneFileDialog::showHidden);
+    hidden->setChecked(platformContext().dialogShowsHidden);
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { typeChosen(); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) { entryChanged(now); });
@@ -559,6 +572,13 @@ void OneFileDialog::makeFolder()
         list_->setCurrentIndex(at);
         list_->scrollTo(at);
     }
+}
+
+void OneFileDialog::showHidden(bool show)
+{
+    platformContext().dialogShowsHidden = show;
+    sorted_->setShowHidden(show);
+    completion_->setShowHidden(show);
 }
 
 void OneFileDialog::fillLookIn()

@@ -37,9 +37,12 @@
 // - "New Folder" makes a folder in the folder shown, under the name the
 //   user gives (NewFolder.h); a save into a folder that is not there says
 //   so and stays open, rather than fail once it has closed.
-// Names beginning with "." are hidden files and are not listed (typed,
-// they are taken). A folder entry opens with a double click or Return; a
-// folder's name or path typed in the name box goes there.
+// Names beginning with "." are hidden files: listed and completed only
+// once Ctrl+H (or "Show Hidden Files" in the list's menu) asks for them,
+// until it is pressed again, and the next dialog of the run does as this
+// one was left; typed, they are taken either way. A folder entry opens
+// with a double click or Return; a folder's name or path typed in the name
+// box goes there.
 //
 // It takes one file. Several names typed between quotes ("a.pal" "b.pal"),
 // which file dialogs read as several files, are refused with a word, and
@@ -128,6 +131,8 @@ public:
     void goForward();
     // Asks for a name and makes a folder of it in the folder shown.
     void makeFolder();
+    // Lists hidden files or leaves them out, and completes them or not.
+    void showHidden(bool show);
     // The path the name box names now: the entry picked in the list (or a
     // completion picked) while the box shows its text, else the text typed,
     // taken in the folder shown; "" for an empty box. Quotes are not read.

@@ -33,7 +33,6 @@ public:
     explicit FolderSortFilter(QObject* parent = nullptr);
 
     void setFolderModel(FolderModel* model);
-    FolderModel* folderModel() const { return folders_; }
 
     // The type chosen; nullopt lists every file.
     void setType(std::optional<DialogFilter> type);

@@ -9,10 +9,12 @@
 #include "platform/QtPorts.h"
 #include "support/TestPorts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tq::platform {
 namespace {
@@ -138,6 +142,104 @@ TEST(FileDialogOnX11, ReturnInLookInGoesToTheFolderTyped)
     EXPECT_EQ(dlg.chosenPath(), "");
     EXPECT_EQ(name->text(), "photo.png");
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
+}
+
+// The keys of each box as the rules have them (DialogRules.h), pressed at
+// the server's keyboard with the focus in that box and a file's name in
+// the name box: Return acts in the box alone, Escape closes the
+// completion's list before it cancels, Backspace in the list goes up, Tab
+// moves on.
+TEST(FileDialogOnX11, EachBoxsKeysThroughTheServer)
+{
+    if (!onTheServer("EachBoxsKeysThroughTheServer")) return;
+    const Tree t;
+    TestPorts ports;
+    FileDialogRequest rq;
+    rq.filter = "Pictures (*.png)|*.png";
+    rq.initialDir = t.dir;
+    const XUser user;
+    ASSERT_TRUE(user.connected());
+    enum Box { Name, LookIn, List, Places };
+    struct After {
+        std::string folder;
+        bool up;              // the dialog still shown
+        std::string chosen;
+        bool nameHasFocus;
+        bool operator==(const After&) const = default;
+    };
+    const struct {
+        const char* what;
+        Box box;
+        const char* named;   // in the name box beforehand
+        const char* typed;   // in the box, at the keyboard
+        std::vector<KeySym> keys;
+        After after;
+    } cases[] = {
+        {"a folder typed", Name, "", "a", {XK_Return}, {t.dir + "/a", true, "", true}},
+        {"a wildcard typed", Name, "", "*.png", {XK_Return}, {t.dir, true, "", true}},
+        {"a name typed", Name, "", "photo.png", {XK_Return}, {t.dir, false, t.dir + "/photo.png", true}},
+        {"Escape with the completion up", Name, "", "pho", {XK_Escape}, {t.dir, true, "", true}},
+        {"Escape after it", Name, "", "pho", {XK_Escape, XK_Escape}, {t.dir, false, "", true}},
+        {"Tab", Name, "", "", {XK_Tab}, {t.dir, true, "", false}},
+        {"Look in's folder", LookIn, "photo.png", "a/b", {XK_Return}, {t.dir + "/a/b", true, "", false}},
+        {"Escape in Look in", LookIn, "photo.png", "", {XK_Escape}, {t.dir, false, "", false}},
+        // The list's focus makes its first entry current: the folder a.
+        {"the list's folder", List, "photo.png", "", {XK_Return}, {t.dir + "/a", true, "", false}},
+        {"the list's file", List, "", "", {XK_Down, XK_Return}, {t.dir, false, t.dir + "/photo.png", false}},
+        {"Backspace in the list", List, "photo.png", "", {XK_BackSpace}, {parentFolder(t.dir), true, "", false}},
+        {"the place", Places, "photo.png", "", {XK_Return}, {"/", true, "", false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneFileDialog dlg(nullptr, OneFileDialog::Mode::Open, rq, kOneFileText);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.listingDone(); }));
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* places = dlg.findChild<QAbstractItemView*>(QStringLiteral("placesView"));
+        QWidget* const boxes[] = {name, dlg.findChild<QComboBox*>(QStringLiteral("lookInCombo")),
+                                  dlg.findChild<QTreeView*>(QStringLiteral("listView")), places};
+        name->setText(QString::fromLatin1(c.named));
+        if (c.box == Places) {
+            // The root's place, made current without the click that goes there.
+            for (int row = 0; row < places->model()->rowCount(); ++row)
+                if (places->model()->index(row, 0).data().toString() == "File System")
+                    places->setCurrentIndex(places->model()->index(row, 0));
+        }
+        QWidget* box = boxes[c.box];
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        if (c.box == LookIn) static_cast<QComboBox*>(box)->lineEdit()->selectAll();
+        user.type(c.typed);
+        if (*c.typed && c.box == Name) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == c.typed; }));
+            // A name of the folder's comes up in the completion's list.
+            if (std::string_view(c.typed) == "pho") {
+                ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            }
+        }
+        for (const KeySym key : c.keys) {
+            const bool popup = QApplication::activePopupWidget() != nullptr;
+            user.key(key);
+            // Each key taken before the next: the completion's list goes
+            // with an Escape.
+            if (popup) {
+                ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+            }
+        }
+        const auto now = [&] { return After{dlg.folder(), dlg.isVisible(), dlg.chosenPath(), name->hasFocus()}; };
+        (void)QTest::qWaitFor([&] { return now() == c.after; });
+        const After got = now();
+        EXPECT_EQ(got.folder, c.after.folder);
+        EXPECT_EQ(got.up, c.after.up);
+        EXPECT_EQ(got.chosen, c.after.chosen);
+        if (got.up) {
+            EXPECT_EQ(got.nameHasFocus, c.after.nameHasFocus);
+        }
+        EXPECT_TRUE(ports.messageBoxes.shown.empty());
+    }
 }
 
 } // namespace tq::platform

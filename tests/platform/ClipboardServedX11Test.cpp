@@ -184,7 +184,14 @@ TEST(ClipboardUnderX11, WhatAnotherProgramReadGoesBackToTheSystem)
     const BitsBuffer picture = patternPicture(4000, 3000);
     constexpr double kSlackMb = 12;
     const double before = ownPssMb();
-    const auto backToBefore = [&] { return ownPssMb() < before + kSlackMb; };
+    // AddressSanitizer's allocator keeps what is freed for a while, to see
+    // it used after: the memory is judged by the plain build alone.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kJudged = false;
+#else
+    constexpr bool kJudged = true;
+#endif
+    const auto backToBefore = [&] { return !kJudged || ownPssMb() < before + kSlackMb; };
     platform::QtClipboard clip;
     ASSERT_TRUE(clip.setBitmap(picture));
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";

@@ -17,7 +17,11 @@
 //                       program takes it. Its peak is to stay within the
 //                       picture plus one copy of it; its counter kept_MB is
 //                       the program's own PSS after the takeover less that
-//                       before the copy: what the copy left behind;
+//                       before the copy: what the copy left behind. A read
+//                       through the X server by another program (the BMP a
+//                       transfer holds until it ends) is measured by
+//                       scripts/clipboard-memory, which this stand-in for
+//                       it cannot see;
 //   BM_OpenLargePng     the 20000 x 20000 grey PNG of 1.2 MB read as File >
 //                       Open reads it: the decoded picture;
 //   BM_PreviewLargePng  the same file chosen in the open dialog, until its

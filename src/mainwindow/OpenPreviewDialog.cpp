@@ -5,6 +5,7 @@
 #include "platform/OneFileDialog.h"
 #include "platform/Ports.h"
 
+#include "program/PictureWait.h"
 #include "program/SizeLabel.h"
 #include "program/OpenPicture.h"
 #include "program/ProgramContext.h"
@@ -110,6 +111,10 @@ void frmControls::OpenDialogPreview(const std::string& path)
     // is not this file's.
     const std::string ext = lowerExtensionOf(path);
     if (!opensThroughPlatformLoader(ext)) PreloadedBitmap().reset();
+    if (const std::optional<OpenedPixels> refused = refusedForItsType({path, ext, {}})) {
+        showPicture(*refused);
+        return;
+    }
     reading_ = std::make_unique<Reading>(Reading{path, ext, PictureReading({path, ext, {}})});
     watch_ = platform::watchDescriptor(reading_->reading.changes(), [this] { takeAnsweredRead(); });
 }

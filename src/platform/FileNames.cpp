@@ -15,7 +15,8 @@ QString fileTypeDescription(const std::string& path)
     // bytes are read only by a decoder, never to sniff its type here.
     const QMimeDatabase mime;
     const QString name = shownName(std::string_view(path).substr(path.rfind('/') + 1));
-    return mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+    const QMimeType type = mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return type.isDefault() ? QString() : type.comment();
 }
 
 } // namespace tq::platform

@@ -27,7 +27,8 @@ namespace tq::platform {
 
 namespace {
 
-bool hidden(std::string_view name) { return name.empty() || name.front() == '.'; }
+// The folder itself and its parent are no entries of it.
+bool notAnEntry(std::string_view name) { return name.empty() || name == "." || name == ".."; }
 
 // The type a file's name tells, as the desktop names it ("PNG image"),
 // looked up once per extension: a folder holds few kinds of files and
@@ -53,11 +54,11 @@ private:
 };
 
 // The entry name in the folder fd names, as an open follows it; nullopt
-// for a name gone meanwhile, a link to nothing, a hidden name or anything
+// for a name gone meanwhile, a link to nothing, "." and "..", or anything
 // that is neither a folder nor a regular file.
 std::optional<FolderEntry> entryOf(int fd, const std::string& name, const QCollator& collator, TypeNames& types)
 {
-    if (hidden(name)) return std::nullopt;
+    if (notAnEntry(name)) return std::nullopt;
     struct stat st {};
     if (::fstatat(fd, name.c_str(), &st, 0) != 0) return std::nullopt;
     const bool folder = S_ISDIR(st.st_mode);
@@ -65,6 +66,7 @@ std::optional<FolderEntry> entryOf(int fd, const std::string& name, const QColla
     FolderEntry e;
     e.name = name;
     e.folder = folder;
+    e.hidden = name.front() == '.';
     e.size = folder ? 0 : static_cast<uint64_t>(st.st_size);
     e.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     e.shown = shownName(name);
@@ -241,7 +243,7 @@ int FolderModel::rowOf(std::string_view name) const
 
 void FolderModel::refresh(const std::string& name)
 {
-    if (folderFd_ < 0 || hidden(name) || name.find('/') != std::string::npos) return;
+    if (folderFd_ < 0 || notAnEntry(name) || name.find('/') != std::string::npos) return;
     if (!done_) changedWhileListing_.insert(name);
     TypeNames types;
     std::optional<FolderEntry> e = entryOf(folderFd_, name, collator_, types);

@@ -21,9 +21,10 @@
 // it does not stay. A lost event (the kernel's queue overflowed) lists the
 // folder again.
 //
-// Names beginning with "." are hidden files and are not listed; nor is
-// anything that is neither a folder nor a regular file (a pipe, a device,
-// a link to nothing). Each entry carries its sort key by name (the
+// Names beginning with "." are hidden files: listed, marked so, for the
+// list to show or leave out (FolderSortFilter.h). Anything that is neither
+// a folder nor a regular file (a pipe, a device, a link to nothing) is not
+// listed, nor are "." and "..". Each entry carries its sort key by name (the
 // locale's collation, numbers in number order: "img2" before "img10";
 // FolderSortFilter.h), made on the listing's thread.
 #pragma once
@@ -62,6 +63,7 @@ struct FolderEntry {
 
     std::string name;   // as the file system holds it
     bool folder = false;
+    bool hidden = false;   // its name begins with "."
     uint64_t size = 0;
     int64_t modifiedNs = 0;   // since the epoch
     QString shown;            // the name as text (shownName)

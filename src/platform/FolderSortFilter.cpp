@@ -30,6 +30,13 @@ void FolderSortFilter::setTypedPatterns(std::vector<std::string> patterns)
     invalidate();
 }
 
+void FolderSortFilter::setShowHidden(bool show)
+{
+    if (show == showHidden_) return;
+    showHidden_ = show;
+    invalidateFilter();
+}
+
 const FolderEntry& FolderSortFilter::entryAt(const QModelIndex& index) const
 {
     return folders_->entry(mapToSource(index).row());
@@ -39,6 +46,7 @@ bool FolderSortFilter::filterAcceptsRow(int sourceRow, const QModelIndex& source
 {
     if (sourceParent.isValid() || !folders_) return false;
     const FolderEntry& e = folders_->entry(sourceRow);
+    if (e.hidden && !showHidden_) return false;
     if (e.folder) return true;
     if (!typed_.empty()) return matchesAnyPattern(e.name, typed_);
     return !type_ || matchesFilter(e.name, *type_);

@@ -8,7 +8,9 @@
 // text, dates by time, each tie broken by name and then by the name's
 // bytes, so two names that show alike keep one order.
 //
-// Folders are always listed. Files are those of the type chosen, or,
+// Hidden entries (names beginning with ".") are listed only while the
+// user asks for them. Folders are always listed. Files are those of the
+// type chosen, or,
 // while the name box holds a wildcard ("*.jpg"), those it matches instead,
 // as a desktop dialog filters by what is typed; the patterns match as the
 // types' do (FileFilters.h: any case, by the name's bytes).
@@ -31,13 +33,15 @@ public:
     explicit FolderSortFilter(QObject* parent = nullptr);
 
     void setFolderModel(FolderModel* model);
-    FolderModel* folderModel() const { return folders_; }
 
     // The type chosen; nullopt lists every file.
     void setType(std::optional<DialogFilter> type);
     // The wildcards typed (typedPatterns); none: the type's files again.
     void setTypedPatterns(std::vector<std::string> patterns);
     const std::vector<std::string>& typedPatterns() const { return typed_; }
+    // Whether hidden entries are listed (not by default).
+    void setShowHidden(bool show);
+    bool showHidden() const { return showHidden_; }
 
     // The entry a row of this proxy shows.
     const FolderEntry& entryAt(const QModelIndex& index) const;
@@ -50,6 +54,7 @@ private:
     FolderModel* folders_ = nullptr;
     std::optional<DialogFilter> type_;
     std::vector<std::string> typed_;
+    bool showHidden_ = false;
 };
 
 } // namespace tq::platform

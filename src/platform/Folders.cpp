@@ -30,11 +30,15 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
+} // namespace
+
 bool isFolder(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace {
 
 // The folder of the program's own under an XDG base folder; "" without one.
 std::string ownFolderIn(const std::string& base)

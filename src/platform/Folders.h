@@ -149,6 +149,9 @@ std::string tempFilePath(const std::string& name);
 // desktop settings store, whichever the program folder.
 std::string userDataFolder();
 
+// Whether path names a folder, after following links.
+bool isFolder(const std::string& path);
+
 // Joins a folder and a name with one "/" (none added when the folder is
 // empty or already ends in one).
 std::string joinPath(const std::string& folder, const std::string& name);

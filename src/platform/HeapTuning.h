@@ -36,4 +36,21 @@ inline constexpr size_t kLibraryGivesBackBytes = size_t(128) << 10;
 // too; the next one is mapped afresh.
 void giveBackFreeHeap();
 
+// While one lives, a large block the heap cannot make from free memory it
+// holds already is given a mapping of its own, as the library's defaults
+// do, and goes back to the system the moment it is freed, whoever frees it
+// and whenever. For a block handed to code that frees it when it is done,
+// at a time the program does not learn: the BMP file of a copy, which the
+// toolkit holds while another program reads it. Kept in the heap, such a
+// block would stay the program's memory for good. Made on the window's
+// thread, one at a time; a block another thread asks for meanwhile may be
+// mapped on its own too, which costs it only its first touch.
+class LargeBlocksMapped {
+public:
+    LargeBlocksMapped();
+    ~LargeBlocksMapped();
+    LargeBlocksMapped(const LargeBlocksMapped&) = delete;
+    LargeBlocksMapped& operator=(const LargeBlocksMapped&) = delete;
+};
+
 } // namespace tq::platform

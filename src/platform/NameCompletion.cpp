@@ -1,36 +1,11 @@
 #include "platform/NameCompletion.h"
-
+#include "platform/DialogRules.h"
 #include "platform/Folders.h"
-
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QCompleter>
 #include <QWidget>
-
-#include <cstdlib>
-#include <filesystem>
-
 namespace tq::platform {
-
-namespace {
-
-// The folder the part typed before the last "/" names, taken in the
-// folder shown: "~" is the home folder, as a shell reads it.
-std::string folderNamed(const QString& typed, const std::string& shown)
-{
-    std::string bytes = typed.toUtf8().toStdString();
-    if (bytes == "~" || bytes.starts_with("~/")) {
-        const char* home = std::getenv("HOME");
-        if (home && *home) bytes = home + bytes.substr(1);
-    }
-    std::filesystem::path p(bytes.front() == '/' ? bytes : joinPath(shown, bytes));
-    std::string out = p.lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
-}
-
-} // namespace
-
 NameCompletion::NameCompletion(FolderSortFilter* shown, QObject* parent)
     : QObject(parent), shown_(shown), completer_(std::make_unique<QCompleter>())
 {
@@ -51,17 +26,14 @@ NameCompletion::NameCompletion(FolderSortFilter* shown, QObject* parent)
         if (completer_->model() == &otherList_) showCandidates();
     });
 }
-
 NameCompletion::~NameCompletion()
 {
     // The completer lets go of its model before the model goes.
     completer_->setModel(nullptr);
 }
-
 void NameCompletion::setWidget(QWidget* box) { completer_->setWidget(box); }
-
 void NameCompletion::setType(std::optional<DialogFilter> type) { otherList_.setType(std::move(type)); }
-
+void NameCompletion::setShowHidden(bool show) { otherList_.setShowHidden(show); }
 void NameCompletion::typed(const QString& text, const std::string& folder)
 {
     completing_ = !text.isEmpty() && typedPatterns(text.toStdString()).empty();
@@ -75,7 +47,7 @@ void NameCompletion::typed(const QString& text, const std::string& folder)
         folder_ = folder;
         if (completer_->model() != shown_) completer_->setModel(shown_);
     } else {
-        folder_ = folderNamed(folderPart_, folder);
+        folder_ = typedPath(folderPart_.toUtf8().toStdString(), folder, homeFolder());
         if (folder_ == folder) {
             if (completer_->model() != shown_) completer_->setModel(shown_);
         } else {
@@ -86,7 +58,6 @@ void NameCompletion::typed(const QString& text, const std::string& folder)
     completer_->setCompletionPrefix(text.mid(slash + 1));
     showCandidates();
 }
-
 void NameCompletion::showCandidates()
 {
     QWidget* box = completer_->widget();
@@ -96,7 +67,6 @@ void NameCompletion::showCandidates()
     }
     if (box && box->hasFocus()) completer_->complete();
 }
-
 QStringList NameCompletion::candidates() const
 {
     QStringList out;
@@ -105,7 +75,6 @@ QStringList NameCompletion::candidates() const
     for (int row = 0; row < list->rowCount(); ++row) out << textOf(list->index(row, FolderModel::Name));
     return out;
 }
-
 const FolderEntry* NameCompletion::entryOf(QModelIndex index) const
 {
     // The completer hands an index of its own list or of the model under
@@ -118,20 +87,16 @@ const FolderEntry* NameCompletion::entryOf(QModelIndex index) const
     }
     return nullptr;
 }
-
 QString NameCompletion::textOf(const QModelIndex& index) const
 {
     const FolderEntry* e = entryOf(index);
     if (!e) return {};
     return folderPart_ + e->shown + (e->folder ? QStringLiteral("/") : QString());
 }
-
 bool NameCompletion::listing() const { return completer_->model() == &otherList_ && !other_.listingDone(); }
-
 void NameCompletion::pick(const QModelIndex& index)
 {
     const FolderEntry* e = entryOf(index);
     if (e) emit completed(textOf(index), joinPath(folder_, e->name));
 }
-
 } // namespace tq::platform

@@ -4,7 +4,8 @@
 // names. The candidates are the entries that begin with what is typed,
 // case aside, in the list's order (folders first, numbers by value), a
 // folder's completion ending in "/" so that typing goes on inside it;
-// files are those of the type chosen. A wildcard typed ("*.jpg") filters
+// files are those of the type chosen, and hidden entries are candidates
+// while the list shows them. A wildcard typed ("*.jpg") filters
 // the list instead (FolderSortFilter.h) and is not completed.
 //
 // A completion names an entry by its bytes: picked, it is handed back as
@@ -41,8 +42,10 @@ public:
     void setWidget(QWidget* box);
     QCompleter* completer() const { return completer_.get(); }
 
-    // The type chosen, for the files of another folder.
+    // The type chosen, and whether hidden entries are listed, for the
+    // entries of another folder (the folder shown's follow its list).
     void setType(std::optional<DialogFilter> type);
+    void setShowHidden(bool show);
 
     // The text typed now, in the folder (bytes) the dialog shows: the
     // candidates follow it, and drop down from the box while it has the

@@ -3,13 +3,12 @@
 #include "platform/FolderSortFilter.h"
 #include "platform/Folders.h"
 #include "platform/NameCompletion.h"
-#include "platform/NewFolder.h"
-#include "platform/PathAccess.h"
 #include "platform/Places.h"
 #include "platform/PlainText.h"
 #include "platform/PlatformContext.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QByteArray>
 #include <QComboBox>
 #include <QCompleter>
@@ -18,12 +17,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -32,9 +31,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,7 +39,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tq::platform {
@@ -52,156 +48,83 @@ namespace {
 // The role of a place's and a "Look in" entry's path, as bytes.
 constexpr int kPathBytesRole = kNameBytesRole + 1;
 
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Why folder cannot be listed: the system's reason, or 0 when it can.
+// Why folder cannot be listed: the system's reason (ENOTDIR for no
+// folder), or 0 when it can.
 int folderError(const std::string& folder)
 {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
 }
 
-// A path without "." and ".." parts and without a trailing separator; a
-// relative one is taken in the working folder.
-std::string cleanPath(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (!p.is_absolute()) p = std::filesystem::absolute(p, ec);
-    std::string out = p.lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
-}
-
-std::string workingFolder()
+// A folder the request names, taken in the working folder when relative.
+std::string requestedFolder(const std::string& folder)
 {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
-    return ec ? std::string("/") : here.string();
-}
-
-// Text typed as a path, as bytes: "~" is the home folder, as a shell reads
-// it, and a relative path is taken in folder.
-std::string typedPath(const QString& typed, const std::string& folder)
-{
-    std::string bytes = typed.toUtf8().toStdString();
-    if (bytes == "~" || bytes.starts_with("~/")) {
-        const char* home = std::getenv("HOME");
-        if (home && *home) bytes = home + bytes.substr(1);
-    }
-    return cleanPath(bytes.front() == '/' ? bytes : joinPath(folder, bytes));
+    return typedPath(folder, ec ? std::string("/") : here.string(), {});
 }
 
 QByteArray bytesOf(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+std::string bytesOf(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The list: Return on an entry opens it (a folder) or takes it (a file),
-// and goes no further; left to the dialog too, the same key would also
-// press the default button, which takes the name box's file a second time.
-// Backspace goes to the parent folder, as in the desktop's file managers.
+// The list, sized to leave the names room beside the other columns, which
+// have widths of their own: at least `least` pixels, and at first `wanted`.
 class EntryList : public QTreeView {
 public:
-    EntryList(QWidget* parent, std::function<void()> up) : QTreeView(parent), up_(std::move(up)) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
-            event->accept();
-            up_();
-            return;
-        }
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (!enter || !currentIndex().isValid()) {
-            QTreeView::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        emit activated(currentIndex());
-    }
+    EntryList(QWidget* parent, int least, int wanted) : QTreeView(parent), least_(least), wanted_(wanted) {}
+    QSize sizeHint() const override { return {widthWithNames(wanted_), QTreeView::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {widthWithNames(least_), QTreeView::minimumSizeHint().height()}; }
 
 private:
-    std::function<void()> up_;
-};
-
-// The name box: Return takes what it names, once. The completion's list,
-// when it is up, hands its Return to the box directly (after the name
-// picked in it is in the box), where no event filter sees it and the
-// dialog's default button would not: so the box acts on the key itself,
-// and keeps it from the default button, which would act a second time.
-class NameBox : public QLineEdit {
-public:
-    NameBox(QWidget* parent, std::function<void()> entered) : QLineEdit(parent), entered_(std::move(entered)) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
+    int widthWithNames(int names) const
     {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-            QLineEdit::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        entered_();
+        int width = names + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        for (int column = FolderModel::Name + 1; column < FolderModel::ColumnCount; ++column)
+            width += header()->sectionSize(column);
+        return width;
     }
 
-private:
-    std::function<void()> entered_;
+    int least_;
+    int wanted_;
 };
 
-// Return in "Look in" goes to the path typed there, and goes no further:
-// the dialog's default button would take the name box's file too.
-class ReturnTaker : public QObject {
+// Hands the keys of the dialog's boxes to its rules (DialogRules.h) before
+// the box or the dialog sees them. It watches "Look in"'s box, not its line
+// edit: the edit hands its focus to the box, so the keys a user types reach
+// the box, which passes them on to the edit by a call no filter sees. And
+// it watches the completion's list, which takes the keys while it is up
+// and would hand Return to the name box by such a call too.
+class KeyRouter : public QObject {
 public:
-    ReturnTaker(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    using Act = std::function<bool(DialogBox, DialogKey)>;   // true: the key is taken
+    KeyRouter(QObject* parent, Act act) : QObject(parent), act_(std::move(act)) {}
+    void watch(QObject* box, DialogBox which)
+    {
+        boxes_.emplace_back(box, which);
+        box->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                action_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        std::optional<DialogKey> k;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) k = DialogKey::Return;
+        else if (key->key() == Qt::Key_Escape) k = DialogKey::Escape;
+        else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) k = DialogKey::Tab;
+        else if (key->key() == Qt::Key_Backspace && plain) k = DialogKey::Backspace;
+        for (const auto& [box, which] : boxes_)
+            if (box == watched && k) return act_(which, *k);
+        return false;
     }
 
 private:
-    std::function<void()> action_;
-};
-
-// The name of a new folder, asked as the desktop's dialogs ask it.
-class NewFolderPrompt : public QDialog {
-public:
-    explicit NewFolderPrompt(QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("newFolderPrompt"));
-        setWindowTitle(QStringLiteral("New Folder"));
-        auto* layout = new QVBoxLayout(this);
-        name = new QLineEdit(QStringLiteral("New Folder"), this);
-        name->setObjectName(QStringLiteral("newFolderName"));
-        name->selectAll();
-        auto* caption = new PlainLabel(this, QStringLiteral("Name of the new folder:"));
-        caption->setBuddy(name);
-        auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole)->setDefault(true);
-        buttons->addButton(QDialogButtonBox::Cancel);
-        layout->addWidget(caption);
-        layout->addWidget(name);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-    QLineEdit* name = nullptr;
+    Act act_;
+    std::vector<std::pair<QObject*, DialogBox>> boxes_;
 };
 
 QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name, const char* tip)
@@ -213,27 +136,36 @@ QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char
     return b;
 }
 
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The name of a new folder, asked as the desktop's dialogs ask it.
+class NewFolderPrompt : public QDialog {
+public:
+    explicit NewFolderPrompt(QWidget* parent) : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("New Folder"));
+        auto* layout = new QVBoxLayout(this);
+        name = named(new QLineEdit(QStringLiteral("New Folder"), this), "newFolderName");
+        name->selectAll();
+        auto* caption = new PlainLabel(this, QStringLiteral("Name of the new folder:"));
+        caption->setBuddy(name);
+        auto* buttons = new QDialogButtonBox(this);
+        buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole)->setDefault(true);
+        buttons->addButton(QDialogButtonBox::Cancel);
+        for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(name), static_cast<QWidget*>(buttons)})
+            layout->addWidget(w);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    QLineEdit* name = nullptr;
+};
+
 } // namespace
-
-std::string replaceQuestionText(const std::string& name)
-{
-    return name + " already exists.\r\nDo you want to replace it?";
-}
-
-std::string fileNotFoundText(const std::string& name)
-{
-    return name + "\r\nFile not found.\r\nPlease verify the correct file name was given.";
-}
-
-std::string missingFolderText(const std::string& folder)
-{
-    return folder + "\r\nThis folder does not exist. Make it with the New Folder button first.";
-}
-
-std::string folderNotShownText(const std::string& folder, const std::string& reason)
-{
-    return folder + "\r\nThis folder cannot be shown: " + reason + ".";
-}
 
 OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest& request, std::string refusal)
     : QDialog(parent),
@@ -253,10 +185,17 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     folders_->setIcons(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon));
     sorted_->setFolderModel(folders_.get());
     completion_ = std::make_unique<NameCompletion>(sorted_.get());
+    makeFolderRow();
+    makeLists();
+    makeNameRows();
+    connectParts();
+    routeKeys();
+    start(request);
+}
 
-    grid_ = new QGridLayout(this);
-    lookIn_ = new QComboBox(this);
-    lookIn_->setObjectName(QStringLiteral("lookInCombo"));
+void OneFileDialog::makeFolderRow()
+{
+    lookIn_ = named(new QComboBox(this), "lookInCombo");
     lookIn_->setEditable(true);
     lookIn_->setInsertPolicy(QComboBox::NoInsert);
     lookIn_->lineEdit()->setObjectName(QStringLiteral("lookInEdit"));
@@ -266,16 +205,26 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     forward_ = toolButton(this, QStyle::SP_ArrowForward, "forwardButton", "Forward (Alt+Right)");
     toParent_ = toolButton(this, QStyle::SP_FileDialogToParent, "toParentButton", "Parent folder (Alt+Up)");
     newFolder_ = toolButton(this, QStyle::SP_FileDialogNewFolder, "newFolderButton", "New folder");
+    grid_ = new QGridLayout(this);
+    auto* lookInCaption = new PlainLabel(this, QStringLiteral("Look in:"));
+    lookInCaption->setBuddy(lookIn_);
+    grid_->addWidget(lookInCaption, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lookIn_, 1);
+    for (QToolButton* b : {back_, forward_, toParent_, newFolder_}) row->addWidget(b);
+    grid_->addLayout(row, 0, 1, 1, 2);
+}
 
-    placesView_ = new QListView(this);
-    placesView_->setObjectName(QStringLiteral("placesView"));
+void OneFileDialog::makeLists()
+{
+    placesView_ = named(new QListView(this), "placesView");
     placesView_->setModel(places_.get());
     placesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     placesView_->setTextElideMode(Qt::ElideMiddle);
     placesView_->setUniformItemSizes(true);
 
-    list_ = new EntryList(this, [this] { goUp(); });
-    list_->setObjectName(QStringLiteral("listView"));
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    list_ = named(new EntryList(this, digit * 14, digit * 36), "listView");
     list_->setModel(sorted_.get());
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -284,75 +233,89 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setMinimumSize(380, 200);
+    list_->setMinimumHeight(200);
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSectionResizeMode(FolderModel::Name, QHeaderView::Stretch);
     // Sized once, not to their contents: measuring every row of a large
     // folder at each batch would hold the window.
-    const int digitWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    header->resizeSection(FolderModel::Size, digitWidth * 10);
-    header->resizeSection(FolderModel::Type, digitWidth * 16);
-    header->resizeSection(FolderModel::Modified, digitWidth * 18);
+    header->resizeSection(FolderModel::Size, digit * 10);
+    header->resizeSection(FolderModel::Type, digit * 16);
+    header->resizeSection(FolderModel::Modified, digit * 18);
     header->setSortIndicator(FolderModel::Name, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("placesSplitter"));
+    auto* split = named(new QSplitter(Qt::Horizontal, this), "placesSplitter");
     split->addWidget(placesView_);
     split->addWidget(list_);
     split->setStretchFactor(1, 1);
-    split->setSizes({digitWidth * 18, digitWidth * 60});
+    split->setSizes({digit * 18, digit * 60});
     split->setChildrenCollapsible(false);
-
-    name_ = new NameBox(this, [this] { accept(); });
-    name_->setObjectName(QStringLiteral("fileNameEdit"));
-    completion_->setWidget(name_);
-    types_ = new QComboBox(this);
-    types_->setObjectName(QStringLiteral("fileTypeCombo"));
-    nameCaption_ = new PlainLabel(this, QStringLiteral("File name:"));
-    nameCaption_->setObjectName(QStringLiteral("fileNameLabel"));
-    nameCaption_->setBuddy(name_);
-    typeCaption_ = new PlainLabel(this, QStringLiteral("Files of type:"));
-    typeCaption_->setObjectName(QStringLiteral("fileTypeLabel"));
-    typeCaption_->setBuddy(types_);
-    accept_ = new QPushButton(mode == Mode::Open ? QStringLiteral("Open") : QStringLiteral("Save"), this);
-    accept_->setObjectName(QStringLiteral("acceptButton"));
-    accept_->setDefault(true);
-    reject_ = new QPushButton(QStringLiteral("Cancel"), this);
-    reject_->setObjectName(QStringLiteral("rejectButton"));
-    reject_->setAutoDefault(false);
-
-    auto* lookInCaption = new PlainLabel(this, QStringLiteral("Look in:"));
-    lookInCaption->setBuddy(lookIn_);
-    grid_->addWidget(lookInCaption, 0, 0);
-    auto* lookInRow = new QHBoxLayout;
-    lookInRow->addWidget(lookIn_, 1);
-    for (QToolButton* b : {back_, forward_, toParent_, newFolder_}) lookInRow->addWidget(b);
-    grid_->addLayout(lookInRow, 0, 1, 1, 2);
     grid_->addWidget(split, 1, 0, 1, 3);
-    grid_->addWidget(nameCaption_, 2, 0);
-    grid_->addWidget(name_, 2, 1);
-    grid_->addWidget(accept_, 2, 2);
-    grid_->addWidget(typeCaption_, 3, 0);
-    grid_->addWidget(types_, 3, 1);
-    grid_->addWidget(reject_, 3, 2);
     grid_->setRowStretch(1, 1);
+}
+
+void OneFileDialog::makeNameRows()
+{
+    name_ = named(new QLineEdit(this), "fileNameEdit");
+    completion_->setWidget(name_);
+    types_ = named(new QComboBox(this), "fileTypeCombo");
+    nameCaption_ = named(new PlainLabel(this, QStringLiteral("File name:")), "fileNameLabel");
+    nameCaption_->setBuddy(name_);
+    typeCaption_ = named(new PlainLabel(this, QStringLiteral("Files of type:")), "fileTypeLabel");
+    typeCaption_->setBuddy(types_);
+    accept_ = named(new QPushButton(mode_ == Mode::Open ? QStringLiteral("Open") : QStringLiteral("Save"), this),
+                    "acceptButton");
+    accept_->setDefault(true);
+    reject_ = named(new QPushButton(QStringLiteral("Cancel"), this), "rejectButton");
+    reject_->setAutoDefault(false);
+    QWidget* const rows[2][3] = {{nameCaption_, name_, accept_}, {typeCaption_, types_, reject_}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) grid_->addWidget(rows[r][c], 2 + r, c);
     grid_->setColumnStretch(1, 1);
 
     for (const DialogFilter& f : filters_) types_->addItem(shownName(f.caption));
     if (requestedFilter_ >= 1 && requestedFilter_ <= int(filters_.size()))
         types_->setCurrentIndex(requestedFilter_ - 1);
     typeChosen();
+}
 
+void OneFileDialog::connectParts()
+{
     connect(accept_, &QPushButton::clicked, this, &OneFileDialog::accept);
     connect(reject_, &QPushButton::clicked, this, &OneFileDialog::reject);
     connect(back_, &QToolButton::clicked, this, &OneFileDialog::goBack);
     connect(forward_, &QToolButton::clicked, this, &OneFileDialog::goForward);
     connect(toParent_, &QToolButton::clicked, this, &OneFileDialog::goUp);
     connect(newFolder_, &QToolButton::clicked, this, &OneFileDialog::makeFolder);
+    connect(types_, &QComboBox::currentIndexChanged, this, [this] { typeChosen(); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { entryChanged(now); });
+    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { entryActivated(i); });
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { nameEdited(text); });
+    connect(completion_.get(), &NameCompletion::completed, this, [this](const QString& text, const std::string& path) {
+        pickedPath_ = path;
+        pickedShown_ = text;
+        name_->setText(text);
+        // A folder completed goes on: its own names are offered next.
+        if (text.endsWith(QLatin1Char('/'))) completion_->typed(text, folder_);
+    });
+    connect(sorted_.get(), &QAbstractItemModel::rowsInserted, this, [this] { pickProposed(); });
+    connect(lookIn_, &QComboBox::activated, this,
+            [this](int i) { goToPathOf(lookIn_->itemData(i, kPathBytesRole).toByteArray()); });
+    connect(placesView_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { goToPlace(i); });
+    connect(placesView_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { goToPlace(i); });
+}
+
+void OneFileDialog::routeKeys()
+{
+    auto* router = new KeyRouter(this, [this](DialogBox box, DialogKey key) { return keyIn(box, key); });
+    router->watch(name_, DialogBox::Name);
+    router->watch(completion_->completer()->popup(), DialogBox::Name);
+    router->watch(lookIn_, DialogBox::LookIn);
+    router->watch(list_, DialogBox::List);
+    router->watch(placesView_, DialogBox::Places);
     // The keys of the desktop's dialogs and file managers, wherever the
     // focus is in the dialog.
     const struct {
@@ -368,46 +331,34 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, k.go);
     }
-    connect(types_, &QComboBox::currentIndexChanged, this, [this] { typeChosen(); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now) { entryChanged(now); });
-    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { entryActivated(i); });
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { nameEdited(text); });
-    connect(completion_.get(), &NameCompletion::completed, this, [this](const QString& text, const std::string& path) {
-        pickedPath_ = path;
-        pickedShown_ = text;
-        name_->setText(text);
-        // A folder completed goes on: its own names are offered next.
-        if (text.endsWith(QLatin1Char('/'))) completion_->typed(text, folder_);
-    });
-    connect(sorted_.get(), &QAbstractItemModel::rowsInserted, this, [this] { pickProposed(); });
-    lookIn_->lineEdit()->installEventFilter(new ReturnTaker(this, [this] { lookInTyped(); }));
-    connect(lookIn_, &QComboBox::activated, this, [this](int i) {
-        const QByteArray path = lookIn_->itemData(i, kPathBytesRole).toByteArray();
-        if (!path.isEmpty()) goTo(path.toStdString(), true, true);
-    });
-    const auto toPlace = [this](const QModelIndex& i) {
-        const QByteArray path = i.data(kPathBytesRole).toByteArray();
-        if (!path.isEmpty()) goTo(path.toStdString(), true, true);
-    };
-    connect(placesView_, &QAbstractItemView::clicked, this, toPlace);
-    connect(placesView_, &QAbstractItemView::activated, this, toPlace);
+    // Hidden files, as the desktop's dialogs show them: Ctrl+H, or the
+    // list's menu.
+    auto* hidden = named(new QAction(QStringLiteral("Show Hidden Files"), this), "showHiddenAction");
+    hidden->setCheckable(true);
+    hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hidden->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(hidden);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list_->addAction(hidden);
+    connect(hidden, &QAction::toggled, this, &OneFileDialog::showHidden);
+    hidden->setChecked(platformContext().dialogShowsHidden);
+}
 
+void OneFileDialog::start(const FileDialogRequest& request)
+{
     // A proposed name may be a path: its folder is shown, its entry picked.
     const std::string& proposed = request.fileName;
     const std::size_t slash = proposed.rfind('/');
-    std::string start = request.initialDir;
-    if (slash != std::string::npos)
-        start = proposed.front() == '/' ? proposed.substr(0, slash + 1)
-                                        : joinPath(start, proposed.substr(0, slash + 1));
-    if (start.empty() || !showFolder(start)) showFolder(workingFolder());
+    std::string folder = request.initialDir;
+    if (slash != std::string::npos) folder = typedPath(proposed.substr(0, slash + 1), request.initialDir, {});
+    if (folder.empty() || !showFolder(folder)) showFolder(requestedFolder("."));
     rememberFolder(platformContext().dialogRecentFolders, folder_);
     fillLookIn();
     fillPlaces();
     if (!proposed.empty()) {
         // Its bytes count while the name box shows it, listed or not (a
         // file of another type, or one not made yet).
-        const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
+        const std::string name = proposed.substr(slash + 1);
         pickedPath_ = joinPath(folder_, name);
         pickedShown_ = shownName(name);
         name_->setText(pickedShown_);
@@ -417,8 +368,29 @@ OneFileDialog::OneFileDialog(QWidget* parent, Mode mode, const FileDialogRequest
     name_->setFocus();
 }
 
+bool OneFileDialog::keyIn(DialogBox box, DialogKey key)
+{
+    QAbstractItemView* popup = completion_->completer()->popup();
+    switch (keyAction(box, key, popup->isVisible())) {
+    case KeyAction::Toolkit: return false;
+    case KeyAction::TakeName: accept(); break;
+    case KeyAction::GoToLookIn: lookInTyped(); break;
+    case KeyAction::OpenEntry: entryActivated(list_->currentIndex()); break;
+    case KeyAction::GoToPlace: goToPlace(placesView_->currentIndex()); break;
+    case KeyAction::GoUp: goUp(); break;
+    case KeyAction::CloseCompletion: popup->hide(); break;
+    case KeyAction::Cancel: reject(); break;
+    }
+    return true;
+}
+
 OneFileDialog::~OneFileDialog()
 {
+    // Hidden while its parts are there: a dialog ended while it is up
+    // moves the focus as it hides, and "Look in" acts on losing it (its
+    // text names one of its entries), which would go to a folder through
+    // parts gone already.
+    hide();
     // The views let go of their models before the models go.
     list_->setModel(nullptr);
     placesView_->setModel(nullptr);
@@ -462,7 +434,7 @@ bool OneFileDialog::showFolder(const std::string& folder) { return goTo(folder, 
 
 bool OneFileDialog::goTo(const std::string& folder, bool record, bool tell)
 {
-    const std::string clean = cleanPath(folder);
+    const std::string clean = requestedFolder(folder);
     if (const int error = folderError(clean); error != 0) {
         if (tell)
             MsgBox(folderNotShownText(shownName(clean).toStdString(), std::generic_category().message(error)),
@@ -515,7 +487,7 @@ void OneFileDialog::makeFolder()
 {
     NewFolderPrompt prompt(this);
     if (prompt.exec() != QDialog::Accepted) return;
-    const std::string name = prompt.name->text().toUtf8().toStdString();
+    const std::string name = bytesOf(prompt.name->text());
     const NewFolder made = makeNewFolder(folder_, name);
     if (!made.refusal.empty()) {
         MsgBox(made.refusal, MsgButtons::OK, MsgIcon::Exclamation);
@@ -528,6 +500,13 @@ void OneFileDialog::makeFolder()
         list_->setCurrentIndex(at);
         list_->scrollTo(at);
     }
+}
+
+void OneFileDialog::showHidden(bool show)
+{
+    platformContext().dialogShowsHidden = show;
+    sorted_->setShowHidden(show);
+    completion_->setShowHidden(show);
 }
 
 void OneFileDialog::fillLookIn()
@@ -550,14 +529,11 @@ void OneFileDialog::fillPlaces()
 {
     places_->clear();
     for (const Place& p : places(placeSources(platformContext().dialogRecentFolders))) {
-        QStyle::StandardPixmap icon = QStyle::SP_DirIcon;
-        switch (p.kind) {
-        case Place::Kind::Home: icon = QStyle::SP_DirHomeIcon; break;
-        case Place::Kind::Root: icon = QStyle::SP_ComputerIcon; break;
-        case Place::Kind::Volume: icon = QStyle::SP_DriveHDIcon; break;
-        case Place::Kind::Bookmark: icon = QStyle::SP_DirLinkIcon; break;
-        default: break;
-        }
+        // By Place::Kind: home, a user's folder, the root, a volume, a bookmark, a recent folder.
+        constexpr QStyle::StandardPixmap kIcons[] = {QStyle::SP_DirHomeIcon, QStyle::SP_DirIcon,
+                                                     QStyle::SP_ComputerIcon, QStyle::SP_DriveHDIcon,
+                                                     QStyle::SP_DirLinkIcon,  QStyle::SP_DirIcon};
+        const QStyle::StandardPixmap icon = kIcons[int(p.kind)];
         auto* item = new QStandardItem(style()->standardIcon(icon), shownName(p.label));
         item->setData(bytesOf(p.path), kPathBytesRole);
         item->setEditable(false);
@@ -591,13 +567,21 @@ void OneFileDialog::nameEdited(const QString& text)
 void OneFileDialog::lookInTyped()
 {
     const QString text = lookIn_->currentText();
-    if (text.isEmpty() || text == shownName(folder_)) return;
     // An entry of the list chosen and left as it shows goes by its bytes.
     const int listed = lookIn_->findText(text, Qt::MatchExactly);
-    const std::string path = listed >= 0 ? lookIn_->itemData(listed, kPathBytesRole).toByteArray().toStdString()
-                                         : typedPath(text, folder_);
-    if (!goTo(path, true, true)) lookIn_->setEditText(text);
+    const std::string path =
+        lookInTarget(bytesOf(text), bytesOf(shownName(folder_)),
+                     listed >= 0 ? lookIn_->itemData(listed, kPathBytesRole).toByteArray().toStdString() : std::string(),
+                     folder_, homeFolder());
+    if (!path.empty() && !goTo(path, true, true)) lookIn_->setEditText(text);
 }
+
+void OneFileDialog::goToPathOf(const QByteArray& path)
+{
+    if (!path.isEmpty()) goTo(path.toStdString(), true, true);
+}
+
+void OneFileDialog::goToPlace(const QModelIndex& place) { goToPathOf(place.data(kPathBytesRole).toByteArray()); }
 
 void OneFileDialog::pickProposed()
 {
@@ -642,86 +626,46 @@ std::string OneFileDialog::pathNamed(const QString& typed) const
 {
     if (typed.isEmpty()) return {};
     if (!pickedPath_.empty() && typed == pickedShown_) return pickedPath_;
-    return typedPath(typed, folder_);
+    return typedPath(bytesOf(typed), folder_, homeFolder());
 }
 
 void OneFileDialog::accept()
 {
     completion_->completer()->popup()->hide();
-    const QString text = name_->text();
-    if (text.isEmpty()) {
-        // Return with no name opens the folder picked in the list.
-        const QModelIndex current = list_->currentIndex();
-        if (current.isValid() && sorted_->entryAt(current).folder) entryActivated(current);
-        return;
-    }
-    if (!pickedPath_.empty() && text == pickedShown_) {
-        take(pickedPath_, false);
-        return;
-    }
-    QStringList names;
-    if (!text.contains(QLatin1Char('"'))) {
-        names << text;
-    } else {
-        // Each name between a pair of quotes; what lies between the pairs
-        // separates them.
-        const QStringList parts = text.split(QLatin1Char('"'));
-        for (qsizetype i = 1; i < parts.size(); i += 2) names << parts[i];
-    }
-    if (names.size() > 1) {
-        MsgBox(refusal_, MsgButtons::OK, MsgIcon::Exclamation);
-        return;
-    }
-    if (names.isEmpty() || names.first().isEmpty()) return;
-    const QString& one = names.first();
-    const qsizetype slash = one.lastIndexOf(QLatin1Char('/'));
-    const std::vector<std::string> patterns = typedPatterns(one.mid(slash + 1).toUtf8().toStdString());
-    if (!patterns.empty()) {
-        // A wildcard names no file: it lists those it matches, in the
-        // folder typed before it, if any.
-        if (slash >= 0) {
-            if (!goTo(typedPath(one.left(slash + 1), folder_), true, true)) return;
-            name_->setText(one.mid(slash + 1));
+    NameContext context{folder_, homeFolder(), pickedPath_, bytesOf(pickedShown_), {}};
+    if (const QModelIndex current = list_->currentIndex(); current.isValid() && sorted_->entryAt(current).folder)
+        context.currentFolder = joinPath(folder_, sorted_->entryAt(current).name);
+    const NameStep step = nameReturn(bytesOf(name_->text()), context);
+    switch (step.kind) {
+    case NameStep::Kind::Nothing: break;
+    case NameStep::Kind::GoTo: goTo(step.path, true, true); break;
+    case NameStep::Kind::RefuseSeveral: MsgBox(refusal_, MsgButtons::OK, MsgIcon::Exclamation); break;
+    case NameStep::Kind::ListMatches:
+        if (!step.path.empty()) {
+            if (!goTo(step.path, true, true)) break;
+            name_->setText(QString::fromStdString(step.rest));
         }
-        sorted_->setTypedPatterns(patterns);
-        return;
+        sorted_->setTypedPatterns(step.patterns);
+        break;
+    case NameStep::Kind::Take: take(step.path, step.typed); break;
     }
-    take(pathNamed(one), true);
 }
 
-void OneFileDialog::take(std::string path, bool typed)
+void OneFileDialog::take(const std::string& path, bool typed)
 {
-    if (isFolder(path)) {
-        if (goTo(path, true, true)) name_->clear();
+    const TakeStep step =
+        takeStep(path, typed, {mode_, typeExtension_, filters_, types_->currentIndex(), defaultExt_, confirmOverwrite_});
+    switch (step.kind) {
+    case TakeStep::Kind::GoTo:
+        if (goTo(step.path, true, true)) name_->clear();
         return;
+    case TakeStep::Kind::Tell: MsgBox(step.text, MsgButtons::OK, MsgIcon::Exclamation); return;
+    case TakeStep::Kind::Ask:
+        if (MsgBox(step.text, MsgButtons::YesNo, MsgIcon::Exclamation) != MsgResult::Yes) return;
+        break;
+    case TakeStep::Kind::Accept: break;
     }
-    const std::size_t nameAt = path.rfind('/') + 1;
-    if (typed) {
-        const std::string_view name = std::string_view(path).substr(nameAt);
-        std::string ext;
-        if (typeExtension_)
-            ext = extensionForTypedName(name, filters_, types_->currentIndex(), defaultExt_);
-        else if (name.find('.') == std::string_view::npos)
-            ext = defaultExt_;
-        if (!ext.empty()) path += "." + ext;
-    }
-    struct stat st {};
-    const bool there = ::stat(path.c_str(), &st) == 0;
-    const std::string shown = shownName(std::string_view(path).substr(nameAt)).toStdString();
-    if (mode_ == Mode::Open && !there) {
-        // A file behind a folder the user may not search is not missing.
-        const std::string denied = permissionRefusalText(path);
-        MsgBox(denied.empty() ? fileNotFoundText(shown) : denied, MsgButtons::OK, MsgIcon::Exclamation);
-        return;
-    }
-    if (mode_ == Mode::Save && !there && !isFolder(parentFolder(path))) {
-        MsgBox(missingFolderText(shownName(parentFolder(path)).toStdString()), MsgButtons::OK, MsgIcon::Exclamation);
-        return;
-    }
-    if (mode_ == Mode::Save && confirmOverwrite_ && there && !S_ISDIR(st.st_mode) &&
-        MsgBox(replaceQuestionText(shown), MsgButtons::YesNo, MsgIcon::Exclamation) != MsgResult::Yes)
-        return;
-    chosen_ = std::move(path);
+    chosen_ = step.path;
     rememberFolder(platformContext().dialogRecentFolders, parentFolder(chosen_));
     QDialog::accept();
 }

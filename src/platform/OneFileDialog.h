@@ -23,37 +23,27 @@
 //   collation (FolderSortFilter.h); a wildcard typed in the name box
 //   ("*.jpg") lists the files it matches instead;
 // - the folder is read off the window's thread and shown as it comes, and
-//   watched while it is shown: a file made meanwhile appears, one removed
-//   goes (FolderModel.h);
+//   watched while it is shown (FolderModel.h);
 // - the name box completes names and paths as they are typed
 //   (NameCompletion.h);
-// - Backspace in the list and Alt+Up go to the parent folder, Alt+Left and
-//   Alt+Right back and forward through the folders visited
-//   (FolderHistory.h), as the buttons beside "Look in" do;
-// - "Look in" takes a typed path, and lists the folders recently used;
-// - the places beside the list: home, the user's folders, the root,
-//   mounted volumes, the desktop's bookmarks, the recent folders
-//   (Places.h);
-// - "New Folder" makes a folder in the folder shown, under the name the
-//   user gives (NewFolder.h); a save into a folder that is not there says
-//   so and stays open, rather than fail once it has closed.
-// Names beginning with "." are hidden files and are not listed (typed,
-// they are taken). A folder entry opens with a double click or Return; a
-// folder's name or path typed in the name box goes there.
-//
-// It takes one file. Several names typed between quotes ("a.pal" "b.pal"),
-// which file dialogs read as several files, are refused with a word, and
-// the dialog stays up with the names as typed, rather than cut to a name
-// the user did not pick; one quoted name is that name. A save of a name
-// typed without an extension takes one from the chosen type when the
-// request asks for it (extensionForTypedName, FileFilters.h), before its
-// replace question, which names the final name. Its question before a file
-// is replaced and its words for a typed name that names no file or no
-// folder go through the message box port, as every other message of the
-// program, with the name as shown. It changes no file: it neither renames
-// nor deletes one; the one folder it makes is the one the user asks for.
+// - each box's keys, and what the text typed in a box names, are the rules
+//   of DialogRules.h; Alt+Up, Alt+Left and Alt+Right go to the parent,
+//   back and forward (FolderHistory.h), as the buttons beside "Look in" do;
+// - the places beside the list (Places.h); "Look in" lists the folders
+//   recently used;
+// - "New Folder" makes a folder where the user asks;
+// - hidden files (names beginning with ".") are listed and completed once
+//   Ctrl+H (or "Show Hidden Files" in the list's menu) asks for them, until
+//   it is pressed again, and the next dialog of the run does as this one
+//   was left; typed, they are taken either way.
+// It takes one file; a save into a folder that is not there says so and
+// stays open. Its questions and words go through the message box port, as
+// every other message of the program, with the name as shown. It changes
+// no file: it neither renames nor deletes one; the one folder it makes is
+// the one the user asks for.
 #pragma once
 
+#include "platform/DialogRules.h"
 #include "platform/FileFilters.h"
 #include "platform/FileNames.h"
 #include "platform/FolderHistory.h"
@@ -68,6 +58,7 @@
 #include <string_view>
 #include <vector>
 
+class QByteArray;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -84,19 +75,10 @@ namespace tq::platform {
 class FolderSortFilter;
 class NameCompletion;
 
-// What the dialog asks before it lets a file be replaced, and says of a
-// typed name that names no file, for a file called name; of a save into a
-// folder that is not there; and of a folder it cannot show (reason: the
-// system's).
-std::string replaceQuestionText(const std::string& name);
-std::string fileNotFoundText(const std::string& name);
-std::string missingFolderText(const std::string& folder);
-std::string folderNotShownText(const std::string& folder, const std::string& reason);
-
 class OneFileDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { Open, Save };
+    using Mode = DialogMode;
 
     // The request's title ("Open" or "Save As" when it names none), folder
     // (the working folder when it names none), types (the first, or the
@@ -128,6 +110,8 @@ public:
     void goForward();
     // Asks for a name and makes a folder of it in the folder shown.
     void makeFolder();
+    // Lists hidden files or leaves them out, and completes them or not.
+    void showHidden(bool show);
     // The path the name box names now: the entry picked in the list (or a
     // completion picked) while the box shows its text, else the text typed,
     // taken in the folder shown; "" for an empty box. Quotes are not read.
@@ -156,9 +140,24 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The parts, made and joined: the "Look in" row, the places and the
+    // list, the name and type rows; the signals; the keys of each box and
+    // of the dialog; the folder and name the request starts with.
+    void makeFolderRow();
+    void makeLists();
+    void makeNameRows();
+    void connectParts();
+    void routeKeys();
+    void start(const FileDialogRequest& request);
+    // What key does in box (DialogRules.h); false: the key goes on to the
+    // box or the toolkit.
+    bool keyIn(DialogBox box, DialogKey key);
+
     // Shows folder; record: a new step of the history (not a step back or
     // forward). Says why when the folder cannot be shown and tell is set.
     bool goTo(const std::string& folder, bool record, bool tell);
+    void goToPathOf(const QByteArray& path);
+    void goToPlace(const QModelIndex& place);
     void typeChosen();
     void nameEdited(const QString& text);
     void lookInTyped();
@@ -172,7 +171,7 @@ private:
     void fillPlaces();
     // Takes path as the answer, or goes there when it is a folder; typed:
     // it came from the name box's text, so an extension may be added.
-    void take(std::string path, bool typed);
+    void take(const std::string& path, bool typed);
 
     Mode mode_;
     std::string refusal_;

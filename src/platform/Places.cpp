@@ -1,14 +1,14 @@
 #include "platform/Places.h"
 
+#include "platform/DialogRules.h"
 #include "platform/Folders.h"
 
+#include <QFile>
+#include <QStorageInfo>
+
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -56,18 +56,6 @@ std::string_view trimmed(std::string_view s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 std::string baseName(const std::string& path)
 {
     if (path == "/") return path;
@@ -81,48 +69,6 @@ bool inside(const std::string& path, const std::string& folder)
     const std::string prefix = folder == "/" ? folder : folder + "/";
     return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
-
-// A mount point as mountinfo escapes it: a blank, tab, line break or
-// backslash is "\" and three octal digits.
-std::string octalUnescaped(std::string_view text)
-{
-    const auto octal = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '7'; };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            out.push_back(char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
-            i += 3;
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-std::vector<std::string_view> fields(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t end = line.find(' ', at);
-        if (end != at) out.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
-        if (end == std::string_view::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
-
-// File systems that hold no user's files: the kernel's views of itself,
-// and the automounter's triggers, which stand in for a mount not made yet.
-constexpr std::array kNoFiles = {
-    std::string_view("autofs"),     std::string_view("binfmt_misc"), std::string_view("bpf"),
-    std::string_view("cgroup"),     std::string_view("cgroup2"),     std::string_view("configfs"),
-    std::string_view("debugfs"),    std::string_view("devpts"),      std::string_view("devtmpfs"),
-    std::string_view("efivarfs"),   std::string_view("fusectl"),     std::string_view("hugetlbfs"),
-    std::string_view("mqueue"),     std::string_view("nsfs"),        std::string_view("proc"),
-    std::string_view("pstore"),     std::string_view("rpc_pipefs"),  std::string_view("securityfs"),
-    std::string_view("sysfs"),      std::string_view("tracefs"),
-};
 
 } // namespace
 
@@ -153,6 +99,10 @@ PlaceSources placeSources(std::vector<std::string> recent)
 {
     PlaceSources s;
     s.home = homeFolder();
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QByteArray within = volume.subvolume();
+        s.mounts.push_back({QFile::encodeName(volume.rootPath()).toStdString(), within.isEmpty() || within == "/"});
+    }
     const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
     if (!config.empty()) {
         s.userDirsFile = config + "/user-dirs.dirs";
@@ -183,7 +133,7 @@ std::vector<Place> bookmarksIn(std::string_view bookmarks)
         // ("file:///path" or "file://localhost/path") is a folder here.
         if (url.rfind("localhost/", 0) == 0) url.remove_prefix(9);
         if (url.empty() || url.front() != '/') continue;
-        std::string path = withoutTrailingSlash(percentDecoded(url));
+        std::string path = typedPath(percentDecoded(url), "/", {});
         std::string label = blank == std::string_view::npos ? std::string() : std::string(trimmed(line.substr(blank + 1)));
         if (label.empty()) label = baseName(path);
         out.push_back({Place::Kind::Bookmark, std::move(label), std::move(path)});
@@ -191,22 +141,18 @@ std::vector<Place> bookmarksIn(std::string_view bookmarks)
     return out;
 }
 
-std::vector<std::string> volumesIn(std::string_view mountinfo, const std::string& home)
+std::vector<std::string> volumesIn(const std::vector<Mount>& mounts, const std::string& home)
 {
     std::vector<std::string> out;
-    for (const std::string_view line : lines(mountinfo)) {
-        const std::vector<std::string_view> f = fields(line);
-        // id, parent, device, root, mount point, options, [optional...], "-", type, source, ...
-        const auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
-        if (f.size() < 7 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 2) continue;
-        const std::string_view type = *(dash + 1);
+    for (const Mount& m : mounts) {
         // A bind mount of a folder shows that folder again, not a volume.
-        if (f[3] != "/") continue;
-        if (std::find(kNoFiles.begin(), kNoFiles.end(), type) != kNoFiles.end()) continue;
-        const std::string point = withoutTrailingSlash(octalUnescaped(f[4]));
+        if (!m.whole) continue;
+        const std::string point = typedPath(m.point, "/", {});
         bool seen = false;
         for (const char* where : {"/media", "/mnt", "/run/media"}) seen = seen || inside(point, where);
-        if (!seen && inside(point, home)) {
+        // A home that is the root holds every mount: the system's own are
+        // no volumes for it, and the root is offered already.
+        if (!seen && home != "/" && inside(point, home)) {
             // A mount in a hidden folder of the home (a cache, a
             // program's own store) is the program's, not the user's.
             const std::string rest = point.substr(home.size() + 1);
@@ -224,10 +170,10 @@ std::vector<Place> places(const PlaceSources& sources)
     for (std::string& f : userFoldersIn(readSmallFile(sources.userDirsFile), sources.home))
         all.push_back({Place::Kind::UserFolder, baseName(f), f});
     all.push_back({Place::Kind::Root, "File System", "/"});
-    for (std::string& v : volumesIn(readSmallFile(sources.mountInfoFile), sources.home))
+    for (std::string& v : volumesIn(sources.mounts, sources.home))
         all.push_back({Place::Kind::Volume, baseName(v), v});
     for (Place& b : bookmarksIn(readSmallFile(sources.bookmarksFile))) all.push_back(std::move(b));
-    for (const std::string& r : sources.recent) all.push_back({Place::Kind::Recent, r, withoutTrailingSlash(r)});
+    for (const std::string& r : sources.recent) all.push_back({Place::Kind::Recent, r, typedPath(r, "/", {})});
 
     // Each folder once, where it is first offered, and only while it is there.
     std::vector<Place> out;

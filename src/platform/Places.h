@@ -7,10 +7,12 @@
 // bookmarks file every desktop's dialogs share) and the folders recently
 // used. Only folders that are there are offered, each once.
 //
-// Each source is read from text handed in, so a test gives its own files;
-// placeSources() says where this user's are. Paths are bytes: a bookmark
-// percent-encodes its path, which may be no UTF-8, and a mount point's
-// blanks are escaped in octal; both are undone.
+// Each source is handed in (the text of a file, the mounts), so a test
+// gives its own; placeSources() says where this user's are. Paths are
+// bytes: a bookmark percent-encodes its path, which may be no UTF-8, which
+// is undone. The mounts are those the toolkit's storage info lists (it
+// leaves out the kernel's own file systems), their points as text: one
+// that is no UTF-8 names no folder there, and is not offered.
 #pragma once
 
 #include <string>
@@ -27,16 +29,24 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
+// A mount of the system: where, and whether it shows a whole file system
+// (not a folder of one shown again: a bind mount, a subvolume).
+struct Mount {
+    std::string point;
+    bool whole = true;
+};
+
 // Where the places are read from.
 struct PlaceSources {
-    std::string home;                  // $HOME; none without one
+    std::string home;                  // the home folder; none without one
     std::string userDirsFile;          // the user-dirs.dirs of $XDG_CONFIG_HOME
     std::string bookmarksFile;         // $XDG_CONFIG_HOME/gtk-3.0/bookmarks
-    std::string mountInfoFile = "/proc/self/mountinfo";
+    std::vector<Mount> mounts;
     std::vector<std::string> recent;   // the latest first
 };
 
-// This user's: $HOME, and $XDG_CONFIG_HOME (when absolute) or ~/.config.
+// This user's: the home folder (Folders.h), $XDG_CONFIG_HOME (when
+// absolute) or ~/.config, and the system's mounts.
 PlaceSources placeSources(std::vector<std::string> recent);
 
 // The user's folders user-dirs.dirs names, in the order the desktop shows
@@ -51,11 +61,10 @@ std::vector<std::string> userFoldersIn(std::string_view userDirs, const std::str
 // out.
 std::vector<Place> bookmarksIn(std::string_view bookmarks);
 
-// The mount points of mountinfo (the kernel's /proc/self/mountinfo) a user
-// would call a volume: a whole file system (not a folder of one bound
-// elsewhere) of a kind that holds files, mounted under /media, /mnt,
-// /run/media or inside the home folder, but for the home's hidden folders.
-std::vector<std::string> volumesIn(std::string_view mountinfo, const std::string& home);
+// The mount points a user would call a volume: a whole file system
+// mounted under /media, /mnt, /run/media or inside the home folder, but
+// for the home's hidden folders; each once.
+std::vector<std::string> volumesIn(const std::vector<Mount>& mounts, const std::string& home);
 
 // "%41" and the like undone into bytes; a "%" without two hex digits kept.
 std::string percentDecoded(std::string_view text);

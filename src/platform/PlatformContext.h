@@ -43,6 +43,9 @@ struct PlatformContext {
     // The folders the file dialogs were last used in, the latest first
     // (FolderHistory.h): every dialog offers them.
     std::vector<std::string> dialogRecentFolders;
+    // Whether the file dialogs list hidden files (Ctrl+H in one of them):
+    // the next one does as the last one was left.
+    bool dialogShowsHidden = false;
 };
 
 // The context in use.

@@ -218,6 +218,9 @@ QByteArray bmpFileOfPixels(const BitsBuffer& pixels)
     const size_t rowBytes = 4u * size_t(w);
     QByteArray file;
     try {
+        // Mapped on its own: it goes back to the system once the last
+        // reader (the toolkit's transfer to another program) lets it go.
+        const LargeBlocksMapped ownMapping;
         file = QByteArray(qsizetype(kBmpFileHeadSize + rowBytes * size_t(h)), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return {};

@@ -25,9 +25,9 @@ public:
 // (nothing copied; a holder that changes a shared block copies it first),
 // and offered as the BMP file of its pixels, made for each read (this
 // program's own and others'), and as a PNG, encoded when first asked for on
-// a thread of its own while the window keeps answering, and kept. What it
-// held goes back to the system when another picture or program takes the
-// clipboard.
+// a thread of its own while the window keeps answering, and kept. The BMP
+// file a read took goes back to the system once that read is over, and
+// what the copy held when another picture or program takes the clipboard.
 class QtClipboard : public Clipboard {
 public:
     bool hasBitmap() override;

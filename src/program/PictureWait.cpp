@@ -1,5 +1,7 @@
 #include "program/PictureWait.h"
 
+#include "picturefiles/formats/PictureRouting.h"
+#include "platform/FileNames.h"
 #include "platform/PathAccess.h"
 #include "platform/Ports.h"
 #include "platform/Waiting.h"
@@ -18,8 +20,28 @@ std::optional<OpenedPixels> waitForPicture(PictureReading& reading, const std::s
     return reading.take();
 }
 
+std::string typeNotOpenedText(const std::string& path)
+{
+    const std::string name = platform::shownName(std::string_view(path).substr(path.rfind('/') + 1)).toStdString();
+    const std::string ext = lowerExtensionOf(path);
+    if (ext.empty())
+        return name + "\r\nTalvex Quarlend tells a picture's type by the extension of its name, and this name has none.";
+    const std::string type = platform::fileTypeDescription(path).toStdString();
+    return name + "\r\nTalvex Quarlend does not open this type of file (" + (type.empty() ? "." + ext : type) + ").";
+}
+
+std::optional<OpenedPixels> refusedForItsType(const PictureRequest& request)
+{
+    if (request.reader || request.bytes || mBitmap::readRoute(request.ext).reader != mBitmap::Reader::None)
+        return std::nullopt;
+    OpenedPixels refused;
+    refused.errorText = typeNotOpenedText(request.path);
+    return refused;
+}
+
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request)
 {
+    if (std::optional<OpenedPixels> refused = refusedForItsType(request)) return refused;
     // The user watches it, with Cancel at hand: no wall clock ends it.
     PictureRequest watched = request;
     watched.watcher = ReadWatcher::WaitBox;

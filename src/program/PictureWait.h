@@ -29,6 +29,18 @@ std::optional<OpenedPixels> waitForPicture(PictureReading& reading, const std::s
 // search, is refused with that reason (platform/PathAccess.h).
 std::optional<OpenedPixels> readPictureAnswering(const PictureRequest& request);
 
+// What opening a file says when the program opens no picture by its
+// name's extension (a WebP, an icon, a name without one): its name (bytes
+// of a path's last part, shown as text) and the type its name tells, as
+// the desktop names it (platform/FileNames.h), or its extension when the
+// desktop knows none. "Unexpected error loading image" stays for files of
+// a type the program reads that it finds damaged.
+std::string typeNotOpenedText(const std::string& path);
+// A read of the file at path by its name (no reader named, not bytes held)
+// that no row of the format table opens: refused so at once, no decoder
+// asked; nullopt for a read that goes on.
+std::optional<OpenedPixels> refusedForItsType(const PictureRequest& request);
+
 // Tells the user why a picture was not read, in the words opening its file
 // uses, whatever the picture came from: the refusal's own text
 // (OpenedPixels::errorText), else kLoadErrorText.

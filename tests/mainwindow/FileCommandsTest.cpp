@@ -15,6 +15,7 @@
 #include "program/OpenPicture.h"
 #include "documentwindow/PictureRoutines.h"
 #include "mainwindow/OpenPreviewDialog.h"
+#include "program/PictureWait.h"
 #include "mainwindow/fMain.h"
 #include "mainwindow/Startup.h"
 #include "picturefiles/PictureFixtures.h"
@@ -221,6 +222,12 @@ TEST(OpenPreview, ShowsAPictureAndClearsItselfForOneItCannotRead)
     EXPECT_EQ(panel.LSize->text(), "2 KB");
     EXPECT_EQ(panel.ImageWidth, 0);
     EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(kLoadErrorText));
+    // Of a type the program does not open: why, naming the type.
+    const QString webp = dir.filePath("photo.webp");
+    std::ofstream(webp.toStdString(), std::ios::binary) << "RIFF";
+    preview(panel, webp);
+    EXPECT_FALSE(panel.pic->isVisible());
+    EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(typeNotOpenedText(webp.toStdString())));
 
     // A folder: everything empty.
     preview(panel, png);

@@ -137,6 +137,42 @@ TEST_F(OpenFixture, AFileThatCannotBeDecodedLeavesNoWindow)
     EXPECT_TRUE(programSettings().RecentFiles[0].text().empty());
 }
 
+// A file whose name's extension the program opens no picture by says so,
+// naming the type as the desktop names it (its extension when the desktop
+// knows none), whatever the file holds: an icon that holds a PNG, a
+// picture of a type no reader here takes, a name without an extension.
+// None is read, none leaves a window or joins the recent files.
+TEST_F(OpenFixture, AFileOfATypeNotOpenedSaysItsType)
+{
+    QImage png(2, 2, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"icon.ico", "icon.ico\r\nTalvex Quarlend does not open this type of file (Windows icon)."},
+        {"photo.webp", "photo.webp\r\nTalvex Quarlend does not open this type of file (WebP image)."},
+        {"scan.PNM", "scan.PNM\r\nTalvex Quarlend does not open this type of file (PNM image)."},
+        {"photo.jp2", "photo.jp2\r\nTalvex Quarlend does not open this type of file (JPEG-2000 JP2 image)."},
+        {"mark.xbm", "mark.xbm\r\nTalvex Quarlend does not open this type of file (XBM image)."},
+        {"photo.qqz", "photo.qqz\r\nTalvex Quarlend does not open this type of file (.qqz)."},
+        {"photo", "photo\r\nTalvex Quarlend tells a picture's type by the extension of its name, and this name has none."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports.messageBoxes.shown.clear();
+        const QString path = pictures.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(png.save(path, "PNG"));
+        choose(path.toStdString());
+        EXPECT_EQ(documents(), 0);
+        ASSERT_EQ(ports.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(ports.messageBoxes.shown[0],
+                  (platform::MessageBoxRequest{c.said, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                                               "Talvex Quarlend"}));
+    }
+    EXPECT_TRUE(programSettings().RecentFiles[0].text().empty());
+}
+
 // A FIFO named like a picture, chosen in the open dialog or from the recent
 // list, is refused at once with the usual message, whatever its name's
 // format: opening it would wait for a writer.

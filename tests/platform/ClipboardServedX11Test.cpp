@@ -5,12 +5,17 @@
 // answer. The verdict asks no time: the encoding holds until the window's
 // zero timer has fired twice after it began, which it can only do while the
 // event loop runs beside it; the bytes read are the picture.
+#include "platform/HeapTuning.h"
 #include "platform/QtPorts.h"
 
+#include "TempFolder.h"
 #include "XvfbServer.h"
 
+#include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -122,7 +128,91 @@ std::optional<std::vector<uint8_t>> readClipboard(const std::string& display, co
     return read;
 }
 
+// This process's proportional set size, in MiB.
+double ownPssMb()
+{
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string key;
+    long kb = 0;
+    while (in >> key) {
+        if (key == "Pss:") {
+            in >> kb;
+            break;
+        }
+        in.ignore(1 << 20, '\n');
+    }
+    return double(kb) / 1024.0;
+}
+
+// Another program's read of the copy in type (xclip, a process of its
+// own, as a user's other program), while the window's event loop runs (the
+// program answers it there): how many bytes it read, -1 for none.
+qint64 readByAnotherProgram(const char* type)
+{
+    const tq::testing::TempFolder temp("tq-clipboard-read");
+    const QString out = QString::fromStdString((temp / "read").string());
+    QProcess xclip;
+    xclip.setStandardOutputFile(out);
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", QString::fromLatin1(type)});
+    if (!xclip.waitForStarted()) return -1;
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 60000)) return -1;
+    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0) return -1;
+    return QFileInfo(out).size();
+}
+
 } // namespace
+
+// What another program read of a copy goes back to the system once the
+// transfer is over, and the copy's memory once another program takes the
+// clipboard, though the program keeps freed blocks for its next pictures:
+// its memory comes back to what it held before the copy (the picture).
+TEST(ClipboardUnderX11, WhatAnotherProgramReadGoesBackToTheSystem)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const XvfbServer server;
+        EXPECT_TRUE(runCaseOnTheServer(server, "ClipboardUnderX11.WhatAnotherProgramReadGoesBackToTheSystem"));
+        return;
+    }
+    // The heap as the program has it.
+    platform::keepLargeBlocksInHeap();
+    QWidget window;
+    window.resize(32, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // 4000 x 3000: a BMP of 46 MiB, far more than the figures' slack.
+    const BitsBuffer picture = patternPicture(4000, 3000);
+    constexpr double kSlackMb = 12;
+    const double before = ownPssMb();
+    // AddressSanitizer's allocator keeps what is freed for a while, to see
+    // it used after: the memory is judged by the plain build alone.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kJudged = false;
+#else
+    constexpr bool kJudged = true;
+#endif
+    const auto backToBefore = [&] { return !kJudged || ownPssMb() < before + kSlackMb; };
+    platform::QtClipboard clip;
+    ASSERT_TRUE(clip.setBitmap(picture));
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(::testing::Message() << "read " << read);
+        ASSERT_EQ(readByAnotherProgram("image/bmp"), 54 + 4 * 4000 * 3000) << "(xclip comes with scripts/install-deps)";
+        // The toolkit lets the bytes go once its transfer has ended.
+        EXPECT_TRUE(QTest::qWaitFor(backToBefore, 20000)) << ownPssMb() - before << " MiB more than before";
+    }
+
+    // Another program takes the clipboard.
+    Display* other = XOpenDisplay(display.c_str());
+    ASSERT_NE(other, nullptr);
+    const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    EXPECT_TRUE(QTest::qWaitFor(backToBefore, 20000)) << ownPssMb() - before << " MiB more than before";
+    XDestroyWindow(other, owner);
+    XCloseDisplay(other);
+}
 
 TEST(ClipboardUnderX11, AnotherProgramReadsALargeCopyWhileTheWindowAnswers)
 {

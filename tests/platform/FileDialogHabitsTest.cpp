@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -358,6 +359,101 @@ TEST(FileDialogHabits, ATypedNameTakesTheChosenTypesExtension)
         std::vector<std::string> asked;
         for (const MessageBoxRequest& m : ports.messageBoxes.shown) asked.push_back(m.text);
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// Hidden files are neither listed nor completed until Ctrl+H asks for
+// them, in the folder shown and in another one a typed path names, and
+// again not after a second Ctrl+H; the next dialog does as the last was
+// left.
+TEST(FileDialogHabits, CtrlHListsAndCompletesHiddenFiles)
+{
+    const Tree t;
+    std::filesystem::create_directories(t.dir + "/.config");
+    for (const char* name : {".secret.png", "a/.inner.png", "a/.notes.txt"}) t.file(name);
+    struct Kept {
+        bool shows = platformContext().dialogShowsHidden;
+        ~Kept() { platformContext().dialogShowsHidden = shows; }
+    } kept;
+    platformContext().dialogShowsHidden = false;
+
+    const auto listedNames = [](const OneFileDialog& dlg) {
+        const QAbstractItemModel* model = dlg.findChild<QTreeView*>(QStringLiteral("listView"))->model();
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row) names << model->index(row, 0).data().toString();
+        return names;
+    };
+    // The completion's candidates for "." typed in the name box after
+    // folder (a path typed, whose folder's names come as it is listed, and
+    // among them one that is not hidden).
+    const auto candidates = [](QLineEdit* name, const QString& folder) {
+        name->clear();
+        if (!folder.isEmpty()) {
+            QTest::keyClicks(name, folder);
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                return QStringList{"the folder's names did not come"};
+        }
+        QTest::keyClicks(name, ".");
+        QStringList out;
+        if (auto* popup = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget())) {
+            for (int row = 0; row < popup->model()->rowCount(); ++row)
+                out << popup->model()->index(row, 0).data().toString();
+            press(name, Qt::Key_Escape);
+        }
+        return out;
+    };
+
+    const struct {
+        bool pressCtrlH;
+        QStringList listed;
+        QStringList here;    // candidates for "."
+        QStringList there;   // candidates for "a/."
+    } steps[] = {
+        {false, {"a", "photo1.png", "photo10.png"}, {}, {}},
+        {true, {".config", "a", ".secret.png", "photo1.png", "photo10.png"}, {".config", ".secret.png"}, {".inner.png"}},
+        {false, {".config", "a", ".secret.png", "photo1.png", "photo10.png"}, {".config", ".secret.png"}, {".inner.png"}},
+        {true, {"a", "photo1.png", "photo10.png"}, {}, {}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(::testing::Message() << "step " << i);
+        // Each step in a dialog of its own.
+        OneFileDialog dlg(nullptr, OneFileDialog::Mode::Open, requestIn(t.dir), kOneFileText);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(listed(dlg));
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        if (steps[i].pressCtrlH) QTest::keyClick(name, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(listedNames(dlg), steps[i].listed);
+        EXPECT_EQ(candidates(name, ""), steps[i].here);
+        EXPECT_EQ(candidates(name, "a/"), steps[i].there);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.hide();
+    }
+}
+
+// The names have room beside the other columns, at the dialog's first
+// size and at its least, with a side panel (the open dialog's preview) or
+// without.
+TEST(FileDialogHabits, NamesHaveRoomAtAnySize)
+{
+    const Tree t;
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with a side panel" : "alone");
+        OneFileDialog dlg(nullptr, OneFileDialog::Mode::Open, requestIn(t.dir), kOneFileText);
+        if (panel) {
+            auto* side = new QWidget;
+            side->setMinimumWidth(300);
+            dlg.addSidePanel(side);
+        }
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const QHeaderView* header = dlg.findChild<QTreeView*>(QStringLiteral("listView"))->header();
+        const int digit = dlg.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GE(header->sectionSize(FolderModel::Name), 12 * digit);
+        dlg.resize(dlg.minimumSizeHint());
+        QCoreApplication::processEvents();
+        EXPECT_GE(header->sectionSize(FolderModel::Name), 12 * digit) << "at " << dlg.width();
     }
 }
 

@@ -1,10 +1,12 @@
-// The file dialog's rules that need no window: the extension a typed save
-// name takes, the wildcards a typed name holds, the folders walked back and
-// forward, the places read from the user's files, and the new folder.
+// The file dialog's rules that need no window: what each key does in each
+// box, what typed text names, what taking a path comes to, the extension a
+// typed save name takes, the wildcards a typed name holds, the folders
+// walked back and forward, the places, and the new folder.
 #include "TempFolder.h"
+#include "platform/DialogRules.h"
 #include "platform/FileFilters.h"
 #include "platform/FolderHistory.h"
-#include "platform/NewFolder.h"
+#include "platform/PathAccess.h"
 #include "platform/Places.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,143 @@ void writeFile(const std::filesystem::path& path, const std::string& text)
 }
 
 } // namespace
+
+// Return acts in the box that has the focus, and in no other; Escape
+// closes the completion's list when it is up and cancels the dialog
+// otherwise; Backspace goes up from the list only; Tab is the toolkit's.
+TEST(FileDialogRules, WhatEachKeyDoesInEachBox)
+{
+    using enum KeyAction;
+    const DialogBox boxes[] = {DialogBox::Name, DialogBox::LookIn, DialogBox::List, DialogBox::Places};
+    const DialogKey keys[] = {DialogKey::Return, DialogKey::Escape, DialogKey::Tab, DialogKey::Backspace};
+    // [box][key], without the completion's list and with it up.
+    const KeyAction expected[2][4][4] = {
+        {
+            {TakeName, Cancel, Toolkit, Toolkit},
+            {GoToLookIn, Cancel, Toolkit, Toolkit},
+            {OpenEntry, Cancel, Toolkit, GoUp},
+            {GoToPlace, Cancel, Toolkit, Toolkit},
+        },
+        {
+            {TakeName, CloseCompletion, Toolkit, Toolkit},
+            {GoToLookIn, Cancel, Toolkit, Toolkit},
+            {OpenEntry, Cancel, Toolkit, GoUp},
+            {GoToPlace, Cancel, Toolkit, Toolkit},
+        },
+    };
+    for (int up = 0; up < 2; ++up)
+        for (int b = 0; b < 4; ++b)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(keyAction(boxes[b], keys[k], up == 1), expected[up][b][k])
+                    << "box " << b << " key " << k << (up ? " with the completion up" : "");
+}
+
+// Text typed as a path: "~" is the home, a relative path lies in the
+// folder shown, and the path comes out clean, as bytes.
+TEST(FileDialogRules, TypedPaths)
+{
+    const struct {
+        const char* typed;
+        const char* home;
+        std::string path;
+    } cases[] = {
+        {"photo.png", "/home/u", "/f/g/photo.png"},
+        {"sub/../x/", "/home/u", "/f/g/x"},
+        {"..", "/home/u", "/f"},
+        {"/abs//dir/./y", "/home/u", "/abs/dir/y"},
+        {"~", "/home/u", "/home/u"},
+        {"~/Pictures/", "/home/u", "/home/u/Pictures"},
+        {"~/x", "/", "/x"},
+        {"~/x", "", "/f/g/~/x"},           // no home: a folder called "~"
+        {"~other/x", "/home/u", "/f/g/~other/x"},
+        {"\xFF\xFE.png", "/home/u", "/f/g/\xFF\xFE.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(typedPath(c.typed, "/f/g", c.home), c.path) << c.typed;
+}
+
+// Return in the name box: the entry picked while the box shows it, else
+// the text typed as a path (to be taken, an extension added when it has
+// none), a wildcard listing what it matches (in the folder typed before
+// it), one quoted name, several refused; an empty box opens the list's
+// current folder.
+TEST(FileDialogRules, WhatReturnInTheNameBoxTakes)
+{
+    using Kind = NameStep::Kind;
+    NameContext context{"/f", "/home/u", "/f/\xFF.png", "\xEF\xBF\xBD.png", ""};
+    const struct {
+        const char* typed;
+        NameStep step;
+    } cases[] = {
+        {"", {Kind::Nothing, "", false, {}, ""}},
+        {"\xEF\xBF\xBD.png", {Kind::Take, "/f/\xFF.png", false, {}, ""}},
+        {"\"\xEF\xBF\xBD.png\"", {Kind::Take, "/f/\xFF.png", true, {}, ""}},
+        {"photo", {Kind::Take, "/f/photo", true, {}, ""}},
+        {"sub/photo.png", {Kind::Take, "/f/sub/photo.png", true, {}, ""}},
+        {"~/photo.png", {Kind::Take, "/home/u/photo.png", true, {}, ""}},
+        {"*.jpg;*.png", {Kind::ListMatches, "", false, {"*.jpg", "*.png"}, ""}},
+        {"../sub/img?.png", {Kind::ListMatches, "/sub", false, {"img?.png"}, "img?.png"}},
+        {"\"a.pal\"", {Kind::Take, "/f/a.pal", true, {}, ""}},
+        {"\"a.pal\" \"b.pal\"", {Kind::RefuseSeveral, "", false, {}, ""}},
+        {"\"\"", {Kind::Nothing, "", false, {}, ""}},
+        {"\"open", {Kind::Take, "/f/open", true, {}, ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nameReturn(c.typed, context), c.step) << c.typed;
+    context.currentFolder = "/f/sub";
+    EXPECT_EQ(nameReturn("", context), (NameStep{Kind::GoTo, "/f/sub", false, {}, ""}));
+}
+
+// Return in "Look in": an entry of its list by its bytes, else the text as
+// a path; nothing for no text or the folder shown.
+TEST(FileDialogRules, WhereReturnInLookInGoes)
+{
+    const struct {
+        const char* typed;
+        const char* listed;
+        std::string target;
+    } cases[] = {
+        {"", "", ""},
+        {"/f", "", ""},
+        {"a/b", "", "/f/a/b"},
+        {"~/Pictures", "", "/home/u/Pictures"},
+        {"/x/\xEF\xBF\xBD", "/x/\xFF", "/x/\xFF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lookInTarget(c.typed, "/f", c.listed, "/f", "/home/u"), c.target) << c.typed;
+}
+
+// Taking a path: a folder is gone to; an extension is added to a typed
+// name that has none; an open of a missing file, or a save into a missing
+// folder, is told; a save over a file asks first when asked to.
+TEST(FileDialogRules, WhatTakingAPathComesTo)
+{
+    using Kind = TakeStep::Kind;
+    const testing::TempFolder temp("tq-take");
+    const std::string dir = temp.path().string();
+    std::filesystem::create_directory(temp / "sub");
+    writeFile(temp / "photo.png", "x");
+    const TakeContext open{DialogMode::Open, false, {}, 0, "", false};
+    const TakeContext saveAsking{DialogMode::Save, true, kSaveTypes, 1, "", true};
+    const TakeContext save{DialogMode::Save, false, {}, 0, "png", false};
+    const struct {
+        const char* what;
+        std::string path;
+        bool typed;
+        const TakeContext& context;
+        TakeStep step;
+    } cases[] = {
+        {"a folder", dir + "/sub", true, open, {Kind::GoTo, dir + "/sub", ""}},
+        {"a file", dir + "/photo.png", true, open, {Kind::Accept, dir + "/photo.png", ""}},
+        {"a missing file", dir + "/gone.png", true, open, {Kind::Tell, dir + "/gone.png", fileNotFoundText("gone.png")}},
+        {"the type's extension", dir + "/new", true, saveAsking, {Kind::Accept, dir + "/new.bmp", ""}},
+        {"not for a picked name", dir + "/new", false, saveAsking, {Kind::Accept, dir + "/new", ""}},
+        {"the default extension", dir + "/photo", true, save, {Kind::Accept, dir + "/photo.png", ""}},
+        {"replacing asked", dir + "/photo.png", true, saveAsking,
+         {Kind::Ask, dir + "/photo.png", replaceQuestionText("photo.png")}},
+        {"replacing not asked", dir + "/photo.png", true, save, {Kind::Accept, dir + "/photo.png", ""}},
+        {"into a missing folder", dir + "/none/x.png", true, save,
+         {Kind::Tell, dir + "/none/x.png", missingFolderText(dir + "/none")}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(takeStep(c.path, c.typed, c.context), c.step) << c.what;
+}
 
 // A typed name without an extension takes the first one of the type
 // chosen; a type of many formats takes the picture's current type when it
@@ -182,28 +321,34 @@ TEST(FileDialogRules, BookmarksFromTheDesktopsFile)
     for (const auto& e : escapes) EXPECT_EQ(percentDecoded(e.encoded), e.decoded) << e.encoded;
 }
 
-// The volumes a user sees among every mount of the system: a whole file
-// system under /media, /mnt, /run/media or in the home folder, its blanks
-// unescaped; the system's own mounts, binds of a folder, the kernel's
-// file systems and mounts in the home's hidden folders are not volumes.
-TEST(FileDialogRules, VolumesFromTheMountTable)
+// The volumes a user sees among the system's mounts: a whole file system
+// under /media, /mnt, /run/media or in the home folder, each once; a
+// folder bound elsewhere, the system's own mounts and mounts in the
+// home's hidden folders are not volumes.
+TEST(FileDialogRules, VolumesAmongTheMounts)
 {
-    const std::string mountinfo =
-        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-        "23 22 0:5 / /proc rw - proc proc rw\n"
-        "24 22 8:2 / /boot rw - ext4 /dev/sda2 rw\n"
-        "30 22 8:17 / /media/u/USB\\040STICK rw,nosuid shared:5 master:1 - vfat /dev/sdb1 rw\n"
-        "31 22 0:40 / /mnt/share rw - nfs4 server:/export rw\n"
-        "32 22 8:33 / /run/media/u/Backup rw - ext4 /dev/sdc1 rw\n"
-        "33 22 8:1 /srv/data /mnt/bound rw - ext4 /dev/sda1 rw\n"
-        "34 22 0:41 / /home/u/cloud rw - fuse.sshfs u@host: rw\n"
-        "35 22 0:42 / /home/u/.cache/doc rw - fuse.portal portal rw\n"
-        "36 22 0:43 / /mnt/auto rw - autofs systemd-1 rw\n"
-        "37 22 8:17 / /media/u/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
-        "38 22 0:44 / /home/u rw - ext4 /dev/sdd1 rw\n"
-        "broken line\n";
-    EXPECT_EQ(volumesIn(mountinfo, "/home/u"),
+    const std::vector<Mount> mounts = {
+        {"/", true},
+        {"/boot", true},
+        {"/media/u/USB STICK", true},
+        {"/mnt/share/", true},
+        {"/run/media/u/Backup", true},
+        {"/mnt/bound", false},
+        {"/home/u/cloud", true},
+        {"/home/u/.cache/doc", true},
+        {"/home/u/a/.b", true},
+        {"/media/u/USB STICK", true},
+        {"/home/u", true},
+        {"/mediate", true},
+    };
+    EXPECT_EQ(volumesIn(mounts, "/home/u"),
               (std::vector<std::string>{"/media/u/USB STICK", "/mnt/share", "/run/media/u/Backup", "/home/u/cloud"}));
+
+    // A home that is the root (a system account's) makes no mount of the
+    // system a volume, whatever its name's length.
+    const std::vector<Mount> rootHome = {{"/", true}, {"/b", true}, {"/boot", true}, {"/media/x", true}};
+    EXPECT_EQ(volumesIn(rootHome, "/"), (std::vector<std::string>{"/media/x"}));
+    EXPECT_EQ(volumesIn(rootHome, ""), (std::vector<std::string>{"/media/x"}));
 }
 
 // Every place in order, read from the files given, each once and only
@@ -219,13 +364,11 @@ TEST(FileDialogRules, PlacesFromTheGivenFiles)
     s.home = home;
     s.userDirsFile = (temp / "config/user-dirs.dirs").string();
     s.bookmarksFile = (temp / "config/gtk-3.0/bookmarks").string();
-    s.mountInfoFile = (temp / "mountinfo").string();
     s.recent = {(temp / "recent").string(), home, (temp / "gone").string()};
     writeFile(s.userDirsFile, "XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                               "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
     writeFile(s.bookmarksFile, "file://" + home + "/Pro%20jects\nfile://" + home + "/Pictures Photos\n");
-    writeFile(s.mountInfoFile, "30 22 8:17 / /media/tq-no-such-stick rw - vfat /dev/sdb1 rw\n"
-                               "31 22 8:33 / " + home + "/disk rw - ext4 /dev/sdc1 rw\n");
+    s.mounts = {{"/media/tq-no-such-stick", true}, {home + "/disk", true}};
     std::filesystem::create_directories(home + "/disk");
 
     const std::vector<Place> expected = {
@@ -242,7 +385,6 @@ TEST(FileDialogRules, PlacesFromTheGivenFiles)
     // Without the files, the home, the root and what is recent.
     PlaceSources bare;
     bare.home = home;
-    bare.mountInfoFile = (temp / "none").string();
     EXPECT_EQ(places(bare), (std::vector<Place>{{Place::Kind::Home, "home", home}, {Place::Kind::Root, "File System", "/"}}));
 }
 

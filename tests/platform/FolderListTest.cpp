@@ -252,12 +252,15 @@ TEST(FolderList, AFileMadeWhileWatchedAppears)
     EXPECT_TRUE(model.entry(model.rowOf("made")).folder);
     std::filesystem::remove(f.dir + "/new.png");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shows("new.png"); }, 60000));
-    // Hidden files and pipes come and go unseen.
+    // A hidden file comes marked hidden (the list decides whether it
+    // shows it); a pipe comes and goes unseen.
     f.file(".hidden", 1);
     ::mkfifo((f.dir + "/pipe").c_str(), 0600);
     f.file("last.png", 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("last.png"); }, 60000));
-    EXPECT_EQ(model.rowCount(), 3);   // renamed.png, made, last.png
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("last.png") && shows(".hidden"); }, 60000));
+    EXPECT_EQ(model.rowCount(), 4);   // renamed.png, made, .hidden, last.png
+    EXPECT_TRUE(model.entry(model.rowOf(".hidden")).hidden);
+    EXPECT_FALSE(model.entry(model.rowOf("last.png")).hidden);
 }
 
 // A folder of 50,000 entries is listed while the window's thread goes on

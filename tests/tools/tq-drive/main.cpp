@@ -2,9 +2,12 @@
 //
 //   tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...
 //            [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]
-//            [--carry-on] [--times] [--peak-memory] [--stay]
+//            [--carry-on] [--times] [--peak-memory] [--stay] [--x-display NAME]
 //
-// Starts the main window on the offscreen platform with DIR as the program
+// Starts the main window on the offscreen platform (or, with --x-display,
+// on that X server through Qt's X11 platform, with the server's clipboard
+// instead of the driver's own: other programs on the server read and take
+// what it copies) with DIR as the program
 // folder (or, with --executable-folder, with the folders the program's own
 // rule finds for an executable in DIR: an installed copy or a folder the
 // user may not write sends its files to the user's own folders, from HOME
@@ -40,6 +43,7 @@
 #include "picturefiles/formats/SavePicture.h"
 #include "platform/Folders.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtPorts.h"
 #include "platform/SessionEnd.h"
 #include "program/ProgramStart.h"
 
@@ -205,6 +209,7 @@ struct Options {
     bool times = false;
     bool peakMemory = false;
     bool stay = false;
+    std::string xDisplay;
 };
 
 // The process's peak resident set in kB (VmHWM); -1 when it cannot be read.
@@ -222,7 +227,7 @@ int usage(const std::string& problem)
     std::cerr << "tq-drive: " << problem << "\n"
               << "usage: tq-drive --program-folder DIR | --executable-folder DIR --open FILE [STEP]...\n"
               << "                [--save FILE] [--answer ok|cancel|yes|no|abort|retry|ignore]\n"
-              << "                [--carry-on] [--times] [--peak-memory] [--stay]\n"
+              << "                [--carry-on] [--times] [--peak-memory] [--stay] [--x-display NAME]\n"
               << "  --program-folder: every file of the program's in DIR\n"
               << "  --executable-folder: the folders the program finds for an executable in DIR\n"
               << "              (the user's own, from HOME and the XDG variables, where DIR is an\n"
@@ -234,6 +239,8 @@ int usage(const std::string& problem)
               << "              \"tq-drive: peak memory: KB kB\" (the decoders not counted)\n"
               << "  --stay:     after the steps and the save, \"tq-drive: staying\" to stderr, then\n"
               << "              run until SIGTERM or SIGHUP ends the program as its Exit does\n"
+              << "  --x-display: on the X server NAME (\":5\") instead of offscreen, with its\n"
+              << "              clipboard: other programs there read and take what is copied\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
               << "steps, run in the order given:\n";
@@ -290,7 +297,9 @@ int run(const Options& o)
             return inner.show(r);
         }
     } echo(ports.messageBoxes);
-    platform::ScopedPorts scope(platform::Ports{.messageBoxes = &echo});
+    platform::QtClipboard xClipboard;
+    platform::ScopedPorts scope(
+        platform::Ports{.messageBoxes = &echo, .clipboard = o.xDisplay.empty() ? nullptr : &xClipboard});
 
     if (!o.executableFolder.empty()) {
         platform::setProgramFolders(platform::findProgramFolders(platform::executablePlace(o.executableFolder)));
@@ -418,7 +427,9 @@ int main(int argc, char** argv)
             o.stay = true;
             continue;
         }
-        if (a == "--program-folder" && hasValue)
+        if (a == "--x-display" && hasValue)
+            o.xDisplay = argv[++i];
+        else if (a == "--program-folder" && hasValue)
             o.programFolder = argv[++i];
         else if (a == "--executable-folder" && hasValue)
             o.executableFolder = argv[++i];
@@ -450,9 +461,15 @@ int main(int argc, char** argv)
         return usage("one of --program-folder and --executable-folder is required");
     if (o.open.empty()) return usage("--open is required");
 
-    // Always headless: a desktop session's own platform would show the
-    // windows while the driver runs.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Headless unless an X server is named: a desktop session's own
+    // platform would show the windows while the driver runs.
+    if (o.xDisplay.empty()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", o.xDisplay.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
     QApplication app(argc, argv);
     tq::programContext();
     return run(o);

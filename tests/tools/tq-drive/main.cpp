@@ -307,8 +307,10 @@ int run(const Options& o)
     start.folders = platform::programFolders();
     start.runtimeFolder = runtime.path().toStdString();
     mStart shell(start);
-    // As the program does: the session's end ends it as Exit does.
-    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
+    // As the program does: the session's end ends it as Exit does, and a
+    // signal that comes once it is ending is taken by that exit.
+    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); },
+                                               platform::AfterTheWatch::TakenByTheExit);
     const auto& shown = ports.messageBoxes.shown;
     if (!shell.StartApplication()) return fail("start", shown.empty() ? "not started" : shown.back().text);
     Drive d{shell, *shell.main(), ports, o.answer};

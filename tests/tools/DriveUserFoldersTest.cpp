@@ -215,6 +215,38 @@ TEST_F(DriveUserFolders, TheSessionsEndKeepsWhatExitKeepsAndAsksNothing)
     }
 }
 
+// Two copies of one user's installed program at once, each with a runtime
+// folder of its own (started through ssh or su without XDG_RUNTIME_DIR, or
+// on two machines sharing the home), so that neither one-copy lock sees the
+// other. The second's start, steps and end leave the first's undo whole,
+// and the first, ending last, keeps the second's recent file beside its own.
+TEST_F(DriveUserFolders, TwoCopiesWithTwoRuntimeFoldersLoseNothingOfEachOther)
+{
+    const fs::path home = t / "home";
+    ASSERT_TRUE(QFile::copy(path("in.png"), path("other.png")));
+    QProcess first;
+    startInstalled(first,
+                   {"--open", path("in.png"), "--key", "INVERT", "--key", "GRAYSCALE", "--pause", "--key", "UNDO",
+                    "--key", "UNDO", "--key", "REDO", "--save", path("out.bmp")},
+                   userEnv(home));
+    const std::string paused = readUntil(first, "tq-drive: paused");
+    ASSERT_NE(paused.find("tq-drive: paused"), std::string::npos) << paused;
+
+    // The driver makes a runtime folder of its own for every run.
+    const DriveRun second =
+        installed({"--open", path("other.png"), "--key", "INVERT", "--key", "UNDO", "--key", "REDO"}, userEnv(home));
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+
+    first.write("\n");
+    first.closeWriteChannel();
+    const DriveRun r = finished(first, paused);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(path("out.bmp"), expected({"INVERT"}));
+    EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"),
+              (std::vector<std::string>{path("in.png").toStdString(), path("other.png").toStdString()}));
+    EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty());
+}
+
 // Signals that come while the program is ending (a second SIGTERM from a
 // session that ends, an impatient `kill`) are taken by that ending: the
 // program ends as Exit does, however many come, and leaves nothing it

@@ -25,7 +25,10 @@
 // "tq-drive: peak memory: KB kB". With --stay the driver then writes
 // "tq-drive: staying" to stderr and runs on, as the program does, until
 // the session ends it (SIGTERM or SIGHUP, which end it as the program's
-// Exit does, without questions) instead of closing its window itself.
+// Exit does, without questions) instead of closing its window itself. The
+// step --pause writes "tq-drive: paused" to stderr and waits for a line on
+// standard input before the next step, so a test can run something else
+// (a second copy) in between.
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -194,6 +197,19 @@ StepResult readSnapshots(Drive& d, const Step&)
 
 const Register readSnapshotsFlag({"--read-snapshots", 0, "", {}, readSnapshots});
 
+// Another program (a second copy of this one, say) runs between the steps
+// before and those after: the driver says so and waits for a line on its
+// standard input, or for its end.
+StepResult pause(Drive&, const Step&)
+{
+    std::cerr << "tq-drive: paused" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return {};
+}
+
+const Register pauseFlag({"--pause", 0, "", {}, pause});
+
 struct Options {
     std::string programFolder;
     std::string executableFolder;
@@ -236,6 +252,8 @@ int usage(const std::string& problem)
               << "              run until SIGTERM or SIGHUP ends the program as its Exit does\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
+              << "  --pause (a step): \"tq-drive: paused\" to stderr, then wait for a line on\n"
+              << "              standard input (or its end) before the next step\n"
               << "steps, run in the order given:\n";
     std::vector<const StepFlag*> sorted;
     for (const StepFlag& f : stepFlags()) sorted.push_back(&f);

@@ -35,8 +35,10 @@ int main(int argc, char** argv)
     // The tool windows the start-up loads, places and shows.
     tq::registerBuiltToolWindows();
     tq::mStart shell(options);
-    // The session's end (logout, kill) ends the program as Exit does.
-    const tq::platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
+    // The session's end (logout, kill) ends the program as Exit does; a
+    // signal that comes once the program is ending is taken by that exit.
+    const tq::platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); },
+                                                   tq::platform::AfterTheWatch::TakenByTheExit);
 
     // The splash comes first; its timer runs the start-up.
     tq::fSplash splash;

@@ -145,7 +145,8 @@ DibRecord Document::PictureRecord() const
 UndoStore& Document::undoStore()
 {
     if (!Undo_)
-        Undo_ = std::make_unique<UndoStore>(Place_.programFolder, MeID, *this, Place_.history, Place_.writer);
+        Undo_ = std::make_unique<UndoStore>(Place_.programFolder, MeID, *this, Place_.history, Place_.writer,
+                                            Place_.run);
     return *Undo_;
 }
 

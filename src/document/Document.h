@@ -35,12 +35,15 @@ using DocumentSelection = cBitRegion;
 // Where a document keeps its undo steps: the program folder, or the user's
 // cache folder that stands in for it (the snapshots go into its Temp
 // folder; platform/Folders.h), the history rows that list the steps of the
-// document shown (none: no rows are kept), and the program's snapshot writer
-// (none: each snapshot is written before its step returns).
+// document shown (none: no rows are kept), the program's snapshot writer
+// (none: each snapshot is written before its step returns) and the run of
+// the program whose folder in Temp they go in (SnapshotRun; none: in Temp
+// itself).
 struct UndoPlace {
     std::filesystem::path programFolder;
     HistoryModel* history = nullptr;
     std::shared_ptr<SnapshotWriter> writer;
+    std::string run = {};
 };
 
 // What a document tells the window showing it. Every member may be left as

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,42 +115,51 @@ public:
     // (ELOOP), anything but a folder (ENOTDIR) or someone else's (EPERM).
     SnapshotFolder(const fs::path& folder, bool create)
     {
-        const int notMade = create ? make(folder) : 0;
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) {
-            // A link is named as one whatever it points to.
-            struct stat st {};
-            if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-                errno = ELOOP;
-            else if (errno == ENOENT && notMade != 0)
-                errno = notMade;   // missing because it could not be made: that is why
+        openTemp(folder, create);
+        if (fd_ < 0) failed_ = folder;
+    }
+    // A place's folder: its Temp as above, then the run's folder in it
+    // under the same rules, reached through Temp's handle, so that a link
+    // in place of either is never followed.
+    SnapshotFolder(const SnapshotPlace& place, bool create)
+    {
+        if (place.run.empty()) {
+            openTemp(place.temp, create);
+            if (fd_ < 0) failed_ = place.temp;
             return;
         }
-        struct stat st {};
-        int error = 0;
-        if (::fstat(fd_, &st) != 0)
-            error = errno;
-        else if (st.st_uid != ::geteuid())
-            error = EPERM;
-        if (error != 0) {
-            close();
-            errno = error;
+        const SnapshotFolder temp(place.temp, create);
+        if (!temp.usable()) {
+            failed_ = place.temp;
             return;
         }
-        // It holds the user's pictures: private to the user.
-        if ((st.st_mode & 077) != 0) ::fchmod(fd_, 0700);
+        openWithin(temp, place.run, create);
+        if (fd_ < 0) failed_ = place.folder();
+    }
+    // The folder `name` in `within`, under the same rules (made 0700 alone
+    // when missing and `create`).
+    SnapshotFolder(const SnapshotFolder& within, const std::string& name, bool create)
+    {
+        if (within.usable()) openWithin(within, name, create);
     }
     ~SnapshotFolder() { close(); }
     SnapshotFolder(const SnapshotFolder&) = delete;
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
 
     bool usable() const { return fd_ >= 0; }
+    // The folder that could not be opened (or made) when it is not usable.
+    const fs::path& failed() const { return failed_; }
     int fd() const { return fd_; }
     // Removes the name itself (a link goes, never what it points to).
     bool remove(const std::string& name) const { return usable() && ::unlinkat(fd_, name.c_str(), 0) == 0; }
     bool rename(const std::string& from, const std::string& to) const
     {
         return usable() && ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0;
+    }
+    // Removes the empty folder `name` in it.
+    bool removeFolder(const std::string& name) const
+    {
+        return usable() && ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
     }
     // The names of the regular files and links in the folder.
     std::vector<std::string> filesAndLinks() const
@@ -170,6 +183,53 @@ public:
     }
 
 private:
+    void openTemp(const fs::path& folder, bool create)
+    {
+        const int notMade = create ? make(folder) : 0;
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            // A link is named as one whatever it points to.
+            struct stat st {};
+            if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                errno = ELOOP;
+            else if (errno == ENOENT && notMade != 0)
+                errno = notMade;   // missing because it could not be made: that is why
+            return;
+        }
+        keepIfOwn();
+    }
+    void openWithin(const SnapshotFolder& within, const std::string& name, bool create)
+    {
+        if (create && ::mkdirat(within.fd(), name.c_str(), 0700) != 0 && errno != EEXIST) return;
+        fd_ = ::openat(within.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int error = errno;
+            struct stat st {};
+            const bool link =
+                ::fstatat(within.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            errno = link ? ELOOP : error;
+            return;
+        }
+        keepIfOwn();
+    }
+    // Keeps the folder opened only when it is the user's own, and makes it
+    // private to the user.
+    void keepIfOwn()
+    {
+        struct stat st {};
+        int error = 0;
+        if (::fstat(fd_, &st) != 0)
+            error = errno;
+        else if (st.st_uid != ::geteuid())
+            error = EPERM;
+        if (error != 0) {
+            close();
+            errno = error;
+            return;
+        }
+        // It holds the user's pictures: private to the user.
+        if ((st.st_mode & 077) != 0) ::fchmod(fd_, 0700);
+    }
     // Makes the folder, and the folders above it when they are missing too
     // (the user's cache folder of a first start), each private to the user.
     // 0 when it was made or is there already, else the error of the step
@@ -182,7 +242,14 @@ private:
         fd_ = -1;
     }
     int fd_ = -1;
+    fs::path failed_;
 };
+
+// The body of a snapshot's write and read, in a folder already opened.
+bool writeInto(const SnapshotFolder& folder, const std::string& name, const BitsBuffer& bits, uint64_t* sum,
+               SnapshotProgress* progress);
+bool readFrom(const SnapshotFolder& folder, const std::string& name, BitsBuffer& into,
+              std::optional<uint64_t> expectedSum);
 
 } // namespace
 
@@ -229,7 +296,14 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     }
     const SnapshotFolder folder(folderOf(file), true);
     if (!folder.usable()) return false;
-    const std::string name = file.filename().string();
+    return writeInto(folder, file.filename().string(), bits, sum, progress);
+}
+
+namespace {
+
+bool writeInto(const SnapshotFolder& folder, const std::string& name, const BitsBuffer& bits, uint64_t* sum,
+               SnapshotProgress* progress)
+{
 
     uint8_t header[BitsHeader::kSize];
     BitsHeader::forBuffer(bits.width(), bits.height()).writeTo(header);
@@ -290,14 +364,13 @@ bool UndoSnapshotFile::write(const fs::path& file, const BitsBuffer& bits, uint6
     return true;
 }
 
-bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optional<uint64_t> expectedSum)
+bool readFrom(const SnapshotFolder& folder, const std::string& name, BitsBuffer& into,
+              std::optional<uint64_t> expectedSum)
 {
-    // Read only from a folder the snapshots could have been written in.
-    const SnapshotFolder folder(folderOf(file), false);
     if (!folder.usable()) return false;
     // Opened without waiting: a FIFO put under a step's name would hold the
     // open until a writer came; it is refused below as no regular file.
-    Fd in(::openat(folder.fd(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Fd in(::openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) return false;
     struct stat st {};
     if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -349,6 +422,14 @@ bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optiona
     return true;
 }
 
+} // namespace
+
+bool UndoSnapshotFile::read(const fs::path& file, BitsBuffer& into, std::optional<uint64_t> expectedSum)
+{
+    // Read only from a folder the snapshots could have been written in.
+    return readFrom(SnapshotFolder(folderOf(file), false), file.filename().string(), into, expectedSum);
+}
+
 std::optional<BitsBuffer> UndoSnapshotFile::read(const fs::path& file)
 {
     BitsBuffer bits;
@@ -356,25 +437,167 @@ std::optional<BitsBuffer> UndoSnapshotFile::read(const fs::path& file)
     return bits;
 }
 
-int UndoSnapshotFile::removeStale(const fs::path& programFolder)
+// ---- SnapshotRun ----
+
+namespace {
+
+constexpr std::string_view kRunPrefix = "run-";
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::size_t kRunIdLength = 8;
+constexpr std::string_view kRunIdLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// "run-" and eight small letters or digits.
+bool isRunName(std::string_view n)
+{
+    return n.size() == kRunPrefix.size() + kRunIdLength && n.substr(0, kRunPrefix.size()) == kRunPrefix &&
+           n.find_first_not_of(kRunIdLetters, kRunPrefix.size()) == std::string_view::npos;
+}
+
+// The run whose lock `name` is; "" for any other name.
+std::string runOfLock(std::string_view name)
+{
+    if (name.size() <= kLockSuffix.size() || name.substr(name.size() - kLockSuffix.size()) != kLockSuffix) return {};
+    const std::string_view run = name.substr(0, name.size() - kLockSuffix.size());
+    return isRunName(run) ? std::string(run) : std::string();
+}
+
+std::string hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+// A name no other run is likely to have taken (the lock's exclusive
+// creation settles it): it need not be unpredictable, since the folder it
+// is made in is the user's own and nobody else's to plant in.
+std::string newRunName()
+{
+    unsigned char random[kRunIdLength] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // No random bytes yet this early in the machine's life: the process
+        // and the time, which two runs do not share.
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const uint64_t mix = (static_cast<uint64_t>(::getpid()) << 32) ^ now;
+        for (std::size_t i = 0; i < kRunIdLength; ++i) random[i] = static_cast<unsigned char>(mix >> (8 * i));
+    }
+    std::string name(kRunPrefix);
+    for (const unsigned char r : random) name += kRunIdLetters[r % kRunIdLetters.size()];
+    return name;
+}
+
+// Removes a run's folder, the snapshots in it first; true when it is gone.
+// Only names the program writes there go: anything else keeps the folder.
+bool removeRunFolder(const SnapshotFolder& temp, const std::string& run)
+{
+    {
+        const SnapshotFolder folder(temp, run, false);
+        if (!folder.usable()) return errno == ENOENT;
+        for (const std::string& name : folder.filesAndLinks())
+            if (isSnapshotName(name)) folder.remove(name);
+    }
+    return temp.removeFolder(run) || errno == ENOENT;
+}
+
+// What the lock of a run says of the machine it ran on.
+std::string lockedHost(int fd)
+{
+    char text[257] = {};
+    ssize_t got = 0;
+    do got = ::pread(fd, text, sizeof text - 1, 0);
+    while (got < 0 && errno == EINTR);
+    std::string host(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (const std::size_t end = host.find('\n'); end != std::string::npos) host.resize(end);
+    return host;
+}
+
+} // namespace
+
+SnapshotRun::SnapshotRun(fs::path programFolder) : programFolder_(std::move(programFolder))
+{
+    removeGone(programFolder_);
+    name_ = newRunName();
+    const SnapshotFolder temp(UndoSnapshotFile::folder(programFolder_), true);
+    if (!temp.usable()) return;   // the first snapshot tells the user why
+    // A name another run has taken already is drawn again.
+    for (int attempt = 0; attempt < 16; ++attempt, name_ = newRunName()) {
+        const std::string lock = name_ + std::string(kLockSuffix);
+        const int fd = ::openat(temp.fd(), lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        // Held until the run ends; the system lets go of it when the run's
+        // process dies, however it dies.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            temp.remove(lock);
+            return;
+        }
+        const std::string host = hostName() + "\n";
+        if (!writeAll(fd, reinterpret_cast<const uint8_t*>(host.data()), host.size()) ||
+            (::mkdirat(temp.fd(), name_.c_str(), 0700) != 0 && errno != EEXIST)) {
+            ::close(fd);
+            temp.remove(lock);
+            return;
+        }
+        lockFd_ = fd;
+        return;
+    }
+}
+
+SnapshotRun::~SnapshotRun()
+{
+    const SnapshotFolder temp(UndoSnapshotFile::folder(programFolder_), false);
+    // The folder first: a lock without a folder is removed by the next
+    // run, a folder without its lock by none.
+    if (removeRunFolder(temp, name_) && lockFd_ >= 0) temp.remove(name_ + std::string(kLockSuffix));
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+fs::path SnapshotRun::folder() const { return UndoSnapshotFile::folder(programFolder_) / name_; }
+
+int SnapshotRun::removeGone(const fs::path& programFolder)
 {
     // Looked at and removed as names: a link goes itself, and what it points
     // to is never touched. A Temp that is a link, or not the user's own, is
     // left as it is: the snapshots cannot be kept there, and the user is
     // told so at the first one.
-    const SnapshotFolder temp(folder(programFolder), false);
+    const SnapshotFolder temp(UndoSnapshotFile::folder(programFolder), false);
+    const std::string here = hostName();
     int removed = 0;
-    for (const std::string& name : temp.filesAndLinks())
-        if (isSnapshotName(name) && temp.remove(name)) ++removed;
+    for (const std::string& name : temp.filesAndLinks()) {
+        // Snapshots directly in Temp are an earlier build's, which kept
+        // every run's there and removed them all at each start: they go as
+        // that build's next start would have removed them.
+        if (isSnapshotName(name)) {
+            removed += temp.remove(name);
+            continue;
+        }
+        const std::string run = runOfLock(name);
+        if (run.empty()) continue;
+        Fd lock(::openat(temp.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (lock.fd < 0 || ::fstat(lock.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // Held: the run goes on. Not to be had at all (a file system that
+        // keeps no locks): nothing tells that the run has ended.
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        // A run of another machine sharing this folder: a lock taken here
+        // says nothing of it where the file system does not pass locks
+        // between machines. It is that machine's to remove.
+        const std::string host = lockedHost(lock.fd);
+        if (!host.empty() && host != here) continue;
+        if (removeRunFolder(temp, run) && temp.remove(name)) ++removed;
+    }
     return removed;
 }
 
 // ---- UndoStore ----
 
-UndoStore::UndoStore(fs::path programFolder, int32_t meID, UndoTarget& target, HistoryModel* history,
-                     std::shared_ptr<SnapshotWriter> writer)
-    : programFolder_(std::move(programFolder)), meID_(meID), target_(target), history_(history),
-      writer_(std::move(writer))
+UndoStore::UndoStore(const fs::path& programFolder, int32_t meID, UndoTarget& target, HistoryModel* history,
+                     std::shared_ptr<SnapshotWriter> writer, std::string run)
+    : place_{UndoSnapshotFile::folder(programFolder), std::move(run)}, meID_(meID), target_(target),
+      history_(history), writer_(std::move(writer))
 {
 }
 
@@ -397,13 +620,18 @@ bool UndoStore::historyShowsMe() const
     return history_ && history_->ImageID == meID_;
 }
 
-bool UndoStore::writeStepFile(const fs::path& folderPath, int32_t meID, int step, const BitsBuffer& bits,
-                              int& error, StepSums& sums, SnapshotProgress* progress)
+bool UndoStore::writeStepFile(const SnapshotPlace& place, int32_t meID, int step, const BitsBuffer& bits,
+                              NotWritten& why, StepSums& sums, SnapshotProgress* progress)
 {
     uint64_t sum = 0;
-    const bool written =
-        UndoSnapshotFile::write(folderPath / UndoSnapshotFile::fileName(meID, step), bits, &sum, progress);
-    error = errno;
+    bool written = bits.allocated();
+    why = NotWritten{place.folder(), EINVAL};
+    if (written) {
+        const SnapshotFolder folder(place, true);
+        written = folder.usable() && writeInto(folder, UndoSnapshotFile::fileName(meID, step), bits, &sum, progress);
+        why.error = errno;
+        if (!folder.usable()) why.folder = folder.failed();
+    }
     // The pixels are not read again: whoever follows the write may go on.
     if (progress) progress->finish();
     sums[static_cast<size_t>(step)].reset();
@@ -412,23 +640,23 @@ bool UndoStore::writeStepFile(const fs::path& folderPath, int32_t meID, int step
     } else {
         // Whatever an earlier branch left under this step's name is not
         // this state.
-        SnapshotFolder(folderPath, false).remove(UndoSnapshotFile::fileName(meID, step));
+        SnapshotFolder(place, false).remove(UndoSnapshotFile::fileName(meID, step));
     }
     return written;
 }
 
-void UndoStore::dropStepFiles(const fs::path& folderPath, int32_t meID, int from, int step, int undoMax,
+void UndoStore::dropStepFiles(const SnapshotPlace& place, int32_t meID, int from, int step, int undoMax,
                               StepSums& sums)
 {
     // A new action after undo: the redo branch goes (from the step recorded
     // itself when its snapshot is not written yet: an earlier branch's file
     // under its name is not this state).
-    const SnapshotFolder folder(folderPath, false);
+    const SnapshotFolder folder(place, false);
     for (int i = from; i < std::max(undoMax, step + 1); ++i) {
         folder.remove(UndoSnapshotFile::fileName(meID, i));
         sums[static_cast<size_t>(i)].reset();
     }
-    if (step >= kMaxSteps) ShiftUndoFiles(folderPath, meID, sums);
+    if (step >= kMaxSteps) ShiftUndoFiles(place, meID, sums);
 }
 
 bool UndoStore::SaveUndoBits(const std::string& lastActionName)
@@ -437,22 +665,21 @@ bool UndoStore::SaveUndoBits(const std::string& lastActionName)
     // still counts (so closing still asks about it) and the redo branch
     // still goes, or Redo would bring back a step older than the change.
     // Only the way back to this state is lost, and the user is told why.
-    const fs::path folder = UndoSnapshotFile::folder(programFolder_);
     const int step = undoPos_;
     const int undoMax = undoMax_;
     bool written = true;
     if (writer_) {
         // The state shown until now is left: an undo from here reads it.
         writeKeptStep();
-        writer_->post(this, [this, folder, meID = meID_, step, undoMax]() -> SnapshotWriter::Notice {
-            dropStepFiles(folder, meID, step, step, undoMax, sums_);
+        writer_->post(this, [this, place = place_, meID = meID_, step, undoMax]() -> SnapshotWriter::Notice {
+            dropStepFiles(place, meID, step, step, undoMax, sums_);
             return {};
         });
     } else {
-        int error = 0;
-        written = writeStepFile(folder, meID_, step, target_.undoBits(), error, sums_);
-        dropStepFiles(folder, meID_, step + 1, step, undoMax, sums_);
-        if (!written) target_.snapshotNotWritten(folder, error);
+        NotWritten why;
+        written = writeStepFile(place_, meID_, step, target_.undoBits(), why, sums_);
+        dropStepFiles(place_, meID_, step + 1, step, undoMax, sums_);
+        if (!written) target_.snapshotNotWritten(why.folder, why.error);
     }
 
     for (int i = undoPos_ + 1; i <= kMaxSteps; ++i) names_[static_cast<size_t>(i)].clear();
@@ -507,25 +734,25 @@ std::optional<int> UndoStore::writeKeptStep()
     if (!keeping_) return std::nullopt;
     keeping_ = false;
     const int step = keptStep_;
-    const fs::path folder = UndoSnapshotFile::folder(programFolder_);
     auto progress = std::make_shared<SnapshotProgress>(writer_->pace());
     progress->stopWhen(&closing_);
     lastWrite_ = progress;
     lastWriteBlock_ = kept_.data();
-    writer_->post(this, [this, folder, meID = meID_, step, bits = std::move(kept_), progress]() -> SnapshotWriter::Notice {
+    writer_->post(this, [this, place = place_, meID = meID_, step, bits = std::move(kept_),
+                         progress]() -> SnapshotWriter::Notice {
         // However the job ends (a throw included), nothing waits on it any
         // more.
         const std::unique_ptr<SnapshotProgress, void (*)(SnapshotProgress*)> ends(
             progress.get(), [](SnapshotProgress* p) { p->finish(); });
-        int error = 0;
+        NotWritten why;
         if (closing_) {
-            SnapshotFolder(folder, false).remove(UndoSnapshotFile::fileName(meID, step));
+            SnapshotFolder(place, false).remove(UndoSnapshotFile::fileName(meID, step));
             sums_[static_cast<size_t>(step)].reset();
             return {};
         }
         // A write stopped by the close is no failure to tell.
-        if (writeStepFile(folder, meID, step, bits, error, sums_, progress.get()) || closing_) return {};
-        return [this, folder, error] { target_.snapshotNotWritten(folder, error); };
+        if (writeStepFile(place, meID, step, bits, why, sums_, progress.get()) || closing_) return {};
+        return [this, why] { target_.snapshotNotWritten(why.folder, why.error); };
     });
     kept_.clear();
     return step;
@@ -578,7 +805,11 @@ bool UndoStore::restore(const fs::path& file, std::optional<int> step)
         if (*step < 0 || *step > kMaxSteps || !sums_[static_cast<size_t>(*step)]) return false;
         sum = sums_[static_cast<size_t>(*step)];
     }
-    if (!UndoSnapshotFile::read(file, spare_, sum)) return false;
+    // This store's own files through its place, so that neither its Temp
+    // nor its run's folder is followed if a link stands in for it.
+    const bool own = file.parent_path() == place_.folder();
+    const SnapshotFolder folder(own ? place_ : SnapshotPlace{folderOf(file), {}}, false);
+    if (!readFrom(folder, file.filename().string(), spare_, sum)) return false;
     const int w = spare_.width();
     const int h = spare_.height();
     const BitsBuffer& current = target_.undoBits();
@@ -607,7 +838,7 @@ void UndoStore::tellNotRestored(int step)
     // heard why when it was recorded): the file is not missing, it was
     // never kept.
     if (step >= 0 && step <= kMaxSteps && !sums_[static_cast<size_t>(step)])
-        target_.snapshotNotKept(UndoSnapshotFile::folder(programFolder_), step);
+        target_.snapshotNotKept(place_.folder(), step);
     else
         target_.snapshotMissing(step);
 }
@@ -721,7 +952,7 @@ void UndoStore::DeleteUndoFiles()
     }
     // By exact name and only the steps this document has: a pattern such as
     // "b1000*.dat" would also match the files of document 10001.
-    const SnapshotFolder folder(UndoSnapshotFile::folder(programFolder_), false);
+    const SnapshotFolder folder(place_, false);
     for (int i = 0; i < undoMax_; ++i) {
         folder.remove(stepName(i));
         folder.remove(stepName(i) + kTempSuffix);
@@ -731,9 +962,9 @@ void UndoStore::DeleteUndoFiles()
     undoPos_ = undoMax_ = 0;
 }
 
-void UndoStore::ShiftUndoFiles(const fs::path& folderPath, int32_t meID, StepSums& sums)
+void UndoStore::ShiftUndoFiles(const SnapshotPlace& place, int32_t meID, StepSums& sums)
 {
-    const SnapshotFolder folder(folderPath, false);
+    const SnapshotFolder folder(place, false);
     folder.remove(UndoSnapshotFile::fileName(meID, 0));
     for (int i = 1; i <= kMaxSteps; ++i) {
         const bool moved = folder.rename(UndoSnapshotFile::fileName(meID, i), UndoSnapshotFile::fileName(meID, i - 1));

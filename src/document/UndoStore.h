@@ -13,7 +13,9 @@
 // document never has more than 200 files.
 //
 // Snapshot file (UndoSnapshotFile), all little-endian, nothing else:
-//   <program folder>/Temp/b<MeID, at least 4 digits><step, at least 2 digits>.dat
+//   <program folder>/Temp/<run>/b<MeID, at least 4 digits><step, at least 2 digits>.dat
+//   (<run> the folder of the run of the program that wrote it, SnapshotRun;
+//   a store made outside a run writes in Temp itself)
 //   offset 0   40 bytes  BitsHeader: biSize 40, biWidth W + 4,
 //                        biHeight -(H + 4), biPlanes 1, biBitCount 32, rest 0
 //   offset 40  4 (W + 4) (H + 4) bytes: the BitsBuffer, margin included, in
@@ -104,8 +106,10 @@ private:
 struct UndoSnapshotFile {
     // "b" + MeID as "0000" + step as "00" + ".dat".
     static std::string fileName(int32_t meID, int step);
-    // The folder the snapshots live in: "Temp" under the program folder.
+    // The folder the snapshots live in: "Temp" under the program folder
+    // (each run's in a folder of its own there, SnapshotRun).
     static std::filesystem::path folder(const std::filesystem::path& programFolder);
+    // A snapshot of a store without a run: in Temp itself.
     static std::filesystem::path path(const std::filesystem::path& programFolder, int32_t meID, int step);
 
     // Writes header and buffer to a temporary file beside `file` and renames
@@ -145,14 +149,63 @@ struct UndoSnapshotFile {
                      std::optional<uint64_t> expectedSum = std::nullopt);
     // The checksum of a snapshot's bytes: its header, then its buffer.
     static uint64_t checksum(const uint8_t* header, const BitsBuffer& bits);
+};
 
-    // Removes every snapshot file (and half-written temporary) from the Temp
-    // folder. Meant for start-up, when no other copy of the program runs: the
-    // files of a run that ended without closing its documents must not come
-    // back as the redo steps of a new document with the same number. Returns
-    // the count removed. A Temp that is a link or not the user's own folder
-    // is neither listed nor emptied.
-    static int removeStale(const std::filesystem::path& programFolder);
+// Where a store keeps its snapshots: a Temp folder and the run's own folder
+// in it (SnapshotRun), or Temp itself when `run` is "".
+struct SnapshotPlace {
+    std::filesystem::path temp;
+    std::string run;
+    std::filesystem::path folder() const { return run.empty() ? temp : temp / run; }
+};
+
+// The snapshots of one run of the program. Two runs of one user's program
+// may share a Temp folder where the one-copy lock cannot see the other (a
+// copy started through ssh, su or a sandbox with another runtime folder, a
+// home two machines share), so each run keeps its snapshots in a folder of
+// its own, with a lock beside it that the run holds (flock) while it lives
+// and that names the machine it runs on:
+//
+//   Temp/run-k3v9q2xa.lock   the lock: "<host name>\n"
+//   Temp/run-k3v9q2xa/       the run's snapshots (b000307.dat ...)
+//
+// A run makes both when it starts and removes both when it ends. A run that
+// could not remove them (killed, the machine went down) leaves them, and the
+// next run on that machine removes them at its start, its lock being free.
+// A run never removes or writes another run's files while that run holds
+// its lock, nor a lock that names another machine: a lock taken over a
+// network file system that passes no locks between machines says nothing
+// of a run there, which that machine's next run removes.
+class SnapshotRun {
+public:
+    // Removes what runs that are gone left in the Temp of `programFolder`
+    // (removeGone), then makes this run's folder and its lock there. When
+    // they cannot be made the run has a folder's name all the same: the
+    // first snapshot written there fails and tells the user why.
+    explicit SnapshotRun(std::filesystem::path programFolder);
+    // Removes the run's folder, with the snapshots in it, then its lock.
+    ~SnapshotRun();
+    SnapshotRun(const SnapshotRun&) = delete;
+    SnapshotRun& operator=(const SnapshotRun&) = delete;
+
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    // The run's folder in Temp ("run-k3v9q2xa"), and its whole path.
+    const std::string& name() const { return name_; }
+    std::filesystem::path folder() const;
+    // True while the run holds its lock.
+    bool locked() const { return lockFd_ >= 0; }
+
+    // Removes from the Temp of `programFolder` the folders and locks of the
+    // runs of this machine that are gone (their locks free), and the
+    // snapshots an earlier build kept in Temp itself. The count of runs and
+    // files removed. A Temp that is a link or not the user's own folder is
+    // neither listed nor emptied.
+    static int removeGone(const std::filesystem::path& programFolder);
+
+private:
+    std::filesystem::path programFolder_;
+    std::string name_;
+    int lockFd_ = -1;
 };
 
 // Writes snapshot files on a thread of its own, so that a step's pixels are
@@ -247,9 +300,12 @@ class UndoStore {
 public:
     static constexpr int kMaxSteps = 200;
 
+    // The snapshots go in the Temp of `programFolder`, in the folder of the
+    // run `run` there (SnapshotRun::name), or in Temp itself without one.
     // Without a writer every file is written before SaveUndoBits returns.
-    UndoStore(std::filesystem::path programFolder, int32_t meID, UndoTarget& target,
-              HistoryModel* history = nullptr, std::shared_ptr<SnapshotWriter> writer = nullptr);
+    UndoStore(const std::filesystem::path& programFolder, int32_t meID, UndoTarget& target,
+              HistoryModel* history = nullptr, std::shared_ptr<SnapshotWriter> writer = nullptr,
+              std::string run = {});
     // Waits for the writer to finish this store's files; notices it still
     // holds for the target are dropped.
     ~UndoStore();
@@ -263,9 +319,11 @@ public:
     // empty for a step that does not exist.
     const std::string& UndoNames(int step) const;
 
+    // The folder this store's snapshots are in.
+    std::filesystem::path snapshotFolder() const { return place_.folder(); }
     std::filesystem::path snapshotPath(int step) const
     {
-        return UndoSnapshotFile::path(programFolder_, meID_, step);
+        return place_.folder() / UndoSnapshotFile::fileName(meID_, step);
     }
     void setHistory(HistoryModel* history) { history_ = history; }
 
@@ -323,18 +381,24 @@ private:
     // settleFiles().
     using StepSums = std::array<std::optional<uint64_t>, kMaxSteps + 1>;
 
+    // Why a snapshot was not written: the folder it could not be written in
+    // (the place's Temp where that is what failed) and the system's error.
+    struct NotWritten {
+        std::filesystem::path folder;
+        int error = 0;
+    };
     // Writes the snapshot of step `step` from `bits` with its checksum;
-    // false, with `error` set and no file under the step's name, when it
+    // false, with `why` set and no file under the step's name, when it
     // could not be written.
-    static bool writeStepFile(const std::filesystem::path& folder, int32_t meID, int step, const BitsBuffer& bits,
-                              int& error, StepSums& sums, SnapshotProgress* progress = nullptr);
+    static bool writeStepFile(const SnapshotPlace& place, int32_t meID, int step, const BitsBuffer& bits,
+                              NotWritten& why, StepSums& sums, SnapshotProgress* progress = nullptr);
     // The files that go when step `step` is recorded with `undoMax` steps
     // before it: those from `from` on of the dropped redo branch (and the
     // step's own name from a branch before, when `from` is `step`), then the
     // slide at the cap.
-    static void dropStepFiles(const std::filesystem::path& folder, int32_t meID, int from, int step, int undoMax,
+    static void dropStepFiles(const SnapshotPlace& place, int32_t meID, int from, int step, int undoMax,
                               StepSums& sums);
-    static void ShiftUndoFiles(const std::filesystem::path& folder, int32_t meID, StepSums& sums);
+    static void ShiftUndoFiles(const SnapshotPlace& place, int32_t meID, StepSums& sums);
     std::string stepName(int step) const { return UndoSnapshotFile::fileName(meID_, step); }
     // Status panel 2: "Total Actions: " and Undopos. Every change of Undopos
     // shows it before the history rows are touched.
@@ -353,7 +417,7 @@ private:
     // when none was kept.
     std::optional<int> writeKeptStep();
 
-    std::filesystem::path programFolder_;
+    SnapshotPlace place_;
     int32_t meID_;
     UndoTarget& target_;
     HistoryModel* history_;

@@ -95,8 +95,9 @@ mStart::~mStart()
     }
     destroyMainWindow(main_, this);
     // The documents have waited for their snapshots; the writer stops once
-    // the last store lets it go.
+    // the last store lets it go, and then the run's folder goes.
     programContext().snapshotWriter.reset();
+    programContext().snapshotRun.reset();
     platform::setDefaultColourPicker(nullptr);
 }
 
@@ -110,6 +111,8 @@ bool mStart::StartApplication(fSplash* splash)
     // 2. The settings, or the defaults on a first start.
     if (Module8::LoadSettings(s, options_.folders) == Module8::SettingsLoad::Reset)
         messages().show({Module8::kSettingsResetMessage, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName});
+    // What this run changes from here on is what it writes over the file.
+    programContext().settingsSync = SettingsSync{true, s, {}};
 
     // 3. The main window and its menus; the effects library is bound when
     // the first effect is drawn.
@@ -155,10 +158,11 @@ bool mStart::StartApplication(fSplash* splash)
         return false;
     }
 
-    // Only copy running: snapshot files still in the Temp folder were left by
-    // a run that ended without closing its documents. They go now, so none
-    // can come back as a step of a new document with the same number.
-    UndoSnapshotFile::removeStale(options_.folders.cache);
+    // The run's own folder of snapshots. Another run of this user's program
+    // may be under way where the lock above cannot see it (another runtime
+    // folder: ssh, su, a home two machines share): its snapshots are its
+    // own, and only those of runs that are gone are swept away now.
+    programContext().snapshotRun = std::make_shared<SnapshotRun>(options_.folders.cache);
     // Only now may snapshots be written, and from here on they are written
     // beside the work: a failed one is told as soon as it is known.
     auto writerRef = std::make_shared<std::weak_ptr<SnapshotWriter>>();
@@ -449,7 +453,7 @@ void mStart::MDIForm_Unload()
         std::error_code ec;
         fs::remove(Module8::SettingsFile(options_.folders.settings), ec);
     } else {
-        Module8::KeepSettings(programSettings(), options_.folders);
+        Module8::KeepSettings(programSettings(), options_.folders, &programContext().settingsSync);
     }
     // A stamp never needed is not decoded on the way out.
     programContext().PendingStamp = nullptr;

@@ -1,13 +1,12 @@
 #include "platform/Folders.h"
 
+#include "platform/PictureFiles.h"
 #include "platform/PlatformContext.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -235,9 +234,14 @@ std::optional<std::string> userDirsFolder(const char* key)
 {
     const std::string config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
     if (config.empty()) return std::nullopt;
-    std::ifstream in(joinPath(config, "user-dirs.dirs"), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return userDirsFolderIn(text, key, homeFolder());
+    // Read at every start, before any window shows: only a regular file,
+    // opened without waiting (a FIFO would hold the start for ever) and read
+    // no further than kMostUserDirsRead (a link to a device that never ends,
+    // or a huge file, would hold it as long as it gave bytes).
+    std::vector<uint8_t> bytes;
+    if (!readRegularFile(joinPath(config, "user-dirs.dirs"), bytes, kMostUserDirsRead)) return std::nullopt;
+    return userDirsFolderIn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), key,
+                            homeFolder());
 }
 
 int makeFolders(const std::string& folder, mode_t mode, std::string* failed)

@@ -40,6 +40,7 @@
 // trailing separator.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,8 +109,11 @@ std::string xdgBaseFolder(const char* variable, const char* underHome);
 // "DESKTOP"...), read as the desktop reads it: a quoted "$HOME/..." or
 // absolute path. nullopt when the file is missing or names none, names a
 // relative path, or names the home folder itself (which the desktop takes
-// for "none").
+// for "none"). Only a regular file is read, never waited on, and only its
+// first kMostUserDirsRead bytes, as the file dialog's places read it.
 std::optional<std::string> userDirsFolder(const char* key);
+// The desktop writes a few lines; a file far longer is read no further.
+inline constexpr std::size_t kMostUserDirsRead = std::size_t{1} << 20;
 // The same, read from the text of a user-dirs.dirs file.
 std::optional<std::string> userDirsFolderIn(std::string_view text, const std::string& key, const std::string& home);
 

@@ -105,13 +105,16 @@ struct SessionEndWatch::State {
     struct sigaction before[std::size(kSignals)] {};
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void()> ended;
+    AfterTheWatch after = AfterTheWatch::HandlingOfBefore;
     bool fired = false;
 };
 
-SessionEndWatch::SessionEndWatch(std::function<void()> ended) : state_(std::make_unique<State>())
+SessionEndWatch::SessionEndWatch(std::function<void()> ended, AfterTheWatch after)
+    : state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.ended = std::move(ended);
+    s.after = after;
     if (::pipe2(s.fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         s.fds[0] = s.fds[1] = -1;
         return;
@@ -138,7 +141,11 @@ SessionEndWatch::~SessionEndWatch()
 {
     State& s = *state_;
     if (s.fds[0] < 0) return;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &s.before[i], nullptr);
+    // With no pipe to write to, the handler does nothing: it stays for
+    // the exit under way. Not ignored (SIG_IGN), which a program the exit
+    // started would inherit.
+    if (s.after == AfterTheWatch::HandlingOfBefore)
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &s.before[i], nullptr);
     signalPipe.store(-1);
     s.notifier.reset();
     ::close(s.fds[0]);

@@ -15,12 +15,25 @@ class QObject;
 
 namespace tq::platform {
 
+// What SIGTERM and SIGHUP do once a watch has gone.
+enum class AfterTheWatch {
+    // What they did before it came (a watch that lives for a while in a
+    // longer run, a test's).
+    HandlingOfBefore,
+    // Nothing: the watch is the program's, and it goes while the program
+    // ends, whether a signal or Exit began the ending. A signal that comes
+    // while the rest of the exit runs (the windows torn down, the private
+    // temporary folder removed) is taken by that exit; it neither kills the
+    // process half-way through it nor begins another.
+    TakenByTheExit,
+};
+
 class SessionEndWatch {
 public:
     // From now on SIGTERM and SIGHUP run `ended` from the event loop, once,
-    // however many arrive. One watch at a time; the signals' handling of
-    // before comes back when it goes.
-    explicit SessionEndWatch(std::function<void()> ended);
+    // however many arrive. One watch at a time; when it goes, the signals
+    // are handled as `after` says.
+    explicit SessionEndWatch(std::function<void()> ended, AfterTheWatch after = AfterTheWatch::HandlingOfBefore);
     ~SessionEndWatch();
     SessionEndWatch(const SessionEndWatch&) = delete;
     SessionEndWatch& operator=(const SessionEndWatch&) = delete;

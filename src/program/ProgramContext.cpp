@@ -1,6 +1,7 @@
 #include "program/ProgramContext.h"
 
 #include "document/Document.h"
+#include "document/UndoStore.h"
 #include "platform/Folders.h"
 
 namespace tq {
@@ -41,7 +42,9 @@ ProgramContext& programContext() { return *currentContext(); }
 UndoPlace programUndoPlace()
 {
     ProgramContext& c = programContext();
-    return UndoPlace{platform::programFolders().cache, &c.history, c.snapshotWriter};
+    if (c.snapshotRun)
+        return UndoPlace{c.snapshotRun->programFolder(), &c.history, c.snapshotWriter, c.snapshotRun->name()};
+    return UndoPlace{platform::programFolders().cache, &c.history, c.snapshotWriter, {}};
 }
 
 ScopedContext::ScopedContext()

@@ -29,6 +29,7 @@
 
 namespace tq {
 
+class SnapshotRun;
 class SnapshotWriter;
 struct LoadedBitmap;
 struct PaletteRecord;
@@ -41,6 +42,9 @@ struct DocumentWindowState;
 struct ProgramContext {
     platform::PlatformContext platform;
     Settings settings{};
+    // What this run knows of the settings file, so that what another copy
+    // wrote there since is kept when this one writes it.
+    SettingsSync settingsSync;
     HistoryModel history;
 
     // Both only grow for the whole run. DocumentCount is advanced by every
@@ -88,6 +92,9 @@ struct ProgramContext {
     // of an earlier run are swept away; documents made without it write
     // their snapshots before each step returns.
     std::shared_ptr<SnapshotWriter> snapshotWriter;
+    // This run's own folder of snapshots, made at start-up; documents made
+    // without it keep theirs in Temp itself.
+    std::shared_ptr<SnapshotRun> snapshotRun;
 
     // The main window, reached through the pieces of its interface; each
     // null without one.
@@ -117,8 +124,9 @@ struct ProgramContext {
 // The context in use.
 ProgramContext& programContext();
 
-// Where the documents of the run keep their undo steps: the program folder,
-// the history rows and the snapshot writer of the context in use.
+// Where the documents of the run keep their undo steps: the program folder
+// (the run's), the history rows, the snapshot writer and the run of the
+// context in use.
 UndoPlace programUndoPlace();
 
 // Installs a fresh context for its lifetime and puts the previous one back

@@ -2,6 +2,7 @@
 
 #include "core/ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -242,6 +243,31 @@ Settings decodeSettings(const SettingsBytes& bytes)
     Settings s{};
     forEachSettingsField(s, Reader{bytes.data()});
     return s;
+}
+
+Settings withChangedFields(const Settings& onFile, const Settings& ours, const Settings& since)
+{
+    // Compared as stored: what the file would hold is what differs.
+    const SettingsBytes mine = encodeSettings(ours);
+    const SettingsBytes before = encodeSettings(since);
+    SettingsBytes out = encodeSettings(onFile);
+    const auto takeIfChanged = [&](std::size_t at, std::size_t n) {
+        const auto from = static_cast<std::ptrdiff_t>(at), to = static_cast<std::ptrdiff_t>(at + n);
+        if (!std::equal(mine.begin() + from, mine.begin() + to, before.begin() + from))
+            std::copy(mine.begin() + from, mine.begin() + to, out.begin() + from);
+    };
+    Settings layout{};
+    forEachSettingsField(layout, [&](std::size_t at, const auto& field) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (requires { std::tuple_size<Field>::value; }) {
+            // One colour of the table changed here, another there: both kept.
+            constexpr std::size_t each = storedSize<typename Field::value_type>();
+            for (std::size_t i = 0; i < field.size(); ++i) takeIfChanged(at + i * each, each);
+        } else {
+            takeIfChanged(at, fieldSize(field));
+        }
+    });
+    return decodeSettings(out);
 }
 
 Settings defaultSettings(const std::filesystem::path& programFolder)

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tq {
 
@@ -261,6 +262,27 @@ Settings decodeSettings(const SettingsBytes& bytes);
 Settings defaultSettings(const platform::ProgramFolders& folders);
 // Those of every folder in programFolder.
 Settings defaultSettings(const std::filesystem::path& programFolder);
+
+// Two copies of one user's program may run at once where the one-copy lock
+// cannot see the other (another runtime folder: ssh, su, a home two
+// machines share), and each writes the settings file when it ends. Neither
+// loses what the other changed: a copy writes the fields it changed since
+// it last read or wrote the file, and the file's own value of every other
+// field. This is what a copy knows for that.
+struct SettingsSync {
+    // False: nothing read yet, and a write writes the whole record.
+    bool known = false;
+    // The record in this copy when it last read or wrote the file.
+    Settings since{};
+    // The recent files this copy opened since then, oldest first: the
+    // list is the one field both copies change as a whole, so they are
+    // added again to the file's list rather than written over it.
+    std::vector<std::string> recentAdded;
+};
+
+// The record `onFile` with every field (every element of a table field)
+// that `ours` changed against `since` taken from `ours`.
+Settings withChangedFields(const Settings& onFile, const Settings& ours, const Settings& since);
 
 // Brings every option that a damaged or edited file could put out of range
 // back into it: the numeric tool options into 1..100, list indices into their

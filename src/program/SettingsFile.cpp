@@ -8,6 +8,11 @@
 
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tq::Module8 {
 
 namespace {
@@ -89,7 +94,46 @@ bool SaveSettings(const std::filesystem::path& programFolder)
     return SaveSettings(programSettings(), programFolder);
 }
 
-bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders)
+namespace {
+
+// The settings file's lock, held from its read to its replacement.
+class SettingsFileLock {
+public:
+    explicit SettingsFileLock(const std::filesystem::path& file)
+    {
+        // A copy that held the lock before may have renamed a new file over
+        // the one locked here: the lock is then taken on that one.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            // No file (nothing to keep) or one this copy may not write (it is
+            // not replaced): nothing to lock. Opened without waiting on
+            // whatever stands under the name.
+            fd_ = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd_ < 0) return;
+            struct stat held {}, named {};
+            // A file system that keeps no locks: written as without one.
+            if (::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd_, LOCK_EX) != 0) break;
+            if (::stat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    ~SettingsFileLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders, SettingsSync* sync)
 {
     if (folders.perUser) {
         std::string failed;
@@ -98,8 +142,25 @@ bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders)
             return false;
         }
     }
-    if (SaveSettings(s, folders.settings)) return true;
-    reportSettingsNotSaved(folders.settings, errno);
+    bool saved = false;
+    int error = 0;
+    {
+        const SettingsFileLock lock(SettingsFile(folders.settings));
+        Settings written = s;
+        Settings onFile;
+        if (sync && sync->known && LoadSettings(onFile, folders) != SettingsLoad::Reset) {
+            written = withChangedFields(onFile, s, sync->since);
+            written.RecentFiles = onFile.RecentFiles;
+            for (const std::string& path : sync->recentAdded) AddRecentFile(written, path);
+        }
+        saved = SaveSettings(written, folders.settings);
+        error = errno;
+    }
+    if (saved) {
+        if (sync) *sync = SettingsSync{true, s, {}};
+        return true;
+    }
+    reportSettingsNotSaved(folders.settings, error);
     return false;
 }
 
@@ -125,6 +186,7 @@ void AddRecentFile(Settings& s, std::string_view path)
 void AddRecentFile(std::string_view path)
 {
     AddRecentFile(programSettings(), path);
+    programContext().settingsSync.recentAdded.emplace_back(path);
 }
 
 std::string CompactPath(const TextWidth& measure, std::string_view path, int width)

@@ -52,7 +52,17 @@ bool SaveSettings(const std::filesystem::path& programFolder);   // programSetti
 // that fails the user is told once a run (reportSettingsNotSaved), naming
 // the folder that could not be written and the system's reason. False when
 // the file was not written.
-bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders);
+//
+// With a `sync` that knows the file, another copy of the program may have
+// written it since this one last read or wrote it: the file then keeps what
+// that copy changed, and takes from s only what this copy changed (the
+// fields s changed against sync->since, and the recent files added since,
+// added to the file's list as AddRecentFile adds them). A file gone since
+// stands for the defaults; a damaged one is written over with s whole. The
+// file is locked (flock) from its read to its replacement, so two copies
+// ending at once do not each write over what the other has just written.
+// Once written, `sync` knows the file as written.
+bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders, SettingsSync* sync = nullptr);
 
 // Records a file that was just opened in the eight recent files:
 //   - a path already in the list leaves the list unchanged;
@@ -65,7 +75,8 @@ bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders);
 // or holding a zero byte, which a reader would drop) is not listed: cut, it
 // could name another picture. An empty path changes nothing.
 void AddRecentFile(Settings& s, std::string_view path);
-void AddRecentFile(std::string_view path);   // programSettings()
+// The same on programSettings(), noted in the run's settingsSync.
+void AddRecentFile(std::string_view path);
 
 // The path shortened to fit width pixels as measure measures it: a path that
 // fits is returned whole; otherwise the file name is kept and as much of the

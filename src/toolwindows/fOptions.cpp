@@ -307,7 +307,7 @@ void fOptions::cmdOK_Click()
             b->thumb_resize();
         }
     }
-    Module8::KeepSettings(s, platform::programFolders());
+    Module8::KeepSettings(s, platform::programFolders(), &programContext().settingsSync);
     done(QDialog::Accepted);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -292,15 +295,16 @@ TEST_F(UndoStoreTest, LeftoverFileOfAnEarlierRunIsNeverRedone)
     EXPECT_TRUE(doc.shows(40));
     EXPECT_EQ(s.Undopos(), 2);
 
-    // At start-up the leftovers go; nothing else in the folder does.
+    // At start-up the leftovers of an earlier build, which kept every run's
+    // snapshots in Temp itself, go; nothing else in the folder does.
     spit(dir / "Temp" / "notes.txt", {1, 2, 3});
     spit(dir / "Temp" / "b12.dat", {1});
     spit(dir / "Temp" / "b000102.dat.tmp", {1});
-    EXPECT_EQ(UndoSnapshotFile::removeStale(dir), 4);
+    EXPECT_EQ(SnapshotRun::removeGone(dir), 4);
     EXPECT_TRUE(stepsOnDisk(5).empty());
     EXPECT_TRUE(fs::exists(dir / "Temp" / "notes.txt"));
     EXPECT_TRUE(fs::exists(dir / "Temp" / "b12.dat"));
-    EXPECT_EQ(UndoSnapshotFile::removeStale(dir / "nowhere"), 0);
+    EXPECT_EQ(SnapshotRun::removeGone(dir / "nowhere"), 0);
 }
 
 TEST_F(UndoStoreTest, RestoringAnotherSizeResetsTheSelection)
@@ -575,6 +579,48 @@ TEST_F(UndoStoreTest, DeleteUndoFilesTakesOnlyItsOwnDocument)
     EXPECT_TRUE(b.UndoBits());
 }
 
+// Two runs of one user's program that share a Temp where the one-copy lock
+// cannot see the other (another runtime folder: ssh, su, a home two machines
+// share): each keeps its snapshots in a folder of its own, and neither the
+// other's start nor its document of the same number touches them.
+TEST_F(UndoStoreTest, TwoRunsSharingATempKeepTheirSnapshotsApart)
+{
+    auto first = std::make_unique<SnapshotRun>(dir);
+    ASSERT_TRUE(first->locked());
+    UndoStore a(dir, 1, doc, nullptr, nullptr, first->name());
+    ASSERT_TRUE(act(a, 10, "Original"));
+    ASSERT_TRUE(act(a, 20, "A"));
+    EXPECT_EQ(a.snapshotPath(0), first->folder() / "b000100.dat");
+
+    FakeDocument other;
+    auto second = std::make_unique<SnapshotRun>(dir);
+    ASSERT_TRUE(second->locked());
+    ASSERT_NE(second->name(), first->name());
+    UndoStore b(dir, 1, other, nullptr, nullptr, second->name());
+    other.paint(77);
+    ASSERT_TRUE(b.SaveUndoBits("Original"));
+    other.paint(88);
+    ASSERT_TRUE(b.SaveUndoBits("B"));
+
+    ASSERT_TRUE(a.UndoBits());
+    EXPECT_TRUE(doc.shows(10));
+    ASSERT_TRUE(b.UndoBits());
+    EXPECT_TRUE(other.shows(77));
+
+    // A run that ends takes its folder and its lock with it, and nothing else.
+    const fs::path secondFolder = second->folder();
+    second.reset();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(secondFolder)));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(UndoSnapshotFile::folder(dir))) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{first->name(), first->name() + ".lock"}));
+    ASSERT_TRUE(a.RedoBits());
+    EXPECT_TRUE(doc.shows(20));
+    first.reset();
+    EXPECT_TRUE(fs::is_empty(UndoSnapshotFile::folder(dir)));
+}
+
 TEST_F(UndoStoreTest, HistoryFollowsTheDocumentShown)
 {
     FakeDocument other;
@@ -708,7 +754,7 @@ TEST_F(PlantedLinks, StartUpCleanUpRemovesLinksWithoutFollowingThem)
     fs::create_symlink(victim, temp / "b000100.dat");
     fs::create_symlink(dir / "nowhere", temp / "b000101.dat.tmp");
     { std::ofstream(temp / "b000102.dat") << "old"; }
-    EXPECT_EQ(UndoSnapshotFile::removeStale(dir), 3);
+    EXPECT_EQ(SnapshotRun::removeGone(dir), 3);
     EXPECT_TRUE(fs::is_empty(temp));
     EXPECT_EQ(contents(victim), "keep me");
 }
@@ -765,7 +811,7 @@ TEST_F(PlantedLinks, AnUnusableTempFolderIsNeverListedReadOrEmptied)
             ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
         }
 
-        EXPECT_EQ(UndoSnapshotFile::removeStale(program), 0);
+        EXPECT_EQ(SnapshotRun::removeGone(program), 0);
         untouched();
 
         // Every step counts, none is written, and the user is told why.
@@ -809,6 +855,87 @@ namespace tq {
 
 // Under a file-size limit a large snapshot's write fails: it never ends the
 // program by signal nor leaves its temporary file.
+// What a run finds in Temp at its start: the folder and lock of a run of
+// this machine that is gone (its lock free) go; a run under way, a run of
+// another machine (whose lock says nothing here) and whatever is not
+// plainly a run's stay, and no link is followed.
+TEST_F(PlantedLinks, ARunRemovesWhatOnlyRunsThatAreGoneLeft)
+{
+    const fs::path temp = UndoSnapshotFile::folder(dir);
+    fs::create_directories(temp);
+    const fs::path victim = dir / "victim";
+    fs::create_directories(victim);
+    std::ofstream(victim / "b000100.dat") << "keep me";
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string here = std::string(host) + "\n";
+    std::vector<int> held;
+
+    struct Row {
+        const char* what;
+        const char* run;
+        std::string lock;   // what the lock says; "@" a link to the victim's file
+        bool held;          // a run under way holds it
+        bool folderIsLink;  // the run's folder is a link to the victim
+        bool goes;
+    };
+    const Row rows[] = {
+        {"a run of this machine that is gone", "run-gone0001", here, false, false, true},
+        {"a run that died before it named its machine", "run-gone0002", "", false, false, true},
+        {"a run of another machine", "run-away0001", "another-machine\n", false, false, false},
+        {"a run under way", "run-busy0001", here, true, false, false},
+        {"a link in place of a run's folder", "run-link0001", here, false, true, false},
+        {"a link in place of a lock", "run-link0002", "@", false, false, false},
+    };
+    for (const Row& row : rows) {
+        const fs::path lock = temp / (std::string(row.run) + ".lock");
+        const fs::path runFolder = temp / row.run;
+        if (row.lock == "@") {
+            fs::create_symlink(victim / "b000100.dat", lock);
+        } else {
+            std::ofstream(lock) << row.lock;
+        }
+        if (row.held) {
+            held.push_back(::open(lock.c_str(), O_RDWR | O_CLOEXEC));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+        }
+        if (row.folderIsLink) {
+            fs::create_directory_symlink(victim, runFolder);
+        } else {
+            fs::create_directory(runFolder);
+            std::ofstream(runFolder / "b000100.dat") << "a step";
+            std::ofstream(runFolder / "b000101.dat.tmp") << "half a step";
+        }
+    }
+
+    EXPECT_EQ(SnapshotRun::removeGone(dir), 2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path lock = temp / (std::string(row.run) + ".lock");
+        const fs::path runFolder = temp / row.run;
+        EXPECT_EQ(fs::exists(fs::symlink_status(lock)), !row.goes);
+        EXPECT_EQ(fs::exists(fs::symlink_status(runFolder)), !row.goes);
+        if (!row.goes) {
+            EXPECT_TRUE(fs::exists(runFolder / "b000100.dat"));
+        }
+    }
+    EXPECT_EQ(contents(victim / "b000100.dat"), "keep me");
+
+    // A store of a run whose folder is a link writes nothing through it.
+    FakeDocument d;
+    UndoStore s(dir, 1, d, nullptr, nullptr, "run-link0001");
+    d.paint(10);
+    EXPECT_FALSE(s.SaveUndoBits("Original"));
+    ASSERT_EQ(d.notWritten.size(), 1u);
+    EXPECT_EQ(d.notWritten[0], std::make_pair(temp / "run-link0001", ELOOP));
+    EXPECT_EQ(contents(victim / "b000100.dat"), "keep me");
+
+    // Once the run under way has ended, its leftovers go too.
+    for (const int fd : held) ::close(fd);
+    EXPECT_EQ(SnapshotRun::removeGone(dir), 1);
+    EXPECT_FALSE(fs::exists(temp / "run-busy0001"));
+}
+
 TEST_F(PlantedLinks, SnapshotPastTheFileSizeLimitFailsInsteadOfKillingTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -495,7 +495,10 @@ TEST_F(OpenFixture, AnOpenedDocumentHasItsSnapshotSelectionStatusAndNumber)
     char name[32];
     std::snprintf(name, sizeof name, "b%04d00.dat", a->MeID);
     EXPECT_EQ(a->undoStore().snapshotPath(0).filename().string(), name);
-    EXPECT_EQ(a->undoStore().snapshotPath(0).parent_path().filename().string(), "Temp");
+    // In the run's own folder in Temp.
+    ASSERT_NE(programContext().snapshotRun, nullptr);
+    EXPECT_EQ(a->undoStore().snapshotPath(0).parent_path(), programContext().snapshotRun->folder());
+    EXPECT_EQ(programContext().snapshotRun->folder().parent_path(), UndoSnapshotFile::folder(program));
     EXPECT_EQ(a->undoStore().UndoNames(0), "Original");
     ASSERT_GE(programHistory().rows().size(), 1u);
     EXPECT_EQ(programHistory().row(0).Ltext, "Original");
@@ -546,7 +549,7 @@ constexpr int kPatience = 60000;
 // closed while its snapshots are still being written leaves no file.
 TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument)
 {
-    const std::filesystem::path temp = UndoSnapshotFile::folder(platform::programFolder());
+    const std::filesystem::path temp = UndoSnapshotFile::folder(program);
     std::filesystem::remove_all(temp);
     std::ofstream(temp) << "not a folder";
     // Opens a plain picture of w x h.
@@ -592,7 +595,8 @@ TEST_F(OpenFixture, BackgroundSnapshotsAreToldWhenTheyFailAndGoWithTheirDocument
     qobject_cast<QMdiSubWindow*>(doc->parentWidget())->close();
     QCoreApplication::processEvents();
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(temp)) left.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(temp))
+        if (!e.is_directory()) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{}) << "closed with its snapshots still being written";
     EXPECT_EQ(ports.messageBoxes.shown.size(), 1u);
 }

@@ -82,12 +82,14 @@ struct SessionEnd : StartedProgramFixture {
         if (const auto& writer = programContext().snapshotWriter) writer->drain();
         ASSERT_FALSE(snapshots().empty());
     }
+    // The snapshot files in Temp and in the run's folder there (the run's
+    // folder and its lock go with the shell).
     std::vector<std::string> snapshots() const
     {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(program / "Temp", ec))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : fs::recursive_directory_iterator(program / "Temp", ec))
+            if (e.is_regular_file() && e.path().extension() != ".lock") names.push_back(e.path().filename().string());
         return names;
     }
     int prompts() const

@@ -4,18 +4,22 @@
 // the folders of the user's own made when first needed, private to the user.
 #include "platform/Folders.h"
 
+#include "ChildProcess.h"
 #include "PermissionBoundUser.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -150,6 +154,48 @@ TEST_F(FolderRule, ThePicturesFolderIsTheOneUserDirsNamesElseHome)
     EXPECT_EQ(userDirsFolder("PICTURES"), h + "/Elsewhere");
     ScopedEnv relative("XDG_CONFIG_HOME", "cfg");
     EXPECT_EQ(userDirsFolder("PICTURES"), std::nullopt);
+}
+
+// Read at every start before a window shows: what stands under the file's
+// name and is no small regular file must neither hold the start nor fill
+// the memory. Each is read in a child, so a wait for ever fails the test.
+TEST_F(FolderRule, AUserDirsThatIsNoSmallFileIsNeitherWaitedOnNorReadWhole)
+{
+    const fs::path configFolder = home / ".config";
+    const fs::path file = configFolder / "user-dirs.dirs";
+    const std::string key = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Row rows[] = {
+        {"a FIFO nobody writes", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"a folder", [&] { fs::create_directory(file); }},
+        {"a sparse file far longer than any the desktop writes, the key after the bound read",
+         [&] {
+             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             ASSERT_GE(fd, 0);
+             const off_t at = off_t{100} << 20;
+             EXPECT_EQ(::pwrite(fd, key.data(), key.size(), at), ssize_t(key.size()));
+             ::close(fd);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(configFolder);
+        fs::create_directories(configFolder);
+        row.make();
+        testing::expectZeroFromAChild([&] {
+            const bool none = !userDirsFolder("PICTURES") &&
+                              findProgramFolders({bin.string(), false, true}).pictures == home.string();
+            return none ? 0 : 1;
+        });
+    }
+    // The same key within the bound is read.
+    fs::remove_all(configFolder);
+    writeUserDirs(configFolder, std::string(kMostUserDirsRead - key.size() - 1, '#') + "\n" + key);
+    EXPECT_EQ(userDirsFolder("PICTURES"), home.string() + "/Bilder");
 }
 
 TEST_F(FolderRule, TheExecutablesPlaceIsLookedAtAsItIs)

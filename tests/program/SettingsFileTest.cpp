@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -199,6 +200,129 @@ TEST_F(SettingsFileTest, ProgramRecordIsTheOneLoadedAndSaved)
     EXPECT_EQ(programSettings().RecentFiles[0].text(), "/a.png");
     ASSERT_TRUE(Module8::SaveSettings(dir_));
     EXPECT_EQ(readFile().size(), 3339u);
+}
+
+// Two copies of the program each read the file at their start and write it
+// at their end: the one that writes last keeps what the other wrote in
+// between, and writes over it only what it changed itself.
+TEST_F(SettingsFileTest, ACopyWritesOnlyWhatItChangedOverWhatAnotherWrote)
+{
+    const platform::ProgramFolders folders = platform::ProgramFolders::inOne(dir_.string());
+    Settings start = defaultSettings(folders);
+    Module8::AddRecentFile(start, "/start.png");
+    using Change = std::function<void(Settings&)>;
+    enum class File { AsStarted, WrittenByTheOther, Gone, Damaged };
+    struct Row {
+        const char* what;
+        File file;
+        Change other;   // what the other copy wrote
+        Change ours;    // what this copy changed
+        std::vector<std::string> oursOpened;
+        Change want;    // over the record both started from (the defaults where the file went)
+    };
+    // The recent files newest first, as AddRecentFile lists them on a list
+    // whose other entries were never used.
+    const auto recent = [](std::vector<std::string> paths) {
+        return [paths](Settings& s) {
+            for (std::size_t i = 0; i < kRecentFileCount; ++i)
+                if (i < paths.size()) s.RecentFiles[i].assign(paths[i]);
+        };
+    };
+    const Row rows[] = {
+        {"nobody else wrote", File::AsStarted, nullptr, [](Settings& s) { s.MainWidth = 9000; }, {"/a.png"},
+         [&](Settings& s) {
+             s.MainWidth = 9000;
+             recent({"/a.png", "/start.png"})(s);
+         }},
+        {"the other changed other fields", File::WrittenByTheOther,
+         [](Settings& s) {
+             s.BrushSize = 60;
+             Module8::AddRecentFile(s, "/b.png");
+         },
+         [](Settings& s) { s.MainWidth = 9000; }, {"/a.png"},
+         [&](Settings& s) {
+             s.BrushSize = 60;
+             s.MainWidth = 9000;
+             recent({"/a.png", "/b.png", "/start.png"})(s);
+         }},
+        {"both changed one field: the last written stands", File::WrittenByTheOther,
+         [](Settings& s) { s.BrushSize = 60; }, [](Settings& s) { s.BrushSize = 70; }, {},
+         [](Settings& s) { s.BrushSize = 70; }},
+        {"one colour of the table each", File::WrittenByTheOther, [](Settings& s) { s.ColorTable[1] = 0x111111; },
+         [](Settings& s) { s.ColorTable[2] = 0x222222; }, {},
+         [](Settings& s) {
+             s.ColorTable[1] = 0x111111;
+             s.ColorTable[2] = 0x222222;
+         }},
+        {"a field changed and set back is no change", File::WrittenByTheOther, [](Settings& s) { s.BrushSize = 60; },
+         [](Settings& s) {
+             s.BrushSize = 30;
+             s.BrushSize = 25;
+         },
+         {}, [](Settings& s) { s.BrushSize = 60; }},
+        {"both opened the same picture", File::WrittenByTheOther,
+         [](Settings& s) { Module8::AddRecentFile(s, "/a.png"); }, nullptr, {"/a.png"},
+         recent({"/a.png", "/start.png"})},
+        {"the other reset the settings", File::Gone, nullptr, [](Settings& s) { s.MainWidth = 9000; }, {"/a.png"},
+         [&](Settings& s) {
+             s.MainWidth = 9000;
+             recent({"/a.png"})(s);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Module8::SaveSettings(start, dir_));
+        SettingsSync sync{true, start, {}};
+        Settings ours = start;
+        if (row.ours) row.ours(ours);
+        for (const std::string& p : row.oursOpened) {
+            Module8::AddRecentFile(ours, p);
+            sync.recentAdded.push_back(p);
+        }
+        if (row.file == File::WrittenByTheOther) {
+            Settings other = start;
+            row.other(other);
+            ASSERT_TRUE(Module8::SaveSettings(other, dir_));
+        } else if (row.file == File::Gone) {
+            fs::remove(file());
+        }
+        ASSERT_TRUE(Module8::KeepSettings(ours, folders, &sync));
+        Settings want = row.file == File::Gone ? defaultSettings(folders) : start;
+        row.want(want);
+        Settings got;
+        ASSERT_EQ(Module8::LoadSettings(got, dir_), Module8::SettingsLoad::Loaded);
+        EXPECT_EQ(got, want);
+        // From here on this copy's changes are those made after this write.
+        EXPECT_EQ(sync.since, ours);
+        EXPECT_TRUE(sync.recentAdded.empty());
+    }
+
+    // A damaged file keeps nothing worth keeping: this copy's record whole.
+    Settings ours = start;
+    ours.MainWidth = 9000;
+    writeFile({1, 2, 3});
+    SettingsSync sync{true, start, {}};
+    ASSERT_TRUE(Module8::KeepSettings(ours, folders, &sync));
+    const SettingsBytes whole = encodeSettings(ours);
+    EXPECT_EQ(readFile(), std::vector<uint8_t>(whole.begin(), whole.end()));
+
+    // A second write keeps what the other wrote since the first, even in a
+    // field this copy changed before it.
+    Settings other = ours;
+    other.MainWidth = 7000;
+    ASSERT_TRUE(Module8::SaveSettings(other, dir_));
+    ours.BrushSize = 70;
+    ASSERT_TRUE(Module8::KeepSettings(ours, folders, &sync));
+    Settings got;
+    ASSERT_EQ(Module8::LoadSettings(got, dir_), Module8::SettingsLoad::Loaded);
+    EXPECT_EQ(got.MainWidth, 7000);
+    EXPECT_EQ(got.BrushSize, 70);
+
+    // Without what it knew of the file, a copy writes its record whole.
+    ASSERT_TRUE(Module8::SaveSettings(other, dir_));
+    ASSERT_TRUE(Module8::KeepSettings(ours, folders));
+    ASSERT_EQ(Module8::LoadSettings(got, dir_), Module8::SettingsLoad::Loaded);
+    EXPECT_EQ(got, ours);
 }
 
 // A test's fresh context starts as a first start in the program folder of

@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -73,6 +74,36 @@ protected:
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) env.remove(QString::fromLatin1(v));
         return env;
     }
+    // Starts tq-drive for the installed copy, its standard error read.
+    void startInstalled(QProcess& p, const QStringList& args, const QProcessEnvironment& env) const
+    {
+        p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardError);
+        p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+        p.start(QStringLiteral(TQ_DRIVE_PATH),
+                QStringList{"--executable-folder", QString::fromStdString(bin.string())} + args);
+    }
+    // Reads the driver's standard error until it has said `word`.
+    static std::string readUntil(QProcess& p, const char* word)
+    {
+        std::string err;
+        while (err.find(word) == std::string::npos && p.waitForReadyRead(120000))
+            err += p.readAllStandardError().toStdString();
+        return err;
+    }
+    static DriveRun finished(QProcess& p, std::string err)
+    {
+        if (p.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(p.waitForFinished(120000));
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        err += p.readAllStandardError().toStdString();
+        return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, err};
+    }
+
     // tq-drive for the installed copy (or `executableFolder`); with
     // `sig`, once it says it stays, the session's end is sent to it.
     DriveRun installed(const QStringList& args, const QProcessEnvironment& env, int sig = 0,
@@ -182,6 +213,73 @@ TEST_F(DriveUserFolders, TheSessionsEndKeepsWhatExitKeepsAndAsksNothing)
         EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty()) << "a snapshot was left";
         EXPECT_EQ(bytesOf(path("in.png")), before) << "the changed picture was written";
     }
+}
+
+// Two copies of one user's installed program at once, each with a runtime
+// folder of its own (started through ssh or su without XDG_RUNTIME_DIR, or
+// on two machines sharing the home), so that neither one-copy lock sees the
+// other. The second's start, steps and end leave the first's undo whole,
+// and the first, ending last, keeps the second's recent file beside its own.
+TEST_F(DriveUserFolders, TwoCopiesWithTwoRuntimeFoldersLoseNothingOfEachOther)
+{
+    const fs::path home = t / "home";
+    ASSERT_TRUE(QFile::copy(path("in.png"), path("other.png")));
+    QProcess first;
+    startInstalled(first,
+                   {"--open", path("in.png"), "--key", "INVERT", "--key", "GRAYSCALE", "--pause", "--key", "UNDO",
+                    "--key", "UNDO", "--key", "REDO", "--save", path("out.bmp")},
+                   userEnv(home));
+    const std::string paused = readUntil(first, "tq-drive: paused");
+    ASSERT_NE(paused.find("tq-drive: paused"), std::string::npos) << paused;
+
+    // The driver makes a runtime folder of its own for every run.
+    const DriveRun second =
+        installed({"--open", path("other.png"), "--key", "INVERT", "--key", "UNDO", "--key", "REDO"}, userEnv(home));
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+
+    first.write("\n");
+    first.closeWriteChannel();
+    const DriveRun r = finished(first, paused);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(path("out.bmp"), expected({"INVERT"}));
+    EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"),
+              (std::vector<std::string>{path("in.png").toStdString(), path("other.png").toStdString()}));
+    EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty());
+}
+
+// Signals that come while the program is ending (a second SIGTERM from a
+// session that ends, an impatient `kill`) are taken by that ending: the
+// program ends as Exit does, however many come, and leaves nothing it
+// made behind (its private temporary folder, its runtime folder, its
+// snapshots).
+TEST_F(DriveUserFolders, SignalsDuringTheExitAreTakenByIt)
+{
+    const fs::path home = t / "home";
+    const fs::path tmp = t / "tmp";
+    fs::create_directories(tmp);
+    QProcessEnvironment env = userEnv(home);
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.string()));
+    QProcess p;
+    startInstalled(p, {"--open", path("in.png"), "--key", "INVERT", "--stay"}, env);
+    const std::string staying = readUntil(p, "tq-drive: staying");
+    ASSERT_NE(staying.find("tq-drive: staying"), std::string::npos) << staying;
+    // Sent through a descriptor of the process, never to a number another
+    // process may have taken once it has ended.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_t(p.processId()), 0));
+    if (process < 0 && errno == ENOSYS) GTEST_SKIP() << "no pidfd_open";
+    ASSERT_GE(process, 0) << std::strerror(errno);
+    // The first ends it; the others come while it ends, until it has.
+    int sent = 0;
+    do {
+        if (::syscall(SYS_pidfd_send_signal, process, SIGTERM, nullptr, 0) == 0) ++sent;
+    } while (!p.waitForFinished(1));
+    ::close(process);
+    const DriveRun r = finished(p, staying);
+    EXPECT_GE(sent, 2);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(namesIn(tmp).empty());
+    EXPECT_TRUE(namesIn(home / ".cache/talvex-quarlend/Temp").empty());
+    EXPECT_EQ(recentIn(home / ".config/talvex-quarlend"), std::vector<std::string>{path("in.png").toStdString()});
 }
 
 // Run as a user the permission bits bind ("nobody" when the tests run as

@@ -28,7 +28,10 @@
 // "tq-drive: peak memory: KB kB". With --stay the driver then writes
 // "tq-drive: staying" to stderr and runs on, as the program does, until
 // the session ends it (SIGTERM or SIGHUP, which end it as the program's
-// Exit does, without questions) instead of closing its window itself.
+// Exit does, without questions) instead of closing its window itself. The
+// step --pause writes "tq-drive: paused" to stderr and waits for a line on
+// standard input before the next step, so a test can run something else
+// (a second copy) in between.
 //
 // Exit status: 0 when every step ran, 1 when a step failed (the message is
 // written to stderr) or, with --carry-on, when any warning or error box was
@@ -198,6 +201,19 @@ StepResult readSnapshots(Drive& d, const Step&)
 
 const Register readSnapshotsFlag({"--read-snapshots", 0, "", {}, readSnapshots});
 
+// Another program (a second copy of this one, say) runs between the steps
+// before and those after: the driver says so and waits for a line on its
+// standard input, or for its end.
+StepResult pause(Drive&, const Step&)
+{
+    std::cerr << "tq-drive: paused" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return {};
+}
+
+const Register pauseFlag({"--pause", 0, "", {}, pause});
+
 struct Options {
     std::string programFolder;
     std::string executableFolder;
@@ -243,6 +259,8 @@ int usage(const std::string& problem)
               << "              clipboard: other programs there read and take what is copied\n"
               << "  --read-snapshots (a step): plain reads of the snapshot files that undo back\n"
               << "              to the opening state would read\n"
+              << "  --pause (a step): \"tq-drive: paused\" to stderr, then wait for a line on\n"
+              << "              standard input (or its end) before the next step\n"
               << "steps, run in the order given:\n";
     std::vector<const StepFlag*> sorted;
     for (const StepFlag& f : stepFlags()) sorted.push_back(&f);
@@ -316,8 +334,10 @@ int run(const Options& o)
     start.folders = platform::programFolders();
     start.runtimeFolder = runtime.path().toStdString();
     mStart shell(start);
-    // As the program does: the session's end ends it as Exit does.
-    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); });
+    // As the program does: the session's end ends it as Exit does, and a
+    // signal that comes once it is ending is taken by that exit.
+    const platform::SessionEndWatch sessionEnd([&shell] { shell.EndSession(); },
+                                               platform::AfterTheWatch::TakenByTheExit);
     const auto& shown = ports.messageBoxes.shown;
     if (!shell.StartApplication()) return fail("start", shown.empty() ? "not started" : shown.back().text);
     Drive d{shell, *shell.main(), ports, o.answer};

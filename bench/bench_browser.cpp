@@ -135,12 +135,14 @@ void BM_Thumbnail(benchmark::State& state)
     const auto quality = static_cast<int16_t>(state.range(0));
     int i = 0;
     for (auto _ : state) {
-        tq::BitsBuffer picture;
-        int16_t depth = 0;
-        if (!tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", picture, depth))
+        const std::optional<tq::browser::ThumbnailSource> source =
+            tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", tq::browser::thumbnailBox(70, 60));
+        if (!source) {
             state.SkipWithError("no decode");
+            break;
+        }
         tq::browser::ThumbnailBitmaps bitmaps;
-        tq::DibRecord thumb = tq::browser::reduceToThumbnail(picture, 70, 60, quality, 0xFFFFFF, bitmaps);
+        tq::DibRecord thumb = tq::browser::reduceToThumbnail(*source, 70, 60, quality, 0xFFFFFF, bitmaps);
         benchmark::DoNotOptimize(thumb.bits.data());
     }
     state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

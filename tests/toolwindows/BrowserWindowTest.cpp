@@ -331,6 +331,45 @@ TEST_F(BrowserTest, FiveHundredPicturesListAtOnceAndFillInOneCellATurn)
     EXPECT_EQ(b.picSlide->y(), -b.V->maximum());
 }
 
+// Each cell is placed once, as it comes, where a layout of the whole panel
+// puts it: after a build the cells, their labels, the panel and the scroll
+// range are as thumb_resize makes them, for either way of showing the
+// labels.
+TEST_F(BrowserTest, CellsPlacedAsTheyComeLieWhereAWholeLayoutPutsThem)
+{
+    const std::string folder = makeFolder("placed", 23);
+    struct Geometry {
+        std::vector<QRect> cells;
+        QSize panel;
+        int range = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    const auto geometry = [&](fToolBrowser& b) {
+        Geometry g;
+        for (size_t i = 0; i < b.optThumb.size(); ++i)
+            for (QWidget* w : {static_cast<QWidget*>(b.optThumb[i]), static_cast<QWidget*>(b.optLabel[i]),
+                               static_cast<QWidget*>(b.optResolution[i])})
+                g.cells.push_back(w->isVisibleTo(&b) ? w->geometry() : QRect());
+        g.panel = b.picSlide->size();
+        g.range = b.V->maximum();
+        return g;
+    };
+    for (const uint8_t names : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(names ? "names shown" : "names hidden");
+        programSettings().ShowFileName = names;
+        fToolBrowser& b = open(folder);
+        b.resize(420, 300);
+        b.tb_ButtonClick(8);
+        runBuild();
+        ASSERT_EQ(cells(), 24);
+        const Geometry built = geometry(b);
+        b.thumb_resize();
+        EXPECT_TRUE(geometry(b) == built);
+        EXPECT_GT(built.range, 0) << "the panel reaches past the pane";
+        browser.reset();
+    }
+}
+
 TEST_F(BrowserTest, CellsShowThumbnailNameAndSizeOrAPlaceholder)
 {
     const std::string folder = root + "/mixed";

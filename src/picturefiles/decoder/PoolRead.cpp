@@ -130,6 +130,10 @@ bool DecoderPool::Pending::Read::dispatch()
         head.budget = budget;
         head.fileBytes = file->size();
         head.fixedProcessorSeconds = uint64_t(fixedTime.count());
+        if (request.fit.any()) {
+            head.fitWidth = request.fit.width;
+            head.fitHeight = request.fit.height;
+        }
         const std::string message = requestMessage(head, request.path, request.ext);
         const int fd = file->descriptor();
         if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
@@ -237,7 +241,7 @@ OpenedPixels DecoderPool::Pending::Read::takeReply(Reply& reply)
     // The decoder is ended (it is ending anyway) while its block is mapped
     // here.
     state.kill(ended);
-    ReadKnown known{budget, 0, told, allowance(), std::nullopt};
+    ReadKnown known{budget, 0, told, allowance(), std::nullopt, request.fit};
     known.room = decodeRoomUnder(ended.launcher ? ended.launcher->addressLimit : UINT64_MAX, ended.readySpace,
                                  budget, file->size());
     // Its time as the system counts it, where its end or its word says its
@@ -262,6 +266,10 @@ OpenedPixels DecoderPool::Pending::Read::takeReply(Reply& reply)
     OpenedPixels opened;
     opened.ok = true;
     opened.pixels = std::move(handed->pixels);
+    if (const std::optional<PictureSize> whole = reducedFrom(head->width, head->height, known)) {
+        opened.reducedFromWidth = int32_t(whole->width);
+        opened.reducedFromHeight = int32_t(whole->height);
+    }
     opened.bitsPerPixel = int16_t(std::clamp(head->bitsPerPixel, 0, kMostBitsPerPixel));
     return opened;
 }

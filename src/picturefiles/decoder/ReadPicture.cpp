@@ -5,6 +5,9 @@
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -46,6 +49,18 @@ ScopedPictureDecoders::ScopedPictureDecoders(DecoderPool& pool) : previous_(plac
 ScopedPictureDecoders::~ScopedPictureDecoders() { placed.store(previous_); }
 
 OpenedPixels readPicture(const PictureRequest& request) { return pictureDecoders().decode(request); }
+
+size_t readsSideBySide()
+{
+    // The processors this process may run on (a user's or a test's taskset
+    // leaves it fewer than the machine has), counted once.
+    static const size_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return ::sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : size_t(1);
+    }();
+    return std::clamp(cores, kLeastReadsSideBySide, kMostReadsSideBySide);
+}
 
 struct PictureReading::Sent {
     DecoderPool& pool;

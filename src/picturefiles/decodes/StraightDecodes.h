@@ -39,8 +39,11 @@ enum class StraightDecode {
 };
 
 // Decodes input (a JPEG or PNG as its reader is handed it) into `into`, a
-// buffer of the picture's size made before; depth receives the bits per
-// pixel FreeImage would have given the picture. file, when given, is the
+// buffer of the picture's size made before (for a JPEG, or of its sides
+// halved, quartered or divided by eight and rounded up: it is then decoded
+// scaled to that size, for a read that asked for a reduced picture); depth
+// receives the bits per pixel FreeImage would have given the picture. file,
+// when given, is the
 // file input's pieces lie in: its pages are let go behind the read.
 StraightDecode decodeJpegStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                   int16_t& depth);

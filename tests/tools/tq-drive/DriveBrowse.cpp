@@ -3,12 +3,15 @@
 // event loop with the program's own timers (not the driver's doubles),
 // until the build has ended: every file its cell and its thumbnail. Writes
 //
-//   tq-drive: browse: N files, D thumbnails, longest stall MS ms, T ticks
+//   tq-drive: browse: N files, D thumbnails, longest stall MS ms, T ticks,
+//             window thread W ms
 //
-// to stderr: D of the N files were decoded (the rest show the cross), and a
-// timer of the window's, every kTickMs, saw the event loop come back T
-// times, the longest between two ticks MS ms (the longest the window stood
-// still). Fails when the build leaves a file without its cell.
+// to stderr (one line): D of the N files were decoded (the rest show the
+// cross); a timer of the window's, every kTickMs, saw the event loop come
+// back T times, the longest between two ticks MS ms (the longest the window
+// stood still); the window's thread took W ms of processor time from the
+// click to the build's end. Fails when the build leaves a file without its
+// cell.
 #include "Drive.h"
 
 #include "platform/QtPorts.h"
@@ -20,6 +23,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +34,13 @@ namespace tq::drive {
 namespace {
 
 constexpr int kTickMs = 10;
+
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 StepResult browse(Drive& d, const Step& s)
 {
@@ -58,16 +70,18 @@ StepResult browse(Drive& d, const Step& s)
         ++ticks;
     });
     tick.start(kTickMs);
+    const double threadBefore = threadMs();
     browser->tb_ButtonClick(8);
     while (!browser->StopFlag()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     tick.stop();
+    const double windowThread = threadMs() - threadBefore;
     longest = std::max(longest, clock.nsecsElapsed() - last);
 
     if (browser->optThumb.size() != size_t(files) + 1) return "the build ended before every file had its cell";
     const auto decoded = std::count_if(browser->optResolution.begin() + 1, browser->optResolution.end(),
                                        [](const QLabel* l) { return !l->text().isEmpty(); });
     std::cerr << "tq-drive: browse: " << files << " files, " << decoded << " thumbnails, longest stall "
-              << double(longest) / 1e6 << " ms, " << ticks << " ticks\n";
+              << double(longest) / 1e6 << " ms, " << ticks << " ticks, window thread " << windowThread << " ms\n";
     return {};
 }
 

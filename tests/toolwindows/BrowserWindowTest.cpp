@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -103,6 +104,26 @@ protected:
     void runBuild() { ports.timers.runAll(); }
 
     int cells() const { return static_cast<int>(browser->optThumb.size()); }
+
+    // Runs the events queued so far and those they queue at once: a
+    // zero-time timer of the event loop's goes off behind them. What a
+    // step set going (a window's activation, a view's layout) has then
+    // happened, or will not.
+    static void runQueuedEvents()
+    {
+        bool behind = false;
+        QTimer::singleShot(0, [&behind] { behind = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&behind] { return behind; }));
+    }
+
+    // Waits until the tree has listed the folders at the root of the file
+    // system (it reads them on a thread of its own).
+    static void waitForTheRootFolders(fToolBrowser& b)
+    {
+        QFileSystemModel* folders = b.fd->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return folders->rowCount(folders->index(QStringLiteral("/"))) > 0; }));
+        runQueuedEvents();
+    }
 
     // The part of a folder's row in sight, to click on. Under a deep
     // temporary folder the row is indented past the tree's right edge, so
@@ -185,13 +206,14 @@ TEST_F(BrowserTest, AClickInTheFolderTreeGivesItTheKeyboard)
     // time.
     tree->expand(a.parent());
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.fd->model()->rowCount(a.parent()) == 2; }, 5000));
-    QTest::qWait(50);
-    const QRect item = rowInSight(tree, a);
-    ASSERT_FALSE(item.isEmpty());
+    // The view lays the new rows out on its own time.
+    QRect item;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(item = rowInSight(tree, a)).isEmpty(); }));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(b.currentFolder(), first);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &b; }, 2000));
-    QTest::qWait(20);
+    // Nothing the click set going takes the keyboard back to the main window.
+    runQueuedEvents();
     EXPECT_EQ(QApplication::activeWindow(), &b);
     EXPECT_TRUE(tree->hasFocus());
 
@@ -212,9 +234,10 @@ TEST_F(BrowserTest, AMissingSavedFolderListsNothing)
     EXPECT_EQ(b.lv->ListCount(), 0);
     EXPECT_EQ(b.lv->View(), BrowserFileList::kIcon);
     EXPECT_EQ(programSettings().BrowserFolder.text(), root + "/gone");
-    // While the tree fills in, it lists nothing of its own accord.
+    // Once the tree has filled in, it has listed nothing of its own accord
+    // (the view makes an item current by itself as the folders arrive).
     b.fd->show();
-    QTest::qWait(150);
+    waitForTheRootFolders(b);
     EXPECT_EQ(b.lv->ListCount(), 0);
     EXPECT_EQ(b.currentFolder(), "");
     EXPECT_EQ(b.fd->SelectedFolder(), "");
@@ -241,9 +264,9 @@ TEST_F(BrowserTest, DeepFoldersScrollSidewaysInTheTree)
     QTreeView* tree = b.fd->view();
     const QModelIndex folder = b.fd->model()->index(QString::fromStdString(deep));
     ASSERT_TRUE(folder.isValid());
-    QTest::qWait(50);
-    // The saved folder is the one shown.
-    EXPECT_EQ(tree->currentIndex(), folder);
+    // The saved folder is the one shown, once the view has laid it out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex() == folder; }));
+    runQueuedEvents();
 
     // The deepest name, after its indentation and icon, lies within the
     // column, and the tree can be scrolled to its end.

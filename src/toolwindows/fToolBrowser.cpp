@@ -672,11 +672,15 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
         return metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size())));
     });
     optLabel[size_t(j)]->setText(QString::fromStdString(name));
-    // Overtaken: shown with cell 0's picture until its read answers.
-    if (read)
+    // Overtaken: shown with cell 0's picture until its read answers, and
+    // saying so.
+    if (read) {
         showThumb(j, path, rowName);
-    else
+    } else {
         Waiting_.push_back({j, path, rowName});
+        optResolution[size_t(j)]->setText(QString::fromUtf8(browser::kReadingCaption));
+        platform::setPlainToolTip(button, QString::fromUtf8(kReadingPictureText));
+    }
     button->show();
     optLabel[size_t(j)]->show();
     optResolution[size_t(j)]->show();

@@ -15,8 +15,9 @@
 // buttons stay usable meanwhile. The files are read side by side, several
 // ahead of the cell shown (ThumbnailReads); a file whose read takes longer
 // than those after it (a decoder that hangs until its limit) gets its cell
-// at its turn, with its name and cell 0's picture, and its thumbnail when
-// the read answers, while the build goes on with the cells after it. A
+// at its turn, with its name, cell 0's picture and "Reading..." for its
+// size, and its thumbnail when the read answers, while the build goes on
+// with the cells after it; the window never waits for a decoder. A
 // thumbnail a limit ended (time, memory) says which in its tooltip, and the
 // status line under the panes says it with the file's name, in the words
 // the open dialog's preview uses. StopFlag ends a build at its next turn:

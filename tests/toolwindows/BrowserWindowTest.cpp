@@ -21,6 +21,8 @@
 #include "core/PictureMemory.h"
 #include "ScopedEnv.h"
 #include "platform/PlainText.h"
+#include "platform/QtPorts.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -393,6 +395,56 @@ TEST_F(BrowserTest, CellsPlacedAsTheyComeLieWhereAWholeLayoutPutsThem)
     }
 }
 
+// On the program's own event loop, a file whose decoder is held up does not
+// hold the window or the cells after it: its cell comes at its turn saying
+// it is still being read, the build goes on with the files after it, a
+// timer of the window's ticks between every two cells made, and the held
+// file's thumbnail comes once its read answers. Judged by the events
+// handled, never by time.
+TEST_F(BrowserTest, AFileHeldUpCostsItsOwnCellAndTheWindowAnswers)
+{
+    tq::testing::HeldDecoders decoders;
+    platform::QtTimers programTimers;
+    const platform::ScopedPorts timers(platform::Ports{.timers = &programTimers});
+    const std::string folder = root + "/heldup";
+    fs::create_directories(folder);
+    const int files = int(readsSideBySide()) + 4;
+    const int held = 2;
+    std::string heldPath;
+    for (int i = 1; i <= files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i == held ? "/p%02d-held.png" : "/p%02d.png", i);
+        if (i == held) heldPath = folder + name;
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + name, "png", tq::testing::makePicture(16, 12)));
+    }
+    fToolBrowser& b = open(folder);
+    int ticks = 0;
+    std::vector<int> cellsAtTick;
+    QTimer window;
+    window.setInterval(0);
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        ++ticks;
+        cellsAtTick.push_back(cells());
+    });
+    window.start();
+    b.tb_ButtonClick(8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cells() == files + 1; }, 60000)) << cells() << " cells";
+    EXPECT_FALSE(b.StopFlag()) << "the build waits for the held file's read";
+    EXPECT_EQ(b.optResolution[held]->text().toStdString(), "Reading...");
+    EXPECT_EQ(b.optThumb[held]->toolTip().toStdString(), "Reading the picture...");
+    for (int i = held + 1; i <= files; ++i) EXPECT_EQ(b.optResolution[size_t(i)]->text(), "16x12x24b") << i;
+
+    tq::testing::letGoHeldDecode(heldPath);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.StopFlag(); }, 60000));
+    window.stop();
+    EXPECT_EQ(b.optResolution[held]->text(), "16x12x24b");
+    EXPECT_TRUE(b.optThumb[held]->toolTip().isEmpty());
+    int unanswered = 0;
+    for (size_t i = 1; i < cellsAtTick.size(); ++i) unanswered += cellsAtTick[i] > cellsAtTick[i - 1] + 1;
+    EXPECT_EQ(unanswered, 0) << "cells made one after another without the window's timer between";
+    EXPECT_GE(ticks, files) << "a tick at least between every two cells";
+}
+
 TEST_F(BrowserTest, CellsShowThumbnailNameAndSizeOrAPlaceholder)
 {
     const std::string folder = root + "/mixed";
@@ -553,8 +605,9 @@ TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
 // A file whose decoder hangs holds up neither the window nor the other
 // thumbnails: the build's turns wait for the reads' words (a watch of
 // their descriptors) rather than in a read, the files after it show their
-// thumbnails while it hangs (its own cell made at its turn, with its name
-// and cell 0's picture), and the Stop button ends the build and the read
+// thumbnails while it hangs (its own cell made at its turn, with its name,
+// cell 0's picture and the word that it is being read), and the Stop
+// button ends the build and the read
 // with its decoder. Opened from the list, its read shows the wait box;
 // cancelled there, it opens nothing and says nothing, and the next file
 // opens.
@@ -578,7 +631,7 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
     while (!ports.timers.pending.empty()) turn();
     ASSERT_EQ(cells(), 4);
     EXPECT_TRUE(b.optLabel[1]->text().startsWith(QStringLiteral("a-hang"))) << "named at its turn";
-    EXPECT_EQ(b.optResolution[1]->text(), QString()) << "its file is still being read";
+    EXPECT_EQ(b.optResolution[1]->text(), QStringLiteral("Reading...")) << "its file is still being read";
     EXPECT_EQ(b.optThumb[1]->icon().cacheKey(), b.optThumb[0]->icon().cacheKey());
     EXPECT_EQ(ports.timers.watching(), 1u) << "the build waits for the read's word";
     EXPECT_FALSE(b.StopFlag());

@@ -376,11 +376,16 @@ OpenedPixels decodeGif(const FormatDecodeCall& call)
         if (const std::optional<PictureSize> claimed = platformPictureSize(bytes))
             if (const std::optional<PictureRefusal> why = pictureSizeRefusal(claimed->width, claimed->height))
                 return refusedPicture(*why);
-        if (!gifStructureSound(bytes)) return refusedPicture();
-        // The check walked the file; the decode reads it again in order.
+        // The common kind is checked and decoded in one pass; any other is
+        // checked, then read by the loader.
+        GifRead read = gifAsTheLoaderReadsIt(call.file, call.make);
+        if (read.verdict == GifRead::Verdict::Decoded)
+            return openedPixels(std::move(read.pixels), int16_t(storedBitsPerPixel(bytes)), {});
+        if (read.verdict == GifRead::Verdict::Unsound ||
+            (read.verdict == GifRead::Verdict::Other && !gifStructureSound(bytes)))
+            return refusedPicture();
+        // The walk let go of what it read; the loader reads it again.
         call.file.forgetAll();
-        if (std::optional<BitsBuffer> pixels = gifAsTheLoaderReadsIt(call.file, call.make))
-            return openedPixels(std::move(pixels), int16_t(storedBitsPerPixel(bytes)), {});
     }
     return decodeThroughPlatformLoader(bytes, call.make);
 }

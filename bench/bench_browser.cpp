@@ -26,8 +26,11 @@
 //                                              decoders served file after
 //                                              file, two read ahead, over 9
 //                                              interleaved rounds
-// Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
-// reduction to the cell reads only the pixels it samples.
+// Those figures were taken when a thumbnail's JPEG was decoded whole; it is
+// now read scaled for its cell (a quarter or an eighth of each side here),
+// most of it the reading of the coded data, and the bilinear reduction
+// reads only the pixels it samples. A thousand photographs of 0.3 to 2 MP
+// against vipsthumbnail and ImageMagick: scripts/compare-thumbnails.
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "picturefiles/formats/SavePicture.h"

@@ -26,8 +26,11 @@
 //                                              decoders served file after
 //                                              file, two read ahead, over 9
 //                                              interleaved rounds
-// Most of a thumbnail is the JPEG decode of the whole picture; the bilinear
-// reduction to the cell reads only the pixels it samples.
+// Those figures were taken when a thumbnail's JPEG was decoded whole; it is
+// now read scaled for its cell (a quarter or an eighth of each side here),
+// most of it the reading of the coded data, and the bilinear reduction
+// reads only the pixels it samples. A thousand photographs of 0.3 to 2 MP
+// against vipsthumbnail and ImageMagick: scripts/compare-thumbnails.
 #include "program/ProgramContext.h"
 #include "program/Settings.h"
 #include "picturefiles/formats/SavePicture.h"
@@ -135,12 +138,14 @@ void BM_Thumbnail(benchmark::State& state)
     const auto quality = static_cast<int16_t>(state.range(0));
     int i = 0;
     for (auto _ : state) {
-        tq::BitsBuffer picture;
-        int16_t depth = 0;
-        if (!tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", picture, depth))
+        const std::optional<tq::browser::ThumbnailSource> source =
+            tq::browser::decodeThumbnailSource(pictures().file(i++ % kFiles), "jpg", tq::browser::thumbnailBox(70, 60));
+        if (!source) {
             state.SkipWithError("no decode");
+            break;
+        }
         tq::browser::ThumbnailBitmaps bitmaps;
-        tq::DibRecord thumb = tq::browser::reduceToThumbnail(picture, 70, 60, quality, 0xFFFFFF, bitmaps);
+        tq::DibRecord thumb = tq::browser::reduceToThumbnail(*source, 70, 60, quality, 0xFFFFFF, bitmaps);
         benchmark::DoNotOptimize(thumb.bits.data());
     }
     state.counters["thumbnails/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

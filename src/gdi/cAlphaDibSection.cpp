@@ -152,7 +152,10 @@ void coverageAverage(const uint8_t* src, int32_t W, int32_t H, int32_t N, uint8_
 {
     const float s = float(double(N) / double(W));
     const size_t accW = size_t(dW) + 1;   // the spare column and row take what spills over the edges
-    std::vector<int32_t> acc(accW * (size_t(dH) + 1) * 4, 0);
+    // Rows for all the picture covers, where a height less than that was
+    // asked for (what lies below it is left out).
+    const int64_t covered = (int64_t(H) * N + W - 1) / W;
+    std::vector<int32_t> acc(accW * (size_t(std::max<int64_t>(dH, covered)) + 1) * 4, 0);
 
     struct Step {
         int32_t cell;     // the first destination column (row)
@@ -227,14 +230,14 @@ void coverageAverage(const uint8_t* src, int32_t W, int32_t H, int32_t N, uint8_
 
 } // namespace
 
-std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWidth) const
+std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWidth, int32_t lNewHeight) const
 {
     const int32_t W = Width();
     const int32_t H = Height();
     const int32_t N = lNewWidth;
     if (W == 0 || N == 0) throw std::domain_error("Division by zero");
     const int64_t area = int64_t(H) * N;
-    const int64_t NH = area / W + (area % W != 0 ? 1 : 0);
+    const int64_t NH = lNewHeight >= 1 ? lNewHeight : area / W + (area % W != 0 ? 1 : 0);
     auto result = std::make_unique<cAlphaDibSection>();
     if (NH > kMaxPictureSide || !result->Create(N, int32_t(NH)))
         throw std::domain_error("The reduced bitmap cannot be made");

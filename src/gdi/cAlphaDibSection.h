@@ -55,11 +55,14 @@ public:
     // bytes are dropped).
     std::unique_ptr<cDIBSection> Resample(int32_t lNewWidth, int32_t lNewHeight = -1) const;
     // The picture reduced to lNewWidth by area averaging, the height
-    // following (rounded up): block averages of the premultiplied colours
-    // when both sides divide evenly, coverage-weighted sums otherwise.
-    // Throws std::domain_error when the new bitmap cannot be made (a width
-    // below 1, no memory) or this one is empty.
-    std::unique_ptr<cAlphaDibSection> AlphaResample(int32_t lNewWidth) const;
+    // following (rounded up), or lNewHeight where one is given (a picture
+    // read reduced, made the height the picture whole gives: rows past the
+    // picture's are left empty, what spills past the last is left out):
+    // block averages of the premultiplied colours when both sides divide
+    // evenly, coverage-weighted sums otherwise. Throws std::domain_error
+    // when the new bitmap cannot be made (a width below 1, no memory) or
+    // this one is empty.
+    std::unique_ptr<cAlphaDibSection> AlphaResample(int32_t lNewWidth, int32_t lNewHeight = -1) const;
 };
 
 } // namespace tq

@@ -48,6 +48,25 @@ std::unique_ptr<cDIBSection> cDIBSection::Resample(int32_t lNewWidth, int32_t lN
     return resampledCopy(*this, 3, lNewWidth, lNewHeight);
 }
 
+std::unique_ptr<cDIBSection> cDIBSection::ResampleFrom(const BitsBuffer& pixels, int32_t lNewWidth,
+                                                      int32_t lNewHeight)
+{
+    const int32_t W = pixels.width();
+    const int32_t H = pixels.height();
+    if (!pixels.allocated() || W < 1 || H < 1 || lNewWidth < 1 || lNewHeight < 1) return nullptr;
+    auto result = std::make_unique<cDIBSection>();
+    if (lNewWidth == W && lNewHeight == H) {
+        result->CreateFromPixels(pixels);
+        return result->Width() > 0 ? std::move(result) : nullptr;
+    }
+    if (!result->Create(lNewWidth, lNewHeight)) return nullptr;
+    // The copy's rows run bottom-up, as every bitmap's here, and the rule
+    // samples them in that order: read so, from the picture's last row up.
+    ResampleBilinear(pixels.row(H - 1), W, H, -int32_t(pixels.stride()), 4, result->DIBSectionBitsPtr(), lNewWidth,
+                     lNewHeight, result->BytesPerScanLine());
+    return result;
+}
+
 std::unique_ptr<cDIBSection> resampledCopy(const DibSection& from, int32_t bytesPerPixel, int32_t lNewWidth,
                                            int32_t lNewHeight)
 {

@@ -41,6 +41,14 @@ public:
     // bitmap cannot be made; throws std::domain_error for the proportional
     // height of a bitmap 0 wide.
     std::unique_ptr<cDIBSection> Resample(int32_t lNewWidth, int32_t lNewHeight = -1) const;
+
+    // What CreateFromPixels and then Resample(lNewWidth, lNewHeight) make,
+    // byte for byte, read straight from the buffer's rows: the thumbnail of
+    // a large picture samples a few of its pixels, and a copy of them all
+    // first would cost more than the sampling. Null for an empty buffer, a
+    // size below 1 or a bitmap that cannot be made.
+    static std::unique_ptr<cDIBSection> ResampleFrom(const BitsBuffer& pixels, int32_t lNewWidth,
+                                                     int32_t lNewHeight);
 };
 
 // Resample of either kind of bitmap, whose pixels take bytesPerPixel bytes

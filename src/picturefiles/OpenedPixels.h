@@ -72,10 +72,19 @@ std::string refusalText(const PictureRefusal& refusal);
 
 // A picture read from a file as a document keeps it: bordered, margin and
 // marker bytes 0, exactly the file's width and height, made straight from
-// the decode.
+// the decode; or, for a read that asked for a reduced picture
+// (PictureRequest::fit), that picture reduced, with the sides it was
+// reduced from.
 struct OpenedPixels {
     bool ok = false;
     BitsBuffer pixels;
+    // The sides of the picture the pixels are a reduction of; 0 x 0: they
+    // are the picture whole.
+    int32_t reducedFromWidth = 0;
+    int32_t reducedFromHeight = 0;
+    // The picture's sides whole.
+    int32_t wholeWidth() const { return reducedFromWidth > 0 ? reducedFromWidth : pixels.width(); }
+    int32_t wholeHeight() const { return reducedFromHeight > 0 ? reducedFromHeight : pixels.height(); }
     // The bits per pixel the file keeps its picture in, as the reader
     // decoded it (before any conversion).
     int16_t bitsPerPixel = 0;

@@ -27,6 +27,9 @@ inline constexpr int kScrollBarWidth = 17;
 inline constexpr int kLabelHeight = 17;
 inline constexpr const char* kEllipsis = "...";
 inline constexpr const char* kFolderUpCaption = "One Level up..";
+// The size label of a cell whose file is still being read (others after it
+// were read first).
+inline constexpr const char* kReadingCaption = "Reading...";
 
 double rowPitch(bool showName, bool showResolution);
 

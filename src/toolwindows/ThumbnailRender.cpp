@@ -43,31 +43,38 @@ bool fitsWhenAlone(const OpenedPixels& opened)
 
 } // namespace
 
-bool thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
-                       int16_t& bitsPerPixel)
+FitBox thumbnailBox(int32_t cellW, int32_t cellH) { return {cellW - kThumbMargin, cellH - kThumbMargin}; }
+
+std::optional<ThumbnailSource> thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt)
 {
-    if (!opened.ok) return false;
-    picture = std::move(opened.pixels);
+    if (!opened.ok) return std::nullopt;
     const int named = thumbnailDepth(lowerExt);
-    bitsPerPixel = named != 0 ? int16_t(named) : opened.bitsPerPixel;
-    return true;
+    ThumbnailSource source;
+    source.wholeWidth = opened.wholeWidth();
+    source.wholeHeight = opened.wholeHeight();
+    source.bitsPerPixel = named != 0 ? int16_t(named) : opened.bitsPerPixel;
+    source.pixels = std::move(opened.pixels);
+    return source;
 }
 
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
-                           int16_t& bitsPerPixel)
+std::optional<ThumbnailSource> decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
+                                                     FitBox box)
 {
     // No reader here draws metafiles: a wmf or emf file is not decoded. A
     // cut-short file is refused as when it is opened, not shown with its
     // missing lines made up.
-    return thumbnailSourceOf(readPicture({path, lowerExt, {}}), lowerExt, picture, bitsPerPixel);
+    PictureRequest request{path, lowerExt, {}};
+    request.fit = box;
+    return thumbnailSourceOf(readPicture(request), lowerExt);
 }
 
 ThumbnailReads::Read ThumbnailReads::readOf(int cell, const std::string& path, const std::string& lowerExt,
-                                            bool alone)
+                                            bool alone) const
 {
     PictureRequest request{path, lowerExt, {}};
+    request.fit = box_;
     // The reads under way are decoded at once.
-    if (!alone) request.budget = pictureMemoryBudget() / kMost;
+    if (!alone) request.budget = pictureMemoryBudget() / most();
     return Read{cell, path, lowerExt, PictureReading(request), alone, false, false, std::nullopt};
 }
 
@@ -86,7 +93,7 @@ bool ThumbnailReads::asked(int cell) const { return find(cell) != reads_.end(); 
 bool ThumbnailReads::ask(int cell, const std::string& path, const std::string& lowerExt)
 {
     if (asked(cell)) return true;
-    if (reads_.size() >= kMost || (!reads_.empty() && reads_.front().alone)) return false;
+    if (reads_.size() >= most() || (!reads_.empty() && reads_.front().alone)) return false;
     reads_.push_back(readOf(cell, path, lowerExt, false));
     return true;
 }
@@ -135,7 +142,7 @@ OpenedPixels ThumbnailReads::take(int cell, const std::string& path, const std::
     if (r == reads_.end()) {
         // Read now with the whole budget: the others let go first.
         drop();
-        return readPicture({path, lowerExt, {}});
+        return readOf(cell, path, lowerExt, true).reading.take();
     }
     // A read with a share, taken here when it has not answered yet, may
     // still be too large for its share: read again alone then.
@@ -144,7 +151,7 @@ OpenedPixels ThumbnailReads::take(int cell, const std::string& path, const std::
         if (!r->wantsAlone) opened = r->reading.take();
         if (!opened || fitsWhenAlone(*opened)) {
             drop();
-            return readPicture({path, lowerExt, {}});
+            return readOf(cell, path, lowerExt, true).reading.take();
         }
         r->answered = true;
         r->answer = std::move(opened);
@@ -167,18 +174,23 @@ void thumbnailSize(int32_t pictureW, int32_t pictureH, int32_t cellW, int32_t ce
     mBitmap::FitSize(pictureW, pictureH, cellW - kThumbMargin, cellH - kThumbMargin, outW, outH);
 }
 
-DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t cellH, int16_t quality,
-                            int32_t background, ThumbnailBitmaps& bitmaps)
+namespace {
+
+// The thumbnail of a picture of wholeW x wholeH from picture, the pixels
+// read of it (the picture itself, or its reduction).
+DibRecord thumbnailOf(const BitsBuffer& picture, int32_t wholeW, int32_t wholeH, int32_t cellW, int32_t cellH,
+                      int16_t quality, int32_t background, ThumbnailBitmaps& bitmaps)
 {
     int32_t w = 1, h = 1;
-    thumbnailSize(picture.width(), picture.height(), cellW, cellH, w, h);
+    thumbnailSize(wholeW, wholeH, cellW, cellH, w, h);
     DibRecord thumb = filled(w, h, background);
     const BitmapSurface box = BitmapSurface::topDown32(thumb.bits.data(), thumb.width, thumb.height);
     if (quality == 0) {
         bitmaps.ThumbAlphaDib.reset();
-        auto dib = std::make_unique<cDIBSection>();
-        dib->CreateFromPixels(picture);
-        bitmaps.ThumbDib = dib->Width() > 0 ? dib->Resample(w, -1) : nullptr;
+        // The bilinear height the picture whole gives, (w x H) \ W, whatever
+        // the size of the pixels read.
+        const int64_t bilinearH = wholeW > 0 ? int64_t(w) * wholeH / wholeW : 0;
+        bitmaps.ThumbDib = bilinearH >= 1 ? cDIBSection::ResampleFrom(picture, w, int32_t(bilinearH)) : nullptr;
         if (bitmaps.ThumbDib) bitmaps.ThumbDib->PaintPicture(box, 0, 0, -1, -1, 0, 0, kRopSrcCopy, -1);
     } else {
         bitmaps.ThumbDib.reset();
@@ -186,10 +198,28 @@ DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t ce
         dib->CreateFromPixels(picture);
         dib->SetAlpha(255);
         bitmaps.ThumbAlphaDib.reset();
-        if (dib->Width() > 0 && dib->hdc()) bitmaps.ThumbAlphaDib = dib->AlphaResample(w);
+        // The height the picture whole gives, (w x H) / W rounded up.
+        const int64_t averagedH = wholeW > 0 ? (int64_t(w) * wholeH + wholeW - 1) / wholeW : 0;
+        if (dib->Width() > 0 && dib->hdc() && averagedH >= 1 && averagedH <= kMaxPictureSide)
+            bitmaps.ThumbAlphaDib = dib->AlphaResample(w, int32_t(averagedH));
         if (bitmaps.ThumbAlphaDib) bitmaps.ThumbAlphaDib->AlphaPaintPicture(box, 0, 0, -1, -1, 0, 0, 255);
     }
     return thumb;
+}
+
+} // namespace
+
+DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t cellH, int16_t quality,
+                            int32_t background, ThumbnailBitmaps& bitmaps)
+{
+    return thumbnailOf(picture, picture.width(), picture.height(), cellW, cellH, quality, background, bitmaps);
+}
+
+DibRecord reduceToThumbnail(const ThumbnailSource& source, int32_t cellW, int32_t cellH, int16_t quality,
+                            int32_t background, ThumbnailBitmaps& bitmaps)
+{
+    return thumbnailOf(source.pixels, source.wholeWidth, source.wholeHeight, cellW, cellH, quality, background,
+                       bitmaps);
 }
 
 DibRecord placeholderThumbnail(int32_t cellW, int32_t cellH, int32_t background)

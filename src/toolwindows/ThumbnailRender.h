@@ -4,17 +4,22 @@
 //
 // Decoding: the file is read by the way in every picture file takes
 // (readPicture), which refuses pictures beyond the program's memory budget
-// and damaged files before decoding, in a decoder process. The depth a thumbnail's
-// size text names is the decoded one, except that "gif", "wmf", "emf" and
-// "dib" (which the platform's picture loader reads) are named 16 bits (8
-// for "gif") whatever the file holds (thumbnailDepth, from the format
-// table).
+// and damaged files before decoding, in a decoder process. The read asks
+// for the picture fitted into the cell less 5 pixels (thumbnailBox), so a
+// format that gives a reduced picture cheaply (a JPEG's scaled decode)
+// gives one no smaller than the thumbnail needs; the size text and the
+// fitting go by the picture's sides whole. The depth a thumbnail's size
+// text names is the decoded one, except that "gif", "wmf", "emf" and "dib"
+// (which the platform's picture loader reads) are named 16 bits (8 for
+// "gif") whatever the file holds (thumbnailDepth, from the format table).
 //
-// Reducing: the picture is fitted into the cell less 5 pixels (never
-// enlarged), then drawn on a box of that size filled with the background:
-// quality 0 shrinks a 24-bit copy bilinearly (cDIBSection), any other
-// quality averages areas of an opaque 32-bit copy and blends the result
-// (cAlphaDibSection), so its partly covered top row shows the background.
+// Reducing: the picture whole is fitted into the cell less 5 pixels (never
+// enlarged), then the pixels read (the picture, or its reduction) are drawn
+// on a box of that size filled with the background: quality 0 shrinks them
+// bilinearly into a 24-bit bitmap (cDIBSection) the height the picture
+// whole gives, any other quality averages areas of an opaque 32-bit copy
+// and blends the result (cAlphaDibSection), so its partly covered top row
+// shows the background.
 #pragma once
 
 #include "core/BitsBuffer.h"
@@ -33,15 +38,27 @@ namespace tq::browser {
 
 inline constexpr int32_t kThumbMargin = 5;   // the thumbnail fits the cell less this
 
-// The picture of the file at path for its thumbnail and the depth its size
-// text names; false when it cannot be decoded (picture and depth untouched).
-bool decodeThumbnailSource(const std::string& path, const std::string& lowerExt, BitsBuffer& picture,
-                           int16_t& bitsPerPixel);
+// The box a cellW x cellH cell's thumbnail is fitted into: the cell less 5.
+FitBox thumbnailBox(int32_t cellW, int32_t cellH);
 
-// The picture and depth of a thumbnail from the read of its file; false
-// when it was not read (picture and depth untouched).
-bool thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt, BitsBuffer& picture,
-                       int16_t& bitsPerPixel);
+// What a thumbnail is made of: the pixels read (the picture whole, or
+// reduced for the cell), the picture's sides whole and the depth its size
+// text names.
+struct ThumbnailSource {
+    BitsBuffer pixels;
+    int32_t wholeWidth = 0;
+    int32_t wholeHeight = 0;
+    int16_t bitsPerPixel = 0;
+};
+
+// The file at path read for a thumbnail of the box given (none: the
+// picture whole); nothing when it cannot be decoded.
+std::optional<ThumbnailSource> decodeThumbnailSource(const std::string& path, const std::string& lowerExt,
+                                                     FitBox box = {});
+
+// A thumbnail's source from the read of its file; nothing when it was not
+// read.
+std::optional<ThumbnailSource> thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt);
 
 // The reads of a build's files, each for one cell of the grid: the file
 // shown and those after it are asked for at once, each decoded by a
@@ -53,11 +70,15 @@ bool thumbnailSourceOf(OpenedPixels opened, const std::string& lowerExt, BitsBuf
 // go then, to be asked again).
 class ThumbnailReads {
 public:
-    // How many reads are under way at most.
-    static constexpr size_t kMost = kMostReadsSideBySide;
+    // How many reads are under way at most: one for each core
+    // (readsSideBySide).
+    static size_t most() { return readsSideBySide(); }
 
+    // The box the files are read for (thumbnailBox): reads asked from now
+    // on ask for their pictures fitted into it.
+    void setBox(FitBox box) { box_ = box; }
     // Asks for the read of cell's file unless it is asked for already,
-    // kMost reads are under way, or one is read alone. True when it is
+    // most() reads are under way, or one is read alone. True when it is
     // under way (asked now or before).
     bool ask(int cell, const std::string& path, const std::string& lowerExt);
     bool asked(int cell) const;
@@ -96,11 +117,12 @@ private:
         std::optional<OpenedPixels> answer;   // taken from the reading at a look
     };
     // A read of path with a share of the budget, or alone with all of it.
-    static Read readOf(int cell, const std::string& path, const std::string& lowerExt, bool alone);
+    Read readOf(int cell, const std::string& path, const std::string& lowerExt, bool alone) const;
     std::deque<Read>::iterator find(int cell);
     std::deque<Read>::const_iterator find(int cell) const;
     // In the order asked.
     std::deque<Read> reads_;
+    FitBox box_;
 };
 
 // The size the picture takes in a cell: FitSize into the cell less 5.
@@ -113,9 +135,12 @@ struct ThumbnailBitmaps {
     std::unique_ptr<cAlphaDibSection> ThumbAlphaDib;
 };
 
-// The thumbnail of picture for a cellW x cellH cell: a top-down 32-bit
-// picture of the fitted size on background (red in the low byte).
+// The thumbnail of a picture for a cellW x cellH cell: a top-down 32-bit
+// picture of the fitted size on background (red in the low byte), of the
+// picture whole or of the source read for it.
 DibRecord reduceToThumbnail(const BitsBuffer& picture, int32_t cellW, int32_t cellH, int16_t quality,
+                            int32_t background, ThumbnailBitmaps& bitmaps);
+DibRecord reduceToThumbnail(const ThumbnailSource& source, int32_t cellW, int32_t cellH, int16_t quality,
                             int32_t background, ThumbnailBitmaps& bitmaps);
 
 // What a file that cannot be decoded shows: a plain frame with a cross, the

@@ -609,6 +609,8 @@ void fToolBrowser::finishThumbs()
 
 void fToolBrowser::askReads(int j, int count)
 {
+    // For the cell's size as it is now: the options may have changed it.
+    Reads_.setBox(browser::thumbnailBox(optThumb[0]->width(), optThumb[0]->height()));
     // The waiting cells first: a read alone lets the others go.
     for (const WaitingCell& w : Waiting_)
         if (!Reads_.ask(w.cell, w.path, lowerExtensionOf(w.path))) return;
@@ -638,8 +640,8 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
         if (!mayWait && !Reads_.answered(w->cell)) continue;
         const WaitingCell cell = *w;
         Waiting_.erase(w);
+        // Its cell has its place already: only its picture and size change.
         showThumb(cell.cell, cell.path, cell.name);
-        thumb_resize();
         scheduleTurn(build, j, count);
         return;
     }
@@ -670,15 +672,19 @@ void fToolBrowser::thumbTurn(uint64_t build, int j, int count, bool mayWait)
         return metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size())));
     });
     optLabel[size_t(j)]->setText(QString::fromStdString(name));
-    // Overtaken: shown with cell 0's picture until its read answers.
-    if (read)
+    // Overtaken: shown with cell 0's picture until its read answers, and
+    // saying so.
+    if (read) {
         showThumb(j, path, rowName);
-    else
+    } else {
         Waiting_.push_back({j, path, rowName});
+        optResolution[size_t(j)]->setText(QString::fromUtf8(browser::kReadingCaption));
+        platform::setPlainToolTip(button, QString::fromUtf8(kReadingPictureText));
+    }
     button->show();
     optLabel[size_t(j)]->show();
     optResolution[size_t(j)]->show();
-    thumb_resize();
+    placeNewCell(j);
     scheduleTurn(build, j + 1, count);
 }
 
@@ -697,7 +703,7 @@ void fToolBrowser::showThumb(int j, const std::string& path, const std::string& 
     platform::setPlainToolTip(button, QString::fromStdString(why));
     if (!why.empty()) setStatus(platform::shownName(name) + QStringLiteral(": ") + QString::fromStdString(why));
     // An undecodable file shows no size: nothing of another file's.
-    const std::string resolution = decoded ? browser::resolutionText(picLoad.width(), picLoad.height(), depth) : "";
+    const std::string resolution = decoded ? browser::resolutionText(picLoadWidth, picLoadHeight, depth) : "";
     optResolution[size_t(j)]->setText(QString::fromStdString(resolution));
 }
 
@@ -726,16 +732,21 @@ void fToolBrowser::endBuild(bool stopped)
 bool fToolBrowser::getThumb(OpenedPixels read, const std::string& extension, int16_t mode, int16_t& bitsPerPixel)
 {
     picLoad.clear();
-    const bool decoded = browser::thumbnailSourceOf(std::move(read), extension, picLoad, bitsPerPixel);
+    std::optional<browser::ThumbnailSource> source = browser::thumbnailSourceOf(std::move(read), extension);
     // The cell size is read from cell 0 every time: the options may have
     // changed it.
     const int32_t cellW = optThumb[0]->width();
     const int32_t cellH = optThumb[0]->height();
     const int32_t background = translateColor(programSettings().ThumbBackColor).value_or(0xFFFFFF);
-    const DibRecord thumb = decoded ? browser::reduceToThumbnail(picLoad, cellW, cellH, mode, background, Thumbs)
-                                    : browser::placeholderThumbnail(cellW, cellH, background);
+    const DibRecord thumb = source ? browser::reduceToThumbnail(*source, cellW, cellH, mode, background, Thumbs)
+                                   : browser::placeholderThumbnail(cellW, cellH, background);
     picThumb = platform::imageFromDib(thumb);
-    return decoded;
+    if (!source) return false;
+    bitsPerPixel = source->bitsPerPixel;
+    picLoadWidth = source->wholeWidth;
+    picLoadHeight = source->wholeHeight;
+    picLoad = std::move(source->pixels);
+    return true;
 }
 
 void fToolBrowser::thumb_resize()
@@ -749,10 +760,6 @@ void fToolBrowser::thumb_resize()
     optResolution[0]->show();
     optLabel[0]->show();
     optLabel[0]->setText(QString::fromUtf8(browser::kFolderUpCaption));
-    // 2, 3. Label heights and pitch.
-    const int lh = s.ShowFileName != 0 ? optLabel[0]->height() : 0;
-    const int rh = s.ShowResolution != 0 ? optResolution[0]->height() : 0;
-    const double pitch = browser::rowPitch(s.ShowFileName != 0, s.ShowResolution != 0);
     // 4.
     const QColor back = qColorOf(s.ThumbBackColor);
     setBackColour(picSlide, back);
@@ -762,29 +769,64 @@ void fToolBrowser::thumb_resize()
     int columns = 1;
     const int n = static_cast<int>(optThumb.size());
     for (int i = 1; i < n; ++i) {
-        QToolButton* b = optThumb[size_t(i)];
-        const int w = b->width();
-        const int h = b->height();
-        columns = browser::gridColumns(paneWidth, w);
-        const browser::CellPlace at = browser::cellPlace(i, columns, w, h, pitch);
-        b->move(at.x, at.y);
-        b->show();
-        QLabel* name = optLabel[size_t(i)];
-        if (s.ShowFileName != 0) {
-            name->setGeometry(at.x, at.y + h, w, name->height());
-            name->show();
-        } else {
-            name->hide();
-        }
-        QLabel* res = optResolution[size_t(i)];
-        if (s.ShowResolution != 0) {
-            const int top = s.ShowFileName != 0 ? name->y() + name->height() : at.y + h;
-            res->setGeometry(at.x, top, w, res->height());
-            res->show();
-        } else {
-            res->hide();
-        }
+        columns = browser::gridColumns(paneWidth, optThumb[size_t(i)]->width());
+        placeCell(i, columns);
     }
+    fitPanel(columns);
+}
+
+void fToolBrowser::placeNewCell(int j)
+{
+    // The build's first cell lays out the panel whole (cell 0, the
+    // background, the labels shown); each later one is placed alone, where
+    // a layout of the whole panel puts it, and the panel follows it: a
+    // build of n cells places n cells, not n (n + 1) / 2.
+    if (j <= 1) {
+        thumb_resize();
+        return;
+    }
+    const int columns = browser::gridColumns(picFrame->width(), optThumb[size_t(j)]->width());
+    placeCell(j, columns);
+    fitPanel(columns);
+}
+
+void fToolBrowser::placeCell(int i, int columns)
+{
+    const Settings& s = programSettings();
+    // 2, 3. Label heights and pitch.
+    const double pitch = browser::rowPitch(s.ShowFileName != 0, s.ShowResolution != 0);
+    QToolButton* b = optThumb[size_t(i)];
+    const int w = b->width();
+    const int h = b->height();
+    const browser::CellPlace at = browser::cellPlace(i, columns, w, h, pitch);
+    b->move(at.x, at.y);
+    b->show();
+    QLabel* name = optLabel[size_t(i)];
+    if (s.ShowFileName != 0) {
+        name->setGeometry(at.x, at.y + h, w, name->height());
+        name->show();
+    } else {
+        name->hide();
+    }
+    QLabel* res = optResolution[size_t(i)];
+    if (s.ShowResolution != 0) {
+        const int top = s.ShowFileName != 0 ? name->y() + name->height() : at.y + h;
+        res->setGeometry(at.x, top, w, res->height());
+        res->show();
+    } else {
+        res->hide();
+    }
+}
+
+void fToolBrowser::fitPanel(int columns)
+{
+    const Settings& s = programSettings();
+    QToolButton* first = optThumb[0];
+    const int lh = s.ShowFileName != 0 ? optLabel[0]->height() : 0;
+    const int rh = s.ShowResolution != 0 ? optResolution[0]->height() : 0;
+    const double pitch = browser::rowPitch(s.ShowFileName != 0, s.ShowResolution != 0);
+    const int paneWidth = picFrame->width();
+    const int n = static_cast<int>(optThumb.size());
     // 6. The panel's height (cell 0 alone keeps the one it has).
     if (n > 1) picSlide->resize(picSlide->width(), browser::panelHeight(n, columns, first->height(), lh, rh, pitch));
     // 7. The scroll range reaches the panel's last row, however long.

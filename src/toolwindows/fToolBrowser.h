@@ -15,8 +15,9 @@
 // buttons stay usable meanwhile. The files are read side by side, several
 // ahead of the cell shown (ThumbnailReads); a file whose read takes longer
 // than those after it (a decoder that hangs until its limit) gets its cell
-// at its turn, with its name and cell 0's picture, and its thumbnail when
-// the read answers, while the build goes on with the cells after it. A
+// at its turn, with its name, cell 0's picture and "Reading..." for its
+// size, and its thumbnail when the read answers, while the build goes on
+// with the cells after it; the window never waits for a decoder. A
 // thumbnail a limit ended (time, memory) says which in its tooltip, and the
 // status line under the panes says it with the file's name, in the words
 // the open dialog's preview uses. StopFlag ends a build at its next turn:
@@ -100,9 +101,12 @@ public:
     // The file-type icons by extension, 32 x 32 and 16 x 16.
     QHash<QString, QPixmap> iLargeFormat;
     QHash<QString, QPixmap> iSmallFormat;
-    // The last decoded picture and the last thumbnail (released at the end
-    // of a build), and the bitmap objects of the last reduction.
+    // The pixels last read (the picture, or its reduction for the cell) with
+    // the sides of the picture whole, and the last thumbnail (released at
+    // the end of a build), and the bitmap objects of the last reduction.
     BitsBuffer picLoad;
+    int32_t picLoadWidth = 0;
+    int32_t picLoadHeight = 0;
     QImage picThumb;
     browser::ThumbnailBitmaps Thumbs;
     // The reads of the files the build shows next and of the cells still
@@ -122,9 +126,13 @@ public:
     void CreateThumbs();
     // Lays the existing cells out and sets the scroll range.
     void thumb_resize();
-    // Takes the read of one file into picLoad and its thumbnail into
-    // picThumb (a placeholder when it cannot be decoded). True when it was
-    // decoded; bitsPerPixel then holds the depth its size text names.
+    // Places the build's newest cell j where thumb_resize would, and fits
+    // the panel and the scroll range to it.
+    void placeNewCell(int j);
+    // Takes the read of one file into picLoad (with its sides whole) and its
+    // thumbnail into picThumb (a placeholder when it cannot be decoded).
+    // True when it was decoded; bitsPerPixel then holds the depth its size
+    // text names.
     bool getThumb(OpenedPixels read, const std::string& extension, int16_t mode, int16_t& bitsPerPixel);
     // What the status line says ("" for nothing), whole.
     const QString& statusText() const { return StatusText_; }
@@ -161,6 +169,11 @@ private:
     void placeProgressBox();
     void makeCell(int j);
     void destroyCells();
+    // Cell i and its labels at their place in a grid of `columns`.
+    void placeCell(int i, int columns);
+    // The panel's size and the scroll bar for the cells there are, in a
+    // grid of `columns`.
+    void fitPanel(int columns);
     void scheduleTurn(uint64_t build, int j, int count, int delayMs = 0);
     // The same turn, run once the reads it waits for may have moved on.
     void turnWhenRead(uint64_t build, int j, int count);

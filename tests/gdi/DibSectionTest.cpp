@@ -1,6 +1,7 @@
 // The two memory bitmaps: their layout, the bilinear and area-averaging
 // reductions, the BMP file they save, the ways they paint out, and the alpha
 // members of the 32-bit one.
+#include "DecodeHere.h"
 #include "picturefiles/PictureFixtures.h"
 #include "core/ByteOrder.h"
 #include "gdi/cAlphaDibSection.h"
@@ -148,6 +149,63 @@ TEST(DibSection, ResampleKeepsProportionsByTruncationAndAlphaResampleRoundsUp)
     EXPECT_THROW(none.Resample(10, -1), std::domain_error);
     cAlphaDibSection empty;
     EXPECT_THROW(empty.AlphaResample(10), std::domain_error);
+}
+
+// The shrink read straight from a bordered buffer's rows is the one made
+// from its 24-bit copy, byte for byte: shrinking, enlarging, the same size,
+// a one-pixel side; and nothing for a size it cannot make.
+TEST(DibSection, ResampleFromTheBufferIsResampleOfItsCopy)
+{
+    const struct {
+        int w, h, newW, newH;
+    } cases[] = {{100, 75, 70, 52}, {100, 75, 13, 61}, {7, 5, 20, 9}, {9, 4, 9, 4}, {1, 6, 4, 3}, {6, 1, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " to " + std::to_string(c.newW) + " x " +
+                     std::to_string(c.newH));
+        const BitsBuffer pixels = pixelsOf(tq::testing::makePicture(c.w, c.h));
+        cDIBSection copy;
+        copy.CreateFromPixels(pixels);
+        const std::unique_ptr<cDIBSection> expected = copy.Resample(c.newW, c.newH);
+        const std::unique_ptr<cDIBSection> read = cDIBSection::ResampleFrom(pixels, c.newW, c.newH);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->Width(), c.newW);
+        ASSERT_EQ(read->Height(), c.newH);
+        EXPECT_EQ(std::memcmp(read->DIBSectionBitsPtr(), expected->DIBSectionBitsPtr(),
+                              size_t(expected->BytesPerScanLine()) * size_t(c.newH)),
+                  0);
+    }
+    const BitsBuffer pixels = pixelsOf(tq::testing::makePicture(4, 3));
+    EXPECT_EQ(cDIBSection::ResampleFrom(pixels, 0, 2), nullptr);
+    EXPECT_EQ(cDIBSection::ResampleFrom(BitsBuffer(), 2, 2), nullptr);
+}
+
+// Area averaging to a height asked for (a reduced read made as high as the
+// picture whole): the height given, the rows it covers as without it, rows
+// past the picture left empty, and what spills past the last left out.
+TEST(DibSection, AlphaResampleToAHeightAskedFor)
+{
+    cAlphaDibSection a;
+    a.CreateFromPicture(tq::testing::makePicture(100, 75));
+    a.SetAlpha(255);
+    const std::unique_ptr<cAlphaDibSection> natural = a.AlphaResample(70);   // 53 high (52.5 up)
+    for (const int h : {53, 54, 52, 40}) {
+        SCOPED_TRACE(h);
+        const std::unique_ptr<cAlphaDibSection> asked = a.AlphaResample(70, h);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_EQ(asked->Height(), h);
+        // Memory rows run from the picture's bottom row up: what is left
+        // out or left empty is at its top.
+        for (int r = 0; r < std::min(h, 53); ++r)
+            EXPECT_EQ(std::memcmp(asked->DIBSectionBitsPtr() + size_t(asked->BytesPerScanLine()) * size_t(r),
+                                  natural->DIBSectionBitsPtr() + size_t(natural->BytesPerScanLine()) * size_t(r),
+                                  size_t(asked->BytesPerScanLine())),
+                      0)
+                << "row " << r;
+        if (h > 53) {
+            EXPECT_EQ(asked->DIBSectionBitsPtr()[size_t(asked->BytesPerScanLine()) * 53 + 3], 0) << "empty";
+        }
+    }
 }
 
 TEST(DibSection, BilinearResamplingRoundsEachStepHalfToEven)

@@ -21,6 +21,8 @@
 #include "core/PictureMemory.h"
 #include "ScopedEnv.h"
 #include "platform/PlainText.h"
+#include "platform/QtPorts.h"
+#include "picturefiles/decoder/ReadPicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -103,6 +106,26 @@ protected:
     void runBuild() { ports.timers.runAll(); }
 
     int cells() const { return static_cast<int>(browser->optThumb.size()); }
+
+    // Runs the events queued so far and those they queue at once: a
+    // zero-time timer of the event loop's goes off behind them. What a
+    // step set going (a window's activation, a view's layout) has then
+    // happened, or will not.
+    static void runQueuedEvents()
+    {
+        bool behind = false;
+        QTimer::singleShot(0, [&behind] { behind = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&behind] { return behind; }));
+    }
+
+    // Waits until the tree has listed the folders at the root of the file
+    // system (it reads them on a thread of its own).
+    static void waitForTheRootFolders(fToolBrowser& b)
+    {
+        QFileSystemModel* folders = b.fd->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return folders->rowCount(folders->index(QStringLiteral("/"))) > 0; }));
+        runQueuedEvents();
+    }
 
     // The part of a folder's row in sight, to click on. Under a deep
     // temporary folder the row is indented past the tree's right edge, so
@@ -185,13 +208,14 @@ TEST_F(BrowserTest, AClickInTheFolderTreeGivesItTheKeyboard)
     // time.
     tree->expand(a.parent());
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.fd->model()->rowCount(a.parent()) == 2; }, 5000));
-    QTest::qWait(50);
-    const QRect item = rowInSight(tree, a);
-    ASSERT_FALSE(item.isEmpty());
+    // The view lays the new rows out on its own time.
+    QRect item;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(item = rowInSight(tree, a)).isEmpty(); }));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(b.currentFolder(), first);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &b; }, 2000));
-    QTest::qWait(20);
+    // Nothing the click set going takes the keyboard back to the main window.
+    runQueuedEvents();
     EXPECT_EQ(QApplication::activeWindow(), &b);
     EXPECT_TRUE(tree->hasFocus());
 
@@ -212,9 +236,10 @@ TEST_F(BrowserTest, AMissingSavedFolderListsNothing)
     EXPECT_EQ(b.lv->ListCount(), 0);
     EXPECT_EQ(b.lv->View(), BrowserFileList::kIcon);
     EXPECT_EQ(programSettings().BrowserFolder.text(), root + "/gone");
-    // While the tree fills in, it lists nothing of its own accord.
+    // Once the tree has filled in, it has listed nothing of its own accord
+    // (the view makes an item current by itself as the folders arrive).
     b.fd->show();
-    QTest::qWait(150);
+    waitForTheRootFolders(b);
     EXPECT_EQ(b.lv->ListCount(), 0);
     EXPECT_EQ(b.currentFolder(), "");
     EXPECT_EQ(b.fd->SelectedFolder(), "");
@@ -241,9 +266,9 @@ TEST_F(BrowserTest, DeepFoldersScrollSidewaysInTheTree)
     QTreeView* tree = b.fd->view();
     const QModelIndex folder = b.fd->model()->index(QString::fromStdString(deep));
     ASSERT_TRUE(folder.isValid());
-    QTest::qWait(50);
-    // The saved folder is the one shown.
-    EXPECT_EQ(tree->currentIndex(), folder);
+    // The saved folder is the one shown, once the view has laid it out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex() == folder; }));
+    runQueuedEvents();
 
     // The deepest name, after its indentation and icon, lies within the
     // column, and the tree can be scrolled to its end.
@@ -329,6 +354,95 @@ TEST_F(BrowserTest, FiveHundredPicturesListAtOnceAndFillInOneCellATurn)
     EXPECT_EQ(b.V->maximum(), b.picSlide->height() - b.picFrame->height());
     b.V->setValue(b.V->maximum());
     EXPECT_EQ(b.picSlide->y(), -b.V->maximum());
+}
+
+// Each cell is placed once, as it comes, where a layout of the whole panel
+// puts it: after a build the cells, their labels, the panel and the scroll
+// range are as thumb_resize makes them, for either way of showing the
+// labels.
+TEST_F(BrowserTest, CellsPlacedAsTheyComeLieWhereAWholeLayoutPutsThem)
+{
+    const std::string folder = makeFolder("placed", 23);
+    struct Geometry {
+        std::vector<QRect> cells;
+        QSize panel;
+        int range = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    const auto geometry = [&](fToolBrowser& b) {
+        Geometry g;
+        for (size_t i = 0; i < b.optThumb.size(); ++i)
+            for (QWidget* w : {static_cast<QWidget*>(b.optThumb[i]), static_cast<QWidget*>(b.optLabel[i]),
+                               static_cast<QWidget*>(b.optResolution[i])})
+                g.cells.push_back(w->isVisibleTo(&b) ? w->geometry() : QRect());
+        g.panel = b.picSlide->size();
+        g.range = b.V->maximum();
+        return g;
+    };
+    for (const uint8_t names : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(names ? "names shown" : "names hidden");
+        programSettings().ShowFileName = names;
+        fToolBrowser& b = open(folder);
+        b.resize(420, 300);
+        b.tb_ButtonClick(8);
+        runBuild();
+        ASSERT_EQ(cells(), 24);
+        const Geometry built = geometry(b);
+        b.thumb_resize();
+        EXPECT_TRUE(geometry(b) == built);
+        EXPECT_GT(built.range, 0) << "the panel reaches past the pane";
+        browser.reset();
+    }
+}
+
+// On the program's own event loop, a file whose decoder is held up does not
+// hold the window or the cells after it: its cell comes at its turn saying
+// it is still being read, the build goes on with the files after it, a
+// timer of the window's ticks between every two cells made, and the held
+// file's thumbnail comes once its read answers. Judged by the events
+// handled, never by time.
+TEST_F(BrowserTest, AFileHeldUpCostsItsOwnCellAndTheWindowAnswers)
+{
+    tq::testing::HeldDecoders decoders;
+    platform::QtTimers programTimers;
+    const platform::ScopedPorts timers(platform::Ports{.timers = &programTimers});
+    const std::string folder = root + "/heldup";
+    fs::create_directories(folder);
+    const int files = int(readsSideBySide()) + 4;
+    const int held = 2;
+    std::string heldPath;
+    for (int i = 1; i <= files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i == held ? "/p%02d-held.png" : "/p%02d.png", i);
+        if (i == held) heldPath = folder + name;
+        ASSERT_TRUE(mBitmap::SaveImageFile(folder + name, "png", tq::testing::makePicture(16, 12)));
+    }
+    fToolBrowser& b = open(folder);
+    int ticks = 0;
+    std::vector<int> cellsAtTick;
+    QTimer window;
+    window.setInterval(0);
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        ++ticks;
+        cellsAtTick.push_back(cells());
+    });
+    window.start();
+    b.tb_ButtonClick(8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cells() == files + 1; }, 60000)) << cells() << " cells";
+    EXPECT_FALSE(b.StopFlag()) << "the build waits for the held file's read";
+    EXPECT_EQ(b.optResolution[held]->text().toStdString(), "Reading...");
+    EXPECT_EQ(b.optThumb[held]->toolTip().toStdString(), "Reading the picture...");
+    for (int i = held + 1; i <= files; ++i) EXPECT_EQ(b.optResolution[size_t(i)]->text(), "16x12x24b") << i;
+
+    tq::testing::letGoHeldDecode(heldPath);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.StopFlag(); }, 60000));
+    window.stop();
+    EXPECT_EQ(b.optResolution[held]->text(), "16x12x24b");
+    EXPECT_TRUE(b.optThumb[held]->toolTip().isEmpty());
+    int unanswered = 0;
+    for (size_t i = 1; i < cellsAtTick.size(); ++i) unanswered += cellsAtTick[i] > cellsAtTick[i - 1] + 1;
+    EXPECT_EQ(unanswered, 0) << "cells made one after another without the window's timer between";
+    EXPECT_GE(ticks, files) << "a tick at least between every two cells";
 }
 
 TEST_F(BrowserTest, CellsShowThumbnailNameAndSizeOrAPlaceholder)
@@ -491,8 +605,9 @@ TEST_F(BrowserTest, ReadsSideBySideShareTheBudget)
 // A file whose decoder hangs holds up neither the window nor the other
 // thumbnails: the build's turns wait for the reads' words (a watch of
 // their descriptors) rather than in a read, the files after it show their
-// thumbnails while it hangs (its own cell made at its turn, with its name
-// and cell 0's picture), and the Stop button ends the build and the read
+// thumbnails while it hangs (its own cell made at its turn, with its name,
+// cell 0's picture and the word that it is being read), and the Stop
+// button ends the build and the read
 // with its decoder. Opened from the list, its read shows the wait box;
 // cancelled there, it opens nothing and says nothing, and the next file
 // opens.
@@ -516,7 +631,7 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
     while (!ports.timers.pending.empty()) turn();
     ASSERT_EQ(cells(), 4);
     EXPECT_TRUE(b.optLabel[1]->text().startsWith(QStringLiteral("a-hang"))) << "named at its turn";
-    EXPECT_EQ(b.optResolution[1]->text(), QString()) << "its file is still being read";
+    EXPECT_EQ(b.optResolution[1]->text(), QStringLiteral("Reading...")) << "its file is still being read";
     EXPECT_EQ(b.optThumb[1]->icon().cacheKey(), b.optThumb[0]->icon().cacheKey());
     EXPECT_EQ(ports.timers.watching(), 1u) << "the build waits for the read's word";
     EXPECT_FALSE(b.StopFlag());

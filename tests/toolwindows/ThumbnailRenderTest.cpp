@@ -17,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -110,18 +116,14 @@ TEST(ThumbnailRender, DecodeRoutesRecordTheirDepths)
         {"cut.gif", "gif", false, 0},
     };
     for (const Case& c : cases) {
-        BitsBuffer out(1, 2);
-        int16_t bpp = 3;
-        EXPECT_EQ(decodeThumbnailSource(dir.path(c.file), c.ext, out, bpp), c.decoded) << c.file;
-        if (c.decoded) {
-            EXPECT_EQ(out.width(), 12);
-            EXPECT_EQ(out.height(), 9);
-            EXPECT_EQ(bpp, c.bpp) << c.file;
-        } else {
-            // A failed decode leaves the picture and the depth alone.
-            EXPECT_EQ(out.width(), 1);
-            EXPECT_EQ(out.height(), 2);
-            EXPECT_EQ(bpp, 3);
+        const std::optional<ThumbnailSource> out = decodeThumbnailSource(dir.path(c.file), c.ext);
+        EXPECT_EQ(out.has_value(), c.decoded) << c.file;
+        if (out) {
+            EXPECT_EQ(out->pixels.width(), 12);
+            EXPECT_EQ(out->pixels.height(), 9);
+            EXPECT_EQ(out->wholeWidth, 12);
+            EXPECT_EQ(out->wholeHeight, 9);
+            EXPECT_EQ(out->bitsPerPixel, c.bpp) << c.file;
         }
     }
 }
@@ -139,9 +141,7 @@ TEST(ThumbnailRender, AFifoIsRefusedWithoutWaiting)
         int decoded = 0;
         for (const char* ext : kExtensions) {
             std::fprintf(stderr, "pipe.%s\n", ext);
-            BitsBuffer out;
-            int16_t bpp = 0;
-            decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext, out, bpp);
+            decoded += decodeThumbnailSource(dir.path(std::string("pipe.") + ext), ext).has_value();
         }
         return decoded;
     });
@@ -233,18 +233,18 @@ TEST(ThumbnailRender, TheFilesAheadAreDecodedWhileTheFirstIsAwaited)
     ScopedPictureDecoders placed(pool);
     // As many as are read side by side, and one more.
     std::vector<std::string> files;
-    for (size_t i = 0; i <= ThumbnailReads::kMost; ++i) {
+    for (size_t i = 0; i <= ThumbnailReads::most(); ++i) {
         files.push_back(dir.path(std::to_string(i) + ".png"));
         ASSERT_TRUE(mBitmap::SaveImageFile(files.back(), "png", solid(2, 2, 1, 2, 3)));
     }
     const size_t atWorkBefore = tq::testing::decodersAtWork().size();
     ThumbnailReads reads;
-    for (size_t i = 0; i < ThumbnailReads::kMost; ++i) EXPECT_TRUE(reads.ask(int(i) + 1, files[i], "png"));
-    EXPECT_FALSE(reads.ask(int(ThumbnailReads::kMost) + 1, files.back(), "png")) << "one too many";
-    EXPECT_EQ(reads.underWay(), ThumbnailReads::kMost);
+    for (size_t i = 0; i < ThumbnailReads::most(); ++i) EXPECT_TRUE(reads.ask(int(i) + 1, files[i], "png"));
+    EXPECT_FALSE(reads.ask(int(ThumbnailReads::most()) + 1, files.back(), "png")) << "one too many";
+    EXPECT_EQ(reads.underWay(), ThumbnailReads::most());
     EXPECT_TRUE(QTest::qWaitFor([&] {
         reads.look();
-        return tq::testing::decodersAtWork().size() == atWorkBefore + ThumbnailReads::kMost;
+        return tq::testing::decodersAtWork().size() == atWorkBefore + ThumbnailReads::most();
     })) << "decoders at work: " << tq::testing::decodersAtWork().size() - atWorkBefore;
     EXPECT_FALSE(reads.answered(1));
 }
@@ -292,7 +292,7 @@ TEST(ThumbnailRender, ReadsAheadShareTheBudget)
     options.decode = "budget-telling";
     DecoderPool pool(options);
     ScopedPictureDecoders placed(pool);
-    constexpr uint64_t kShares = ThumbnailReads::kMost;
+    const uint64_t kShares = ThumbnailReads::most();
     setPictureMemoryBudget(kShares * 1'000'000);
     for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(mBitmap::SaveImageFile(dir.path(name), "png", solid(2, 2, 1, 2, 3)));
 
@@ -301,14 +301,142 @@ TEST(ThumbnailRender, ReadsAheadShareTheBudget)
     ASSERT_TRUE(reads.ask(2, dir.path("b.png"), "png"));
     for (int cell = 1; cell <= 2; ++cell) {
         const std::string path = dir.path(cell == 1 ? "a.png" : "b.png");
-        BitsBuffer thousands;
-        int16_t depth = 0;
-        ASSERT_TRUE(thumbnailSourceOf(reads.take(cell, path, "png"), "png", thousands, depth)) << path;
-        EXPECT_EQ(thousands.width(), 1000) << path;
+        const std::optional<ThumbnailSource> thousands = thumbnailSourceOf(reads.take(cell, path, "png"), "png");
+        ASSERT_TRUE(thousands) << path;
+        EXPECT_EQ(thousands->pixels.width(), 1000) << path;
     }
     // A thumbnail read on its own has the whole budget.
-    BitsBuffer thousands;
-    int16_t depth = 0;
-    ASSERT_TRUE(decodeThumbnailSource(dir.path("a.png"), "png", thousands, depth));
-    EXPECT_EQ(thousands.width(), int(kShares) * 1000);
+    const std::optional<ThumbnailSource> thousands = decodeThumbnailSource(dir.path("a.png"), "png");
+    ASSERT_TRUE(thousands);
+    EXPECT_EQ(thousands->pixels.width(), int(kShares) * 1000);
+}
+
+namespace {
+
+// Pictures a user's folder holds, drawn here: a photograph (a gradient
+// under a vignette, soft shapes, a little grain), the same with a camera's
+// grain (every sample moved by noise of about 7 levels), and a drawing of
+// sharp edges on a flat ground (lines and text-like strokes).
+std::array<uint8_t, 3> photoPixel(int x, int y, int w, int h, int grain)
+{
+    const double u = double(x) / w, v = double(y) / h;
+    const double vignette = 1.0 - 0.6 * ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
+    double c[3] = {(110 + 34 * v) * vignette, (63 + 140 * v + 30 * u) * vignette, (28 + 200 * v) * vignette};
+    // A disc and a hill with smooth edges.
+    const double dx = u - 0.7, dy = v - 0.3;
+    const double disc = std::clamp((0.12 - std::sqrt(dx * dx + dy * dy)) * w / 2.0, 0.0, 1.0);
+    const double hill = std::clamp((v - 0.75 - 0.1 * std::sin(u * 9)) * h / 2.0, 0.0, 1.0);
+    const double discColour[3] = {40, 50, 200}, hillColour[3] = {40, 110, 60};
+    // A hash of the position: the same grain on every run.
+    uint32_t n = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    for (double& s : c) {
+        const size_t k = size_t(&s - c);
+        s = s * (1 - disc) + discColour[k] * disc;
+        s = s * (1 - hill) + hillColour[k] * hill;
+        n = n * 1664525u + 1013904223u;
+        s += double(int((n >> 24) % uint32_t(2 * grain + 1)) - grain);
+    }
+    return {uint8_t(std::clamp(std::lrint(c[0]), 0L, 255L)), uint8_t(std::clamp(std::lrint(c[1]), 0L, 255L)),
+            uint8_t(std::clamp(std::lrint(c[2]), 0L, 255L))};
+}
+
+std::array<uint8_t, 3> drawingPixel(int x, int y, int w, int h)
+{
+    // Strokes a few pixels wide every fortieth of the side, across and down,
+    // and a frame.
+    const int sx = std::max(1, w / 40), sy = std::max(1, h / 40);
+    const bool stroke = x % sx < 3 || (y % sy < 2 && x % (3 * sx) < 2 * sx);
+    const bool frame = x < 8 || y < 8 || x >= w - 8 || y >= h - 8;
+    if (frame) return {20, 20, 160};
+    return stroke ? std::array<uint8_t, 3>{30, 30, 30} : std::array<uint8_t, 3>{235, 240, 245};
+}
+
+// How far two thumbnails of one size differ: the mean difference of blue,
+// green and red over every pixel, and the share of the samples that differ
+// by more than an eighth of the range (a pixel an edge moved into).
+struct Likeness {
+    double meanDifference = 0;
+    double shareFarOff = 0;
+};
+
+Likeness likeness(const DibRecord& a, const DibRecord& b)
+{
+    Likeness l;
+    size_t samples = 0, farOff = 0;
+    for (size_t i = 0; i < a.bits.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int d = std::abs(int(a.bits[i]) - int(b.bits[i]));
+        l.meanDifference += d;
+        farOff += d > 32;
+        ++samples;
+    }
+    l.meanDifference /= double(std::max<size_t>(1, samples));
+    l.shareFarOff = double(farOff) / double(std::max<size_t>(1, samples));
+    return l;
+}
+
+} // namespace
+
+// A JPEG is read for its cell reduced (its scaled decode), and the thumbnail
+// made of that looks as the one made of the whole picture: the same size in
+// the cell, and to the eye the same picture. Over photographs with and
+// without a camera's grain and a drawing of sharp strokes, of the sizes a
+// user's folder holds and turned either way, in a small, the usual and the
+// largest cell, at both qualities: the same size, a mean difference of 4
+// levels at most, and no more than a hundredth of the samples off by more
+// than an eighth of the range (an edge moved by a pixel).
+TEST(ThumbnailRender, AReducedReadMakesTheThumbnailTheWholePictureMakes)
+{
+    ScopedContext context;
+    PictureTempDir dir;
+    struct Picture {
+        const char* name;
+        int w, h;
+        bool photograph;
+        std::function<std::array<uint8_t, 3>(int, int, int, int)> pixel;
+    };
+    const Picture pictures[] = {
+        {"photo", 1600, 1200, true, [](int x, int y, int w, int h) { return photoPixel(x, y, w, h, 2); }},
+        {"grain", 1152, 864, true, [](int x, int y, int w, int h) { return photoPixel(x, y, w, h, 12); }},
+        {"tall", 900, 1601, true, [](int x, int y, int w, int h) { return photoPixel(x, y, w, h, 6); }},
+        {"drawing", 2000, 1500, false, drawingPixel},
+        {"small", 333, 250, true, [](int x, int y, int w, int h) { return photoPixel(x, y, w, h, 6); }},
+    };
+    const std::pair<int, int> cells[] = {{30, 30}, {70, 60}, {300, 300}};
+    for (const Picture& p : pictures) {
+        const std::string path = dir.path(std::string(p.name) + ".jpg");
+        ASSERT_TRUE(mBitmap::SaveImageFile(
+            path, "jpg", tq::testing::pictureOf(p.w, p.h, [&](int x, int y) { return p.pixel(x, y, p.w, p.h); })));
+        const std::optional<ThumbnailSource> whole = decodeThumbnailSource(path, "jpg");
+        ASSERT_TRUE(whole) << p.name;
+        for (const auto& [cw, ch] : cells) {
+            const std::optional<ThumbnailSource> reduced = decodeThumbnailSource(path, "jpg", thumbnailBox(cw, ch));
+            ASSERT_TRUE(reduced) << p.name;
+            EXPECT_EQ(reduced->wholeWidth, p.w);
+            EXPECT_EQ(reduced->wholeHeight, p.h);
+            // Each is read reduced for the small cells.
+            if (cw < 300) {
+                EXPECT_LT(reduced->pixels.width(), p.w) << p.name << " in " << cw;
+            }
+            for (const int16_t quality : {int16_t(0), int16_t(1)}) {
+                SCOPED_TRACE(std::string(p.name) + " in a cell of " + std::to_string(cw) + " x " + std::to_string(ch) +
+                             ", quality " + std::to_string(quality) + ", read at " +
+                             std::to_string(reduced->pixels.width()) + " x " + std::to_string(reduced->pixels.height()));
+                ThumbnailBitmaps bitmaps;
+                const DibRecord fromWhole = reduceToThumbnail(*whole, cw, ch, quality, 0xFFFFFF, bitmaps);
+                const DibRecord fromReduced = reduceToThumbnail(*reduced, cw, ch, quality, 0xFFFFFF, bitmaps);
+                ASSERT_EQ(fromReduced.width, fromWhole.width);
+                ASSERT_EQ(fromReduced.height, fromWhole.height);
+                // A fine drawing shrunk bilinearly from the picture whole
+                // shows the strokes its samples fall on and drops the rest;
+                // from a reduction it shows them all, as the averaging
+                // quality does from either: that one case is not held to
+                // the whole picture's look.
+                if (quality == 0 && !p.photograph) continue;
+                const Likeness l = likeness(fromWhole, fromReduced);
+                EXPECT_LE(l.meanDifference, 4.0);
+                EXPECT_LE(l.shareFarOff, 0.01);
+            }
+        }
+    }
 }

@@ -11,109 +11,6 @@ namespace tq {
 
 namespace {
 
-// Counts the pixels a GIF picture's LZW codes give, as its readers decode
-// them: a code is a colour, an entry of the table (a string of colours) or
-// the entry about to be made (the previous string and its first colour
-// again); each code after the first adds an entry, the code width grows a
-// bit when the table reaches the next power of two, up to 12 bits, and a
-// full table takes no more entries until a clear code empties it. Only the
-// lengths of the strings are kept. The platform's reader fills the pixels
-// the codes do not reach with a colour of its own, so the count must reach
-// the picture's own width x height.
-// A colour past 255 (possible with codes of more than 9 bits) is damage
-// too: the readers keep a pixel in a byte, and one shows such a colour as
-// another (300 as 44), the other refuses the picture.
-//
-// Codes after the picture's last pixel are counted on: the platform's
-// reader decodes every code of the picture's data, drawing nothing past
-// its end, and a code after a full table gives up to 4096 pixels, so two
-// megabytes of such codes held that reader past the whole processor time
-// a picture of two pixels may take. Encoders end the data with the
-// picture; pixels past it may come to no more than the picture's own
-// again (kMostGifPixelsPast at the least, GifChecks.h). A damaged code past
-// the picture ends the count, as the reader that takes the common GIF
-// never reads it.
-class GifPixelCount {
-public:
-    GifPixelCount(int codeSize, uint64_t need)
-        : codeSize_(codeSize), clear_(1u << codeSize), need_(need), most_(need + std::max(need, kMostGifPixelsPast))
-    {
-        restart();
-    }
-
-    // The codes in the next data block; false when they are damaged (a code
-    // the table does not hold yet, before the picture's last pixel), which
-    // the readers each take their own way.
-    bool feed(const uint8_t* p, size_t n)
-    {
-        for (const uint8_t* const end = p + n; p < end && !finished(); ++p) {
-            bits_ |= uint32_t(*p) << held_;
-            held_ += 8;
-            while (held_ >= width_ && !finished()) {
-                const uint32_t code = bits_ & ((1u << width_) - 1);
-                bits_ >>= width_;
-                held_ -= width_;
-                if (take(code)) continue;
-                if (!whole()) return false;
-                ended_ = true;
-            }
-        }
-        return true;
-    }
-    // The end code read, damage past the picture, or more pixels past it
-    // than it may give.
-    bool finished() const { return ended_ || overlong(); }
-    bool whole() const { return count_ >= need_; }
-    bool overlong() const { return count_ > most_; }
-
-private:
-    void restart()
-    {
-        width_ = codeSize_ + 1;
-        next_ = clear_ + 2;
-        previous_ = 0;
-    }
-    bool take(uint32_t code)
-    {
-        // Codes of 1 bit of colour start 2 bits wide with the table already
-        // at 4 entries, a power of two. The platform's reader, like most,
-        // reads the two codes after a clear in 2 bits (giflib widens after
-        // the first); once the second has made an entry, each widens at a
-        // code of its own. A code read after that first entry is taken as
-        // damage.
-        if (codeSize_ == 1 && next_ > clear_ + 2) return false;
-        if (code == clear_) {
-            restart();
-            return true;
-        }
-        if (code == clear_ + 1) {
-            ended_ = true;
-            return true;
-        }
-        if (code < clear_ && code > 255) return false;
-        // The entry the previous code makes: its string and one colour.
-        const bool adds = previous_ > 0 && next_ < kCodes;
-        if (code > next_ || (code == next_ && !adds)) return false;
-        if (adds) {
-            length_[next_] = uint16_t(previous_ + 1);
-            if (++next_ == (1u << width_) && width_ < 12) ++width_;
-        }
-        previous_ = code < clear_ ? 1 : length_[code];
-        count_ += previous_;
-        return true;
-    }
-
-    static constexpr uint32_t kCodes = 4096;
-    const uint32_t codeSize_, clear_;
-    const uint64_t need_, most_;
-    uint32_t width_ = 0, next_ = 0;
-    uint32_t previous_ = 0;   // the length of the previous code's string; 0 after a clear code
-    uint32_t bits_ = 0, held_ = 0;
-    uint64_t count_ = 0;
-    bool ended_ = false;
-    uint16_t length_[kCodes];
-};
-
 // Walks a GIF to the end of its first picture's data (the only picture the
 // reader takes); with countPixels the data's codes must give every pixel
 // of that picture. tableBits receives the size in bits of the colour table
@@ -169,7 +66,7 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = 
             // (giflib, which reads back only the program's own GIFs,
             // refuses them).
             if (codeSize < 1 || codeSize > 11) return false;
-            GifPixelCount count(codeSize, pixels);
+            GifCodes count(codeSize, pixels);
             for (;;) {
                 if (pos >= b.size()) return false;
                 const size_t n = b[pos++];

@@ -14,7 +14,8 @@
 //   decoder -> program    SidesHead                      what its header claims
 //                         (once, before it decodes; none when it refuses first;
 //                         its last word when the request asked for nothing more)
-//   decoder -> program    ReplyHead + [pixels] when decoded
+//   decoder -> program    ReplyHead + [pixels] when decoded (the picture, or
+//                         its reduction for a request's box: ReplyJudge.h)
 //                         (or a refusal, when its processor time is spent)
 //
 // A decoder's refusal is a kind and numbers (PictureRefusal), never a
@@ -89,6 +90,10 @@ struct RequestHead {
     // The processor time every step of the decode may take, fixed (a test's
     // pool); 0: the header's, then what its sides earn (ReadLimits.h).
     uint64_t fixedProcessorSeconds = 0;
+    // The box the picture is to be fitted into (PictureRequest::fit), where
+    // a reduced one will do; 0 x 0: the picture whole.
+    int32_t fitWidth = 0;
+    int32_t fitHeight = 0;
     uint32_t pathBytes = 0;
     uint32_t extBytes = 0;
     // 1: the decoder tells the sides its file's header claims and ends,

@@ -161,9 +161,11 @@
 // ---- Limits ----------------------------------------------------------------
 // Every figure that bounds a decoder, its launcher or a read, in one table:
 // what it bounds, and why that figure. The code and its comments name them;
-// no other source writes one out. One figure lives in the door, since a
-// window sizes its reads by it: kMostReadsSideBySide (ReadPicture.h), the
-// most reads one asker has under way at once (the thumbnail browser's).
+// no other source writes one out. The figures of the reads side by side
+// live in the door, since a window sizes its reads by them
+// (readsSideBySide, ReadPicture.h): a read for each core the program may
+// run on, at least kLeastReadsSideBySide and at most kMostReadsSideBySide
+// under way at once for one asker (the thumbnail browser).
 namespace tq::decoders {
 
 // -- Time --

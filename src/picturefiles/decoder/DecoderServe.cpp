@@ -88,6 +88,7 @@ PictureRequest requestOf(const ReadRequest& read)
     PictureRequest request;
     request.path = read.path;
     request.ext = read.ext;
+    request.fit = {read.head.fitWidth, read.head.fitHeight};
     if (read.head.reader >= 0) {
         mBitmap::ReadRoute route;
         route.reader = mBitmap::Reader(read.head.reader);

@@ -110,6 +110,9 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     bool taken = false;
     decoders::ToldSides told;
     std::optional<Reply> answer;
+    // Its answer's block is sealed against writes: it is the program's at
+    // once. Any other answer is taken once its decoder has ended.
+    bool answerFixed = false;
     bool gone = false;
     // Its time limit passed before its answer came: its decoder was ended,
     // and an answer that came after is not taken (the pool's lock).
@@ -147,8 +150,10 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     // Where the read stands once what came is taken in (the pool's lock
     // held).
     enum class Stand {
-        Waiting,    // for its decoder's next word
-        Answered,   // its answer came, or its decoder ended after taking it
+        Waiting,    // for its decoder's next word, or for its end once it
+                    // answered (but for a block sealed against writes)
+        Answered,   // its answer came and may be taken without waiting, or
+                    // its decoder ended after taking it
         Late,       // its wall-clock limit passed first
         Resend,     // its decoder went before it took the request, or with
                     // its launcher: the file is not at fault
@@ -164,8 +169,12 @@ struct DecoderPool::Pending::Read final : decoders::PoolClock::Timed {
     // (the pool's lock held): then the file is not at fault, and the
     // request goes to another decoder as if it had not been taken.
     bool wentWithItsLauncher() const;
-    // Has changes watch what may move the read on from where it stands: its
-    // decoder's channel, or while it has none what it waits on.
+    // What its decoder's next change shows on: its channel, or once it
+    // has answered, its process's descriptor (readable at its end).
+    int awaited() const;
+    // Has changes watch what may move the read on from where it stands:
+    // what its decoder's next change shows on, or while it has none what it
+    // waits on.
     void watchWhatComes();
     // What a read nobody watched is told when its wall-clock limit passed.
     PictureRefusal notAnswered() const;

@@ -109,6 +109,7 @@ void DecoderPool::Pending::Read::hear()
             said.close();
             said.count = 0;
         }
+        answerFixed = said.count == 1 && sealedAgainstWrites(said.fds[0]);
         answer = std::move(said);
     }
 }
@@ -122,7 +123,14 @@ DecoderPool::Pending::Read::Stand DecoderPool::Pending::Read::stand()
 {
     if (late) return Stand::Late;
     hear();
-    if (answer) return Stand::Answered;
+    // An answer is taken without waiting: once its decoder has ended (it
+    // ends as soon as it has answered, but may take a while to give its
+    // memory back), unless its block is sealed against writes. A window
+    // asks again when the end comes (awaited); past its limit it is taken
+    // anyway, its decoder ended then.
+    if (answer)
+        return answerFixed || readableNow(decoder.handle) || Clock::now() >= deadline ? Stand::Answered
+                                                                                   : Stand::Waiting;
     if (gone) return taken && !wentWithItsLauncher() ? Stand::Answered : Stand::Resend;
     if (Clock::now() >= deadline) return Stand::Late;
     return Stand::Waiting;
@@ -152,6 +160,10 @@ bool DecoderPool::Pending::Read::dispatch()
         head.fileBytes = file->size();
         head.fixedProcessorSeconds = uint64_t(fixedTime.count());
         head.sidesOnly = sidesOnly ? 1 : 0;
+        if (request.fit.any()) {
+            head.fitWidth = request.fit.width;
+            head.fitHeight = request.fit.height;
+        }
         const std::string message = requestMessage(head, request.path, request.ext);
         const int fd = file->descriptor();
         if (!sendMessage(decoder.channel, message.data(), message.size(), &fd, 1)) {
@@ -179,12 +191,14 @@ void DecoderPool::Pending::Read::resend()
     dispatch();
 }
 
+int DecoderPool::Pending::Read::awaited() const { return answer ? decoder.handle : decoder.channel; }
+
 void DecoderPool::Pending::Read::watchWhatComes()
 {
     if (!changes.made()) return;
     State& state = *pool->state_;
     std::lock_guard<std::mutex> hold(state.lock);
-    changes.watch(decoder.channel >= 0 ? std::vector<int>{decoder.channel} : state.supply.channelsToWatch(),
+    changes.watch(decoder.channel >= 0 ? std::vector<int>{awaited()} : state.supply.channelsToWatch(),
                   state.supply.nudge());
 }
 
@@ -232,6 +246,7 @@ std::optional<PictureRefusal> DecoderPool::Pending::Read::awaitReply(Reply& repl
         }
         Stand now;
         Clock::time_point until;
+        int next = -1;
         {
             // Taken under the lock, so that the clock and this read agree
             // whether it came in time: the clock ended its decoder at the
@@ -239,6 +254,7 @@ std::optional<PictureRefusal> DecoderPool::Pending::Read::awaitReply(Reply& repl
             std::lock_guard<std::mutex> hold(state.lock);
             now = stand();
             until = deadline;
+            next = awaited();
             if (now == Stand::Answered || now == Stand::Late) state.clock.untime(this);
             if (now == Stand::Answered && answer) reply = *std::exchange(answer, std::nullopt);
         }
@@ -247,8 +263,9 @@ std::optional<PictureRefusal> DecoderPool::Pending::Read::awaitReply(Reply& repl
         // A decoder past the wall-clock limit is ended with the read.
         case Stand::Late: return notAnswered();
         case Stand::Resend: resend(); break;
-        // Until its next word, or its deadline (which its word may move on).
-        case Stand::Waiting: waitReadable(decoder.channel, until); break;
+        // Until its next word or its end, or its deadline (which its word
+        // may move on).
+        case Stand::Waiting: waitReadable(next, until); break;
         }
     }
 }
@@ -263,7 +280,7 @@ OpenedPixels DecoderPool::Pending::Read::takeReply(Reply& reply)
     // The decoder is ended (it is ending anyway) while its block is mapped
     // here.
     state.kill(ended);
-    ReadKnown known{budget, 0, told, allowance(), std::nullopt};
+    ReadKnown known{budget, 0, told, allowance(), std::nullopt, request.fit};
     known.room = decodeRoomUnder(ended.launcher ? ended.launcher->addressLimit : UINT64_MAX, ended.readySpace,
                                  budget, file->size());
     // Its time as the system counts it, where its end or its word says its
@@ -288,6 +305,10 @@ OpenedPixels DecoderPool::Pending::Read::takeReply(Reply& reply)
     OpenedPixels opened;
     opened.ok = true;
     opened.pixels = std::move(handed->pixels);
+    if (const std::optional<PictureSize> whole = reducedFrom(head->width, head->height, known)) {
+        opened.reducedFromWidth = int32_t(whole->width);
+        opened.reducedFromHeight = int32_t(whole->height);
+    }
     opened.bitsPerPixel = int16_t(std::clamp(head->bitsPerPixel, 0, kMostBitsPerPixel));
     return opened;
 }

@@ -5,6 +5,8 @@
 #include "picturefiles/decoder/DecoderParts.h"
 #include "picturefiles/PictureFile.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -58,13 +60,26 @@ std::vector<std::optional<PictureSize>> readPicturesSides(const std::vector<Pict
     DecoderPool& pool = pictureDecoders();
     std::vector<std::optional<PictureSize>> sides;
     sides.reserve(requests.size());
-    for (size_t first = 0; first < requests.size(); first += kMostReadsSideBySide) {
-        const size_t end = std::min(requests.size(), first + kMostReadsSideBySide);
+    const size_t together = readsSideBySide();
+    for (size_t first = 0; first < requests.size(); first += together) {
+        const size_t end = std::min(requests.size(), first + together);
         std::vector<DecoderPool::Pending> asked;
         for (size_t i = first; i < end; ++i) asked.push_back(pool.sendForSides(requests[i]));
         for (DecoderPool::Pending& pending : asked) sides.push_back(pool.receiveSides(pending));
     }
     return sides;
+}
+
+size_t readsSideBySide()
+{
+    // The processors this process may run on (a user's or a test's taskset
+    // leaves it fewer than the machine has), counted once.
+    static const size_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return ::sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : size_t(1);
+    }();
+    return std::clamp(cores, kLeastReadsSideBySide, kMostReadsSideBySide);
 }
 
 struct PictureReading::Sent {

@@ -42,8 +42,8 @@ OpenedPixels readPicture(const PictureRequest& request);
 // that offers only files whose header is a picture's asks so); nothing
 // when they cannot be told.
 std::optional<PictureSize> readPictureSides(const PictureRequest& request);
-// The same for several requests, read side by side (kMostReadsSideBySide
-// at a time), in their order.
+// The same for several requests, read side by side (readsSideBySide() at
+// a time), in their order.
 std::vector<std::optional<PictureSize>> readPicturesSides(const std::vector<PictureRequest>& requests);
 
 // readPicture in two halves: the read is asked for when this is made and
@@ -78,12 +78,18 @@ private:
     std::unique_ptr<Sent> sent_;
 };
 
-// The most readings one asker has under way side by side: the thumbnail
-// browser's, the file it shows and those it reads ahead. The decoders'
-// pool counts on no more when it sends a read to another decoder
-// (DecoderProcess.h, kMostSendings): with more, a read could be told no
-// decoder can be had when every decoder went at once.
-inline constexpr size_t kMostReadsSideBySide = 4;
+// How many readings one asker has under way side by side (the thumbnail
+// browser's: the file it shows and those it reads ahead): one for each
+// processor the program may run on, so that the reads take every core a
+// decode can use, but at least kLeastReadsSideBySide, so that on a small
+// machine a file whose decoder hangs until its limit is overtaken by those
+// after it while it waits, and at most kMostReadsSideBySide.
+size_t readsSideBySide();
+inline constexpr size_t kLeastReadsSideBySide = 4;
+// The decoders' pool counts on no more when it sends a read to another
+// decoder (DecoderProcess.h, kMostSendings): with more, a read could be told
+// no decoder can be had when every decoder went at once.
+inline constexpr size_t kMostReadsSideBySide = 16;
 
 // The decoders' part of the program's start (program/ProgramStart.h), each
 // called once:

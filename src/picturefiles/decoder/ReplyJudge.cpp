@@ -38,10 +38,28 @@ bool withinToldSides(int64_t w, int64_t h, const ToldSides& told)
     return (w <= tw && h <= th) || (w <= th && h <= tw);
 }
 
+std::optional<PictureSize> reducedFrom(int64_t w, int64_t h, const ReadKnown& known)
+{
+    if (!known.fit.any() || !known.told.sides) return std::nullopt;
+    const PictureSize whole = *known.told.sides;
+    const int by = reductionFor(whole.width, whole.height, known.fit);
+    if (by == 1 || w != reducedSide(whole.width, by) || h != reducedSide(whole.height, by)) return std::nullopt;
+    return whole;
+}
+
+bool reductionAsAsked(int64_t w, int64_t h, const ReadKnown& known)
+{
+    if (!known.fit.any() || !known.told.sides || reducedFrom(w, h, known)) return true;
+    const int64_t tw = known.told.sides->width;
+    const int64_t th = known.told.sides->height;
+    return (w == tw && h == th) || (w == th && h == tw);
+}
+
 bool mayMapBlock(const ReplyHead& answer, int block, const ReadKnown& known, const PictureFile& file)
 {
     return withinRequest(answer.width, answer.height, known.budget) &&
-           withinToldSides(answer.width, answer.height, known.told) && !isTheReadsOwnFile(block, file);
+           withinToldSides(answer.width, answer.height, known.told) && reductionAsAsked(answer.width, answer.height, known) &&
+           !isTheReadsOwnFile(block, file);
 }
 
 namespace {

@@ -33,6 +33,9 @@ struct ReadKnown {
     // had taken, as the system counts it, where the program read that.
     std::chrono::seconds processorTime{0};
     std::optional<std::chrono::milliseconds> taken;
+    // The box the read asked its picture fitted into (a reduced one will
+    // do); none: the picture whole.
+    FitBox fit = {};
 };
 
 // The head of a decoder's answer, when the answer is one: a reply's head,
@@ -51,10 +54,25 @@ bool withinRequest(int64_t w, int64_t h, uint64_t budget);
 // right way up). Any picture, where none were told.
 bool withinToldSides(int64_t w, int64_t h, const ToldSides& told);
 
+// The sides a picture of w x h answered for a read that asked for a
+// reduced one is the reduction of: the sides told, when the picture is
+// exactly those reduced by reductionFor for the read's box. Nothing for a
+// picture taken whole: any other answer, or one where no box was asked or
+// no sides were told (a picture no larger than the sides told is then all
+// that is judged, as for every read).
+std::optional<PictureSize> reducedFrom(int64_t w, int64_t h, const ReadKnown& known);
+
+// Whether a picture of w x h is one the read asked for as far as a
+// reduction goes: for a read that asked for a reduced picture and was told
+// sides, the reduction it asked for (reducedFrom) or the picture whole (a
+// decode that gives none reduced: the sides told, either way round),
+// nothing in between; any picture for any other read.
+bool reductionAsAsked(int64_t w, int64_t h, const ReadKnown& known);
+
 // Whether the block handed over with a picture (an answer that is well
 // formed and ok) may be mapped: a picture the read could have asked for,
-// no larger than the sides told, in a block that is not the read's own
-// file. Anything else is refused before anything of it is mapped: its
+// no larger than the sides told and as asked (reductionAsAsked), in a
+// block that is not the read's own file. Anything else is refused before anything of it is mapped: its
 // block could take the program's memory while it is taken in, or show the
 // file's bytes as pixels.
 bool mayMapBlock(const ReplyHead& answer, int block, const ReadKnown& known, const PictureFile& file);

@@ -186,6 +186,12 @@ bool sealSharedPixels(int fd)
     return ::fcntl(fd, F_ADD_SEALS, kHandOverSeals) == 0;
 }
 
+bool sealedAgainstWrites(int fd)
+{
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & kUnwritableSeals) == kUnwritableSeals;
+}
+
 std::optional<HandedPixels> mapSharedPixels(int fd, int w, int h)
 {
     if (w < 0 || h < 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::nullopt;

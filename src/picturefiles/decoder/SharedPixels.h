@@ -68,6 +68,10 @@ uint64_t mostPixelsFileBytes(uint64_t budget);
 // it cannot be sealed.
 bool sealSharedPixels(int fd);
 
+// Whether the memory file fd is sealed against every write (a small
+// block's seals, sealSharedPixels): no process can change its bytes.
+bool sealedAgainstWrites(int fd);
+
 // A block another process handed over, mapped here.
 struct HandedPixels {
     BitsBuffer pixels;

@@ -23,12 +23,23 @@ namespace tq {
 std::optional<BitsBuffer> loadGifPixels(ByteView file, const PixelsMaker& make);
 
 // The first picture of the GIF in file as the platform's loader decodes it
-// (PictureLoader.h), written a row at a time into a block that make makes,
-// for the common kind (StraightGif.cpp says which): blue, green, red and a
-// marker byte of 0, margin 0. Nothing for any other kind, for a file giflib
-// refuses, or when the memory cannot be had; the block may have been made
-// then. The file's pages are let go behind the read. The file is to have
-// passed the loader's checks (its claimed size, gifStructureSound).
-std::optional<BitsBuffer> gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make);
+// (PictureLoader.h), for the common kind (StraightGif.cpp says which), in
+// one pass over its codes that also makes the check's count
+// (gifStructureSound): written a row at a time into a block that make
+// makes, blue, green, red and a marker byte of 0, margin 0. The file is to
+// have passed the loader's size check (its claimed size).
+struct GifRead {
+    enum class Verdict {
+        Decoded,   // pixels holds the picture
+        Unsound,   // the check refuses the file
+        Sound,     // the check takes it, but not this decode (an index past
+                   // the table, no memory): the loader's matter
+        Other,     // not the common kind, or not walked to its end: the
+                   // check is still to be made
+    };
+    Verdict verdict = Verdict::Other;
+    std::optional<BitsBuffer> pixels;
+};
+GifRead gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make);
 
 } // namespace tq

@@ -331,6 +331,11 @@ bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, i
     return unfilterPixels(stored, prior, out, 0, w, bpp);
 }
 
+bool unfilterPngBytes(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t bytes, int bpp)
+{
+    return unfilterPlain(stored, prior, out, 0, bytes, size_t(bpp));
+}
+
 bool unfilterAndPlacePngRows(const uint8_t* stored, size_t rowBytes, int w, int h, int bpp, uint8_t* placed,
                              size_t placedStride, const uint8_t* table)
 {

@@ -24,6 +24,11 @@ constexpr size_t kRowSlack = 16;
 // not define (out then holds nothing of use).
 bool unfilterPngRow(const uint8_t* stored, const uint8_t* prior, uint8_t* out, int w, int bpp);
 
+// The same for a row of any number of bytes a pixel (1 to 8: the high
+// bytes of a 16-bit PNG's samples, whose filters never mix them with the low
+// bytes), bytes bytes long, one byte at a time.
+bool unfilterPngBytes(const uint8_t* stored, const uint8_t* prior, uint8_t* out, size_t bytes, int bpp);
+
 // Writes w pixels of raw (red, green, blue and, with bpp 4, alpha) to dest
 // as blue, green, red and 0; with a table, each colour sample v becomes
 // table[v] (the display's gamma correction).

@@ -39,8 +39,11 @@ enum class StraightDecode {
 };
 
 // Decodes input (a JPEG or PNG as its reader is handed it) into `into`, a
-// buffer of the picture's size made before; depth receives the bits per
-// pixel FreeImage would have given the picture. file, when given, is the
+// buffer of the picture's size made before (for a JPEG, or of its sides
+// halved, quartered or divided by eight and rounded up: it is then decoded
+// scaled to that size, for a read that asked for a reduced picture); depth
+// receives the bits per pixel FreeImage would have given the picture. file,
+// when given, is the
 // file input's pieces lie in: its pages are let go behind the read.
 StraightDecode decodeJpegStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                   int16_t& depth);
@@ -68,6 +71,13 @@ StraightDecode decodePngByRows(const HandedBytes& input, const PictureFile* file
 // answer, writes every byte of the buffer.
 StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                   int16_t& depth);
+// A 16-bit PNG's image data taken whole (StraightPngWhole.cpp): inflated
+// by the program's own inflate, its rows undone and placed straight into
+// the block; nothing for a stream that goes to the rows (gamma, interlace,
+// or anything the whole decode of an 8-bit PNG leaves to them), which
+// give their own answer.
+std::optional<StraightDecode> decodePng16Whole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                               int16_t& depth);
 // Whether input's header says 16 bits a sample, and the decode of such a
 // PNG, which decodePngStraight takes for it.
 bool png16Bits(const HandedBytes& input);

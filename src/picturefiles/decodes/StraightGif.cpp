@@ -1,144 +1,179 @@
-// The common GIF decoded by giflib a row at a time straight into the block
-// (gifAsTheLoaderReadsIt, GifPicture.h), in place of the platform's loader,
-// which decodes it into a picture of its own that is then copied into the
-// block.
+// The common GIF decoded straight into the block (gifAsTheLoaderReadsIt,
+// GifPicture.h), in place of the platform's loader, which decodes it into a
+// picture of its own that is then copied into the block; in one pass over
+// its codes that also makes the check's count of them (GifCodes,
+// GifChecks.h), so the codes are read once.
 //
 // Taken: a first picture that fills the logical screen, drawn with a
 // colour table (its own or the screen's), its codes starting 3 to 9 bits
-// wide (a wider start giflib refuses; from 2 bits it widens them a code
-// earlier than the loader). The loader draws such a picture's every
+// wide (from 2 bits the loader widens them a code later than most readers,
+// and wider starts are rare). The loader draws such a picture's every
 // pixel in the colour its index names, a transparent one too (the program
 // drops the alpha), and its interlaced rows each come in their own pass,
 // whatever it showed of them before (but for a picture of 3 or 4 rows,
-// whose passes it takes in an order of its own: declined). Pixels coded
-// past the picture it leaves out, as giflib does. An index past the table is the
-// loader's own matter (a colour it makes up): the file is then declined,
-// as it is when giflib refuses anything; the loader decodes it instead.
+// whose passes it takes in an order of its own: left to it). Pixels coded
+// past the picture it leaves out. An index past the table is the loader's
+// own matter (a colour it makes up): the file is then left to it, as it is
+// when the memory cannot be had. Each row's colours come through the
+// table of its indices' colours; an index past the table is found at its
+// colour code, not at each pixel.
 #include "picturefiles/decodes/GifPicture.h"
 
-#include <gif_lib.h>
+#include "core/ByteOrder.h"
+#include "picturefiles/checks/GifChecks.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <cstring>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 namespace tq {
 
 namespace {
 
-// How far behind the read the file's pages are let go: giflib reads in
+// How far behind the read the file's pages are let go: the data is read in
 // order, a sub-block at a time.
 constexpr size_t kKeptBehind = size_t(1) << 20;
 
-struct GifSource {
-    ByteView bytes;
-    const PictureFile* file;
-    size_t at = 0;
-    size_t forgotten = 0;
-};
-
-int readSource(GifFileType* gif, GifByteType* out, int n)
-{
-    auto* in = static_cast<GifSource*>(gif->UserData);
-    const size_t take = std::min(size_t(std::max(n, 0)), in->bytes.size() - in->at);
-    std::copy_n(in->bytes.data() + in->at, take, out);
-    in->at += take;
-    if (in->at >= in->forgotten + 2 * kKeptBehind) {
-        in->forgotten = in->at - kKeptBehind;
-        in->file->forgetBefore(in->bytes.data() + in->forgotten);
-    }
-    return int(take);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
+// The rows of the picture as its codes give them: an interlaced picture's
+// every eighth from the first, every eighth from the fifth, every fourth
+// from the third, then every second from the second; each row with its
+// margin beside it, and the block's first and last margin rows with the
+// first and the last row.
+class GifRows {
+public:
+    GifRows(BitsBuffer& bits, const std::array<uint32_t, 256>& colours, bool interlaced)
+        : bits_(bits), colours_(colours), interlaced_(interlaced), w_(bits.width()), h_(bits.height())
     {
-        int err = 0;
-        DGifCloseFile(gif, &err);
+        std::memset(bits_.data(), 0, size_t(bits_.stride()) * 2);
     }
+
+    void operator()(const uint8_t* indices, size_t n)
+    {
+        while (n > 0 && y_ < h_) {
+            uint32_t* d = reinterpret_cast<uint32_t*>(bits_.row(y_));
+            const size_t take = std::min(n, size_t(w_ - x_));
+            for (size_t i = 0; i < take; ++i) d[size_t(x_) + i] = colours_[indices[i]];
+            x_ += int(take);
+            indices += take;
+            n -= take;
+            if (x_ == w_) nextRow();
+        }
+    }
+
+private:
+    void nextRow()
+    {
+        uint8_t* row = bits_.row(y_);
+        std::memset(row - 8, 0, 8);
+        std::memset(row + 4 * size_t(w_), 0, 8);
+        if (++done_ == h_) std::memset(bits_.row(h_) - 8, 0, size_t(bits_.stride()) * 2);
+        x_ = 0;
+        if (!interlaced_) {
+            ++y_;
+            return;
+        }
+        static constexpr int kFirst[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+        y_ += kStep[pass_];
+        while (y_ >= h_ && ++pass_ < 4) y_ = kFirst[pass_];
+        if (pass_ == 4) y_ = h_;
+    }
+
+    BitsBuffer& bits_;
+    const std::array<uint32_t, 256>& colours_;
+    bool interlaced_;
+    int w_, h_;
+    int x_ = 0, y_ = 0, pass_ = 0, done_ = 0;
 };
-
-// Marks a colour the table does not hold: no pixel of the block has its
-// fourth byte set.
-constexpr uint32_t kPastTable = 0xFF000000u;
-
-// Reads the first picture's descriptor, past the extensions before it;
-// false when giflib refuses, or the file ends first. descriptor receives
-// where in the file the descriptor lies.
-bool readToFirstPicture(GifFileType* gif, size_t& descriptor)
-{
-    for (;;) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) != GIF_OK) return false;
-        descriptor = static_cast<GifSource*>(gif->UserData)->at;
-        if (record == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) == GIF_OK;
-        if (record != EXTENSION_RECORD_TYPE) return false;
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
-        while (block)
-            if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
-    }
-}
 
 } // namespace
 
-std::optional<BitsBuffer> gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make)
+GifRead gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make)
 {
-    GifSource source{file.bytes(), &file};
-    int err = 0;
-    const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, readSource, &err));
-    size_t descriptor = 0;
-    if (!gif || !readToFirstPicture(gif.get(), descriptor)) return std::nullopt;
-    const GifImageDesc& desc = gif->Image;
-    // Codes that start 2 bits wide giflib widens a code earlier than the
-    // loader does (the check lets through the one code they read apart):
-    // the code size follows the descriptor's 9 bytes and its own table.
-    const ByteView bytes = file.bytes();
-    const uint8_t flags = descriptor + 9 <= bytes.size() ? bytes[descriptor + 8] : 0;
-    const size_t codeSizeAt = descriptor + 9 + ((flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0);
-    if (codeSizeAt >= bytes.size() || bytes[codeSizeAt] < 2) return std::nullopt;
-    const int w = gif->SWidth, h = gif->SHeight;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide || desc.Left != 0 || desc.Top != 0 ||
-        desc.Width != w || desc.Height != h || !map)
-        return std::nullopt;
+    using Verdict = GifRead::Verdict;
+    const ByteView b = file.bytes();
+    // The blocks before the picture's data, walked as the check walks them;
+    // anything it would refuse, or any other kind, is left to the check.
+    if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0 || (b[4] != '7' && b[4] != '9') || b[5] != 'a')
+        return {};
+    const int w = getLE16(&b[6]), h = getLE16(&b[8]);
+    const uint8_t screenFlags = b[10];
+    size_t pos = 13;
+    const auto tableBytes = [](uint8_t flags) { return (flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0; };
+    const size_t screenTable = pos;
+    if (b.size() - pos < tableBytes(screenFlags)) return {};
+    pos += tableBytes(screenFlags);
+    for (;;) {
+        if (pos >= b.size()) return {};
+        const uint8_t kind = b[pos++];
+        if (kind == 0x2C) break;
+        if (kind != 0x21 || pos >= b.size()) return {};
+        ++pos;
+        for (;;) {
+            if (pos >= b.size()) return {};
+            const size_t n = b[pos++];
+            if (n == 0) break;
+            if (b.size() - pos < n) return {};
+            pos += n;
+        }
+    }
+    if (b.size() - pos < 9) return {};
+    const uint8_t flags = b[pos + 8];
+    const bool interlaced = (flags & 0x40) != 0;
+    if (getLE16(&b[pos]) != 0 || getLE16(&b[pos + 2]) != 0 || getLE16(&b[pos + 4]) != w ||
+        getLE16(&b[pos + 6]) != h || w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide)
+        return {};
     // The loader takes the rows of an interlaced picture of 3 or 4 rows in
     // an order of its own (after the first, the third before the second).
-    if (desc.Interlace && (h == 3 || h == 4)) return std::nullopt;
-    std::array<uint32_t, 256> colours;
-    colours.fill(kPastTable);
-    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
-        colours[size_t(i)] =
-            uint32_t(map->Colors[i].Blue) | uint32_t(map->Colors[i].Green) << 8 | uint32_t(map->Colors[i].Red) << 16;
+    if (interlaced && (h == 3 || h == 4)) return {};
+    pos += 9;
+    const uint8_t tableFlags = (flags & 0x80) ? flags : screenFlags;
+    if (!(tableFlags & 0x80)) return {};
+    const uint8_t* table = (flags & 0x80) ? &b[pos] : &b[screenTable];
+    if (b.size() - pos < tableBytes(flags)) return {};
+    pos += tableBytes(flags);
+    if (pos >= b.size()) return {};
+    const int codeSize = b[pos++];
+    if (codeSize < 2 || codeSize > 8) return {};
+
+    const uint32_t count = 2u << (tableFlags & 7);
+    std::array<uint32_t, 256> colours{};
+    for (uint32_t i = 0; i < std::min(count, 256u); ++i)
+        colours[i] = uint32_t(table[3 * i + 2]) | uint32_t(table[3 * i + 1]) << 8 | uint32_t(table[3 * i]) << 16;
+    GifRead read;
     BitsBuffer bits;
-    std::vector<GifPixelType> line;
     try {
         bits = make(w, h);
-        line.resize(size_t(w));
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return {};
     } catch (const std::length_error&) {
-        return std::nullopt;
+        return {};
     }
-    bits.clearMargin();
-    // The rows in the order the file holds them: an interlaced picture's
-    // every eighth from the first, every eighth from the fifth, every
-    // fourth from the third, then every second from the second.
-    static constexpr int kFirst[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = desc.Interlace ? kFirst[pass] : 0; y < h; y += desc.Interlace ? kStep[pass] : 1) {
-            if (DGifGetLine(gif.get(), line.data(), w) != GIF_OK) return std::nullopt;
-            uint32_t* d = reinterpret_cast<uint32_t*>(bits.row(y));
-            uint32_t seen = 0;
-            for (int x = 0; x < w; ++x) seen |= d[x] = colours[line[size_t(x)]];
-            if (seen & kPastTable) return std::nullopt;
+    GifRows rows(bits, colours, interlaced);
+    GifCodes codes(codeSize, uint64_t(w) * uint64_t(h));
+    codes.watchColours(count);
+    // The picture's data, its codes decoded and counted as they come; the
+    // file's pages let go behind the read.
+    size_t forgotten = 0;
+    for (;;) {
+        if (pos >= b.size()) return {Verdict::Unsound, {}};
+        const size_t n = b[pos++];
+        if (n == 0) break;
+        if (b.size() - pos < n) return {Verdict::Unsound, {}};
+        if (!codes.finished() && !codes.feed(&b[pos], n, &rows)) return {Verdict::Unsound, {}};
+        if (codes.overlong()) return {Verdict::Unsound, {}};
+        pos += n;
+        if (pos >= forgotten + 2 * kKeptBehind) {
+            forgotten = pos - kKeptBehind;
+            file.forgetBefore(b.data() + forgotten);
         }
-    return bits;
+    }
+    if (!codes.whole()) return {Verdict::Unsound, {}};
+    if (codes.pastColours()) return {Verdict::Sound, {}};
+    read.verdict = Verdict::Decoded;
+    read.pixels = std::move(bits);
+    return read;
 }
 
 } // namespace tq

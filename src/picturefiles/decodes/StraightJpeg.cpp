@@ -105,7 +105,16 @@ StraightDecode decodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& err, BitsBu
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.do_fancy_upsampling = TRUE;
     cinfo.out_color_space = JCS_EXT_BGRX;
-    jpeg_calc_output_dimensions(&cinfo);
+    // The picture whole, or reduced to the block's size where a scaled
+    // decode gives that size (a half, a quarter or an eighth of each side,
+    // rounded up): the library then computes fewer samples of each block of
+    // the coded picture, and an eighth takes only their averages.
+    for (const unsigned by : {1u, 2u, 4u, 8u}) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = by;
+        jpeg_calc_output_dimensions(&cinfo);
+        if (int(cinfo.output_width) == into.width() && int(cinfo.output_height) == into.height()) break;
+    }
     if (int(cinfo.output_width) != into.width() || int(cinfo.output_height) != into.height())
         return StraightDecode::Declined;
     jpeg_start_decompress(&cinfo);

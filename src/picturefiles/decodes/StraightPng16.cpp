@@ -25,6 +25,7 @@
 #include "picturefiles/decodes/StraightPngReader.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tq {
@@ -114,6 +115,9 @@ StraightDecode decodePng16Straight(const HandedBytes& input, const PictureFile* 
                                    int16_t& depth)
 {
     if (!into.allocated()) return StraightDecode::Declined;
+    if (const std::optional<StraightDecode> whole = decodePng16Whole(input, file, into, depth)) return *whole;
+    // The rows read the file again from its start.
+    if (file) file->forgetAll();
     std::vector<uint8_t> line(kWidestPixel * size_t(into.width()));
     PngSource source{&input, file, 0, 0};
     StraightDecode result = StraightDecode::Declined;

@@ -42,16 +42,25 @@ StraightDecode decodePngRows(png_structp png, png_infop info, PngErrors& err, Bi
     if (colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    into.clearMargin();
     // An interlaced picture's passes each add their pixels to rows the
     // earlier ones wrote. The filler of a picture without alpha is already
-    // the mark; alpha is cleared from a row once its last pass is in.
+    // the mark; alpha is cleared from a row once its last pass is in. A
+    // plain picture's margins are cleared beside each row as it is written
+    // (one pass down the block).
     const bool alpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < into.height(); ++y) {
-            png_read_row(png, into.row(y), nullptr);
-            if (alpha && pass == passes - 1) clearMarkers(into.row(y), into.width());
-        }
+    if (passes == 1) {
+        into.writeRows([&](int, uint8_t* row) {
+            png_read_row(png, row, nullptr);
+            if (alpha) clearMarkers(row, into.width());
+        });
+    } else {
+        into.clearMargin();
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < into.height(); ++y) {
+                png_read_row(png, into.row(y), nullptr);
+                if (alpha && pass == passes - 1) clearMarkers(into.row(y), into.width());
+            }
+    }
     png_read_end(png, nullptr);
     depth = colourType == PNG_COLOR_TYPE_RGB ? 24 : 32;
     return StraightDecode::Decoded;

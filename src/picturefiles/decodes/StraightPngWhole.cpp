@@ -49,6 +49,9 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace tq {
 
 using straight::forgetBehind;
@@ -306,11 +309,10 @@ private:
 // undone each row stored whole: No when every chunk was read whole and
 // right, else why not.
 PngWholeLeft inflateFromChunks(const HandedBytes& input, const PictureFile* file, const ImageData& data,
-                               uint8_t* stored, size_t rowBytes, size_t rows, PngRowsBehind& undone)
+                               uint8_t* stored, size_t rowBytes, size_t rows, const std::function<void(size_t)>& told)
 {
     ChunkData chunks(input, file, data);
     const ZlibFeeding feeding{data.lengths, rowBytes, rows, kLibraryPiece};
-    const std::function<void(size_t)> told = [&undone](size_t whole) { undone.storedRows(int(whole)); };
     const bool inflated = zlibInflate(chunks, size_t(data.bytes), feeding, stored, told);
     if (chunks.damaged() || (inflated && !chunks.allRead())) return PngWholeLeft::ForTheFile;
     return inflated ? PngWholeLeft::No : PngWholeLeft::ForTheStream;
@@ -366,7 +368,8 @@ std::optional<StraightDecode> decodeWhole(const HandedBytes& input, const Pictur
     // Each row is unfiltered against the one above, then placed, behind the
     // inflate.
     PngRowsBehind undone(stored, rowBytes, w, h, bpp, into.row(0), stride, corrected ? table.data() : nullptr);
-    why = inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h), undone);
+    why = inflateFromChunks(input, file, *data, stored, rowBytes, size_t(h),
+                            [&undone](size_t whole) { undone.storedRows(int(whole)); });
     if (why != PngWholeLeft::No) {
         undone.abandon();
         return std::nullopt;
@@ -378,7 +381,181 @@ std::optional<StraightDecode> decodeWhole(const HandedBytes& input, const Pictur
     return StraightDecode::Decoded;
 }
 
+// ---- 16 bits a sample ------------------------------------------------------
+//
+// The stored rows of a 16-bit picture take more bytes than the block holds
+// (six a pixel for colour, eight with alpha), so they cannot be inflated
+// into its tail. They are inflated into a room of their whole length in
+// the address space whose every `ring` bytes are the same memory (one
+// shared mapping, mapped again end to end): the inflate writes on as into
+// one long buffer, and the memory it writes, a few hundred kilobytes, stays
+// in the processor's cache. Each row is undone and placed as soon as the
+// inflate tells that the stream reaches back to it no more, on the
+// inflate's thread, so no row is written over before it is placed: the ring
+// holds what the stream may still reach (its window and a row) and what it
+// makes between two tellings, with room to spare.
+
+// Output room for total bytes, made of one ring mapped again and again.
+class MirroredRoom {
+public:
+    MirroredRoom(size_t total, size_t ring)
+    {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        ring = (ring + page - 1) / page * page;
+        // One more turn of the ring than the bytes need: reads a little past
+        // the last row stay inside.
+        const size_t turns = total / ring + 2;
+        mapped_ = turns * ring;
+        void* room = ::mmap(nullptr, mapped_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (room == MAP_FAILED) return;
+        auto* base = static_cast<uint8_t*>(room);
+        bool made = ::mmap(base, ring, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == base;
+        // A shared mapping remapped with no old size maps the same pages
+        // again.
+        for (size_t k = 1; made && k < turns; ++k)
+            made = ::mremap(base, 0, ring, MREMAP_MAYMOVE | MREMAP_FIXED, base + k * ring) == base + k * ring;
+        if (made)
+            base_ = base;
+        else
+            ::munmap(room, mapped_);
+    }
+    ~MirroredRoom()
+    {
+        if (base_) ::munmap(base_, mapped_);
+    }
+    MirroredRoom(const MirroredRoom&) = delete;
+    MirroredRoom& operator=(const MirroredRoom&) = delete;
+
+    // Null when it could not be made.
+    uint8_t* data() const { return base_; }
+
+private:
+    uint8_t* base_ = nullptr;
+    size_t mapped_ = 0;
+};
+
+// Samples a pixel by the PNG colour type (0 grey, 2 colour, 4 grey and
+// alpha, 6 colour and alpha); 0 for none a 16-bit picture has.
+int samplesOf(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 0;
+    }
+}
+
+// The rows of a 16-bit picture undone and placed as the inflate tells them.
+// PNG's filters work byte by byte on the bytes a pixel apart, so a sample's
+// high byte is undone from high bytes alone: a row's high bytes are taken
+// out (the program keeps each sample's high byte), undone as an 8-bit row
+// of as many bytes a pixel as samples, and placed, with the block's margin
+// beside it.
+class Rows16 {
+public:
+    Rows16(const uint8_t* stored, size_t rowBytes, int samples, BitsBuffer& into)
+        : stored_(stored), rowBytes_(rowBytes), samples_(samples), into_(into),
+          bytes_(size_t(samples) * size_t(into.width())), high_(1 + bytes_ + kRowSlack),
+          undone_(2 * (bytes_ + kRowSlack), 0)
+    {
+    }
+
+    // Rows before `rows` undone and placed; false for a filter type PNG
+    // does not define.
+    bool placeUpTo(size_t rows)
+    {
+        for (; placed_ < rows; ++placed_) {
+            const uint8_t* s = stored_ + placed_ * rowBytes_;
+            high_[0] = s[0];
+            for (size_t i = 0; i < bytes_; ++i) high_[1 + i] = s[1 + 2 * i];
+            uint8_t* prior = undone_.data() + (placed_ % 2) * (bytes_ + kRowSlack);
+            uint8_t* out = undone_.data() + ((placed_ + 1) % 2) * (bytes_ + kRowSlack);
+            // Above the first row: zeros, which the first row's buffer holds.
+            if (placed_ == 0) std::memset(prior, 0, bytes_);
+            const bool undone = samples_ >= 3 ? unfilterPngRow(high_.data(), prior, out, into_.width(), samples_)
+                                              : unfilterPngBytes(high_.data(), prior, out, bytes_, samples_);
+            if (!undone) return false;
+            place(int(placed_), out);
+        }
+        return true;
+    }
+
+private:
+    void place(int y, const uint8_t* raw)
+    {
+        const int w = into_.width();
+        uint8_t* row = into_.row(y);
+        if (y == 0) std::memset(into_.data(), 0, size_t(into_.stride()) * 2);
+        std::memset(row - 8, 0, 8);
+        if (samples_ >= 3) {
+            placePngRow(raw, row, w, samples_, nullptr);
+        } else {
+            uint32_t* d = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < w; ++x) d[x] = uint32_t(raw[size_t(x) * size_t(samples_)]) * 0x010101u;
+        }
+        std::memset(row + 4 * size_t(w), 0, 8);
+        if (y == into_.height() - 1) std::memset(into_.row(y + 1) - 8, 0, size_t(into_.stride()) * 2);
+    }
+
+    const uint8_t* stored_;
+    size_t rowBytes_;
+    int samples_;
+    BitsBuffer& into_;
+    size_t bytes_;
+    std::vector<uint8_t> high_;     // a row's filter type and high bytes
+    std::vector<uint8_t> undone_;   // two rows, undone, taking turns
+    size_t placed_ = 0;
+};
+
+std::optional<StraightDecode> decode16Whole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                            int16_t& depth)
+{
+    if (!into.allocated()) return StraightDecode::Declined;
+    PngHeader header;
+    PngSource source{&input, file, 0, 0};
+    if (!withPngReader(source, [&header](png_structp png, png_infop info, PngErrors& err) {
+            return readPngHeader(png, info, err, header);
+        }))
+        return std::nullopt;
+    const int samples = samplesOf(header.colourType);
+    if (header.bitDepth != 16 || samples == 0) return std::nullopt;
+    if (int64_t(header.w) != into.width() || int64_t(header.h) != into.height()) return StraightDecode::Declined;
+    // A gamma to correct works on the whole sample, and an interlaced
+    // picture's passes on rows of their own: the rows take those.
+    if (header.hasGamma || header.interlace != PNG_INTERLACE_NONE) return std::nullopt;
+    if (source.at < kChunkHead) return std::nullopt;
+    const std::optional<ImageData> data = findImageData(input, file, source.at - kChunkHead);
+    if (!data || !cleanEnd(input, data->end)) return std::nullopt;
+    if (file) file->forgetAll();
+
+    const size_t rowBytes = 1 + 2 * size_t(samples) * size_t(into.width());
+    const size_t rows = rowBytes * size_t(into.height());
+    if (data->bytes < 2 || data->bytes > std::max<uint64_t>(rows, kStreamMostBeyondRows)) return std::nullopt;
+    // The stream reaches back 32 KB at most and is told a row behind
+    // every 64 KB it makes or every stored block (64 KB at most): a
+    // megabyte beside four rows leaves room to spare.
+    const MirroredRoom room(rows, 4 * rowBytes + (size_t(1) << 20));
+    if (!room.data()) return std::nullopt;
+    Rows16 placed(room.data(), rowBytes, samples, into);
+    bool undone = true;
+    const PngWholeLeft why = inflateFromChunks(input, file, *data, room.data(), rowBytes, size_t(into.height()),
+                                               [&](size_t whole) { undone = undone && placed.placeUpTo(whole); });
+    if (why != PngWholeLeft::No || !undone || !placed.placeUpTo(size_t(into.height()))) return std::nullopt;
+    const bool colour = (header.colourType & PNG_COLOR_MASK_COLOR) != 0;
+    const bool alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparent;
+    depth = int16_t(alpha ? 64 : colour ? 48 : 16);
+    return StraightDecode::Decoded;
+}
+
 } // namespace
+
+std::optional<StraightDecode> decodePng16Whole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
+                                               int16_t& depth)
+{
+    return decode16Whole(input, file, into, depth);
+}
 
 std::optional<StraightDecode> decodePngWhole(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                              int16_t& depth, PngWholeLeft* left)

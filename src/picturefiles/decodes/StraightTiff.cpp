@@ -168,18 +168,24 @@ StraightDecode decodeTiffStraight(const HandedBytes& input, const PictureFile* f
     if (samples == 0 || TIFFScanlineSize64(tif.get()) != uint64_t(samples) * uint64_t(w))
         return StraightDecode::Declined;
     std::vector<uint8_t> line(size_t(samples) * size_t(w));
-    into.clearMargin();
-    for (int y = 0; y < h; ++y) {
-        if (TIFFReadScanline(tif.get(), line.data(), uint32_t(y), 0) != 1 || source.complained)
-            return StraightDecode::Declined;
+    // The margins are cleared beside each row as it is written: one pass
+    // down the block.
+    bool declined = false;
+    into.writeRows([&](int y, uint8_t* row) {
+        if (declined) return;
+        if (TIFFReadScanline(tif.get(), line.data(), uint32_t(y), 0) != 1 || source.complained) {
+            declined = true;
+            return;
+        }
         const uint8_t* s = line.data();
-        uint32_t* d = reinterpret_cast<uint32_t*>(into.row(y));
+        uint32_t* d = reinterpret_cast<uint32_t*>(row);
         if (samples == 1)
             for (int x = 0; x < w; ++x) d[x] = kind.colours[s[x]];
         else
             for (int x = 0; x < w; ++x, s += samples)
                 d[x] = uint32_t(s[2]) | uint32_t(s[1]) << 8 | uint32_t(s[0]) << 16;
-    }
+    });
+    if (declined) return StraightDecode::Declined;
     depth = int16_t(8 * samples);
     return StraightDecode::Decoded;
 }

@@ -94,6 +94,9 @@ struct FreeImageSteps {
     // A decode straight into the block, made before it starts.
     StraightDecode (*straight)(const HandedBytes& input, const PictureFile* file, BitsBuffer& into,
                                int16_t& depth) = nullptr;
+    // The straight decode gives a reduced picture into a block of the
+    // reduced size (reductionFor the call's box), cheaply.
+    bool reduces = false;
     // A decode here instead of the library's, for the files it takes (true);
     // depth receives the bits per pixel the file keeps.
     bool (*own)(ByteView file, FIBITMAP*& dib, int& depth) = nullptr;
@@ -188,8 +191,12 @@ OpenedPixels decodeThroughFreeImage(const FormatDecodeCall& call, const FreeImag
     // rows are converted, it goes back to the top, and the next picture-sized
     // buffer (a filter's result) reuses its pages, already mapped, instead of
     // fresh ones.
+    // A reduced picture, where the call asks for one and the straight decode
+    // gives it; where that decode declines the file, the library's picture
+    // comes whole, into a block of its own.
+    const int by = steps.reduces && steps.straight ? reductionFor(w, h, call.fit) : 1;
     BitsBuffer room;
-    if (w > 0 && h > 0) room = madeBlock(call.make, int(w), int(h));
+    if (w > 0 && h > 0) room = madeBlock(call.make, int(reducedSide(w, by)), int(reducedSide(h, by)));
     if (room.allocated() && steps.straight) {
         int16_t depth = 0;
         const StraightDecode straight = steps.straight(input, &file, room, depth);
@@ -300,6 +307,7 @@ OpenedPixels decodeJpeg(const FormatDecodeCall& call)
     FreeImageSteps steps;
     steps.frameSize = jpegFrameSize;
     steps.straight = decodeJpegStraight;
+    steps.reduces = true;
     return decodeThroughFreeImage(call, steps);
 }
 
@@ -368,11 +376,16 @@ OpenedPixels decodeGif(const FormatDecodeCall& call)
         if (const std::optional<PictureSize> claimed = platformPictureSize(bytes))
             if (const std::optional<PictureRefusal> why = pictureSizeRefusal(claimed->width, claimed->height))
                 return refusedPicture(*why);
-        if (!gifStructureSound(bytes)) return refusedPicture();
-        // The check walked the file; the decode reads it again in order.
+        // The common kind is checked and decoded in one pass; any other is
+        // checked, then read by the loader.
+        GifRead read = gifAsTheLoaderReadsIt(call.file, call.make);
+        if (read.verdict == GifRead::Verdict::Decoded)
+            return openedPixels(std::move(read.pixels), int16_t(storedBitsPerPixel(bytes)), {});
+        if (read.verdict == GifRead::Verdict::Unsound ||
+            (read.verdict == GifRead::Verdict::Other && !gifStructureSound(bytes)))
+            return refusedPicture();
+        // The walk let go of what it read; the loader reads it again.
         call.file.forgetAll();
-        if (std::optional<BitsBuffer> pixels = gifAsTheLoaderReadsIt(call.file, call.make))
-            return openedPixels(std::move(pixels), int16_t(storedBitsPerPixel(bytes)), {});
     }
     return decodeThroughPlatformLoader(bytes, call.make);
 }

@@ -247,7 +247,7 @@ OpenedPixels decodeByFormats(std::span<const PictureFormat> formats, const Pictu
     const PictureFormat* row = nullptr;
     if (!routeOf(formats, request, route, row)) return refusedPicture();
     const FormatDecode decode = row && row->decode ? row->decode : readerDecode(route.reader);
-    return decode({file, request.ext, route, make, formats});
+    return decode({file, request.ext, route, make, formats, request.fit});
 }
 
 bool mayDecodeThroughPlatformLoader(std::span<const PictureFormat> formats, const PictureRequest& request)

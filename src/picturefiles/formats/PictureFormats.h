@@ -137,6 +137,9 @@ struct FormatDecodeCall {
     mBitmap::ReadRoute route;
     const PixelsMaker& make;
     std::span<const PictureFormat> formats;
+    // The request's box (PictureRequest::fit): a decode that can give a
+    // reduced picture cheaply gives the one reductionFor names for it.
+    FitBox fit = {};
 };
 // A format's decode: the pixels written into a block of call.make's (the
 // picture's sides are the block's) with the bits per pixel the file keeps

@@ -126,5 +126,48 @@ TEST(ReplyJudge, APictureIsNoLargerThanTheSidesTold)
     }
 }
 
+// A read that asked for a picture fitted into a box takes the reduction
+// the rule gives for the sides told, or the picture whole, and nothing in
+// between: a decoder cannot hand a smaller or a stretched picture off as
+// the file's. Told 1600 x 1200, a 65 x 55 box (the picture fitted 65 x 49)
+// reduces by 8 (200 x 150); a 300 x 300 box (300 x 225) by 2 (800 x 600,
+// twice its width and a pixel more); 801 x 601 by 4 in the small box,
+// rounded up (201 x 151).
+TEST(ReplyJudge, AReducedPictureIsTheOneAskedForOrTheWhole)
+{
+    const FitBox thumb{65, 55};
+    const FitBox large{300, 300};
+    const struct {
+        int64_t w, h;
+        ToldSides told;
+        FitBox fit;
+        bool asked;
+        std::optional<int64_t> reducedFromWidth;
+    } cases[] = {
+        {200, 150, told(1600, 1200), thumb, true, 1600},
+        {1600, 1200, told(1600, 1200), thumb, true, std::nullopt},    // whole
+        {1200, 1600, told(1600, 1200), thumb, true, std::nullopt},    // whole, turned
+        {400, 300, told(1600, 1200), thumb, false, std::nullopt},     // a reduction not asked for
+        {100, 75, told(1600, 1200), thumb, false, std::nullopt},      // smaller than asked
+        {200, 151, told(1600, 1200), thumb, false, std::nullopt},     // stretched
+        {150, 200, told(1600, 1200), thumb, false, std::nullopt},     // not a turn of the reduction
+        {800, 600, told(1600, 1200), large, true, 1600},
+        {400, 300, told(1600, 1200), large, false, std::nullopt},     // smaller than asked
+        {201, 151, told(801, 601), thumb, true, 801},
+        {200, 150, told(801, 601), thumb, false, std::nullopt},       // rounded down
+        {40, 30, told(40, 30), thumb, true, std::nullopt},            // fits whole: no reduction
+        {200, 150, told(1600, 1200), FitBox{}, true, std::nullopt},   // no box: as any read
+        {200, 150, kToldNone, thumb, true, std::nullopt},             // no sides told: as any read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " for a box of " +
+                     std::to_string(c.fit.width));
+        ReadKnown known{kBudget, 0, c.told, 7s, std::nullopt, c.fit};
+        EXPECT_EQ(reductionAsAsked(c.w, c.h, known), c.asked);
+        const std::optional<PictureSize> whole = reducedFrom(c.w, c.h, known);
+        EXPECT_EQ(whole ? std::optional<int64_t>(whole->width) : std::nullopt, c.reducedFromWidth);
+    }
+}
+
 } // namespace
 } // namespace tq::decoders

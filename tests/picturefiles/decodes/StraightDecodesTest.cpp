@@ -114,16 +114,17 @@ void appendPngBytes(png_structp png, png_bytep data, size_t n)
 
 // A w x h PNG of kind k written by the PNG library, its samples drawn from
 // seed over the whole 16-bit range (so that their low bytes differ from
-// their high ones and a gamma rounds them apart); empty when the library
-// refuses.
-Bytes png16File(int w, int h, const Png16Kind& k, uint32_t seed)
+// their high ones and a gamma rounds them apart), or over the lowest
+// sampleBits bits; empty when the library refuses.
+Bytes png16File(int w, int h, const Png16Kind& k, uint32_t seed, int sampleBits = 16)
 {
     const int channels = k.colourType == PNG_COLOR_TYPE_GRAY ? 1 : k.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                          : k.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     std::mt19937 rng(seed);
     std::vector<Bytes> rows(size_t(h), Bytes(size_t(2 * channels * w)));
     for (Bytes& row : rows)
-        for (uint8_t& b : row) b = uint8_t(rng());
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(rng() & (i % 2 == 0 ? (1u << (sampleBits - 8)) - 1 : 0xFFu));
     // Every third pixel of the first row is the transparent colour.
     const uint16_t key[3] = {0x1234, 0x5678, 0x9ABC};
     if (k.transparentColour)
@@ -200,6 +201,46 @@ TEST(StraightDecodes, SixteenBitPngsComeOutAsFreeImageLoadsThem)
                             EXPECT_EQ(got, expected);
                         }
                     }
+}
+
+// A 16-bit PNG's stream is inflated whole through room that a few hundred
+// kilobytes of memory take turns holding: on pictures whose rows are many
+// times that, of noise (stored blocks and literals) and of a smooth photo
+// (long matches), every colour type comes out as FreeImage loads it.
+TEST(StraightDecodes, LargeSixteenBitPngsComeOutAsFreeImageLoadsThem)
+{
+    const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                               PNG_COLOR_TYPE_RGB_ALPHA};
+    for (const int colourType : colourTypes) {
+        SCOPED_TRACE(::testing::Message() << "colour type " << colourType);
+        const int w = 1501, h = 700;   // rows of 3 to 12 kB, 2 to 8 MB in all
+        // Noise of 12 bits a sample: literals, few matches, and a stream
+        // smaller than its rows (one larger goes to the rows).
+        const Bytes noise = png16File(w, h, Png16Kind{colourType, false, 0, false, false}, 99, 12);
+        ASSERT_FALSE(noise.empty());
+        const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
+        FIBITMAP* smooth8 = photo(w, h, colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colour ? 3 : 1);
+        FIBITMAP* smooth16 = FreeImage_ConvertToType(smooth8, colourType == PNG_COLOR_TYPE_RGB_ALPHA ? FIT_RGBA16
+                                                              : colour                               ? FIT_RGB16
+                                                                                                     : FIT_UINT16);
+        FreeImage_Unload(smooth8);
+        ASSERT_NE(smooth16, nullptr);
+        const Bytes smooth = savedByFreeImage(smooth16, FIF_PNG);
+        for (const Bytes* bytes : {&noise, &smooth}) {
+            if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && bytes == &smooth) continue;   // no such FreeImage type
+            SCOPED_TRACE(bytes == &noise ? "noise" : "smooth");
+            int expectedDepth = 0;
+            const BitsBuffer expected = freeImageLoadOf(*bytes, FIF_PNG, 0, expectedDepth);
+            ASSERT_TRUE(expected.allocated());
+            BitsBuffer got(w, h);
+            got.fill(0x5A);
+            int16_t depth = 0;
+            ASSERT_EQ(decodePngStraight(HandedBytes::whole(ByteView(*bytes)), nullptr, got, depth),
+                      StraightDecode::Decoded);
+            EXPECT_EQ(depth, expectedDepth);
+            EXPECT_TRUE(got == expected);
+        }
+    }
 }
 
 // A 16-bit PNG whose data is damaged or cut short is refused, as FreeImage

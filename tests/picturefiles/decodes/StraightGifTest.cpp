@@ -165,10 +165,10 @@ TEST(StraightGif, EveryKindComesOutAsThePlatformLoaderDecodesIt)
         EXPECT_EQ(got.bitsPerPixel, loader.bitsPerPixel);
         EXPECT_EQ(got.pixels, loader.pixels);
 
-        // giflib's rows took the kinds they take, and only them.
+        // The one pass took the kinds it takes, and only them.
         const std::optional<PictureFile> file = PictureFile::open(path);
         ASSERT_TRUE(file.has_value());
-        EXPECT_EQ(gifAsTheLoaderReadsIt(*file, heapPixels).has_value(), kind.straight);
+        EXPECT_EQ(gifAsTheLoaderReadsIt(*file, heapPixels).pixels.has_value(), kind.straight);
     }
 }
 

@@ -407,6 +407,8 @@ TEST_F(Stamps, HeaderChecksByKind)
     const std::string bmp = saved("bmp", "BMP"), gif = saved("gif", "GIF"), ico = saved("ico", "ICO");
     ASSERT_GT(ico.size(), 22u);
     std::string cursor = ico, farIcon = ico;
+    std::string noImage(18, '\0');   // an icon header that names no image
+    noImage[2] = 1;
     cursor[2] = 2;
     farIcon[21] = char(0x7F);   // its picture's start far past the end
     struct Case {
@@ -422,7 +424,7 @@ TEST_F(Stamps, HeaderChecksByKind)
         {"e.gif", "GIF87a", false},
         {"f.ico", ico, true},
         {"g.ico", cursor, false},
-        {"h.ico", std::string("\0\0\1\0\0\0", 6) + std::string(12, '\0'), false},   // no image
+        {"h.ico", noImage, false},
         {"i.ico", farIcon, false},
         {"j.gif", bmp, true},   // read by its content
         {"k.gif", "not a picture at all", false},

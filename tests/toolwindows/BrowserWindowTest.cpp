@@ -323,10 +323,11 @@ TEST_F(BrowserTest, FiveHundredPicturesListAtOnceAndFillInOneCellATurn)
         EXPECT_EQ(cells(), j + 1);
         EXPECT_EQ(b.cFilterProgress->value(), j);
         EXPECT_TRUE(b.optThumb[size_t(j)]->isVisibleTo(&b));
-        // Its thumbnail, or none yet where the files after it were read
-        // first: it comes at a later turn.
+        // Its thumbnail, or "Reading..." where the files after it were
+        // read first: it comes at a later turn.
         const QString size = b.optResolution[size_t(j)]->text();
-        EXPECT_TRUE(size == QStringLiteral("16x12x24b") || size.isEmpty()) << size.toStdString();
+        EXPECT_TRUE(size == QStringLiteral("16x12x24b") || size == QStringLiteral("Reading..."))
+            << size.toStdString();
         // Between two files the window answers: the grid follows a resize.
         b.resize(b.width() + 10, b.height());
     }

@@ -697,12 +697,19 @@ TEST(DecoderProcess, ASlowDecodeOfASoundPictureIsRead)
     ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", pictureOf(3000, 2000, [](int, int) {
         return std::array<uint8_t, 3>{20, 140, 200};
     })));
-    for (const std::string& file : {f.path("sleeps"), large}) {
-        SCOPED_TRACE(file);
-        DecoderPool pool(misbehavingOptions(kShortProcessorTime, kShortLimit));
-        const OpenedPixels o = pool.decode(watched(file));
+    // Both read at once, each by a caller of its own: they sleep side by
+    // side.
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime, kShortLimit));
+    const std::string files[] = {f.path("sleeps"), large};
+    OpenedPixels read[2];
+    std::thread other([&] { read[1] = pool.decode(watched(files[1])); });
+    read[0] = pool.decode(watched(files[0]));
+    other.join();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        const OpenedPixels& o = read[i];
         ASSERT_TRUE(o.ok) << o.errorText;
-        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), file == large ? 140 : 120);
+        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), files[i] == large ? 140 : 120);
     }
     // The program's own pool, by the pixels, as a thumbnail reads it.
     const OpenedPixels o = readPicture({large, "png", {}});

@@ -4,17 +4,26 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace tq::testing {
 
-// The file's bytes; none when it cannot be read.
+// The file's bytes; none when it cannot be read. Read a block at a time:
+// a byte at a time, a snapshot of some megabytes costs seconds under the
+// sanitizers.
 inline std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    constexpr size_t kBlock = size_t(1) << 16;
+    while (in) {
+        const size_t had = bytes.size();
+        bytes.resize(had + kBlock);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), std::streamsize(kBlock));
+        bytes.resize(had + size_t(in.gcount()));
+    }
+    return bytes;
 }
 
 // Replaces the file's contents by bytes.

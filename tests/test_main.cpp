@@ -4,19 +4,32 @@
 // there (undo snapshots, settings) never lands beside the executable; the
 // same for the user's data, configuration and runtime folders.
 #include "TempFolder.h"
+#include "picturefiles/decoder/DecoderParts.h"
+#include "picturefiles/decoder/ReadPicture.h"
 #include "program/ProgramContext.h"
 #include "platform/Folders.h"
-#include "program/ProgramStart.h"
+#include "platform/PoolThreads.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    // As the program starts: its threads kept, and the picture decoders'
-    // launcher started (or this process run as one).
-    tq::startProgram(argc, argv);
+    // As the program starts (program/ProgramStart.h): this process run as a
+    // launcher of picture decoders when it was started as one, and its
+    // threads kept; but the program's own launcher is started when a test
+    // first reads through the program's decoders (pictureDecoders), not as
+    // every case starts: each case is a process of its own, and most read
+    // no picture. The program's start itself is the driver's (tq-drive),
+    // which the drive tests run.
+    tq::runDecodersLauncher(argc, argv);
+    if (!tq::platform::keepPaintingThreads()) {
+        std::fprintf(stderr, "The test program cannot keep the threads it paints on.\n");
+        return 1;
+    }
+    tq::decoders::rememberOwnExecutable();
     // Unset or empty: offscreen (ctest lists the cases by running the
     // program with the caller's environment).
     const char* platform = std::getenv("QT_QPA_PLATFORM");

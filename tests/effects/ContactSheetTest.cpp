@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -235,7 +236,11 @@ TEST(EffectsContactSheet, EveryFunctionAtThreeSettingsIsDrawnOnOneSheet)
     QTemporaryDir folder;
     const char* wanted = std::getenv("TQ_CONTACT_SHEET");
     const QString path = wanted && *wanted ? QString::fromLocal8Bit(wanted) : folder.filePath("effects_contact_sheet.png");
-    ASSERT_TRUE(sheetImage.save(path, "PNG")) << path.toStdString();
+    // At zlib's quickest level: at its usual one, its work over the whole
+    // sheet is most of the test's.
+    QImageWriter writer(path, "png");
+    writer.setCompression(1);
+    ASSERT_TRUE(writer.write(sheetImage)) << path.toStdString() << ": " << writer.errorString().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of the test's own, its progress reaches the sink, and the result is one
 // undo step under the label it is given; a member that fails leaves the
 // document as it was.
+#include "FileBytes.h"
 #include "document/LoneDocument.h"
 #include "filters/DirectFilters.h"
 #include "filters/DocumentCommands.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -123,8 +122,10 @@ TEST_F(LoneDocument, PixelsWrittenOverWithNoSnapshotToReloadAreRecorded)
 // row before the snapshot held it would leave changed bytes in the file.
 TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
 {
+    // 1.3 MB: more than one piece of the writer's, the first ending inside
+    // a row.
     constexpr int32_t kW = 1030;
-    constexpr int32_t kH = 520;   // 2.2 MB: more than one piece of the writer's
+    constexpr int32_t kH = 300;
     // The pattern is made once: each filter's two documents copy it.
     std::vector<uint8_t> pattern;
     const auto paint = [&pattern](Document& d) {
@@ -171,8 +172,7 @@ TEST_F(LoneDocument, AFilterNeverOvertakesTheSnapshotBeingWrittenOfItsPixels)
             EXPECT_TRUE(followed.Bits() == plain.Bits()) << "the result as without the writer";
 
             followed.settleSnapshots();
-            std::ifstream in(followed.undoStore().snapshotPath(0), std::ios::binary);
-            const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::vector<uint8_t> file = testing::readFile(followed.undoStore().snapshotPath(0));
             ASSERT_EQ(file.size(), BitsHeader::kSize + before.byteSize());
             EXPECT_TRUE(std::equal(before.data(), before.data() + before.byteSize(), file.begin() + BitsHeader::kSize))
                 << "the snapshot holds the pixels of before the filter";

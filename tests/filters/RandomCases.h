@@ -72,6 +72,8 @@ inline Region anySelection(int w, int h, std::mt19937& g)
 inline std::string firstDifference(const BitsBuffer& want, const BitsBuffer& got)
 {
     if (!want.sameShape(got)) return "shapes differ";
+    // The same block, margin included, has no difference to look for.
+    if (want == got) return "";
     for (int y = -2; y < want.height() + 2; ++y)
         for (int x = -2; x < want.width() + 2; ++x)
             for (int c = 0; c < 4; ++c)

@@ -243,27 +243,34 @@ TEST(OpenPreview, ShowsAPictureAndClearsItselfForOneItCannotRead)
 // reason: one refused (its decoder died on it: a file that cannot be read)
 // and one that gave up (its decoder hung, asleep, until the wall-clock
 // limit of a read nobody watches ended it: the limit, and that the file
-// may be sound). The next file's picture takes the word away.
+// may be sound). The next file's picture, read by the program's own
+// decoders, takes the word away.
 TEST(OpenPreview, AReadThatWasRefusedOrGaveUpSaysSo)
 {
     ScopedContext context;
     tq::testing::PictureTempDir dir;
     const std::string next = dir.path("next.png");
     ASSERT_TRUE(mBitmap::SaveImageFile(next, "png", tq::testing::makePicture(5, 3)));
+    // The wall-clock limit the hanging decode is ended by; the dying one
+    // has the program's, so that no busy machine ends it before it dies.
+    constexpr std::chrono::seconds kLimit{1};
     const struct {
         const char* file;
         const char* decode;
+        std::chrono::seconds limit;
         std::string said;
-    } cases[] = {{"dies.png", "dying", kLoadErrorText}, {"hangs.png", "hanging", notAnsweredText(3)}};
+    } cases[] = {{"dies.png", "dying", {}, kLoadErrorText},
+                 {"hangs.png", "hanging", kLimit, notAnsweredText(kLimit.count())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = dir.path(c.file);
         ASSERT_TRUE(mBitmap::SaveImageFile(path, "png", tq::testing::makePicture(7, 4)));
-        // Long enough for a decode that does not hang on any machine.
-        tq::testing::PlacedDecoders decoders(c.decode, {}, std::chrono::seconds(3));
         frmControls panel;
         panel.show();
-        preview(panel, QString::fromStdString(path));
+        {
+            tq::testing::PlacedDecoders decoders(c.decode, {}, c.limit);
+            preview(panel, QString::fromStdString(path));
+        }
         EXPECT_FALSE(panel.pic->isVisible());
         EXPECT_EQ(panel.Fram->textFormat(), Qt::PlainText);
         EXPECT_EQ(panel.Fram->text().toStdString(), noPreviewText(c.said));

@@ -36,19 +36,23 @@ using namespace std::chrono_literals;
 using testing::makePicture;
 using testing::PictureTempDir;
 
-// The processor time the doubles below are given.
-constexpr std::chrono::seconds kProcessorTime{2};
+// The processor time the doubles below are given (the least a limit can
+// be: the system counts it in whole seconds), and the wall-clock limit of
+// a read nobody watches in their pool.
+constexpr std::chrono::seconds kProcessorTime{1};
+constexpr std::chrono::seconds kUnwatchedLimit{1};
 
 // Spins on a file whose name says so, taking processor time; sleeps on
-// one whose name says so, far longer than that processor time, taking
-// none; decodes any file as the program does.
+// one whose name says so, twice that processor time and past the limit of
+// a read nobody watches, taking none; decodes any file as the program does.
 OpenedPixels slowDecode(const PictureRequest& r, const PictureFile& file, const PixelsMaker& make)
 {
     const std::string name = std::filesystem::path(r.path).filename().string();
     if (name.find("spins") != std::string::npos)
         for (volatile bool spinning = true; spinning;) {
         }
-    if (name.find("sleeps") != std::string::npos) std::this_thread::sleep_for(2 * kProcessorTime + 1s);
+    if (name.find("sleeps") != std::string::npos)
+        std::this_thread::sleep_for(std::max(kProcessorTime, kUnwatchedLimit) + 1s);
     return decodePictureFile(r, file, make);
 }
 const NamedPictureDecode slow{"slow-in-a-wait", &slowDecode};
@@ -109,6 +113,7 @@ TEST(PictureWait, AWatchedReadIsEndedByItsWorkNotTheWallClock)
     DecoderPool::Options options;
     options.decode = "slow-in-a-wait";
     options.processorTime = kProcessorTime;
+    options.unwatchedLimit = kUnwatchedLimit;
     DecoderPool pool(options);
     const ScopedPictureDecoders placed(pool);
     for (const char* name : {"sleeps.png", "spins.png"})

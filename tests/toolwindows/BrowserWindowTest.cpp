@@ -665,8 +665,9 @@ TEST_F(BrowserTest, ADecodeThatHangsHoldsUpNeitherTheGridNorItsOpening)
 // next build starts with nothing said.
 TEST_F(BrowserTest, AThumbnailALimitEndedSaysWhichLimit)
 {
-    // Long enough for a decode that does not hang on any machine.
-    tq::testing::PlacedDecoders decoders("hanging", {}, std::chrono::seconds(5));
+    // Long enough for a decode of a 16 x 12 picture that does not hang, on
+    // any machine (the limit counts from its decoder's taking the file).
+    tq::testing::PlacedDecoders decoders("hanging", {}, std::chrono::seconds(2));
     const std::string folder = root + "/limits";
     fs::create_directories(folder);
     for (const char* name : {"a-hangs.png", "c.png"})
@@ -678,7 +679,7 @@ TEST_F(BrowserTest, AThumbnailALimitEndedSaysWhichLimit)
     ASSERT_EQ(cells(), 4);
     EXPECT_TRUE(b.StopFlag());
     const std::string limit =
-        "The picture could not be read: its decoder did not answer within 5 seconds. The file itself may be sound.";
+        "The picture could not be read: its decoder did not answer within 2 seconds. The file itself may be sound.";
     EXPECT_EQ(b.optResolution[1]->text(), QString());
     EXPECT_EQ(b.optThumb[1]->iconSize(), QSize(65, 55)) << "the placeholder";
     EXPECT_EQ(b.optThumb[1]->toolTip(), platform::toolTipShownAsWritten(QString::fromStdString(limit)));

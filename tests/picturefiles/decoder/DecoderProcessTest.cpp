@@ -64,16 +64,18 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-// A decode's processor time where a test needs a decode ended by it: short
-// enough for a test to wait out, and far beyond the work of a 5 x 3
-// picture's decode (milliseconds, however busy the machine: the next file
-// of the same pool must open).
-constexpr std::chrono::seconds kShortProcessorTime{2};
+// A decode's processor time where a test needs a decode ended by it: the
+// least a limit can be (the system counts it in whole seconds), which a
+// test waits out, and far beyond the work of a 5 x 3 picture's decode
+// (milliseconds, however busy the machine: the next file of the same pool
+// must open) or a 3000 x 2000 one's (some tens of milliseconds under the
+// sanitizers).
+constexpr std::chrono::seconds kShortProcessorTime{1};
 // The wall-clock limit of a read nobody watches, where a test needs a
 // decoder that takes no processor time (one stopped) ended by it; the
 // reads such a test means to be answered are read as the user watches
 // them, so that no wall clock ends them.
-constexpr std::chrono::milliseconds kShortLimit = 3000ms;
+constexpr std::chrono::seconds kShortLimit{1};
 // How long a test waits for what it expects of processes before it fails:
 // only a fault takes that long.
 constexpr std::chrono::milliseconds kPatience = 30000ms;
@@ -115,9 +117,10 @@ OpenedPixels misbehavingDecode(const PictureRequest& r, const PictureFile& file,
     }
     if (nameHas(r, "stops")) ::raise(SIGSTOP);
     if (nameHas(r, "sleeps")) {
-        // Slow in the wall clock's time, asleep: far longer than the
-        // processor time a test allows, which it does not take.
-        std::this_thread::sleep_for(kShortProcessorTime * 2 + 1s);
+        // Slow in the wall clock's time, asleep: twice the processor time
+        // a test allows, which it does not take, and past the wall-clock
+        // limit a test gives a read nobody watches.
+        std::this_thread::sleep_for(std::max<std::chrono::seconds>(kShortProcessorTime, kShortLimit) + 1s);
     }
     if (nameHas(r, "late")) {
         // Answers, but long after any limit a test sets (the clock is read
@@ -681,9 +684,10 @@ TEST(DecoderProcess, AMisbehavingDecodeRefusesItsFileAndTheNextOpens)
 
 // A sound picture is never refused for the machine's pace: a decode slow in
 // the wall clock's time (here asleep for longer than the processor time it
-// may take) is read whole when the user watches it, its limit counting the
-// work it does; a large plain picture's decode takes a small part of the
-// processor time its pixels allow.
+// may take, and than the wall-clock limit of a read nobody watches) is
+// read whole when the user watches it, its limit counting the work it
+// does; a large plain picture's decode takes a small part of the processor
+// time its pixels allow.
 TEST(DecoderProcess, ASlowDecodeOfASoundPictureIsRead)
 {
     ScopedContext context;
@@ -693,12 +697,19 @@ TEST(DecoderProcess, ASlowDecodeOfASoundPictureIsRead)
     ASSERT_TRUE(mBitmap::SaveImageFile(large, "png", pictureOf(3000, 2000, [](int, int) {
         return std::array<uint8_t, 3>{20, 140, 200};
     })));
-    for (const std::string& file : {f.path("sleeps"), large}) {
-        SCOPED_TRACE(file);
-        DecoderPool pool(misbehavingOptions(kShortProcessorTime));
-        const OpenedPixels o = pool.decode(watched(file));
+    // Both read at once, each by a caller of its own: they sleep side by
+    // side.
+    DecoderPool pool(misbehavingOptions(kShortProcessorTime, kShortLimit));
+    const std::string files[] = {f.path("sleeps"), large};
+    OpenedPixels read[2];
+    std::thread other([&] { read[1] = pool.decode(watched(files[1])); });
+    read[0] = pool.decode(watched(files[0]));
+    other.join();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        const OpenedPixels& o = read[i];
         ASSERT_TRUE(o.ok) << o.errorText;
-        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), file == large ? 140 : 120);
+        EXPECT_EQ(o.pixels.at(1, o.pixels.width() - 1, o.pixels.height() - 1), files[i] == large ? 140 : 120);
     }
     // The program's own pool, by the pixels, as a thumbnail reads it.
     const OpenedPixels o = readPicture({large, "png", {}});
@@ -714,7 +725,7 @@ TEST(DecoderProcess, ADecoderKilledOrStoppedMidDecodeCostsThatFile)
 
     // Stopped, it takes no processor time: a read nobody watches has its
     // wall-clock limit end it, and is told so.
-    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
+    expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(kShortLimit.count()));
     expectGoodOpens(pool, f, "a stopped decoder");
 
     // Killed from outside while it works on a file (long before the
@@ -1203,7 +1214,8 @@ TEST(DecoderProcess, EndingHoldsWhereAProcessCannotBeSignalledThroughItsDescript
     {
         DecoderPool pool(misbehavingOptions({}, kShortLimit));
         // Stopped mid-decode, and ended at its wall-clock limit.
-        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder", notAnsweredText(3));
+        expectRefused(pool.decode({f.path("stops"), "png", {}}), "a stopped decoder",
+                      notAnsweredText(kShortLimit.count()));
         EXPECT_TRUE(within(kPatience, [] {
             const std::vector<pid_t> decoders = decodersOf("misbehaving");
             return std::none_of(decoders.begin(), decoders.end(), [](pid_t pid) { return stateOf(pid) == 'T'; });
@@ -1370,7 +1382,7 @@ TEST(DecoderProcess, ADecoderIsEndedAtItsLimitUnasked)
     } cases[] = {
         {"loops", true, tookTooLongText(kShortProcessorTime.count())},
         {"late", true, tookTooLongText(kShortProcessorTime.count())},
-        {"stops", false, notAnsweredText(3)},
+        {"stops", false, notAnsweredText(kShortLimit.count())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1517,14 +1529,17 @@ TEST(DecoderProcess, AReadThatWaitedForADecoderKeepsItsWholeTimeLimit)
 {
     ScopedContext context;
     Files f;
-    DecoderPool pool(misbehavingOptions({}, kShortLimit));
+    // Room for a decoder to start and decode the 5 x 3 picture on a busy
+    // machine once the launcher goes on: the read is one nobody watches.
+    constexpr std::chrono::milliseconds kLimit = 3000ms;
+    DecoderPool pool(misbehavingOptions({}, kLimit));
     expectGoodOpens(pool, f, "the start");
     std::vector<pid_t> launchers;
     ASSERT_TRUE(stopLaunchersWithNoDecoderReady(launchers));
 
     DecoderPool::Pending asked = pool.send({f.good, "png", {}});
     EXPECT_FALSE(pool.answered(asked));
-    std::this_thread::sleep_for(kShortLimit + 500ms);
+    std::this_thread::sleep_for(kLimit + 500ms);
     for (const pid_t launcher : launchers) ::kill(launcher, SIGCONT);
     const OpenedPixels o = pool.receive(asked);
     ASSERT_TRUE(o.ok) << o.errorText;

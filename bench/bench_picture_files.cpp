@@ -30,7 +30,10 @@
 // its codes give, takes 7.4 to 8.6 ms of that (median 8.2 ms over five
 // interleaved rounds of --benchmark_filter='gif|Gif' against the build
 // before the count, Dec 2026), where the walk of its blocks alone took
-// 0.15 ms.
+// 0.15 ms. Read straight into the block with the count in the same pass,
+// then its codes decoded a block at a time into whole rows: BM_LoadRouted
+// of the GIF 35.3 ms (33.9-36.2) against 68.6 ms (66.9-70.4) before, the
+// medians of five interleaved rounds (Dec 2026).
 #include "DecodeHere.h"
 #include "picturefiles/formats/SavePicture.h"
 #include "picturefiles/decodes/FreeImageBridge.h"

@@ -26,7 +26,9 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace tq {
 
@@ -36,40 +38,44 @@ namespace {
 // order, a sub-block at a time.
 constexpr size_t kKeptBehind = size_t(1) << 20;
 
-// The rows of the picture as its codes give them: an interlaced picture's
-// every eighth from the first, every eighth from the fifth, every fourth
-// from the third, then every second from the second; each row with its
-// margin beside it, and the block's first and last margin rows with the
-// first and the last row.
+// The rows of the picture as its codes give them (GifColoursOut,
+// GifChecks.h): an interlaced picture's every eighth from the first, every
+// eighth from the fifth, every fourth from the third, then every second
+// from the second; each row's colours through the table, with its margin
+// beside it, and the block's first and last margin rows with the first and
+// the last row.
 class GifRows {
 public:
     GifRows(BitsBuffer& bits, const std::array<uint32_t, 256>& colours, bool interlaced)
-        : bits_(bits), colours_(colours), interlaced_(interlaced), w_(bits.width()), h_(bits.height())
+        : bits_(bits), colours_(colours), interlaced_(interlaced), w_(bits.width()), h_(bits.height()),
+          line_(size_t(w_) + GifCodes::kCodes + GifCodes::kWrittenPast)
     {
         std::memset(bits_.data(), 0, size_t(bits_.stride()) * 2);
     }
 
-    void operator()(const uint8_t* indices, size_t n)
+    uint8_t* at() { return line_.data() + at_; }
+    void leave(uint8_t* at) { at_ = size_t(at - line_.data()); }
+    uint8_t* rowEnd() { return line_.data() + w_; }
+    uint8_t* rowsDone(uint8_t* at)
     {
-        while (n > 0 && y_ < h_) {
-            uint32_t* d = reinterpret_cast<uint32_t*>(bits_.row(y_));
-            const size_t take = std::min(n, size_t(w_ - x_));
-            for (size_t i = 0; i < take; ++i) d[size_t(x_) + i] = colours_[indices[i]];
-            x_ += int(take);
-            indices += take;
-            n -= take;
-            if (x_ == w_) nextRow();
-        }
+        const uint8_t* from = line_.data();
+        for (; at - from >= w_; from += w_) placeRow(from);
+        const size_t left = size_t(at - from);
+        std::memmove(line_.data(), from, left);
+        return line_.data() + left;
     }
 
 private:
-    void nextRow()
+    void placeRow(const uint8_t* indices)
     {
+        if (y_ >= h_) return;
         uint8_t* row = bits_.row(y_);
+        uint32_t* d = reinterpret_cast<uint32_t*>(row);
+        const uint32_t* colours = colours_.data();
+        for (int x = 0; x < w_; ++x) d[x] = colours[indices[x]];
         std::memset(row - 8, 0, 8);
         std::memset(row + 4 * size_t(w_), 0, 8);
         if (++done_ == h_) std::memset(bits_.row(h_) - 8, 0, size_t(bits_.stride()) * 2);
-        x_ = 0;
         if (!interlaced_) {
             ++y_;
             return;
@@ -84,7 +90,9 @@ private:
     const std::array<uint32_t, 256>& colours_;
     bool interlaced_;
     int w_, h_;
-    int x_ = 0, y_ = 0, pass_ = 0, done_ = 0;
+    int y_ = 0, pass_ = 0, done_ = 0;
+    std::vector<uint8_t> line_;   // a row's colours and the strings past it
+    size_t at_ = 0;               // where the next block's strings go on the line
 };
 
 } // namespace
@@ -143,14 +151,15 @@ GifRead gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make)
         colours[i] = uint32_t(table[3 * i + 2]) | uint32_t(table[3 * i + 1]) << 8 | uint32_t(table[3 * i]) << 16;
     GifRead read;
     BitsBuffer bits;
+    std::optional<GifRows> rows;
     try {
         bits = make(w, h);
+        rows.emplace(bits, colours, interlaced);
     } catch (const std::bad_alloc&) {
         return {};
     } catch (const std::length_error&) {
         return {};
     }
-    GifRows rows(bits, colours, interlaced);
     GifCodes codes(codeSize, uint64_t(w) * uint64_t(h));
     codes.watchColours(count);
     // The picture's data, its codes decoded and counted as they come; the
@@ -161,7 +170,7 @@ GifRead gifAsTheLoaderReadsIt(const PictureFile& file, const PixelsMaker& make)
         const size_t n = b[pos++];
         if (n == 0) break;
         if (b.size() - pos < n) return {Verdict::Unsound, {}};
-        if (!codes.finished() && !codes.feed(&b[pos], n, &rows)) return {Verdict::Unsound, {}};
+        if (!codes.finished() && !codes.feed(&b[pos], n, &*rows)) return {Verdict::Unsound, {}};
         if (codes.overlong()) return {Verdict::Unsound, {}};
         pos += n;
         if (pos >= forgotten + 2 * kKeptBehind) {

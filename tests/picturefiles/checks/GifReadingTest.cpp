@@ -175,12 +175,19 @@ TEST(GifReading, PicturesWhoseCodesGiveTooFewPixelsAreRefusedOnEveryRoad)
     // A code past the table: after a clear code only a colour may come.
     BitWriter pastTable;
     for (int code : {4, 7, 0, 1, 2, 3, 5}) pastTable.put(code, 3);
+    // One past the table between pixels, the four pixels there without it:
+    // the codes after it are no reason to take it (giflib's road, which
+    // reads only the program's own files, reads on past it its own way).
+    BitWriter pastTableBetween;
+    for (int code : {4, 1, 7, 2, 3, 0, 5}) pastTableBetween.put(code, 3);
     struct Case {
         const char* what;
         int screenW, screenH;
         Frame frame;
         Bytes data;
         bool opens;
+        size_t blockSize = 255;
+        bool giflibToo = true;
     };
     const Case cases[] = {
         {"no codes", 2, 2, whole2x2, {}, false},
@@ -191,17 +198,20 @@ TEST(GifReading, PicturesWhoseCodesGiveTooFewPixelsAreRefusedOnEveryRoad)
         {"four pixels, no end code", 2, 2, whole2x2, lzwCodes({1, 2, 3, 0}, 2, true, false).bytes, true},
         {"six pixels for four", 2, 2, whole2x2, lzwCodes({1, 2, 3, 0, 2, 2}, 2, true).bytes, true},
         {"a code past the table", 2, 2, whole2x2, pastTable.bytes, false},
+        {"a code past the table between pixels", 2, 2, whole2x2, pastTableBetween.bytes, false, 255, false},
+        {"the same, a byte a block", 2, 2, whole2x2, pastTableBetween.bytes, false, 1, false},
         // Only the picture's own pixels count, not the screen's twelve.
         {"a picture smaller than the screen, whole", 4, 3, inner, lzwCodes({1, 2, 3, 0}, 2, true).bytes, true},
         {"a picture smaller than the screen, short", 4, 3, inner, lzwCodes({1, 2, 3}, 2, true).bytes, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = gifFile(c.screenW, c.screenH, c.frame, 2, c.data);
+        const Bytes file = gifFile(c.screenW, c.screenH, c.frame, 2, c.data, c.blockSize);
         EXPECT_EQ(gifStructureSound(file), c.opens);
         const std::string path = dir.path("p.gif");
         writeFile(path, file);
         for (const Road& road : gifRoads()) {
+            if (!c.giflibToo && road.route.reader != mBitmap::Reader::None) continue;
             SCOPED_TRACE(road.what);
             const DecodedPicture o = readBy(road, path);
             ASSERT_EQ(o.ok, c.opens);

@@ -131,8 +131,13 @@ FuzzOutcome bookmarks(ByteView b)
     for (const platform::Place& p : places) {
         if (!absoluteWithoutTrailingSlash(p.path)) return broken("a bookmark that is no absolute path: " + p.path);
         if (p.label.empty()) return broken("a bookmark without a label");
-        // Written back as GTK writes it (its line end kept as read).
-        const std::string line = "file://" + percentEncoded(p.path) + " " + p.label + "\r\n";
+        // Written back as GTK writes it (its line end kept as read): the
+        // label only where it is not the one the path alone gives (which,
+        // a folder's name, may end in a blank a written label cannot).
+        const std::string url = "file://" + percentEncoded(p.path);
+        const std::vector<platform::Place> alone = platform::bookmarksIn(url);
+        const bool labelled = alone.size() != 1 || alone[0].label != p.label;
+        const std::string line = url + (labelled ? " " + p.label : std::string()) + "\r\n";
         const std::vector<platform::Place> again = platform::bookmarksIn(line);
         if (again.size() != 1 || !(again[0] == p))
             return broken("a bookmark written back as GTK writes it reads otherwise");

@@ -48,7 +48,8 @@ inline std::vector<std::filesystem::path> fuzzFilesIn(const std::filesystem::pat
     return files;
 }
 
-// The file being replayed, said when the replay ends on it: a crash or a
+// The file being replayed, said when the replay ends on it: a crash, an
+// abort (a limit passed inside a target's part names no file) or a
 // sanitizer's report would otherwise not name it.
 class ReplayingFile {
 public:
@@ -58,7 +59,7 @@ public:
         said().length = std::min(line.size(), sizeof said().text);
         std::memcpy(said().text, line.data(), said().length);
         static const bool installed = [] {
-            for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+            for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
                 struct sigaction action {};
                 action.sa_handler = ended;
                 action.sa_flags = SA_RESETHAND | SA_NODEFER;

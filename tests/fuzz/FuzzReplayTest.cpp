@@ -120,9 +120,10 @@ constexpr bool kSanitizerBuild = false;
 // A finding whose fault only a sanitizer sees (scripts/run-fuzz names each
 // finding by what its run reported: "memory-", "undefined-" and "leak-"
 // for AddressSanitizer's, UndefinedBehaviorSanitizer's and LeakSanitizer's
-// reports) replays clean in a build without them, whether its fault is
-// mended or not: such a build says which findings it cannot judge, and
-// skips. `make test-sanitize` and `make fuzz-replay` (which .ci/run makes)
+// reports, "assertion-" for the C++ library's own checks, which the
+// sanitizer builds make too) replays clean in a build without them,
+// whether its fault is mended or not: such a build says which findings it
+// cannot judge, and skips. `make test-sanitize` and `make fuzz-replay` (which .ci/run makes)
 // replay them under the sanitizers, and fail while their fault stands.
 TEST(FuzzFindings, ThoseOnlyASanitizerSeesAreSaid)
 {
@@ -130,7 +131,7 @@ TEST(FuzzFindings, ThoseOnlyASanitizerSeesAreSaid)
     for (const std::string& name : targetNames())
         for (const fs::path& file : testing::fuzzFilesIn(kFuzzFolder / "found" / name)) {
             const std::string f = file.filename().string();
-            for (const char* kind : {"memory-", "undefined-", "leak-"})
+            for (const char* kind : {"memory-", "undefined-", "leak-", "assertion-"})
                 if (f.rfind(kind, 0) == 0) unjudged.push_back("fuzz/found/" + name + "/" + f);
         }
     if (kSanitizerBuild || unjudged.empty()) return;

@@ -47,6 +47,8 @@ enum class Defect {
     Incomplete,        // a dynamic block's literal code, one of its codes longer than it may be
     ReservedBlock,
     Dictionary,
+    WideWindow,        // a window past 32 KiB in the header
+    DryInStored,       // the input runs dry inside a stored block's head
     TooFar,            // a distance past what was made
 };
 
@@ -56,7 +58,7 @@ Defect drawnDefect(Choices& c)
     static constexpr Defect kDefects[] = {Defect::WrongSum,      Defect::ByteAfter,      Defect::CutShort,
                                           Defect::StoredLength,  Defect::UnusedSymbol,   Defect::OverSubscribed,
                                           Defect::Incomplete,    Defect::ReservedBlock,  Defect::Dictionary,
-                                          Defect::TooFar};
+                                          Defect::WideWindow,    Defect::DryInStored,    Defect::TooFar};
     return c.pick(std::span<const Defect>(kDefects));
 }
 
@@ -365,7 +367,8 @@ void dynamicBlock(BitWriter& w, Choices& c, std::span<const Item> items, bool la
 
 // Stored blocks of the bytes made from `from` to `to` (each at most 65535),
 // the last of them the stream's last block when last.
-void storedBlocks(BitWriter& w, std::span<const uint8_t> made, size_t from, size_t to, bool last, Defect defect)
+void storedBlocks(BitWriter& w, std::span<const uint8_t> made, size_t from, size_t to, bool last, Defect defect,
+                  std::vector<size_t>* heads = nullptr)
 {
     do {
         const size_t n = std::min<size_t>(to - from, 65535);
@@ -373,6 +376,7 @@ void storedBlocks(BitWriter& w, std::span<const uint8_t> made, size_t from, size
         w.put(0, 2);
         w.toByte();
         std::vector<uint8_t>& bytes = w.bytes();
+        if (heads) heads->push_back(bytes.size());
         const uint16_t complement = uint16_t(~n ^ (defect == Defect::StoredLength ? 1 : 0));
         bytes.insert(bytes.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(complement), uint8_t(complement >> 8)});
         bytes.insert(bytes.end(), made.begin() + std::ptrdiff_t(from), made.begin() + std::ptrdiff_t(from + n));
@@ -383,10 +387,10 @@ void storedBlocks(BitWriter& w, std::span<const uint8_t> made, size_t from, size
 // The zlib stream of these items, which make `made`: its header naming a
 // window of 256 << windowCode bytes, its blocks drawn, its Adler-32.
 std::vector<uint8_t> streamOf(Choices& c, std::span<const Item> items, std::span<const uint8_t> made, int windowCode,
-                              Defect defect)
+                              Defect defect, std::vector<size_t>* storedHeads = nullptr)
 {
     BitWriter w;
-    const unsigned cmf = unsigned(windowCode) << 4 | 8;
+    const unsigned cmf = unsigned(defect == Defect::WideWindow ? int(c.between(8, 15)) : windowCode) << 4 | 8;
     unsigned flg = c.below(4) << 6 | (defect == Defect::Dictionary ? 0x20 : 0);
     flg += (31 - (cmf * 256 + flg) % 31) % 31;
     w.put(cmf, 8);
@@ -421,8 +425,8 @@ std::vector<uint8_t> streamOf(Choices& c, std::span<const Item> items, std::span
         }
         // A match too far is kept as a match, not stored as the bytes made.
         const uint32_t kind = c.below(100);
-        if (kind < storedShare && defect != Defect::TooFar)
-            storedBlocks(w, made, at, at + bytes, last, defect);
+        if ((kind < storedShare || defect == Defect::DryInStored) && defect != Defect::TooFar)
+            storedBlocks(w, made, at, at + bytes, last, defect, storedHeads);
         else if (kind < storedShare + fixedShare)
             fixedBlock(w, c, block, last, defect);
         else
@@ -585,7 +589,8 @@ std::vector<uint8_t> madeInflateCase(Choices& c, size_t most)
         std::vector<uint8_t> made;
         const std::vector<Item> items =
             drawnItems(c, total, rowBytes, size_t(256) << windowCode, made, defect);
-        const std::vector<uint8_t> stream = streamOf(c, items, made, windowCode, defect);
+        std::vector<size_t> storedHeads;
+        const std::vector<uint8_t> stream = streamOf(c, items, made, windowCode, defect, &storedHeads);
         // The head: the rows, the chunks' lengths (each the square of its
         // byte, cut where the library's pieces of 8192 bytes end too), and
         // an input that runs dry now and then.
@@ -595,7 +600,13 @@ std::vector<uint8_t> madeInflateCase(Choices& c, size_t most)
             static constexpr uint8_t kSides[] = {0, 1, 2, 3, 16, 90, 91, 255};
             b.push_back(c.oneIn(2) ? c.pick(std::span<const uint8_t>(kSides)) : c.byte());
         }
-        b.push_back(c.oneIn(12) ? uint8_t(c.between(1, 255)) : 0);
+        uint8_t dry = c.oneIn(12) ? uint8_t(c.between(1, 255)) : 0;
+        if (defect == Defect::DryInStored && !storedHeads.empty() && stream.size() < 512) {
+            // Dry two bytes into a stored block's length and its complement.
+            const size_t at = storedHeads[c.below(storedHeads.size())] + 2;
+            dry = uint8_t(std::min<size_t>(255, (at * 256 + stream.size() - 1) / stream.size()));
+        }
+        b.push_back(dry);
         b.insert(b.end(), stream.begin(), stream.end());
         if (b.size() <= most) return b;
     }

@@ -77,6 +77,29 @@ Bytes rowBytes(size_t size)
     return raw;
 }
 
+// Bytes of no pattern.
+Bytes noiseBytes(size_t size)
+{
+    Bytes raw(size);
+    uint32_t noise = 2463534242u;
+    for (uint8_t& v : raw) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        v = uint8_t(noise);
+    }
+    return raw;
+}
+
+// Bytes of no pattern among 64 values: six bits of each a Huffman code
+// keeps.
+Bytes sixBitNoise(size_t size)
+{
+    Bytes raw = noiseBytes(size);
+    for (uint8_t& v : raw) v = uint8_t(v % 64);
+    return raw;
+}
+
 // Bytes whose every next one is half as common as the one before: byte k
 // stands at every 2^k-th place (as often as 2^k divides the place), the
 // rarest once in 32768 bytes. Compressed as literals alone, the rarer half
@@ -942,7 +965,11 @@ void addEncoderSeeds(std::map<std::string, std::vector<Seed>>& all)
                               {"rle", fedStream(rowBytes(2 * 3000), 2, 6, {}, 15, Z_RLE)},
                               {"window-512", fedStream(rowBytes(5 * 2000), 5, 9, {3}, 9)},
                               {"one-byte-chunks", fedStream(rowBytes(2 * 300), 2, 6, {1})},
-                              {"library-pieces", fedStream(rowBytes(16 * 9000), 16, 1, {90, 91})}});
+                              {"library-pieces", fedStream(rowBytes(16 * 9000), 16, 1, {90, 91})},
+                              // Longer than the inflate's window of the input,
+                              // stored, and coded (six bits a byte).
+                              {"stored-70k", fedStream(noiseBytes(70000), 7, 0)},
+                              {"huffman-75k", fedStream(sixBitNoise(100000), 5, 6, {}, 15, Z_HUFFMAN_ONLY)}});
 }
 
 } // namespace

@@ -342,10 +342,18 @@ std::vector<TiffEntry> tiffPicture(Choices& c, const TiffWriter& t, Bytes& file,
             for (size_t y = 0; y < rows; ++y)
                 for (size_t x = rowBytes; x-- > step;) raw[y * rowBytes + x] = uint8_t(raw[y * rowBytes + x] - raw[y * rowBytes + x - step]);
         }
-        Bytes stored = compression == 1       ? raw
-                       : compression == 32773 ? packBits(c, raw)
-                       : compression == 5     ? tiffLzw(raw)
-                                              : zlibCompressed(c, raw);
+        Bytes stored;
+        if (compression == 32773) {
+            // Each row packed on its own, as TIFF asks (a reader that reads
+            // row by row drops a run that runs on into the next).
+            for (size_t y = 0; y < rows; ++y) {
+                const Bytes packed = packBits(c, Bytes(raw.begin() + std::ptrdiff_t(y * rowBytes),
+                                                       raw.begin() + std::ptrdiff_t((y + 1) * rowBytes)));
+                stored.insert(stored.end(), packed.begin(), packed.end());
+            }
+        } else {
+            stored = compression == 1 ? raw : compression == 5 ? tiffLzw(raw) : zlibCompressed(c, raw);
+        }
         if (cutShort && p == 0) stored.resize(stored.size() - std::min<size_t>(stored.size(), c.between(1, 8)));
         offsets.push_back(file.size());
         counts.push_back(stored.size());

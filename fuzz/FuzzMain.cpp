@@ -5,10 +5,10 @@
 // input that runs past the processor time the target's inputs may take
 // (FuzzTimeLimit.h), which the replay holds it to as well.
 //
-// A target with a maker (FuzzMakers.h) has a quarter of its inputs made
-// anew by it, from the seed libFuzzer hands the mutation; the rest are
-// libFuzzer's own changes of the inputs it keeps (with the target's
-// dictionaries).
+// For a target with a maker (FuzzMakers.h), a quarter of the changes
+// libFuzzer asks of an input are the maker's new input instead, drawn from
+// the seed libFuzzer hands the change; the rest are libFuzzer's own
+// changes of the inputs it keeps (with the target's dictionaries).
 //
 // TQ_FUZZ_BUDGET_MB, when set, is the picture memory budget the decodes
 // judge a picture by (scripts/run-fuzz sets it and refuses allocations past

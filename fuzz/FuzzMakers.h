@@ -2,10 +2,10 @@
 // random changes of bytes seldom get deep into: a deflate stream has to be
 // whole to reach its last block, a GIF's codes have to be right for four
 // thousand of them before its table is full, a TIFF's directory has to
-// hold together before a reader looks at one of its entries. A fuzz run
-// (FuzzMain.cpp) has a target's maker make a quarter of its inputs anew,
-// from the draws of libFuzzer's seed; the rest it changes as libFuzzer
-// does. What a maker makes is an ordinary input of its target (a file, or
+// hold together before a reader looks at one of its entries. In a fuzz
+// run (FuzzMain.cpp) a quarter of the changes libFuzzer asks of an input
+// are a maker's new input instead, drawn from the seed libFuzzer gives the
+// change; the rest are libFuzzer's own. What a maker makes is an ordinary input of its target (a file, or
 // the inflate's head bytes and stream), so a run keeps it, and the tests
 // replay it, as any other.
 //

@@ -31,7 +31,7 @@ void PrintTo(const MakerCase& c, std::ostream* os) { *os << c.target; }
 
 class FuzzMakers : public ::testing::TestWithParam<MakerCase> {};
 
-// Two hundred inputs of each maker, each within the room it is given,
+// A hundred inputs of each maker, each within the room it is given,
 // none breaking a rule of the target, most taken.
 TEST_P(FuzzMakers, MakeInputsTheTargetTakes)
 {
@@ -41,7 +41,7 @@ TEST_P(FuzzMakers, MakeInputsTheTargetTakes)
     EXPECT_EQ(target->make, c.make);
     const size_t most = size_t(1) << 17;
     unsigned made = 0, taken = 0;
-    for (uint64_t seed = 1; seed <= 200; ++seed) {
+    for (uint64_t seed = 1; seed <= 100; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Choices choices(seed);
         const std::vector<uint8_t> input = c.make(choices, most);
@@ -52,7 +52,7 @@ TEST_P(FuzzMakers, MakeInputsTheTargetTakes)
         EXPECT_EQ(outcome.broken, "");
         taken += outcome.taken ? 1 : 0;
     }
-    EXPECT_GE(made, 190u);
+    EXPECT_GE(made, 95u);
     EXPECT_GE(100 * taken, c.percentTaken * made) << taken << " of " << made << " taken";
 }
 

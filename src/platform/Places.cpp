@@ -206,7 +206,9 @@ std::vector<std::string> volumesIn(std::string_view mountinfo, const std::string
         const std::string point = withoutTrailingSlash(octalUnescaped(f[4]));
         bool seen = false;
         for (const char* where : {"/media", "/mnt", "/run/media"}) seen = seen || inside(point, where);
-        if (!seen && inside(point, home)) {
+        // A home that is the root holds every mount: the system's own are
+        // no volumes for it, and the root is offered already.
+        if (!seen && home != "/" && inside(point, home)) {
             // A mount in a hidden folder of the home (a cache, a
             // program's own store) is the program's, not the user's.
             const std::string rest = point.substr(home.size() + 1);

@@ -204,6 +204,16 @@ TEST(FileDialogRules, VolumesFromTheMountTable)
         "broken line\n";
     EXPECT_EQ(volumesIn(mountinfo, "/home/u"),
               (std::vector<std::string>{"/media/u/USB STICK", "/mnt/share", "/run/media/u/Backup", "/home/u/cloud"}));
+
+    // A home that is the root (a system account's) makes no mount of the
+    // system a volume, whatever its name's length.
+    const std::string rootHome =
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "24 22 8:2 / /b rw - ext4 /dev/sda2 rw\n"
+        "25 22 8:3 / /boot rw - ext4 /dev/sda3 rw\n"
+        "30 22 8:17 / /media/x rw - vfat /dev/sdb1 rw\n";
+    EXPECT_EQ(volumesIn(rootHome, "/"), (std::vector<std::string>{"/media/x"}));
+    EXPECT_EQ(volumesIn(rootHome, ""), (std::vector<std::string>{"/media/x"}));
 }
 
 // Every place in order, read from the files given, each once and only

@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "DesktopTargets.h"
 #include "FuzzMending.h"
 #include "FuzzParts.h"
 #include "FuzzRules.h"
@@ -424,10 +425,12 @@ FuzzOutcome gifStraight(ByteView b)
 // loader), and read back by giflib alone after the optimised save wrote
 // it (GifPicture.cpp), each twice (decodedTwiceAsADecoder), from its file on disk.
 // Its pictures' data is coded again first (mendedGif), so that a run
-// reaches past the refusal of broken codes.
+// reaches past the refusal of broken codes; a file whose codes are sound
+// as they are (one its maker made with the table full and cleared late,
+// or never) is left as it is.
 FuzzOutcome gifFile(ByteView b)
 {
-    const std::vector<uint8_t> gif = mendedGif(b);
+    const std::vector<uint8_t> gif = gifStructureSound(b) ? std::vector<uint8_t>(b.begin(), b.end()) : mendedGif(b);
     const std::optional<PictureFile> file = asPictureFile(gif, "fuzz.gif");
     if (!file) return {};
     PictureRequest opening;
@@ -620,73 +623,112 @@ FuzzOutcome snapshotFile(ByteView b)
     return {read, {}};
 }
 
+// The dictionaries of what each target parses; the limits of its inputs,
+// by the work an input can ask for. A check answers within kCheckSeconds;
+// so do a cut, a header's readers, the program's own files, the inflate
+// (of at most kMostInflated bytes) and whatever else works on no more
+// than the input and a few kilobytes. A decode whose picture the target
+// holds to what the input can hold (four million pixels, or 64 for each
+// byte) gets kBounded; a decode a decoder runs, whose picture only the
+// budget bounds (a few bytes of a stream can hold millions of pixels),
+// kDecode. The slowest sound input of each takes a small share of it
+// (scripts/run-fuzz says how much when it replays).
+constexpr int kCheck = kCheckSeconds;
+constexpr int kBounded = 5;
+constexpr int kDecode = kInputProcessorSeconds;
+// The files a maker makes, and the extension before them.
+constexpr size_t kMade = size_t(1) << 17;
+// Every format a target that decodes by extension may be handed, and
+// those whose sides a header claims.
+constexpr const char* kCheckedFormats = "names bmp cut dds gif iff jpeg mdl png pcx pic pix pnm psd pxr rare ras sgi tga tiff wal wbmp";
+constexpr const char* kSidesFormats = "names bmp cut dds gif iff jpeg mdl png pcx pic pix pnm psd pxr ras sgi tga tiff wal wbmp xpm";
+
 constexpr FuzzTarget kTargets[] = {
     // The checks of the format table, one per parser.
-    {"bmp-check", checkOnly<bmpStructureSound>},
-    {"cut-check", checkOnly<cutStructureSound>},
-    {"dds-check", checkOnly<ddsHeaderSound>},
-    {"gif-check", checkOnly<gifStructureSound>},   // with the count of the pixels its codes give
-    {"iff-check", checkOnly<iffStructureSound>},
-    {"jpeg-check", checkOnly<jpegStructureSound>},
-    {"mdl-check", checkOnly<mdlStructureSound>},
-    {"mng-check", checkOnly<mngStructureSound>},
-    {"pcx-check", checkOnly<pcxStructureSound>},
-    {"pic-check", checkOnly<picStructureSound>},
-    {"pix-check", checkOnly<pixStructureSound>},
-    {"pnm-check", checkOnly<pnmLengthSound>},
-    {"psd-check", checkOnly<psdStructureSound>},
-    {"pxr-check", checkOnly<pxrLengthSound>},
-    {"ras-check", checkOnly<rasLengthSound>},
-    {"sgi-check", checkOnly<sgiStructureSound>},
-    {"tga-check", checkOnly<tgaStructureSound>},
-    {"tiff-check", checkOnly<tiffStructureSound>},
-    {"wal-check", checkOnly<walStructureSound>},
-    {"wbmp-check", checkOnly<wbmpLengthSound>},
+    {"bmp-check", checkOnly<bmpStructureSound>, "bmp", kCheck},
+    {"cut-check", checkOnly<cutStructureSound>, "cut", kCheck},
+    {"dds-check", checkOnly<ddsHeaderSound>, "dds", kCheck},
+    // With the count of the pixels its codes give.
+    {"gif-check", checkOnly<gifStructureSound>, "gif", kCheck, madeGif, kMade},
+    {"iff-check", checkOnly<iffStructureSound>, "iff", kCheck},
+    {"jpeg-check", checkOnly<jpegStructureSound>, "jpeg", kCheck},
+    {"mdl-check", checkOnly<mdlStructureSound>, "mdl", kCheck},
+    // MNG and JNG, whose JPEG the check walks too.
+    {"mng-check", checkOnly<mngStructureSound>, "png jpeg", kCheck},
+    {"pcx-check", checkOnly<pcxStructureSound>, "pcx", kCheck},
+    {"pic-check", checkOnly<picStructureSound>, "pic", kCheck},
+    {"pix-check", checkOnly<pixStructureSound>, "pix", kCheck},
+    {"pnm-check", checkOnly<pnmLengthSound>, "pnm", kCheck},
+    {"psd-check", checkOnly<psdStructureSound>, "psd", kCheck},
+    {"pxr-check", checkOnly<pxrLengthSound>, "pxr", kCheck},
+    {"ras-check", checkOnly<rasLengthSound>, "ras", kCheck},
+    {"sgi-check", checkOnly<sgiStructureSound>, "sgi", kCheck},
+    {"tga-check", checkOnly<tgaStructureSound>, "tga", kCheck},
+    // With the JPEG streams of its strips.
+    {"tiff-check", checkOnly<tiffStructureSound>, "tiff jpeg", kCheck, madeTiff, kMade},
+    {"wal-check", checkOnly<walStructureSound>, "wal", kCheck},
+    {"wbmp-check", checkOnly<wbmpLengthSound>, "wbmp", kCheck},
     // What else is read from a file's headers before a library reads it.
-    {"jpeg-frame", jpegFrame},
-    {"stored-depth", storedDepth},
+    {"jpeg-frame", jpegFrame, "jpeg", kCheck},
+    {"stored-depth", storedDepth, "bmp gif ico png", kCheck, madeGif, kMade},
     // The cut of metadata, each with its format's check.
-    {"jng-cut", cutOnly<jngWithoutMetadata, mngStructureSound>},
-    {"jpeg-cut", cutOnly<jpegWithoutMetadata, jpegStructureSound>},
-    {"png-cut", cutOnly<pngWithoutMetadata, nullptr>},
-    {"psd-cut", cutOnly<psdWithoutMetadata, psdStructureSound>},
-    {"psd-rows", psdRows},
-    {"tiff-cut", cutOnly<tiffWithoutMetadata, tiffStructureSound>},
+    {"jng-cut", cutOnly<jngWithoutMetadata, mngStructureSound>, "png jpeg", kCheck},
+    {"jpeg-cut", cutOnly<jpegWithoutMetadata, jpegStructureSound>, "jpeg", kCheck},
+    {"png-cut", cutOnly<pngWithoutMetadata, nullptr>, "png", kCheck, madePng, kMade},
+    {"psd-cut", cutOnly<psdWithoutMetadata, psdStructureSound>, "psd", kCheck},
+    {"psd-rows", psdRows, "psd", kBounded},
+    {"tiff-cut", cutOnly<tiffWithoutMetadata, tiffStructureSound>, "tiff jpeg", kCheck, madeTiff, kMade},
     // The program's own decodes.
-    {"bmp-pixels", bmpPixels},
-    {"dds-pixels", ddsPixels},
-    {"tga-pixels", targaPixels},
-    {"png-whole", pngWhole},
-    {"png-rows", pngRows},
-    {"png-unfilter", pngUnfilter},
-    {"png-16", png16},
-    {"jpeg-straight", jpegStraight},
+    {"bmp-pixels", bmpPixels, "bmp", kBounded},
+    {"dds-pixels", ddsPixels, "dds", kBounded},
+    {"tga-pixels", targaPixels, "tga", kBounded},
+    {"png-whole", pngWhole, "png zlib", kBounded, madeRgbPng, kMade},
+    {"png-rows", pngRows, "png zlib", kBounded, madeRgbPng, kMade},
+    // Stored rows, not a file: every byte is a filter type or a sample.
+    {"png-unfilter", pngUnfilter, "", kCheck},
+    {"png-16", png16, "png zlib", kBounded, madePng16, kMade},
+    {"jpeg-straight", jpegStraight, "jpeg", kBounded},
     // The decodes behind the checks.
-    {"tiff-decode", [](ByteView b) { return tiffDecodedTwice(b, decodePictureFile); }},
-    {"tiff-straight", [](ByteView b) { return tiffStraightAsFreeImage(b, decodeTiff); }},
-    {"gif-straight", gifStraight},
+    {"tiff-decode", [](ByteView b) { return tiffDecodedTwice(b, decodePictureFile); }, "tiff jpeg zlib", kDecode,
+     madeTiff, kMade},
+    {"tiff-straight", [](ByteView b) { return tiffStraightAsFreeImage(b, decodeTiff); }, "tiff jpeg zlib", kDecode,
+     madeTiff, kMade},
+    {"gif-straight", gifStraight, "gif", kDecode, madeGif, kMade},
     // The decodes as a decoder process runs them, from a file.
-    {"gif-file", gifFile},
-    {"png-file", pngFile},
-    {"checked-decode", [](ByteView b) { return checkedDecodedTwice(b, decodePictureFile); }},
-    {"devil-unchecked", devilUnchecked},
-    {"length-checked", lengthChecked},
-    // Every reader of a header's sides, and the X pixmap's colours.
-    {"sides", [](ByteView b) { return sidesHold(b, headerSides); }},
-    {"xpm-colours", xpmColours},
+    {"gif-file", gifFile, "gif", kDecode, madeGif, kMade},
+    {"png-file", pngFile, "png zlib", kDecode, madePng, 0},
+    {"checked-decode", [](ByteView b) { return checkedDecodedTwice(b, decodePictureFile); }, kCheckedFormats,
+     kDecode, madeNamed, kMade},
+    {"devil-unchecked", devilUnchecked, "devil", kDecode},
+    {"length-checked", lengthChecked, "rare pcx", kDecode},
+    // Every reader of a header's sides (each held to kCheckSeconds), and
+    // the X pixmap's colours.
+    {"sides", [](ByteView b) { return sidesHold(b, headerSides); }, kSidesFormats, kDecode, madeNamed,
+     kMade},
+    {"xpm-colours", xpmColours, "xpm", kCheck},
     // The program's own files.
-    {"settings-file", settingsFile},
-    {"palette-file", paletteFile},
-    {"kernel-file", kernelFile},
-    {"selection-file", selectionFile},
-    {"snapshot-file", snapshotFile},
+    {"settings-file", settingsFile, "settings", kCheck},
+    {"palette-file", paletteFile, "palette", kCheck},
+    {"kernel-file", kernelFile, "kernel", kCheck},
+    {"selection-file", selectionFile, "selection", kCheck},
+    {"snapshot-file", snapshotFile, "snapshot", kCheck},
+    // The desktop's files the program reads.
+    {"stamp-header", stampHeader, "names bmp gif ico", kCheck},
+    {"user-dirs", userDirs, "userdirs", kCheck},
+    {"bookmarks", bookmarks, "bookmarks", kCheck},
+    {"mountinfo", mountInfo, "mountinfo", kCheck},
+    {"settings-store", settingsStore, "store", kCheck, nullptr, 80000},
     // The fast PNG path against the library's rows.
-    {"png-whole-rows", [](ByteView b) { return pngWholeAsRows(b, decodePngWhole); }},
-    {"zlib-inflate", [](ByteView b) { return inflateAsZlib(b, zlibInflate); }},
+    {"png-whole-rows", [](ByteView b) { return pngWholeAsRows(b, decodePngWhole); }, "png zlib", kCheck, madeRgbPng,
+     kMade},
+    {"zlib-inflate", [](ByteView b) { return inflateAsZlib(b, zlibInflate); }, "zlib", kCheck, madeInflateCase,
+     kMade},
     // What a decoder sends back, as the program reads it.
-    {"decoder-reply", [](ByteView b) {
+    {"decoder-reply",
+     [](ByteView b) {
          return replyJudged(b, {decoders::wellFormedReply, decoders::mayMapBlock, decoders::refusalSaid});
-     }},
+     },
+     "reply", kCheck},
 };
 
 } // namespace

@@ -18,8 +18,8 @@
 // what long runs kept (fuzz/kept/<name>/) and every file a fuzz run found
 // (fuzz/found/<name>/), so what a run finds once stays found; a run starts
 // from the seeds and what runs kept, not from what runs found. Each input
-// has the same processor time in both (FuzzTimeLimit.h): one that runs
-// past it is a finding, and fails the replay.
+// has the same processor time in both, the target's own (FuzzTimeLimit.h):
+// one that runs past it is a finding, and fails the replay.
 //
 // An entry reads only the bytes it is given (the sanitizers of the fuzz
 // build watch every read and write) and checks the rules its parser
@@ -34,11 +34,16 @@
 // Adding a target: an entry and a row in FuzzTargets.cpp (one whose rule
 // judges a path of the program's in FuzzRules.h, taking that code as an
 // argument, with a fault planted in it in tests/fuzz/PlantedInARuleTest.cpp),
-// and its seeds in fuzz/MakeSeeds.cpp (a dictionary, when its format has
-// tokens: the target's name in scripts/run-fuzz); `make fuzz-seeds` writes
-// them and makes the target's found/ folder (kept by an empty .gitkeep).
-// The tests hold the rows and the folders together.
+// the dictionaries of what it parses (fuzz/dict/), the processor time an
+// input may take, a maker where random changes cannot reach its parser's
+// depths (FuzzMakers.h), and its seeds in fuzz/MakeSeeds.cpp; `make
+// fuzz-seeds` writes them and makes the target's found/ folder (kept by an
+// empty .gitkeep). The tests hold the rows, the folders and the
+// dictionaries together.
 #pragma once
+
+#include "FuzzMakers.h"
+#include "FuzzTimeLimit.h"
 
 #include "picturefiles/PictureFile.h"
 
@@ -60,6 +65,20 @@ struct FuzzOutcome {
 struct FuzzTarget {
     const char* name;   // its folders under fuzz/corpus and fuzz/found
     FuzzOutcome (*run)(ByteView bytes);
+    // The dictionaries of what it parses (fuzz/dict/<name>.dict), blank
+    // between two: a run's mutations put their tokens in.
+    const char* dictionaries = "";
+    // The processor time one input may take, in a run and in the replay
+    // alike: a check that answers in microseconds gets a second, so that a
+    // parser that spins is stopped as a finding; a decode gets what the
+    // slowest seed takes in the slowest build, many times over.
+    int seconds = kInputProcessorSeconds;
+    // What makes a share of a run's inputs as an encoder would; null for
+    // none.
+    Maker make = nullptr;
+    // The longest input a run makes (0: libFuzzer's choice, from the
+    // seeds): room for a maker's files.
+    size_t mostBytes = 0;
 };
 
 // Every target, one per parser.

@@ -1,12 +1,17 @@
-// Writes the seeds of every fuzz target (`make fuzz-seeds`): a few small
-// sound files of the target's format, built by the tests' fixtures, into
-// <folder>/corpus/<target>/, and makes the target's <folder>/found/<target>/
-// (kept by an empty .gitkeep) for what its runs find. The seeds are kept in
-// the tree (fuzz/corpus); run this again after adding a target, or to make
-// them anew, and commit what changed. Each seed is one its target takes (tests/fuzz/ holds them to
-// it), so that a run starts inside the parser rather than at its first
-// refusal.
+// Writes the seeds of every fuzz target (`make fuzz-seeds`): small sound
+// files of every layout the target's parser takes, built by the tests'
+// fixtures and written by the libraries that write them in the wild
+// (SeedWriters.h: libpng, libjpeg-turbo, giflib, libtiff; FreeImage's
+// savers), into <folder>/corpus/<target>/, and makes the target's
+// <folder>/found/<target>/ (kept by an empty .gitkeep) for what its runs
+// find. The seeds are kept in the tree (fuzz/corpus); run this again after
+// adding a target, or to make them anew, and commit what changed. Each seed
+// is one its target takes (tests/fuzz/ holds them to it), so that a run
+// starts inside the parser rather than at its first refusal: a seed its
+// target refuses is said and left out.
 #include "FileBytes.h"
+#include "FuzzTargets.h"
+#include "SeedWriters.h"
 #include "TempFolder.h"
 #include "picturefiles/FormatFixtures.h"
 #include "picturefiles/PngStreamFixtures.h"
@@ -20,6 +25,8 @@
 #include "program/Settings.h"
 
 #include <FreeImage.h>
+#include <png.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <bit>
@@ -70,6 +77,29 @@ Bytes rowBytes(size_t size)
     return raw;
 }
 
+// Bytes of no pattern.
+Bytes noiseBytes(size_t size)
+{
+    Bytes raw(size);
+    uint32_t noise = 2463534242u;
+    for (uint8_t& v : raw) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        v = uint8_t(noise);
+    }
+    return raw;
+}
+
+// Bytes of no pattern among 64 values: six bits of each a Huffman code
+// keeps.
+Bytes sixBitNoise(size_t size)
+{
+    Bytes raw = noiseBytes(size);
+    for (uint8_t& v : raw) v = uint8_t(v % 64);
+    return raw;
+}
+
 // Bytes whose every next one is half as common as the one before: byte k
 // stands at every 2^k-th place (as often as 2^k divides the place), the
 // rarest once in 32768 bytes. Compressed as literals alone, the rarer half
@@ -115,7 +145,7 @@ Bytes pngOfRows(int w, int h, Bytes rows, int strategy)
 }
 
 struct Seed {
-    const char* name;
+    std::string name;
     Bytes bytes;
 };
 
@@ -580,6 +610,368 @@ std::map<std::string, std::vector<Seed>> seeds()
     };
 }
 
+// ---- Seeds written by the libraries that write the formats ----
+
+using tq::seeds::GifLayout;
+using tq::seeds::GifPicture;
+using tq::seeds::JpegLayout;
+using tq::seeds::PngLayout;
+using tq::seeds::TiffLayout;
+
+// Every colour type at every depth PNG gives it, interlaced too, with
+// transparency where a tRNS chunk can give it.
+std::vector<Seed> pngLayouts()
+{
+    std::vector<Seed> out;
+    const std::pair<int, std::vector<int>> kinds[] = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto& [colour, depths] : kinds)
+        for (const int depth : depths)
+            for (const bool interlaced : {false, true}) {
+                PngLayout l;
+                l.colour = colour;
+                l.depth = depth;
+                l.interlaced = interlaced;
+                l.w = 9;
+                l.h = 7;
+                l.transparent = colour == 0 || colour == 2 || colour == 3;
+                const std::string name = "libpng-c" + std::to_string(colour) + "-d" + std::to_string(depth) +
+                                         (interlaced ? "-adam7" : "") + (l.transparent ? "-trns" : "") + ".png";
+                out.push_back({name, tq::seeds::libpngFile(l)});
+            }
+    return out;
+}
+
+// 8-bit RGB and RGBA as libpng makes them in every way it may: each filter
+// alone and the best per row, every level and strategy zlib has, windows
+// from 256 bytes to 32 KiB; a picture wide enough for its rows to reach
+// past the smaller windows.
+std::vector<Seed> pngStreams(bool interlacedToo)
+{
+    std::vector<Seed> out;
+    const auto add = [&](const std::string& name, PngLayout l) {
+        out.push_back({("libpng-" + name + ".png"), tq::seeds::libpngFile(l)});
+    };
+    const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE}, {"sub", PNG_FILTER_SUB},
+                                                   {"up", PNG_FILTER_UP},     {"average", PNG_FILTER_AVG},
+                                                   {"paeth", PNG_FILTER_PAETH}, {"best", PNG_ALL_FILTERS}};
+    for (const auto& [name, filter] : filters)
+        for (const int colour : {2, 6}) {
+            PngLayout l;
+            l.colour = colour;
+            l.filters = filter;
+            add(std::string(colour == 2 ? "rgb" : "rgba") + "-" + name, l);
+        }
+    const std::pair<const char*, int> strategies[] = {
+        {"filtered", Z_FILTERED}, {"huffman", Z_HUFFMAN_ONLY}, {"rle", Z_RLE}, {"fixed", Z_FIXED}};
+    for (const auto& [name, strategy] : strategies) {
+        PngLayout l;
+        l.w = 40;
+        l.h = 12;
+        l.strategy = strategy;
+        add(std::string("rgb-") + name, l);
+    }
+    for (const int level : {0, 1, 9}) {
+        PngLayout l;
+        l.w = 30;
+        l.h = 10;
+        l.level = level;
+        add("rgb-level" + std::to_string(level), l);
+    }
+    for (const int bits : {8, 9, 12}) {
+        PngLayout l;
+        l.w = 200;
+        l.h = 6;
+        l.windowBits = bits;
+        add("rgb-window" + std::to_string(bits), l);
+    }
+    if (interlacedToo) {
+        PngLayout l;
+        l.colour = 6;
+        l.interlaced = true;
+        add("rgba-adam7", l);
+    }
+    return out;
+}
+
+// Baseline JPEG of each sampling, grey and CMYK, progressive, arithmetic
+// coded, with Huffman tables of its own, with restarts, of sides that do
+// not fill their blocks.
+std::vector<Seed> jpegLayouts()
+{
+    std::vector<Seed> out;
+    const auto add = [&](const std::string& name, JpegLayout l) {
+        out.push_back({("libjpeg-" + name + ".jpg"), tq::seeds::libjpegFile(l)});
+    };
+    JpegLayout l;
+    l.hSample = l.vSample = 1;
+    add("444", l);
+    l = {};
+    add("420", l);
+    l.vSample = 1;
+    add("422", l);
+    l = {};
+    l.components = 1;
+    add("grey", l);
+    l = {};
+    l.components = 4;
+    add("cmyk", l);
+    l = {};
+    l.progressive = true;
+    l.w = 17;
+    l.h = 9;
+    add("progressive-17x9", l);
+    l = {};
+    l.arithmetic = true;
+    add("arithmetic", l);
+    l.progressive = true;
+    add("arithmetic-progressive", l);
+    l = {};
+    l.optimised = true;
+    l.restartBlocks = 1;
+    l.w = 40;
+    l.h = 24;
+    add("optimised-restarts", l);
+    l = {};
+    l.w = 1;
+    l.h = 1;
+    add("1x1", l);
+    return out;
+}
+
+// GIFs of every table size, interlaced, of pictures with tables of their
+// own placed on a larger screen, transparent, commented, looping, several
+// pictures, the older version.
+std::vector<Seed> gifLayouts()
+{
+    std::vector<Seed> out;
+    const auto add = [&](const std::string& name, const GifLayout& l) {
+        out.push_back({("giflib-" + name + ".gif"), tq::seeds::giflibFile(l)});
+    };
+    for (const int bits : {1, 2, 3, 5, 8}) {
+        GifLayout l;
+        l.w = l.pictures[0].w = 7;
+        l.h = l.pictures[0].h = 5;
+        l.screenBits = bits;
+        add("table" + std::to_string(bits), l);
+    }
+    GifLayout l;
+    l.pictures[0].interlaced = true;
+    l.pictures[0].h = l.h = 11;
+    add("interlaced", l);
+    l = {};
+    l.screenBits = 0;
+    l.pictures[0].localBits = 6;
+    add("local-table", l);
+    l = {};
+    l.w = 12;
+    l.h = 9;
+    l.pictures = {GifPicture{5, 4, 0, 0, 0, false, true}, GifPicture{4, 3, 6, 4, 3, false, true}};
+    l.comment = l.looping = true;
+    add("two-pictures", l);
+    l = {};
+    l.gif89 = false;
+    add("gif87a", l);
+    l = {};
+    l.w = l.pictures[0].w = 64;
+    l.h = l.pictures[0].h = 64;
+    l.screenBits = 8;
+    add("table8-64x64", l);
+    return out;
+}
+
+// TIFF as libtiff writes it: each compression, each photometric kind and
+// depth the reader takes, planar, tiled, with the predictor, big-endian,
+// BigTIFF, two pages.
+std::vector<Seed> tiffLayouts()
+{
+    std::vector<Seed> out;
+    const auto add = [&](const std::string& name, TiffLayout l) {
+        out.push_back({("libtiff-" + name + ".tif"), tq::seeds::libtiffFile(l)});
+    };
+    const std::pair<const char*, int> compressions[] = {{"none", COMPRESSION_NONE},
+                                                        {"lzw", COMPRESSION_LZW},
+                                                        {"packbits", COMPRESSION_PACKBITS},
+                                                        {"deflate", COMPRESSION_ADOBE_DEFLATE}};
+    for (const auto& [name, compression] : compressions) {
+        TiffLayout l;
+        l.compression = compression;
+        add(std::string("rgb-") + name, l);
+    }
+    TiffLayout l;
+    l.photometric = PHOTOMETRIC_MINISWHITE;
+    l.samples = 1;
+    l.depth = 1;
+    l.w = 13;
+    add("bilevel", l);
+    for (const int depth : {4, 8, 16}) {
+        l = {};
+        l.photometric = PHOTOMETRIC_MINISBLACK;
+        l.samples = 1;
+        l.depth = depth;
+        add("grey" + std::to_string(depth), l);
+    }
+    for (const int depth : {4, 8}) {
+        l = {};
+        l.photometric = PHOTOMETRIC_PALETTE;
+        l.samples = 1;
+        l.depth = depth;
+        add("palette" + std::to_string(depth), l);
+    }
+    l = {};
+    l.depth = 16;
+    add("rgb16", l);
+    for (const int extra : {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNASSALPHA}) {
+        l = {};
+        l.samples = 4;
+        l.extra = extra;
+        add(extra == EXTRASAMPLE_ASSOCALPHA ? "rgba-associated" : "rgba", l);
+    }
+    l = {};
+    l.photometric = PHOTOMETRIC_SEPARATED;
+    l.samples = 4;
+    add("cmyk", l);
+    l = {};
+    l.photometric = PHOTOMETRIC_YCBCR;
+    l.compression = COMPRESSION_JPEG;
+    l.w = l.h = 16;
+    l.rowsPerStrip = 16;
+    add("ycbcr-jpeg", l);
+    l = {};
+    l.planar = true;
+    add("rgb-planar", l);
+    l = {};
+    l.tiled = true;
+    l.w = 20;
+    l.h = 18;
+    l.compression = COMPRESSION_LZW;
+    add("rgb-tiled-lzw", l);
+    l = {};
+    l.predictor = true;
+    l.compression = COMPRESSION_LZW;
+    add("rgb-lzw-predictor", l);
+    l.compression = COMPRESSION_ADOBE_DEFLATE;
+    add("rgb-deflate-predictor", l);
+    l = {};
+    l.bigEndian = true;
+    add("rgb-big-endian", l);
+    l = {};
+    l.big = true;
+    add("rgb-bigtiff", l);
+    l = {};
+    l.twoPages = true;
+    add("rgb-two-pages", l);
+    return out;
+}
+
+// Each of the files behind its extension, for the targets that read by
+// extension.
+std::vector<Seed> namedAs(const char* ext, const std::vector<Seed>& files)
+{
+    std::vector<Seed> out;
+    for (const Seed& f : files) out.push_back({f.name, named(ext, f.bytes)});
+    return out;
+}
+
+void add(std::vector<Seed>& to, const std::vector<Seed>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The seeds of the desktop's files the program reads.
+std::map<std::string, std::vector<Seed>> desktopSeeds()
+{
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    return {
+        {"stamp-header",
+         {{"bitmap", named("bmp", savedAs(FIF_BMP, 5, 3))},
+          {"gif", named("gif", savedPaletted(FIF_GIF, 5, 4))},
+          {"icon", named("ico", iconHolding(iconBitmap(4, 3), 4, 3))}}},
+        {"user-dirs",
+         {{"as-written", text("/home/ann\n# This file is written by xdg-user-dirs-update\n"
+                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                              "XDG_TEMPLATES_DIR=\"$HOME/Templates\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                              "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_PICTURES_DIR=\"/srv/pictures\"\n"
+                              "XDG_VIDEOS_DIR=\"$HOME/My \\\"Videos\\\"\"\n")}}},
+        {"bookmarks",
+         {{"gtk", text("file:///home/ann/Projects Projects\nfile:///home/ann/My%20Pictures\n"
+                       "sftp://host/srv files\nfile://localhost/mnt/data/ Data\n")}}},
+        {"mountinfo",
+         {{"kernel", text("/home/ann\n"
+                          "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                          "40 22 0:35 / /proc rw,nosuid - proc proc rw\n"
+                          "81 22 8:17 / /media/ann/USB\\040STICK rw,nosuid shared:40 - vfat /dev/sdb1 rw\n"
+                          "82 22 8:18 / /mnt/data rw - ext4 /dev/sdb2 rw\n"
+                          "83 22 8:2 /srv /home/ann/srv rw - ext4 /dev/sda2 rw\n"
+                          "84 22 0:50 / /home/ann/Remote rw shared:50 master:3 - fuse.sshfs host: rw\n"
+                          "85 22 0:51 / /home/ann/.cache/x rw - tmpfs tmpfs rw\n")}}},
+        {"settings-store",
+         {{"wallpaper", text("[Control Panel\\Desktop]\nTileWallpaper=1\nWallpaperStyle=0\n"
+                             "Wallpaper=/home/ann/.local/share/talvex-quarlend/wall.bmp\n\n[Other\\Key]\nName=value\n")}}},
+    };
+}
+
+// The encoders' seeds of every target whose parser reads their formats.
+void addEncoderSeeds(std::map<std::string, std::vector<Seed>>& all)
+{
+    const std::vector<Seed> pngs = pngLayouts(), rgbPngs = pngStreams(false), jpegs = jpegLayouts(),
+                            gifs = gifLayouts(), tiffs = tiffLayouts();
+    std::vector<Seed> png16;
+    for (const Seed& p : pngs)
+        if (p.name.find("-d16") != std::string::npos) png16.push_back(p);
+    add(all["png-file"], pngs);
+    add(all["png-file"], rgbPngs);
+    add(all["png-cut"], pngs);
+    add(all["png-16"], png16);
+    add(all["png-whole"], rgbPngs);
+    add(all["png-whole-rows"], rgbPngs);
+    add(all["png-rows"], pngStreams(true));
+    for (const char* t : {"jpeg-check", "jpeg-frame", "jpeg-cut"}) add(all[t], jpegs);
+    // The straight decode takes YCbCr and grey, not CMYK.
+    for (const Seed& j : jpegs)
+        if (j.name.find("cmyk") == std::string::npos) all["jpeg-straight"].push_back(j);
+    for (const char* t : {"gif-check", "gif-file", "gif-straight", "stored-depth"}) add(all[t], gifs);
+    for (const char* t : {"tiff-check", "tiff-cut", "tiff-decode", "tiff-straight"}) add(all[t], tiffs);
+    // A PNG has no check of the program's: the decode behind the checks
+    // does not take one.
+    add(all["sides"], namedAs("png", pngs));
+    for (const char* t : {"sides", "checked-decode"}) {
+        add(all[t], namedAs("jpg", jpegs));
+        add(all[t], namedAs("gif", gifs));
+        add(all[t], namedAs("tif", tiffs));
+    }
+    // The bitmaps FreeImage writes: each depth, run-length coded.
+    std::vector<Seed> bmps = {{"freeimage-rle8.bmp", savedPaletted(FIF_BMP, 7, 5, BMP_SAVE_RLE)},
+                              {"freeimage-palette8.bmp", savedPaletted(FIF_BMP, 7, 5)},
+                              {"freeimage-bits1.bmp", savedTwoColour(FIF_BMP, 9, 3)},
+                              {"freeimage-grey.bmp", savedGrey(FIF_BMP, 6, 4)},
+                              {"freeimage-rgb32.bmp", savedConverted(5, 3, FreeImage_ConvertTo32Bits, FIF_BMP)},
+                              {"freeimage-rgb16.bmp", savedConverted(5, 3, FreeImage_ConvertTo16Bits565, FIF_BMP)}};
+    for (const char* t : {"bmp-check", "stored-depth"}) add(all[t], bmps);
+    // The program decodes the bit-field depths itself.
+    add(all["bmp-pixels"], {bmps[5]});
+    add(all["stored-depth"], {{"freeimage.ico", savedAs(FIF_ICO, 16, 16)}});
+    std::vector<Seed> tgas = {{"freeimage-rle32.tga", savedConverted(5, 3, FreeImage_ConvertTo32Bits, FIF_TARGA, TARGA_SAVE_RLE)},
+                              {"freeimage-palette.tga", savedPaletted(FIF_TARGA, 7, 5)},
+                              {"freeimage-palette-rle.tga", savedPaletted(FIF_TARGA, 7, 5, TARGA_SAVE_RLE)}};
+    add(all["tga-check"], tgas);
+    // The program decodes the colour-mapped ones itself.
+    add(all["tga-pixels"], {tgas[1], tgas[2]});
+    add(all["pnm-check"], {{"freeimage-ascii.ppm", savedAs(FIF_PPM, 4, 3, PNM_SAVE_ASCII)},
+                           {"freeimage-ascii.pgm", savedGrey(FIF_PGM, 4, 3, PNM_SAVE_ASCII)},
+                           {"freeimage-ascii.pbm", savedTwoColour(FIF_PBM, 9, 2, PNM_SAVE_ASCII)}});
+    for (auto& [target, files] : desktopSeeds()) add(all[target], files);
+    // More streams for the inflate: fixed codes, runs, Huffman codes
+    // alone, the smallest windows, chunks of one byte and of the library's
+    // pieces.
+    add(all["zlib-inflate"], {{"fixed", fedStream(rowBytes(3 * 700), 3, 6, {}, 15, Z_FIXED)},
+                              {"rle", fedStream(rowBytes(2 * 3000), 2, 6, {}, 15, Z_RLE)},
+                              {"window-512", fedStream(rowBytes(5 * 2000), 5, 9, {3}, 9)},
+                              {"one-byte-chunks", fedStream(rowBytes(2 * 300), 2, 6, {1})},
+                              {"library-pieces", fedStream(rowBytes(16 * 9000), 16, 1, {90, 91})},
+                              // Longer than the inflate's window of the input,
+                              // stored, and coded (six bits a byte).
+                              {"stored-70k", fedStream(noiseBytes(70000), 7, 0)},
+                              {"huffman-75k", fedStream(sixBitNoise(100000), 5, 6, {}, 15, Z_HUFFMAN_ONLY)}});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -591,21 +983,34 @@ int main(int argc, char** argv)
     }
     FreeImage_Initialise();
     const std::filesystem::path root = argv[1];
-    for (const auto& [target, files] : seeds()) {
+    std::map<std::string, std::vector<Seed>> all = seeds();
+    addEncoderSeeds(all);
+    for (const auto& [target, files] : all) {
         const std::filesystem::path found = root / "found" / target;
         std::filesystem::create_directories(found);
         if (!std::filesystem::exists(found / ".gitkeep")) std::ofstream(found / ".gitkeep");
         const std::filesystem::path corpus = root / "corpus" / target;
         std::filesystem::create_directories(corpus);
+        const tq::fuzzing::FuzzTarget* run = tq::fuzzing::fuzzTarget(target);
+        if (!run) {
+            std::fprintf(stderr, "no target %s\n", target.c_str());
+            return 1;
+        }
         for (const Seed& seed : files) {
             if (seed.bytes.empty()) {
-                std::fprintf(stderr, "no seed %s/%s: its writer failed\n", target.c_str(), seed.name);
+                std::fprintf(stderr, "no seed %s/%s: its writer failed\n", target.c_str(), seed.name.c_str());
                 return 1;
+            }
+            const tq::fuzzing::FuzzOutcome outcome = run->run(tq::ByteView(seed.bytes.data(), seed.bytes.size()));
+            if (!outcome.taken || !outcome.broken.empty()) {
+                std::fprintf(stderr, "left out %s/%s: %s\n", target.c_str(), seed.name.c_str(),
+                             outcome.broken.empty() ? "its target refuses it" : outcome.broken.c_str());
+                continue;
             }
             std::ofstream out(corpus / seed.name, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
             if (!out) {
-                std::fprintf(stderr, "cannot write %s/%s\n", target.c_str(), seed.name);
+                std::fprintf(stderr, "cannot write %s/%s\n", target.c_str(), seed.name.c_str());
                 return 1;
             }
         }

@@ -4,6 +4,8 @@
 
 #include "FuzzMending.h"
 #include "FuzzParts.h"
+#include "FuzzTimeLimit.h"
+#include "GuardedBytes.h"
 #include "ZlibAsFed.h"
 
 #include "core/ByteOrder.h"
@@ -126,19 +128,22 @@ FuzzOutcome inflateAsZlib(ByteView b, ZlibInflateCall inflate)
     const size_t bytes = feeding.rowBytes * feeding.rows, room = std::max<size_t>(bytes, 1);
     FedChunks input(*c);
     // Told rows are written over at once, as the decode's second thread
-    // places pixels over them; what they held is kept aside.
-    const std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
+    // places pixels over them; what they held is kept aside. The rows end
+    // where the process may not write (GuardedBytes.h): a write past them
+    // ends the run in any build.
+    GuardedBytes rowsRoom(room);
+    uint8_t* const out = rowsRoom.data();
     size_t told = 0;
     bool toldRight = true;
     const std::function<void(size_t)> rowsMade = [&](size_t whole) {
         toldRight = toldRight && whole > told && whole <= feeding.rows;
         if (!toldRight) return;
         const size_t from = told * feeding.rowBytes, to = whole * feeding.rowBytes;
-        std::memcpy(kept.get() + from, out.get() + from, to - from);
-        std::memset(out.get() + from, 0xEE, to - from);
+        std::memcpy(kept.get() + from, out + from, to - from);
+        std::memset(out + from, 0xEE, to - from);
         told = whole;
     };
-    const bool inflated = inflate(input, n, feeding, out.get(), rowsMade);
+    const bool inflated = inflate(input, n, feeding, out, rowsMade);
     if (!toldRight) return broken("the inflate told rows that did not grow or were not made");
     if (input.askedPastTheStream()) return broken("the inflate asked its input for bytes past the stream's end");
     if (c->dryAt < n) {
@@ -149,7 +154,7 @@ FuzzOutcome inflateAsZlib(ByteView b, ZlibInflateCall inflate)
         return broken(inflated ? "the inflate takes a stream zlib refuses" : "the inflate refuses a stream zlib takes");
     if (!inflated) return {};
     const size_t rest = told * feeding.rowBytes;
-    std::memcpy(kept.get() + rest, out.get() + rest, bytes - rest);
+    std::memcpy(kept.get() + rest, out + rest, bytes - rest);
     if (total != bytes || std::memcmp(kept.get(), made.get(), bytes) != 0)
         return broken("the inflate makes other bytes than zlib");
     return {true, {}};
@@ -219,19 +224,27 @@ FuzzOutcome sidesHold(ByteView b, ClaimedSides claimed)
     const std::optional<std::pair<std::string, ByteView>> named = namedFile(b);
     if (!named) return {};
     const auto& [ext, file] = *named;
-    // Every reader, on whatever the file holds.
-    bool read = platformPictureSize(file).has_value();
-    for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides}) read |= sides(file).has_value();
-    for (const PictureFormat& row : pictureFormats())
-        if (row.sides) read |= row.sides(file).has_value();
     PictureRequest request;
     request.path = "fuzz." + ext;
     request.ext = ext;
-    const std::optional<PictureSize> claim = claimed(request, file);
+    bool read = false;
+    std::optional<PictureSize> claim;
+    // What the readers load at their first use, loaded first.
+    preparedLibraries();
+    {
+        // Every reader, on whatever the file holds: each reads a header,
+        // so all of them answer within a check's time, whatever the decode
+        // after them may take.
+        const ProcessorTimeLimit readers("sides: the readers of a header's sides on this input", kCheckSeconds);
+        read = platformPictureSize(file).has_value();
+        for (const auto sides : {pngSides, jpegFrameSize, gifSides, bmpSides}) read |= sides(file).has_value();
+        for (const PictureFormat& row : pictureFormats())
+            if (row.sides) read |= row.sides(file).has_value();
+        claim = claimed(request, file);
+    }
     if (!claim) return {read, {}};
     const std::optional<PictureFile> held = heldAsFile(file, request.path);
     if (!held) return {read, {}};
-    preparedLibraries();
     const OpenedPixels opened = decodePictureFile(request, *held, decoderBlocks(0x00));
     if (opened.ok && (int64_t(opened.pixels.width()) > int64_t(claim->width) ||
                       int64_t(opened.pixels.height()) > int64_t(claim->height)))

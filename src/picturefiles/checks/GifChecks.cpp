@@ -16,7 +16,8 @@ namespace {
 // of that picture. tableBits receives the size in bits of the colour table
 // that picture is drawn with (its own, else the global one; 0 for none) as
 // soon as its descriptor is read, even when its data then proves cut, and
-// first (when given) that picture's sides.
+// first (when given) how far that picture reaches on the screen: its place
+// and its sides.
 bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = nullptr)
 {
     tableBits = 0;
@@ -53,7 +54,9 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = 
             const uint8_t used = (flags & 0x80) ? flags : screenFlags;
             tableBits = (used & 0x80) ? (used & 7) + 1 : 0;
             const uint64_t pixels = uint64_t(getLE16(&b[pos + 4])) * getLE16(&b[pos + 6]);
-            if (first) *first = PictureSize{getLE16(&b[pos + 4]), getLE16(&b[pos + 6])};
+            if (first)
+                *first = PictureSize{int64_t(getLE16(&b[pos])) + getLE16(&b[pos + 4]),
+                                     int64_t(getLE16(&b[pos + 2])) + getLE16(&b[pos + 6])};
             pos += 9;
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
@@ -104,7 +107,9 @@ std::optional<PictureSize> gifSides(ByteView b)
 {
     if (b.size() < 10 || std::memcmp(b.data(), "GIF8", 4) != 0) return std::nullopt;
     // The readers draw the first picture onto the screen, or tell the
-    // picture's own size (the screen far larger): either may be the larger.
+    // picture's own size (the screen far larger): either may be the larger,
+    // and a screen smaller than the picture placed on it grows to the
+    // picture's far edge (the platform's reader's, a screen of no rows).
     PictureSize first;
     int tableBits = 0;
     (void)walkGif(b, tableBits, false, &first);

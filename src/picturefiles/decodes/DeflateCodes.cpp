@@ -55,8 +55,11 @@ void pairLiteralEntries(Entry* table, int root)
 
 } // namespace
 
-bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, Entry* table)
+bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, Entry* table, size_t room)
 {
+    // The scratch below (under, and pairLiteralEntries' single) holds a
+    // literal table's first level.
+    if (root < 1 || root > kLiteralRoot || room < (size_t(1) << root)) return false;
     unsigned count[kMaxCodeBits + 1] = {};
     for (unsigned s = 0; s < symbols; ++s) ++count[lengths[s]];
     int left = 1, longest = 0;
@@ -84,10 +87,11 @@ bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, E
             most = std::max(most, uint8_t(bits));
         }
     }
-    unsigned used = rootSize;
+    size_t used = rootSize;
     for (unsigned i = 0; i < rootSize; ++i) {
         if (under[i] == 0) continue;
         const uint8_t subBits = uint8_t(under[i] - root);
+        if (used + (size_t(1) << subBits) > room) return false;
         table[i] = {uint16_t(used), subBits, kSubtable};
         std::fill(table + used, table + used + (1u << subBits), kNoCode);
         used += 1u << subBits;
@@ -119,8 +123,8 @@ const Tables& fixedTables()
         std::fill(lengths + 256, lengths + 280, 7);
         std::fill(lengths + 280, lengths + 288, 8);
         std::fill(lengths + 288, lengths + 320, 5);
-        buildTable(Code::Literals, lengths, 288, kLiteralRoot, t.literals.data());
-        buildTable(Code::Distances, lengths + 288, 32, kDistanceRoot, t.distances.data());
+        buildTable(Code::Literals, lengths, 288, kLiteralRoot, t.literals.data(), t.literals.size());
+        buildTable(Code::Distances, lengths + 288, 32, kDistanceRoot, t.distances.data(), t.distances.size());
         return t;
     }();
     return fixed;

@@ -59,12 +59,15 @@ inline constexpr unsigned kMostDistanceExtra =
 enum class Code { CodeLengths, Literals, Distances };
 
 inline constexpr int kLiteralRoot = 11, kDistanceRoot = 8, kCodeLengthRoot = 7;
+// A code length's own code length is read in three bits.
+inline constexpr int kMostCodeLengthBits = 7;
 
-// Room for a table: its first level, and a full subtable for every code
-// longer than the first level's bits (a bound, not the need).
-constexpr size_t tableRoom(int root, size_t symbols)
+// Room for a table of codes at most `longest` bits long: its first level,
+// and a full subtable for every code longer than the first level's bits
+// (a bound, not the need).
+constexpr size_t tableRoom(int root, size_t symbols, int longest = kMaxCodeBits)
 {
-    return (size_t(1) << root) + symbols * (size_t(1) << (kMaxCodeBits - root));
+    return (size_t(1) << root) + (longest > root ? symbols * (size_t(1) << (longest - root)) : 0);
 }
 
 // A literal is told from the rest by op < kBase: a pair's op, its first
@@ -80,6 +83,9 @@ static_assert((kEndOfBlock & kInvalid) == 0 && ((kEndOfBlock | kInvalid) & kSubt
 static_assert(tableRoom(kLiteralRoot, 288) <= 65536 && tableRoom(kDistanceRoot, 32) <= 65536);
 static_assert(kMaxCodeBits <= UINT8_MAX);
 static_assert(sizeof(Entry) == 4);
+// buildTable keeps a first level's worth of scratch of the literals' size:
+// no table's first level is larger.
+static_assert(kDistanceRoot <= kLiteralRoot && kCodeLengthRoot <= kLiteralRoot && kLiteralRoot <= kMaxCodeBits);
 
 struct Tables {
     std::array<Entry, tableRoom(kLiteralRoot, 288)> literals;
@@ -87,13 +93,16 @@ struct Tables {
 };
 
 // Builds the table of the canonical code of these lengths into table (of
-// tableRoom(root, symbols) entries), as zlib's inflate takes codes: false
-// for an over-subscribed code and for an incomplete one, but for a
-// literal/length or distance code of a single length-1 code and a distance
-// code of none (whose missing codes are refused when they come). zlib
-// takes a code-length code of none too, but then reads every length as 0,
-// and a block without an end-of-block code is refused.
-bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, Entry* table);
+// room entries: tableRoom(root, symbols, longest) for codes at most
+// `longest` bits long), as zlib's inflate takes codes: false for an
+// over-subscribed code and for an incomplete one, but for a literal/length
+// or distance code of a single length-1 code and a distance code of none
+// (whose missing codes are refused when they come). zlib takes a
+// code-length code of none too, but then reads every length as 0, and a
+// block without an end-of-block code is refused. False too for a root past
+// kLiteralRoot, and for subtables past the room (the table then holds
+// nothing of use).
+bool buildTable(Code code, const uint8_t* lengths, unsigned symbols, int root, Entry* table, size_t room);
 
 // The fixed codes' tables, built once.
 const Tables& fixedTables();

@@ -26,10 +26,42 @@ using namespace deflatecodes;
 constexpr unsigned kRefilledBits = 56;
 static_assert(kMaxCodeBits + kMostLengthExtra + kMaxCodeBits + kMostDistanceExtra <= kRefilledBits &&
               3 * kMaxCodeBits <= kRefilledBits);
+// And at the most: a refill adds whole bytes only while fewer than
+// kRefilledBits are there, so it leaves at most seven more, and the count
+// only falls between refills. The fast refill shifts the next eight bytes
+// up by the count, which must so stay below the buffer's 64 bits.
+constexpr unsigned kMostBufferedBits = kRefilledBits + 7;
+static_assert(kRefilledBits % 8 == 0 && kMostBufferedBits < 64);
+
+// The longest match: of every length code, its base and all its extra
+// bits (code 285's 258, and code 284's 227 and 31 extra).
+constexpr size_t longestMatch()
+{
+    size_t most = 0;
+    for (size_t i = 0; i < std::size(kLengthBase); ++i)
+        most = std::max(most, size_t(kLengthBase[i]) + (size_t(1) << kLengthExtra[i]) - 1);
+    return most;
+}
+static_assert(longestMatch() == 258);
 
 // The most a turn of the block loop makes: a match's longest, or three
 // literal entries of two literals each.
-constexpr size_t kTurnMost = std::max<size_t>(kLengthBase[28], 3 * 2);
+constexpr size_t kTurnMost = std::max<size_t>(longestMatch(), 3 * 2);
+
+// A match whose distance is below eight is copied, past its first period,
+// eight bytes at a time from the least whole number of its periods that
+// makes eight bytes (copyMatch): at most 14 (a distance of 7), so the
+// first periods, copied byte by byte, lie inside a match of 16 bytes or
+// more, and the last eight bytes, laid to end at the match's end, are read
+// no more than period - 8 bytes before the match (six), inside its source.
+constexpr size_t shortPeriod(size_t distance) { return distance * ((8 + distance - 1) / distance); }
+constexpr bool shortPeriodsHold()
+{
+    for (size_t d = 1; d < 8; ++d)
+        if (shortPeriod(d) < 8 || shortPeriod(d) > 16 || shortPeriod(d) - 8 > d) return false;
+    return true;
+}
+static_assert(shortPeriodsHold() && shortPeriod(7) - 8 == 6);
 
 // The order a dynamic block gives the code lengths' own code lengths in.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -136,8 +168,8 @@ inline void copyMatch(uint8_t* to, size_t distance, size_t length)
         std::memcpy(to + length - 4, from + length - 4, 4);
     } else if (length >= 16) {
         // At most 14 bytes, and 8 past the distance: the last eight read
-        // no further back than the match's source.
-        const size_t period = distance * ((8 + distance - 1) / distance);
+        // no further back than the match's source (shortPeriodsHold).
+        const size_t period = shortPeriod(distance);
         size_t i = 0;
         for (; i < period; ++i) to[i] = from[i];
         for (; i + 8 < length; i += 8) std::memcpy(to + i, to + i - period, 8);
@@ -169,14 +201,14 @@ private:
             if (b.at + 8 > held.end) {
                 const size_t n = window_.size();
                 if (window_.cut() || b.used() > 8 * n) return false;
-                for (; b.count <= kRefilledBits; b.count += 8, ++b.at)
+                for (; b.count < kRefilledBits; b.count += 8, ++b.at)
                     b.buf |= uint64_t(b.at < n ? *held.byte(b.at) : 0) << b.count;
                 return true;
             }
         }
-        // Eight bytes at the bits' place: the bytes beyond those counted
-        // are the next bytes' own bits, so the next refill lays the same
-        // bits over them.
+        // Eight bytes at the bits' place, shifted up by the count (at most
+        // kMostBufferedBits): the bytes beyond those counted are the next
+        // bytes' own bits, so the next refill lays the same bits over them.
         uint64_t word;
         std::memcpy(&word, held.byte(b.at), 8);
         b.buf |= word << b.count;
@@ -296,8 +328,12 @@ bool Inflate::dynamicCodes()
         if (!refill()) return false;
         codeLengths[kCodeLengthOrder[i]] = uint8_t(bits_.take(3));
     }
-    Entry lengthTable[1u << kCodeLengthRoot];
-    if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable)) return false;
+    // A code length's own code is at most seven bits long (its length is
+    // read in three), within the table's first level: no subtable.
+    Entry lengthTable[tableRoom(kCodeLengthRoot, 19, kMostCodeLengthBits)];
+    static_assert(std::size(lengthTable) == 1u << kCodeLengthRoot);
+    if (!buildTable(Code::CodeLengths, codeLengths, 19, kCodeLengthRoot, lengthTable, std::size(lengthTable)))
+        return false;
     uint8_t lengths[286 + 30];
     for (unsigned have = 0; have < literals + distances;) {
         if (!refill()) return false;
@@ -324,8 +360,10 @@ bool Inflate::dynamicCodes()
     }
     if (lengths[256] == 0) return false;
     if (!tables_) tables_ = std::make_unique<Tables>();
-    return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data()) &&
-           buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data());
+    return buildTable(Code::Literals, lengths, literals, kLiteralRoot, tables_->literals.data(),
+                      tables_->literals.size()) &&
+           buildTable(Code::Distances, lengths + literals, distances, kDistanceRoot, tables_->distances.data(),
+                      tables_->distances.size());
 }
 
 // A block's codes to its end-of-block code, each literal and match

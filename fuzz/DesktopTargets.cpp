@@ -3,10 +3,11 @@
 
 #include "FuzzParts.h"
 
+#include "picturefiles/formats/PictureFormats.h"
 #include "platform/Folders.h"
 #include "platform/Places.h"
 #include "platform/SettingsStore.h"
-#include "tools/StampPictures.h"
+#include "program/PictureWait.h"
 
 #include <algorithm>
 #include <array>
@@ -129,8 +130,10 @@ FuzzOutcome stampHeader(ByteView b)
 {
     const std::optional<std::pair<std::string, ByteView>> named = namedFile(b);
     if (!named || named->first.find_first_of(std::string("/\0", 2)) != std::string::npos) return {};
-    const std::string path = asFile(named->second, "stamp." + named->first).string();
-    return {tools::stampHeaderSound(path, named->first), {}};
+    // Read as a decoder reads a stamp's header: by its content, on the
+    // platform's loader's road (tools::stampHeaderSound's request).
+    const PictureRequest request = platformPictureRequest("stamp." + named->first);
+    return {headerSides(request, named->second).has_value(), {}};
 }
 
 FuzzOutcome userDirs(ByteView b)

@@ -4,8 +4,8 @@
 // to what the desktop writes: what it reads, written back as the desktop
 // writes it, reads the same.
 //
-//   stamp-header: the extension, a line feed, then a stamp file: the cheap
-//     check of its header that lists it;
+//   stamp-header: the extension, a line feed, then a stamp file: its
+//     header's sides, read as a decoder reads them to list it;
 //   user-dirs: the home, then user-dirs.dirs: the user's folders it names,
 //     each absolute, none the home, each read again from the line the
 //     desktop would write for it;

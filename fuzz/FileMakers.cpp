@@ -88,7 +88,7 @@ Bytes gifCodes(Choices& c, const Bytes& indices, int codeSize, Clearing clearing
     const unsigned deferFor = c.pick(std::span<const unsigned>({1u, 2u, 50u, 1000u, 100000u}));
     const unsigned earlyEvery = c.between(1, 4000);
     std::unordered_map<uint32_t, uint16_t> table;
-    const auto emit = [&](unsigned code) {
+    const auto putCode = [&](unsigned code) {
         packer.put(code, width);
         ++sinceClear;
         if (!firstSinceClear && readerNext < 4096 && ++readerNext == (1u << width) && width < 12) ++width;
@@ -111,7 +111,7 @@ Bytes gifCodes(Choices& c, const Bytes& indices, int codeSize, Clearing clearing
                 prefix = known->second;
                 continue;
             }
-            emit(prefix);
+            putCode(prefix);
             prefix = indices[i];
             if (clearing == Clearing::Before4094 && next >= 4094) {
                 clearTable();
@@ -127,7 +127,7 @@ Bytes gifCodes(Choices& c, const Bytes& indices, int codeSize, Clearing clearing
             }
             if (clearing == Clearing::AtFull || (clearing == Clearing::Deferred && ++usedFull >= deferFor)) clearTable();
         }
-        emit(prefix);
+        putCode(prefix);
     }
     if (!c.oneIn(10)) packer.put(end, width);
     if (c.oneIn(20)) packer.put(c.below(1u << width), width);

@@ -19,11 +19,11 @@ namespace tq::testing {
 class TempFolder {
 public:
     // The folder's name is stem followed by six random characters.
-    explicit TempFolder(const std::string& stem = "tq-test")
+    explicit TempFolder(const std::string& stem = "tq-test") : TempFolder(stem, systemTemporaryFolder()) {}
+    // The same in `base` (a temporary folder of the system's that a test
+    // needs for a reason of its own).
+    TempFolder(const std::string& stem, const std::filesystem::path& base)
     {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
         std::string pattern = (base / (stem + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder in " + base.string());
         path_ = pattern;
@@ -39,6 +39,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // A name inside the folder.
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // TMPDIR, or /tmp.
+    static std::filesystem::path systemTemporaryFolder()
+    {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        return ec ? std::filesystem::path("/tmp") : base;
+    }
 
 private:
     std::filesystem::path path_;

@@ -454,19 +454,11 @@ void fPaletteApply::cmd_Click(int index) { PaletteFileCommand(index); }
 void fPaletteApply::PaletteFileCommand(int index)
 {
     using namespace platform;
-    namespace fs = std::filesystem;
-    const ProgramFolders folders = programFolders();
-    std::string folder = joinPath(folders.program, kPalettesFolderName);
-    std::error_code ec;
-    if (folders.perUser) {
-        // The user's own, made with copies of the shipped palettes.
-        const std::optional<std::string> own = userFilesFolder(folders, kPalettesFolderName);
-        if (!own) return;
-        folder = *own;
-    } else if (!fs::is_directory(folder, ec)) {
-        MsgBox(kPalettesMissingText, MsgButtons::OK, MsgIcon::Exclamation);
-        return;
-    }
+    // The shipped folder of the program folder, or the user's own, made with
+    // copies of the shipped palettes.
+    const std::optional<std::string> palettes = madeFileFolder(FileKind::Palettes, kPalettesMissingText);
+    if (!palettes) return;
+    const std::string& folder = *palettes;
     const bool save = index == 1;
     const std::optional<std::string> path =
         askForFile(save, save ? "Save palette" : "Load palette", kPaletteFileFilter, folder);

@@ -31,7 +31,6 @@ class cpvSlider;
 class ColourSwatch;
 
 inline constexpr const char* kApplyPaletteStep = "Apply Palette";
-inline constexpr const char* kPalettesFolderName = "Palettes";
 inline constexpr const char* kPalettesMissingText = "<Palettes> subfolder not found.";
 inline constexpr const char* kPaletteFileFilter = "QuentaImager palette (*.pal)|*.pal";
 inline constexpr const char* kPaletteNotLoadedText = "This file holds no palette that can be loaded.";

@@ -330,14 +330,7 @@ void fUserFilter::cmd_Click(int index) { FilterFileCommand(index); }
 
 std::string fUserFilter::filtersFolder()
 {
-    namespace fs = std::filesystem;
-    const platform::ProgramFolders folders = platform::programFolders();
-    if (folders.perUser) return userFilesFolder(folders, kFiltersFolderName).value_or(folders.fallback());
-    const std::string program = folders.program;
-    const std::string folder = platform::joinPath(program, kFiltersFolderName);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
-    return fs::is_directory(folder, ec) ? folder : program;
+    return madeFileFolder(platform::FileKind::Filters).value_or(platform::programFolders().fallback());
 }
 
 void fUserFilter::FilterFileCommand(int index)

@@ -31,7 +31,6 @@ class ColourSwatch;
 
 inline constexpr const char* kInvalidMaskText = "Invalid/blank mask. Verify coeficients.";
 inline constexpr const char* kUserFilterStep = "User's Filter";
-inline constexpr const char* kFiltersFolderName = "Filters";
 inline constexpr const char* kFilterFileFilter = "QuentaImager filter (*.qif)|*.qif";
 inline constexpr const char* kFilterNotLoadedText = "This file holds no filter that can be loaded.";
 inline constexpr const char* kFilterNotSavedText = "The filter could not be saved.";

@@ -266,7 +266,10 @@ std::string UndoSnapshotFile::fileName(int32_t meID, int step)
 
 fs::path UndoSnapshotFile::folder(const fs::path& programFolder)
 {
-    return programFolder / "Temp";
+    // The snapshots' place in a folder that holds them, as the one table of
+    // where files go says.
+    const platform::ProgramFolders holding = platform::ProgramFolders::inOne(programFolder.string());
+    return platform::fileFolder(platform::FileKind::Snapshots, holding).folder;
 }
 
 fs::path UndoSnapshotFile::path(const fs::path& programFolder, int32_t meID, int step)

@@ -466,16 +466,13 @@ bool FWeb::Form_Load()
     sT_Click();
 
     const std::string folder = s.WebSaveFolder.text();
-    const platform::ProgramFolders folders = platform::programFolders();
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
         Dlg.initialDir = folder;
-    } else if (folders.perUser) {
-        // A program that may not write its folder names the pictures
-        // folder instead, made when it is missing.
-        platform::makePicturesFolderIfNamed(folders.pictures);
-        Dlg.initialDir = platform::joinPath(folders.pictures, "");
     } else {
-        Dlg.initialDir = platform::joinPath(folders.program, "images/");
+        // Where its pictures go, made when it is missing.
+        const std::string pictures = platform::fileFolder(platform::FileKind::WebPictures).folder;
+        platform::makePicturesFolderIfNamed(pictures);
+        Dlg.initialDir = platform::joinPath(pictures, "");
     }
 
     // The preset and the custom quality as they were left. Nothing is

@@ -451,7 +451,7 @@ void mStart::MDIForm_Unload()
     if (resetting_) {
         // The next start finds no settings file and takes the defaults.
         std::error_code ec;
-        fs::remove(Module8::SettingsFile(options_.folders.settings), ec);
+        fs::remove(Module8::SettingsFile(options_.folders), ec);
     } else {
         Module8::KeepSettings(programSettings(), options_.folders, &programContext().settingsSync);
     }
@@ -519,7 +519,7 @@ void mStart::EndSession()
 void mStart::ResetSettings()
 {
     std::error_code ec;
-    if (!fs::exists(Module8::SettingsFile(options_.folders.settings), ec)) return;
+    if (!fs::exists(Module8::SettingsFile(options_.folders), ec)) return;
     if (messages().show({kResetQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::None, platform::kProgramName}) !=
         platform::MsgResult::Yes)
         return;

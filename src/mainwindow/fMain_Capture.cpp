@@ -29,13 +29,9 @@ namespace {
 constexpr const char* kNoScreenGrabText = "This desktop session does not let programs capture the screen.";
 constexpr const char* kCapturedName = "New.bmp";
 
-// A capture is named in the program folder; where the program may not
-// write there, in the pictures folder, where its Save makes it when needed.
-std::string capturedFolder()
-{
-    const platform::ProgramFolders folders = platform::programFolders();
-    return folders.perUser ? folders.pictures : folders.program;
-}
+// Where a capture is named (in the pictures folder its Save makes the
+// folder when needed).
+std::string capturedFolder() { return platform::fileFolder(platform::FileKind::Captures).folder; }
 
 // The tool windows in the order the capture hides and shows them.
 constexpr const char* kCaptureToolOrder[] = {"fToolColor", "fPaste", "fToolTextures", "fToolBrowser", "fPanView"};

@@ -40,23 +40,15 @@ namespace tq {
 namespace {
 
 constexpr const char* kNewImageCaption = "New Image Document";
-constexpr const char* kSelectionsFolder = "Selections";
 constexpr const char* kSelectionFilter = "Selection Files (*.qsf)|*.qsf";
 constexpr const char* kSelectionNotLoaded = "This file holds no selection that can be loaded (damaged or too large).";
 constexpr const char* kSelectionNotSaved = "The selection could not be saved.";
 
-// The Selections folder under the program folder (or among the user's own
-// files), made when missing.
+// The Selections folder, made when missing; where it cannot be, the dialog
+// opens where a dialog whose folder is gone opens.
 std::string selectionsFolder()
 {
-    const platform::ProgramFolders folders = platform::programFolders();
-    if (folders.perUser) return userFilesFolder(folders, kSelectionsFolder).value_or(folders.fallback());
-    const std::string folder = platform::joinPath(folders.program, kSelectionsFolder);
-    if (!mBitmap::FileExists(folder)) {
-        std::error_code ec;   // cannot be made: the dialog opens where it can
-        std::filesystem::create_directory(folder, ec);
-    }
-    return folder;
+    return madeFileFolder(platform::FileKind::Selections).value_or(platform::programFolders().fallback());
 }
 
 platform::FileDialogRequest selectionDialog(const char* title)

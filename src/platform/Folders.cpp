@@ -187,6 +187,58 @@ void clearProgramFolders() { foldersSet().reset(); }
 
 std::string programFolder() { return programFolders().program; }
 
+std::string ProgramFolders::fallback() const { return fileFolder(FileKind::Captures, *this).folder; }
+
+FileFolder fileFolder(FileKind kind, const ProgramFolders& folders)
+{
+    // Each row as the table at the head of Folders.h draws it: the program
+    // folder's way first, then the user's own folders'.
+    const bool own = folders.perUser;
+    // A folder of the user's files: the program folder's own (made, or the
+    // install's where it ships the kind), or among the user's own folders
+    // (made private, unless only the user puts files there).
+    const auto userFiles = [&](const char* name, bool shipped, FolderMaking amongOwn) {
+        const std::string here = joinPath(folders.userFiles, name);
+        const std::string install = shipped ? joinPath(folders.shipped, name) : std::string();
+        if (!own) return FileFolder{here, shipped ? FolderMaking::NotMade : FolderMaking::Made, install};
+        return FileFolder{folders.userFiles.empty() ? std::string() : here, amongOwn, install};
+    };
+    switch (kind) {
+    case FileKind::Settings: return {folders.settings, own ? FolderMaking::Private : FolderMaking::NotMade, {}};
+    case FileKind::Snapshots: return {joinPath(folders.cache, "Temp"), FolderMaking::Private, {}};
+    case FileKind::Selections: return userFiles("Selections", false, FolderMaking::Private);
+    case FileKind::Filters: return userFiles("Filters", false, FolderMaking::Private);
+    case FileKind::Palettes: return userFiles("Palettes", true, FolderMaking::Private);
+    case FileKind::Stamps: return userFiles("Stamps", true, FolderMaking::NotMade);
+    case FileKind::NewPictures:
+    case FileKind::WebPictures: return {folders.pictures, FolderMaking::NotMade, {}};
+    case FileKind::Captures: return {own ? folders.pictures : folders.program, FolderMaking::NotMade, {}};
+    case FileKind::Desktop:
+        return {ownFolderIn(xdgBaseFolder("XDG_DATA_HOME", ".local/share")), FolderMaking::Private, {}};
+    case FileKind::Temporary: return {tempFolder(), FolderMaking::NotMade, {}};
+    }
+    return {};
+}
+
+FileFolder fileFolder(FileKind kind) { return fileFolder(kind, programFolders()); }
+
+int makeFileFolder(const FileFolder& f, std::string* failed)
+{
+    if (isFolder(f.folder)) return 0;
+    switch (f.making) {
+    case FolderMaking::Private: return makeFolders(f.folder, 0700, failed);
+    case FolderMaking::Made:
+        // As the program folder's folders always were: one level, the
+        // umask's mode.
+        if (!f.folder.empty() && (::mkdir(f.folder.c_str(), 0777) == 0 || isFolder(f.folder))) return 0;
+        break;
+    case FolderMaking::NotMade: errno = ENOENT; break;
+    }
+    const int error = f.folder.empty() ? ENOENT : errno;
+    if (failed) *failed = f.folder;
+    return error;
+}
+
 void setProgramFolder(const std::string& path)
 {
     if (path.empty())
@@ -309,9 +361,8 @@ std::string joinPath(const std::string& folder, const std::string& name)
 
 std::string userDataFolder()
 {
-    const std::string dir = ownFolderIn(xdgBaseFolder("XDG_DATA_HOME", ".local/share"));
-    if (dir.empty() || makeFolders(dir, 0700) != 0) return {};
-    return dir;
+    const FileFolder desktop = fileFolder(FileKind::Desktop);
+    return desktop.folder.empty() || makeFileFolder(desktop) != 0 ? std::string() : desktop.folder;
 }
 
 } // namespace tq::platform

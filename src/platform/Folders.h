@@ -36,6 +36,9 @@
 // names ("t65s8s98", "4546643") are used inside it, never directly in the
 // shared folder, so another user cannot plant or read them.
 //
+// Which folder each kind of file goes in is answered once, by fileFolder
+// below (its table); every caller asks it.
+//
 // Paths are UTF-8 text with "/" between parts; folder results carry no
 // trailing separator.
 #pragma once
@@ -55,7 +58,8 @@ inline constexpr const char* kProgramFolderName = "talvex-quarlend";
 struct ProgramFolders {
     // The executable's folder, or the one a test set.
     std::string program;
-    // The user's own folders stand in for the program folder.
+    // The user's own folders stand in for the program folder. Read by
+    // fileFolder alone: a caller asks it where a file goes.
     bool perUser = false;
     std::string settings;    // the settings file
     std::string cache;       // "Temp", the undo snapshots
@@ -65,11 +69,87 @@ struct ProgramFolders {
 
     // Every folder in `folder`, "Images" under it (a build tree, a test).
     static ProgramFolders inOne(const std::string& folder);
-    // Where a dialog opens when the folder it kept is gone: the program
-    // folder, or the pictures folder of a program that may not write there.
-    const std::string& fallback() const { return perUser ? pictures : program; }
+    // Where a dialog opens when the folder it kept is gone: where a
+    // capture is named (fileFolder's Captures), the program folder or the
+    // pictures folder of a program that may not write there.
+    std::string fallback() const;
     bool operator==(const ProgramFolders&) const = default;
 };
+
+// ---- Where each kind of file goes -------------------------------------
+//
+// Every kind of file the program keeps, where it goes in each of the two
+// ways the rule above finds, and how its folder comes to be:
+//
+//   kind         the program folder holds all      the user's own folders stand in
+//   Settings     <program>                          $XDG_CONFIG_HOME/talvex-quarlend (private)
+//   Snapshots    <program>/Temp (private)           $XDG_CACHE_HOME/talvex-quarlend/Temp (private)
+//   Selections   <program>/Selections (made)        $XDG_DATA_HOME/talvex-quarlend/Selections (private)
+//   Filters      <program>/Filters (made)           .../Filters (private)
+//   Palettes     <program>/Palettes (shipped)       .../Palettes (private, starts with copies of
+//                                                   the shipped palettes)
+//   Stamps       <program>/Stamps (shipped)         .../Stamps (the user's own; the shipped ones
+//                                                   are listed beside them)
+//   NewPictures  <program>/Images                   the pictures folder
+//   WebPictures  <program>/Images                   the pictures folder
+//   Captures     <program>                          the pictures folder
+//   Desktop      $XDG_DATA_HOME/talvex-quarlend either way (private): the wallpaper bitmap and
+//                the desktop settings store belong to the user's desktop, not to a program folder
+//   Temporary    the private temporary folder of the run either way (tempFolder)
+//
+// "private": made when first needed, with the folders above it, the
+// user's alone (0700). "made": made as the program folder's own folders
+// are, when first needed. "shipped": the install's; never made. The
+// pictures folders are made by the save that names them
+// (makePicturesFolderIfNamed), the temporary folders by their own rules.
+//
+// The optimising save's pictures go in "Images" like every other new
+// picture. That dialog was first written for a system whose file names
+// ignore case and spelt its folder "images", which named the one Images
+// folder there; here the two names would be two folders, and the dialog
+// alone would open in one that nothing makes. A stored folder "images"
+// that exists is still opened, as any stored folder is.
+enum class FileKind {
+    Settings,
+    Snapshots,
+    Selections,
+    Filters,
+    Palettes,
+    Stamps,
+    NewPictures,
+    WebPictures,
+    Captures,
+    Desktop,
+    Temporary,
+};
+
+// How a kind's folder comes to be when it is missing.
+enum class FolderMaking {
+    NotMade,   // the program folder, what the install ships, the pictures and temporary folders
+    Made,      // a folder of the program folder's own
+    Private,   // one of the user's own: 0700, with the folders above it
+};
+
+struct FileFolder {
+    std::string folder;   // "" when there is none (no home folder)
+    FolderMaking making = FolderMaking::NotMade;
+    // The install's folder of the same kind (its palettes, its stamps):
+    // a private folder made now starts with copies of its files, and the
+    // stamps are listed from both. The folder itself where the program
+    // folder holds all; "" for a kind the install ships nothing of.
+    std::string shipped;
+    bool operator==(const FileFolder&) const = default;
+};
+
+// Where the files of `kind` go for `folders` (the table above).
+FileFolder fileFolder(FileKind kind, const ProgramFolders& folders);
+// The same for the program's folders, programFolders().
+FileFolder fileFolder(FileKind kind);
+// Makes `f.folder` as its making says, when it is missing. 0 when it is a
+// folder now; else the system's reason (ENOENT for a folder that is not
+// the program's to make), with `failed` (when given) the folder that could
+// not be made or is no folder.
+int makeFileFolder(const FileFolder& f, std::string* failed = nullptr);
 
 // The program's folders: the ones set (setProgramFolders), else the rule's
 // for the executable's place.
@@ -147,10 +227,9 @@ inline constexpr const char* kTempConversionName = "4546643";
 // folder, so a fixed name never lands in the shared one or the working folder.
 std::string tempFilePath(const std::string& name);
 
-// The user's data folder of the program: $XDG_DATA_HOME/talvex-quarlend
-// (by default ~/.local/share/talvex-quarlend), made (0700) when asked for;
-// "" when it cannot be made. It holds the desktop wallpaper bitmap and the
-// desktop settings store, whichever the program folder.
+// The folder of the desktop's files (fileFolder's Desktop, by default
+// ~/.local/share/talvex-quarlend), made (0700) when asked for; "" when it
+// cannot be made.
 std::string userDataFolder();
 
 // Whether path names a folder, after following links.

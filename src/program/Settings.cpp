@@ -278,8 +278,7 @@ Settings defaultSettings(const std::filesystem::path& programFolder)
 Settings defaultSettings(const platform::ProgramFolders& folders)
 {
     Settings s{};
-    const std::string images =
-        folders.perUser ? joinFolder(folders.pictures, "") : joinFolder(folders.program, "Images/");
+    const std::string images = joinFolder(platform::fileFolder(platform::FileKind::NewPictures, folders).folder, "");
 
     s.MainWidth = 640 * kTwipsPerPixel;
     s.MainHeight = 480 * kTwipsPerPixel;
@@ -377,7 +376,7 @@ Settings defaultSettings(const platform::ProgramFolders& folders)
 
     s.WebSaveWidth = 600;
     s.WebSaveHeight = 450;
-    s.WebSaveFolder.assign(folders.perUser ? images : joinFolder(folders.program, "images/"));
+    s.WebSaveFolder.assign(joinFolder(platform::fileFolder(platform::FileKind::WebPictures, folders).folder, ""));
     s.WebSaveTab = 3;
     s.WebSavePreset = 5;
     s.WebSaveJpegQuality = 80;

@@ -42,6 +42,11 @@ std::filesystem::path SettingsFile(const std::filesystem::path& programFolder)
     return programFolder / kSettingsFileName;
 }
 
+std::filesystem::path SettingsFile(const platform::ProgramFolders& folders)
+{
+    return SettingsFile(platform::fileFolder(platform::FileKind::Settings, folders).folder);
+}
+
 SettingsLoad LoadSettings(Settings& s, const std::filesystem::path& programFolder)
 {
     return LoadSettings(s, platform::ProgramFolders::inOne(programFolder.string()));
@@ -49,7 +54,7 @@ SettingsLoad LoadSettings(Settings& s, const std::filesystem::path& programFolde
 
 SettingsLoad LoadSettings(Settings& s, const platform::ProgramFolders& folders)
 {
-    const std::filesystem::path file = SettingsFile(folders.settings);
+    const std::filesystem::path file = SettingsFile(folders);
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(file, ec);
     if (st.type() == std::filesystem::file_type::not_found) {
@@ -135,17 +140,16 @@ private:
 
 bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders, SettingsSync* sync)
 {
-    if (folders.perUser) {
-        std::string failed;
-        if (const int error = platform::makeFolders(folders.settings, 0700, &failed); error != 0) {
-            reportSettingsFolderNotMade(failed, error);
-            return false;
-        }
+    const platform::FileFolder place = platform::fileFolder(platform::FileKind::Settings, folders);
+    std::string failed;
+    if (const int error = platform::makeFileFolder(place, &failed); error != 0) {
+        reportSettingsFolderNotMade(failed, error);
+        return false;
     }
     bool saved = false;
     int error = 0;
     {
-        const SettingsFileLock lock(SettingsFile(folders.settings));
+        const SettingsFileLock lock(SettingsFile(place.folder));
         Settings written = s;
         Settings onFile;
         if (sync && sync->known && LoadSettings(onFile, folders) != SettingsLoad::Reset) {
@@ -153,14 +157,14 @@ bool KeepSettings(const Settings& s, const platform::ProgramFolders& folders, Se
             written.RecentFiles = onFile.RecentFiles;
             for (const std::string& path : sync->recentAdded) AddRecentFile(written, path);
         }
-        saved = SaveSettings(written, folders.settings);
+        saved = SaveSettings(written, place.folder);
         error = errno;
     }
     if (saved) {
         if (sync) *sync = SettingsSync{true, s, {}};
         return true;
     }
-    reportSettingsNotSaved(folders.settings, error);
+    reportSettingsNotSaved(place.folder, error);
     return false;
 }
 

@@ -23,6 +23,8 @@ inline constexpr const char* kSettingsResetMessage =
     "Configuration data file is corrupted\nValues will be initilized";
 
 std::filesystem::path SettingsFile(const std::filesystem::path& programFolder);
+// The settings file of `folders` (platform::fileFolder's Settings).
+std::filesystem::path SettingsFile(const platform::ProgramFolders& folders);
 
 enum class SettingsLoad {
     Loaded,     // the file was read; out-of-range options were clamped

@@ -36,21 +36,29 @@ std::string folderNotWrittenText(const std::string& folder, int error)
            ".";
 }
 
-std::optional<std::string> userFilesFolder(const platform::ProgramFolders& folders, const char* name)
+std::optional<std::string> madeFileFolder(platform::FileKind kind, const platform::ProgramFolders& folders,
+                                          const char* missingText)
 {
-    const std::string folder = platform::joinPath(folders.userFiles, name);
+    using platform::FolderMaking;
+    const platform::FileFolder f = platform::fileFolder(kind, folders);
     struct stat st {};
-    const bool there = !folders.userFiles.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (there) return folder;
+    if (!f.folder.empty() && ::stat(f.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return f.folder;
     std::string failed;
-    const int error = folders.userFiles.empty() ? ENOENT : platform::makeFolders(folder, 0700, &failed);
-    if (error != 0) {
-        platform::MsgBox(folderNotWrittenText(failed.empty() ? folder : failed, error), platform::MsgButtons::OK,
-                         platform::MsgIcon::Exclamation, platform::kProgramName);
+    if (const int error = platform::makeFileFolder(f, &failed); error != 0) {
+        if (f.making == FolderMaking::Private)
+            platform::MsgBox(folderNotWrittenText(failed.empty() ? f.folder : failed, error),
+                             platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::kProgramName);
+        else if (f.making == FolderMaking::NotMade && missingText)
+            platform::MsgBox(missingText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
         return std::nullopt;
     }
-    copyShippedFiles(platform::joinPath(folders.shipped, name), folder);
-    return folder;
+    if (!f.shipped.empty() && f.shipped != f.folder) copyShippedFiles(f.shipped, f.folder);
+    return f.folder;
+}
+
+std::optional<std::string> madeFileFolder(platform::FileKind kind, const char* missingText)
+{
+    return madeFileFolder(kind, platform::programFolders(), missingText);
 }
 
 } // namespace tq

@@ -1,7 +1,7 @@
-// The folders of the user's own files (saved selections, kernels, palettes)
-// where the user's own folders stand in for the program folder
-// (platform/Folders.h): each is made when a dialog first needs it, private
-// to the user, and a folder that cannot be made is said, with the folder
+// The folders of the user's files that a dialog opens in (saved
+// selections, kernels, palettes), where platform::fileFolder puts them:
+// each is made when a dialog first needs it, as the table says, and a
+// folder of the user's own that cannot be made is said, with the folder
 // that cannot be written and the system's reason, never as the program
 // folder's fault.
 #pragma once
@@ -16,12 +16,16 @@ namespace tq {
 // What a folder of the user's own that cannot be made is told with.
 std::string folderNotWrittenText(const std::string& folder, int error);
 
-// The folder `name` ("Selections", "Filters", "Palettes") among the user's
-// files of `folders`, made (0700, with the folders above it) when missing.
-// A folder made now gets a copy of each file of the same name's folder
-// among the shipped files, where there is one (the shipped palettes), so
-// the dialog lists them beside the user's own. When it cannot be made the
-// user is told (folderNotWrittenText) and nothing comes back.
-std::optional<std::string> userFilesFolder(const platform::ProgramFolders& folders, const char* name);
+// The folder of `kind` among `folders` (platform::fileFolder), made as the
+// table says when it is missing. A private folder made now gets a copy of
+// each file of the install's folder of its kind (the shipped palettes), so
+// the dialog lists them beside the user's own. nullopt when it is not
+// there: a folder of the user's own that cannot be made is told
+// (folderNotWrittenText); one the program does not make is told with
+// `missingText` when given; one of the program folder's own is not told.
+std::optional<std::string> madeFileFolder(platform::FileKind kind, const platform::ProgramFolders& folders,
+                                          const char* missingText = nullptr);
+// The same among the program's folders.
+std::optional<std::string> madeFileFolder(platform::FileKind kind, const char* missingText = nullptr);
 
 } // namespace tq

@@ -23,8 +23,6 @@
 namespace tq::tools {
 namespace {
 
-constexpr const char* kStampsFolder = "Stamps";
-
 // The arrow with hourglass while the stamp's pixels are copied.
 class BusyPointer {
 public:
@@ -133,14 +131,11 @@ void ToolOptionPanel::chooseFirstStampFile()
 
 void ToolOptionPanel::listStampFolder()
 {
-    // The shipped stamps, then the user's own where the user's folders
-    // stand in for the program folder.
-    const platform::ProgramFolders folders = platform::programFolders();
-    std::vector<std::string> bases{folders.shipped};
-    if (folders.perUser) bases.push_back(folders.userFiles);
+    // The shipped stamps, then the user's own where they are another folder.
+    const platform::FileFolder stamps = platform::fileFolder(platform::FileKind::Stamps);
     std::vector<std::string> places;
-    for (const std::string& base : bases)
-        if (const std::string folder = platform::joinPath(base, kStampsFolder); mBitmap::FileExists(folder))
+    for (const std::string& folder : {stamps.shipped, stamps.folder})
+        if (mBitmap::FileExists(folder) && std::find(places.begin(), places.end(), folder) == places.end())
             places.push_back(folder);
     for (StampFile& file : ListStampFiles(places)) {
         flStamps.push_back(std::move(file.name));

@@ -395,7 +395,7 @@ TEST_F(WebSaveDialog, SaveAsOffersThePresetsFormatAndWritesTheNameAsGiven)
         EXPECT_EQ(r.title, "Save Optimized As");
         EXPECT_TRUE(r.overwritePrompt);
         EXPECT_EQ(r.defaultExt, "");
-        EXPECT_EQ(r.initialDir, platform::joinPath(programDir.path().toStdString(), "images/"));
+        EXPECT_EQ(r.initialDir, platform::joinPath(programDir.path().toStdString(), "Images/"));
     }
     // Cancelled: nothing was written anywhere but the estimate.
     EXPECT_EQ(temp.entries(), 1u);
@@ -486,7 +486,8 @@ TEST_F(WebSaveDialog, AStoredFolderThatIsGoneGivesTheImagesFolder)
 
     std::filesystem::remove(kept);
     ASSERT_TRUE(open());
-    const std::string images = platform::joinPath(programDir.path().toStdString(), "images/");
+    // The folder every new picture goes in, made for the dialog.
+    const std::string images = platform::joinPath(programDir.path().toStdString(), "Images/");
     EXPECT_EQ(dialog->Dlg.initialDir, images);
     closeDialog();
     EXPECT_EQ(programSettings().WebSaveFolder.text(), images);

@@ -198,6 +198,60 @@ TEST_F(FolderRule, AUserDirsThatIsNoSmallFileIsNeitherWaitedOnNorReadWhole)
     EXPECT_EQ(userDirsFolder("PICTURES"), home.string() + "/Bilder");
 }
 
+// Where each kind of file goes, in each of the two ways the rule finds,
+// written out here apart from the table that answers it.
+TEST_F(FolderRule, EachKindOfFileHasOnePlace)
+{
+    const std::string p = bin.string(), h = home.string(), s = share.string();
+    const std::string configured = h + "/.config/talvex-quarlend", cached = h + "/.cache/talvex-quarlend",
+                      own = h + "/.local/share/talvex-quarlend";
+    const ProgramFolders tree = ProgramFolders::inOne(p);
+    const ProgramFolders installed = findProgramFolders({p, false, true});
+    using enum FileKind;
+    using enum FolderMaking;
+    struct Row {
+        FileKind kind;
+        FileFolder inTree;
+        FileFolder whenInstalled;
+    };
+    const Row rows[] = {
+        {Settings, {p, NotMade, ""}, {configured, Private, ""}},
+        {Snapshots, {p + "/Temp", Private, ""}, {cached + "/Temp", Private, ""}},
+        {Selections, {p + "/Selections", Made, ""}, {own + "/Selections", Private, ""}},
+        {Filters, {p + "/Filters", Made, ""}, {own + "/Filters", Private, ""}},
+        {Palettes, {p + "/Palettes", NotMade, p + "/Palettes"}, {own + "/Palettes", Private, s + "/Palettes"}},
+        {Stamps, {p + "/Stamps", NotMade, p + "/Stamps"}, {own + "/Stamps", NotMade, s + "/Stamps"}},
+        {NewPictures, {p + "/Images", NotMade, ""}, {h, NotMade, ""}},
+        {WebPictures, {p + "/Images", NotMade, ""}, {h, NotMade, ""}},
+        {Captures, {p, NotMade, ""}, {h, NotMade, ""}},
+        {Desktop, {own, Private, ""}, {own, Private, ""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        EXPECT_EQ(fileFolder(row.kind, tree), row.inTree);
+        EXPECT_EQ(fileFolder(row.kind, installed), row.whenInstalled);
+    }
+    EXPECT_EQ(fileFolder(Temporary, tree).folder, tempFolder());
+    // A dialog whose folder is gone opens where a capture goes.
+    EXPECT_EQ(tree.fallback(), p);
+    EXPECT_EQ(installed.fallback(), h);
+    // Nothing is made by asking.
+    EXPECT_TRUE(fs::is_empty(home));
+
+    // Each making as the table names it.
+    std::string failed;
+    EXPECT_EQ(makeFileFolder({(t / "made").string(), Made, ""}), 0);
+    EXPECT_TRUE(fs::is_directory(t / "made"));
+    EXPECT_EQ(makeFileFolder({(t / "above/made").string(), Made, ""}, &failed), ENOENT) << "one level only";
+    EXPECT_EQ(failed, (t / "above/made").string());
+    EXPECT_EQ(makeFileFolder({(t / "own/private").string(), Private, ""}), 0);
+    EXPECT_EQ(modeOf(t / "own"), 0700u);
+    EXPECT_EQ(modeOf(t / "own/private"), 0700u);
+    EXPECT_EQ(makeFileFolder({(t / "shipped").string(), NotMade, ""}), ENOENT);
+    EXPECT_FALSE(fs::exists(t / "shipped"));
+    EXPECT_EQ(makeFileFolder({p, NotMade, ""}), 0) << "there already";
+}
+
 TEST_F(FolderRule, TheExecutablesPlaceIsLookedAtAsItIs)
 {
     EXPECT_TRUE(executablePlace(bin.string()).writable);

@@ -87,8 +87,7 @@ TEST_F(SettingsFileTest, DefaultsAreWrittenAsOneRecordWithFieldsAtTheirOffsets)
     EXPECT_EQ(bytesAt(b, 2685, 2), std::string("\x02\x00", 2));   // SelectMode
     EXPECT_EQ(bytesAt(b, 2807, 2), std::string("\x01\x01", 2));   // ShowResolution, ShowFileName
     EXPECT_EQ(bytesAt(b, 3069, 4), std::string("\x58\x02\x00\x00", 4));   // WebSaveWidth 600
-    const std::string lower = dir_.string() + "/images/";
-    EXPECT_EQ(bytesAt(b, 3077, lower.size()), lower);
+    EXPECT_EQ(bytesAt(b, 3077, images.size()), images);
     EXPECT_EQ(bytesAt(b, 3333, 6), std::string("\x03\x00\x05\x00\x50\x00", 6));   // tab, preset, quality
 }
 

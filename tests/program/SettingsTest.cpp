@@ -267,7 +267,7 @@ TEST(SettingsRecord, DefaultsAreTheFirstStartValues)
     EXPECT_EQ(s.OpenFolder.text(), "/opt/tq/Images/");
     EXPECT_EQ(s.SaveFolder.text(), "/opt/tq/Images/");
     EXPECT_EQ(s.BrowserFolder.text(), "/opt/tq/Images/");
-    EXPECT_EQ(s.WebSaveFolder.text(), "/opt/tq/images/");
+    EXPECT_EQ(s.WebSaveFolder.text(), "/opt/tq/Images/");
     for (const RecentFileEntry& e : s.RecentFiles) EXPECT_TRUE(e.isUnassigned());
     EXPECT_TRUE(s.ToolName.isUnassigned());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(s.ColorTable[i], rgbColor(17 * i, 17 * i, 17 * i)) << i;

@@ -132,7 +132,7 @@ TEST_F(InstalledCopy, AUsersFolderThatCannotBeMadeIsNamedWithTheReason)
             f.userFiles = (shut / "data/talvex-quarlend").string();
             std::string said;
             if (Module8::KeepSettings(defaultSettings(f), f)) said += "settings kept\n";
-            if (userFilesFolder(f, "Palettes")) said += "palettes made\n";
+            if (madeFileFolder(platform::FileKind::Palettes, f)) said += "palettes made\n";
             for (const platform::MessageBoxRequest& box : ports.messageBoxes.shown) said += box.text + "\n";
             const std::string prefix = shut.string();
             for (std::size_t at; (at = said.find(prefix)) != std::string::npos;)
@@ -151,17 +151,18 @@ TEST_F(InstalledCopy, AUsersFolderThatCannotBeMadeIsNamedWithTheReason)
 TEST_F(InstalledCopy, TheUsersPalettesFolderStartsWithTheShippedPalettes)
 {
     const fs::path own = t / "xdg/data/talvex-quarlend/Palettes";
-    ASSERT_EQ(userFilesFolder(folders, "Palettes"), own.string());
+    ASSERT_EQ(madeFileFolder(platform::FileKind::Palettes, folders), own.string());
     EXPECT_EQ(modeOf(own), 0700u);
     EXPECT_EQ(namesIn(own), std::vector<std::string>{"Grey 4.pal"});
     // Once made, the folder is the user's: a palette the user deleted stays
     // deleted, and one of the user's own stays beside the others.
     fs::remove(own / "Grey 4.pal");
     std::ofstream((own / "Mine.pal").string()) << "own";
-    ASSERT_EQ(userFilesFolder(folders, "Palettes"), own.string());
+    ASSERT_EQ(madeFileFolder(platform::FileKind::Palettes, folders), own.string());
     EXPECT_EQ(namesIn(own), std::vector<std::string>{"Mine.pal"});
     // A kind the install ships none of is an empty folder.
-    ASSERT_EQ(userFilesFolder(folders, "Selections"), (t / "xdg/data/talvex-quarlend/Selections").string());
+    ASSERT_EQ(madeFileFolder(platform::FileKind::Selections, folders),
+              (t / "xdg/data/talvex-quarlend/Selections").string());
     EXPECT_TRUE(fs::is_empty(t / "xdg/data/talvex-quarlend/Selections"));
     EXPECT_TRUE(ports.messageBoxes.shown.empty());
 }

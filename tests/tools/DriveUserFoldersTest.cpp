@@ -5,10 +5,10 @@
 // nothing, the session's end keeps what Exit keeps, and a file the user may
 // not reach is refused with that reason.
 #include "DriveFixture.h"
-#include "PermissionBoundUser.h"
 #include "TempFolder.h"
 
 #include "program/Settings.h"
+#include "picturefiles/OpenedPixels.h"
 #include "program/SettingsFile.h"
 
 #include <QFile>
@@ -26,6 +26,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -80,8 +81,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setReadChannel(QProcess::StandardError);
         p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
-        p.start(QStringLiteral(TQ_DRIVE_PATH),
-                QStringList{"--executable-folder", QString::fromStdString(bin.string())} + args);
+        p.start(driver, QStringList{"--executable-folder", QString::fromStdString(bin.string())} + args);
     }
     // Reads the driver's standard error until it has said `word`.
     static std::string readUntil(QProcess& p, const char* word)
@@ -116,7 +116,7 @@ protected:
             ::signal(SIGXFSZ, SIG_DFL);
             if (inChild) inChild();
         });
-        p.start(QStringLiteral(TQ_DRIVE_PATH),
+        p.start(driver,
                 QStringList{"--executable-folder",
                             QString::fromStdString(executableFolder.empty() ? bin.string() : executableFolder)} +
                     args);
@@ -136,7 +136,23 @@ protected:
         return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, err};
     }
 
+    // Whether the user `uid` may pass through every folder down to `path`
+    // (and run it, when it is a file).
+    static bool reachedBy(uid_t uid, gid_t gid, const fs::path& path)
+    {
+        if (uid == ::geteuid()) return ::access(path.c_str(), X_OK) == 0;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool as = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+            ::_exit(as && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     testing::TempFolder t{"tq-drive-user"};
+    // The driver the runs start: the build's, or a copy of it.
+    QString driver = QStringLiteral(TQ_DRIVE_PATH);
     const fs::path bin = t / "usr/bin";
     const fs::path share = t / "usr/share/talvex-quarlend";
 };
@@ -288,7 +304,39 @@ TEST_F(DriveUserFolders, SignalsDuringTheExitAreTakenByIt)
 // are refused with why.
 TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
 {
-    const fs::path work = t / "work";
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    fs::path place = t.path();
+    // Run as root, "nobody" runs the driver and works in a folder of the
+    // test's own that this user can reach: the build may lie in root's
+    // home and the temporary folder in a folder of root's alone (as the
+    // hygiene run's does), so the folder is made in the first of the
+    // system's temporary folders "nobody" can pass through, with copies of
+    // the driver and its decoders beside one another, as an install lays
+    // them out.
+    std::optional<testing::TempFolder> reachable;
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        for (const fs::path& base : {testing::TempFolder::systemTemporaryFolder(), fs::path("/tmp"),
+                                     fs::path("/var/tmp"), fs::path("/dev/shm")})
+            if (reachedBy(uid, gid, base)) {
+                reachable.emplace("tq-drive-nobody", base);
+                break;
+            }
+        if (!reachable) GTEST_SKIP() << "no temporary folder of the system's that \"nobody\" can reach";
+        place = reachable->path();
+        ::chmod(place.c_str(), 0711);
+        const fs::path built = fs::path(TQ_DRIVE_PATH).parent_path();
+        const fs::path copy = place / "driver";
+        fs::create_directories(copy);
+        for (const char* part : {"tq-drive", "talvex-quarlend-decoders", kPlatformReaderModule})
+            fs::copy_file(built / part, copy / part);
+        driver = QString::fromStdString((copy / "tq-drive").string());
+    }
+    const fs::path work = place / "work";
     fs::create_directories(work / "copy");
     fs::create_directories(work / "home");
     fs::create_directories(work / "runtime");
@@ -296,30 +344,10 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
     ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "shut/inner/photo.png").string())));
     ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "secret.png").string())));
     ASSERT_TRUE(QFile::copy(path("in.png"), QString::fromStdString((work / "plain.png").string())));
-    uid_t uid = ::geteuid();
-    gid_t gid = ::getegid();
-    if (uid == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
-        uid = nobody->pw_uid;
-        gid = nobody->pw_gid;
+    if (::geteuid() == 0) {
         for (const auto& e : fs::recursive_directory_iterator(work)) ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0);
         ASSERT_EQ(::chown(work.c_str(), uid, gid), 0);
-        // The test's own folder may be passed through, not listed.
-        ::chmod(t.path().c_str(), 0711);
-        // The user must reach the test's folder and run the driver from its
-        // place; a run whose temporary folder that user may not enter
-        // cannot try this.
-        std::string why;
-        const std::optional<std::string> reach = testing::runBoundByPermissions(
-            work,
-            [&](const fs::path&) {
-                return std::string(::access(work.c_str(), X_OK) == 0 && ::access(TQ_DRIVE_PATH, X_OK) == 0 ? "yes"
-                                                                                                           : "no");
-            },
-            why);
-        if (!reach) GTEST_SKIP() << why;
-        if (*reach != "yes") GTEST_SKIP() << "\"nobody\" cannot reach " << work << " or the driver";
+        ASSERT_TRUE(reachedBy(uid, gid, work / "copy") && reachedBy(uid, gid, driver.toStdString()));
     }
     ::chmod((work / "copy").c_str(), 0555);
     ::chmod((work / "runtime").c_str(), 0700);

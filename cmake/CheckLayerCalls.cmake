@@ -26,8 +26,10 @@
 # symbol (demangled by c++filt where there is one), and the folder and
 # object that define it; otherwise STAMP is touched. Each library is read
 # by one nm, or from the listing of it the build keeps
-# (cmake/ListSymbols.cmake); the check itself is whole-list operations, a
-# third of a second for the program's folders.
+# (cmake/ListSymbols.cmake), and the check is whole-list operations: over
+# the listings of the program's 18 folders it takes about 0.2 s of
+# processor time (0.6 s when it runs nm on each archive itself), and the
+# build runs it only when a listing changed, whose nm takes some 0.04 s.
 #
 # tests/cmake/CheckLayerCallsTest.cmake feeds this script archives made of
 # objects compiled from the cases in layer-calls/.

@@ -84,17 +84,17 @@ set(include "^[ \t]*(#|%:)[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 # A directive that is not followed by its header's name at once.
 set(hiddenInclude "^[ \t]*(#|%:)[ \t]*include([^<\" \t]|[ \t]+[^<\" \t]|[ \t]*$)")
 set(stepsUp "(^|/)\\.\\.(/|$)")
-# The picture libraries and Qt's picture readers (cmake/PictureCalls.cmake),
-# and the decoders' system-call filter, which only a decoder uses, each
-# "<name>: <its headers>", matched against the path in lower case, so that
-# any spelling matches: their headers joined into as few expressions as
-# CMake allows (pictureHeaderExpressions).
+# The picture libraries and Qt's picture readers (tqPictureLibraries in
+# cmake/PictureCalls.cmake, each "<name>: <its headers>"), and the
+# decoders' system-call filter, which only a decoder uses: their headers,
+# matched against the path in lower case, so that any spelling matches,
+# joined into as few expressions as CMake allows (pictureHeaderExpressions).
 include(${CMAKE_CURRENT_LIST_DIR}/PictureCalls.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ObjectListing.cmake)
-set(pictureHeaders ${tqPictureLibraries} "libseccomp, the decoders' system-call filter: seccomp\\.h")
-set(pictureLibraryNames "${pictureHeaders}")
+set(pictureLibraryNames "${tqPictureLibraries}")
 list(TRANSFORM pictureLibraryNames REPLACE ": .*" "")
 list(JOIN pictureLibraryNames ", " pictureLibraryNames)
+set(pictureHeaders ${tqPictureLibraries} "libseccomp: seccomp\\.h")
 list(TRANSFORM pictureHeaders REPLACE "^[^:]*: " "")
 tq_joined_patterns(pictureHeaderExpressions "${pictureHeaders}" 1)
 list(TRANSFORM pictureHeaderExpressions PREPEND "(^|/)")
@@ -267,7 +267,8 @@ if(libraryFound)
     string(APPEND users "\n  ${userFolder}/: ${headers} (${why})")
   endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
-    "writers (${pictureLibraryNames}: tqPictureLibraries in cmake/PictureCalls.cmake): read a picture with "
+    "writers (${pictureLibraryNames}: tqPictureLibraries in cmake/PictureCalls.cmake), or the "
+    "system-call filter that confines a decoder (libseccomp): read a picture with "
     "readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process, and write one "
     "through picturefiles/formats/SavePicture.h. Besides it, only these may include these headers:${users}\n"
     "Refused:${libraryFound}\n")

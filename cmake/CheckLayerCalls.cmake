@@ -27,9 +27,12 @@
 # object that define it; otherwise STAMP is touched. Each library is read
 # by one nm, or from the listing of it the build keeps
 # (cmake/ListSymbols.cmake), and the check is whole-list operations: over
-# the listings of the program's 18 folders it takes about 0.2 s of
-# processor time (0.6 s when it runs nm on each archive itself), and the
-# build runs it only when a listing changed, whose nm takes some 0.04 s.
+# the listings of the program's 18 folders it takes about 0.15 s of
+# processor time (0.5 s when it runs nm on each archive itself). The build
+# lists a library again whenever it is made (some 0.03 s of nm), and runs
+# the check only when a listing changed: a symbol defined or referred to
+# came or went, which an edit of a body alone does not do. A whole build
+# pays about 0.75 s for it, the 18 listings and one check.
 #
 # tests/cmake/CheckLayerCallsTest.cmake feeds this script archives made of
 # objects compiled from the cases in layer-calls/.

@@ -60,7 +60,9 @@ SANITIZER_ENV = \
 
 # `make deb` makes the Debian package of the Release build with CPack
 # (packaging/CMakeLists.txt): $(BUILD_DIR)/talvex-quarlend_<version>_<arch>.deb,
-# its dependencies found from the libraries its executables link.
+# its dependencies found from the libraries its executables link. It builds
+# what the install takes first (tq_install_parts: the icons are drawn only
+# for the install and the package).
 
 .PHONY: all deps configure build run test test-sanitize compile-rwdi fuzz fuzz-build fuzz-replay fuzz-coverage fuzz-seeds bench deb clean
 
@@ -123,6 +125,7 @@ fuzz-seeds: build
 	./$(BUILD_DIR)/tests/tq-fuzz-seeds fuzz
 
 deb: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tq_install_parts
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build

@@ -13,16 +13,17 @@
 #      the rest are the folder's own workings (the decode, the decoder
 #      processes, the libraries' glue), and so is every header the folder
 #      adds later, without a change here;
-#    - no picture library's header (FreeImage, DevIL, giflib, libtiff,
-#      libpng, libjpeg, zlib, and the decoders' system-call filter), and
-#      none of Qt's classes that read or write picture files (QImageReader,
-#      QImageWriter, QImageIOHandler, QImageIOPlugin, QMovie) nor the module
-#      headers that bring them all in (<QtGui>, <QtWidgets>,
-#      <QtPrintSupport>), however spelt: with or without a folder before
-#      the name, the class's header or its lower-case file
-#      (<QImageReader>, <QtGui/qimagereader.h>, <libpng16/png.h>); but
-#      for the headers pictureLibraryUsers below names for a folder that
-#      writes pictures or makes palettes with a library and reads none.
+#    - no header of a picture library, nor of Qt's classes that read or
+#      write picture files (QImageReader, QMovie...) nor the module headers
+#      that bring them all in (<QtGui>...): the libraries and their headers
+#      are those cmake/PictureCalls.cmake names (tqPictureLibraries, the
+#      one list of them, whose calls the object checks refuse), and beside
+#      them the decoders' system-call filter (<seccomp.h>); however spelt,
+#      with or without a folder before the name, the class's header or its
+#      lower-case file (<QImageReader>, <QtGui/qimagereader.h>,
+#      <libpng16/png.h>); but for the headers pictureLibraryUsers below
+#      names for a folder that writes pictures or makes palettes with a
+#      library and reads none.
 # 3. An include names its header as it stands, between <> or "": one
 #    written through a macro (#define L <FreeImage.h> / #include L), or
 #    spelt so the name does not follow the directive at once (a digraph
@@ -83,9 +84,21 @@ set(include "^[ \t]*(#|%:)[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
 # A directive that is not followed by its header's name at once.
 set(hiddenInclude "^[ \t]*(#|%:)[ \t]*include([^<\" \t]|[ \t]+[^<\" \t]|[ \t]*$)")
 set(stepsUp "(^|/)\\.\\.(/|$)")
-# Matched against the path in lower case, so that any spelling matches.
-set(pictureLibraries "(^|/)(freeimage(plus)?\\.h|il/[^/]*|gif_lib[a-z_]*\\.h|tiff[a-z]*\\.h(xx)?|png(conf|libconf)?\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|turbojpeg\\.h|zlib\\.h|zconf\\.h|seccomp\\.h)$")
-set(qtPictureReaders "(^|/)(q(image(reader|writer|iohandler|ioplugin)|movie)(\\.h)?|qt(gui|widgets|printsupport)(depends)?)$")
+# The picture libraries and Qt's picture readers (tqPictureLibraries in
+# cmake/PictureCalls.cmake, each "<name>: <its headers>"), and the
+# decoders' system-call filter, which only a decoder uses: their headers,
+# matched against the path in lower case, so that any spelling matches,
+# joined into as few expressions as CMake allows (pictureHeaderExpressions).
+include(${CMAKE_CURRENT_LIST_DIR}/PictureCalls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ObjectListing.cmake)
+set(pictureLibraryNames "${tqPictureLibraries}")
+list(TRANSFORM pictureLibraryNames REPLACE ": .*" "")
+list(JOIN pictureLibraryNames ", " pictureLibraryNames)
+set(pictureHeaders ${tqPictureLibraries} "libseccomp: seccomp\\.h")
+list(TRANSFORM pictureHeaders REPLACE "^[^:]*: " "")
+tq_joined_patterns(pictureHeaderExpressions "${pictureHeaders}" 1)
+list(TRANSFORM pictureHeaderExpressions PREPEND "(^|/)")
+list(TRANSFORM pictureHeaderExpressions APPEND "$")
 set(qtHeaders "^(Qt[A-Za-z]*/|Q[A-Za-z0-9]*$)")
 get_filename_component(folderName ${FOLDER} NAME)
 
@@ -113,6 +126,12 @@ endfunction()
 # picturefiles/.
 function(brokenRule path out)
   string(TOLOWER "${path}" lower)
+  set(pictureHeader FALSE)
+  foreach(expression IN LISTS pictureHeaderExpressions)
+    if(lower MATCHES "${expression}")
+      set(pictureHeader TRUE)
+    endif()
+  endforeach()
   set(rule "")
   if(path MATCHES "${stepsUp}")
     set(rule stepsUp)
@@ -126,7 +145,7 @@ function(brokenRule path out)
       set(rule door)
     endif()
   elseif(NOT folderName STREQUAL "picturefiles"
-         AND (lower MATCHES "${pictureLibraries}" OR lower MATCHES "${qtPictureReaders}"))
+         AND pictureHeader)
     get_filename_component(header "${lower}" NAME)
     set(allowed "")
     foreach(user IN LISTS pictureLibraryUsers)
@@ -248,10 +267,11 @@ if(libraryFound)
     string(APPEND users "\n  ${userFolder}/: ${headers} (${why})")
   endforeach()
   string(APPEND refusals "\nOnly picturefiles/ may call the picture libraries or Qt's picture readers and "
-    "writers: read a picture with readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a "
-    "decoder process, and write one through picturefiles/formats/SavePicture.h. Besides it, only these may "
-    "include "
-    "these headers:${users}\nRefused:${libraryFound}\n")
+    "writers (${pictureLibraryNames}: tqPictureLibraries in cmake/PictureCalls.cmake), or the "
+    "system-call filter that confines a decoder (libseccomp): read a picture with "
+    "readPicture (picturefiles/decoder/ReadPicture.h), which decodes it in a decoder process, and write one "
+    "through picturefiles/formats/SavePicture.h. Besides it, only these may include these headers:${users}\n"
+    "Refused:${libraryFound}\n")
 endif()
 if(hiddenFound)
   string(APPEND refusals "\nAn include names its header between <> or \"\" right after the directive, so that "

@@ -1,13 +1,9 @@
 # The decoders' launcher holds only code the program runs: nothing of the
-# tests' and the fuzz targets' own (their helpers in the namespaces
-# tq::testing and tq::fuzzing, under tests/ and fuzz/), nor of the stream
-# walk that judged a PNG's stream as zlib would before the inflate did so
-# itself (ZlibInflate.h). The walk is gone: zlib's own answer
-# (fuzz/ZlibAsFed.h) is the reference the inflate is held to, and a copy
-# of the inflate's block loop kept for a test would be a second loop to
-# keep right, linked into every decoder. Checked once the launcher is
-# linked, on every symbol its executable defines, local ones too (which
-# the link map does not list), whatever object brought it in:
+# tests' and the fuzz targets' own, which lives under tests/ and fuzz/ and
+# could be moved into a source of src/ (and so into every decoder) by a
+# change that only meant to share it. Checked once the launcher is linked,
+# on every symbol its executable defines, local ones too (which the link
+# map does not list), whatever object brought it in:
 #
 #   cmake -DBINARY=<executable or object> -DNM=<nm> -P CheckLauncherLeavesOut.cmake
 #
@@ -19,14 +15,11 @@
 cmake_policy(VERSION 3.25)
 
 # Pairs of the demangled symbol (matched from its start) and why it stays
-# out.
+# out; each names code that exists today, in the folder the reason gives.
 set(leftOut
-  "tq::zlibWouldTake\\(" "the stream walk that judged a PNG's stream without inflating it"
-  "tq::\\(anonymous namespace\\)::(Walk|BitReader)::" "the stream walk's reader and its block loop"
-  "tq::\\(anonymous namespace\\)::pairLiterals\\(" "the stream walk's table of literal counts"
-  "tq::zlibTakesAsFed\\(" "zlib's answer as the PNG library feeds it, the tests' reference"
-  "tq::testing::" "the tests' helpers"
-  "tq::fuzzing::" "the fuzz targets")
+  "tq::zlibTakesAsFed\\(" "zlib's answer as the PNG library feeds it (fuzz/ZlibAsFed.h), the reference the inflate's tests and fuzz target hold it to, which the program never runs"
+  "tq::testing::" "the tests' helpers (tests/support/)"
+  "tq::fuzzing::" "the fuzz targets' helpers (fuzz/)")
 
 if(NOT BINARY OR NOT NM)
   message(FATAL_ERROR "CheckLauncherLeavesOut.cmake needs BINARY and NM")
@@ -64,8 +57,9 @@ endforeach()
 if(found)
   file(REMOVE ${BINARY})
   get_filename_component(name ${BINARY} NAME)
-  message(FATAL_ERROR "\n${name} holds code only the tests and the fuzz targets run. Such code lives "
-    "under tests/ or fuzz/, in no source of src/: a test's reference is a library's own answer (zlib "
-    "fed as the PNG library feeds it, fuzz/ZlibAsFed.h), not a second copy of the program's code. "
+  message(FATAL_ERROR "\n${name} holds code only the tests and the fuzz targets run. Keep such code "
+    "under tests/ or fuzz/, in no source of src/: what the program and its tests share is the program's "
+    "own code in src/, which the tests call; a test's helper or reference stays with the tests (zlib's "
+    "answer, fed as the PNG library feeds it, in fuzz/ZlibAsFed.h). "
     "Left out (leftOut in cmake/CheckLauncherLeavesOut.cmake):${found}\n")
 endif()

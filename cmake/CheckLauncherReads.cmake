@@ -9,8 +9,10 @@
 #   (byNameOpens below: the C and C++ libraries' own, Qt's file classes and
 #   its pictures written by name, the picture libraries' savers by name, and
 #   every read by a name of cmake/PictureCalls.cmake), of what starts a
-#   program (programStarts), nor of `syscall`, but at the call sites
-#   launcherSites names, each with why: a site is the function that makes
+#   program (programStarts), of what looks a call up by its name
+#   (tqCallsByName in cmake/PictureCalls.cmake: a call reached through
+#   dlsym is seen under no name of the lists), nor of `syscall`, but at
+#   the call sites launcherSites names, each with why: a site is the function that makes
 #   the call, so a new call in another function of the same object is
 #   refused, and a `syscall` is allowed only with the number its site names
 #   (read from the constant the code loads before the call), so that no
@@ -127,6 +129,7 @@ set(launcherSites
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::confineDecoder|syscall(SYS_landlock_restrict_self)|a decoder takes that ruleset on before it reads a byte"
   "libtq_picturefiles.a(DecoderSandbox.cpp.o)|tq::(anonymous namespace)::addFilterToEveryThread|syscall(SYS_seccomp)|a decoder that has told its sides adds the filter that refuses every limit's change, on all its threads (the C library has no wrapper)"
   "libtq_picturefiles.a(PlatformReaderModule.cpp.o)|tq::decoders::holdPlatformReader|dlopen|the platform's picture reader is loaded, when a read first needs it, from the module beside the launcher's own executable (the path read from /proc/self/exe at its start), by the launcher or by a decoder before it confines itself and reads its file"
+  "libtq_picturefiles.a(PlatformReaderModule.cpp.o)|tq::decoders::holdPlatformReader|dlsym|the module's one entry, tq_platform_picture_reader, is looked up by its name, the loaded module's alone"
   "libtq_picturefiles.a(DevilGlue.cpp.o)|tq::loadThroughDevIL|ilLoadImage|DevIL reads through the calls ilSetRead installs beside it, over the bytes handed over: the name only chooses the reader")
 
 if(NOT MAP OR NOT BINARY OR NOT NM OR NOT OBJDUMP OR NOT AR)
@@ -275,6 +278,12 @@ function(tq_refusal_kind out call)
       set(flag refusedStart)
     endif()
   endforeach()
+  foreach(pattern IN LISTS tqCallsByName)
+    if(call MATCHES "^${pattern}")
+      set(kind "looks a call up by its name")
+      set(flag refusedLookup)
+    endif()
+  endforeach()
   if(call MATCHES "^syscall")
     set(kind "a system call no site lists")
     set(flag refusedSyscall)
@@ -297,7 +306,7 @@ function(tq_calls_of out hits object)
   set(${out} "${calls}" PARENT_SCOPE)
 endfunction()
 
-set(sitePatterns ${byNameOpens} ${programStarts} "syscall$")
+set(sitePatterns ${byNameOpens} ${programStarts} ${tqCallsByName} "syscall$")
 set(found "")
 
 # Judges one object the link took: objectFile on disk (taken out of its
@@ -345,7 +354,7 @@ function(tq_judge_object objectFile where wanted decoding why)
       set(refusedDecode TRUE PARENT_SCOPE)
     endif()
   endforeach()
-  foreach(flag refusedByName refusedStart refusedSyscall)
+  foreach(flag refusedByName refusedStart refusedLookup refusedSyscall)
     if(${flag})
       set(${flag} TRUE PARENT_SCOPE)
     endif()
@@ -429,6 +438,12 @@ if(found)
       "starts none; the program starts the launcher (picturefiles/decoder/DecoderProcess.h), and the "
       "launcher only forks.")
   endif()
+  if(refusedLookup)
+    string(APPEND advice "\n- A call looked up by its name (dlsym, dlvsym, Qt's library loader): call the "
+      "function by its own name, so that the lists see it (a decode's library call is made in picturefiles/, "
+      "a by-name read nowhere in the launcher); only the platform reader's module is loaded and its entry "
+      "looked up, at the site named below.")
+  endif()
   if(refusedSyscall)
     string(APPEND advice "\n- A system call made through syscall: glibc's own wrapper where it has one "
       "(a file is never opened through a number); a call it has no wrapper for goes in a function of its "
@@ -450,7 +465,7 @@ if(found)
   endforeach()
   message(FATAL_ERROR "\n${name} links code a decoder may not run. A decoder reads only the file it is "
     "handed, from its bytes or its descriptor, and decodes only in picturefiles/; it opens no file by a "
-    "name and starts no program. Refused:${found}\nWhat to write instead:${advice}\nThe only such calls "
+    "name, looks no call up by a name and starts no program. Refused:${found}\nWhat to write instead:${advice}\nThe only such calls "
     "allowed, each at its site (launcherSites in cmake/CheckLauncherReads.cmake; the calls themselves in "
-    "byNameOpens there and in cmake/PictureCalls.cmake):${allowed}\n")
+    "byNameOpens and programStarts there and in cmake/PictureCalls.cmake):${allowed}\n")
 endif()

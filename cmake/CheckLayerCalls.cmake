@@ -26,8 +26,13 @@
 # symbol (demangled by c++filt where there is one), and the folder and
 # object that define it; otherwise STAMP is touched. Each library is read
 # by one nm, or from the listing of it the build keeps
-# (cmake/ListSymbols.cmake); the check itself is whole-list operations, a
-# third of a second for the program's folders.
+# (cmake/ListSymbols.cmake), and the check is whole-list operations: over
+# the listings of the program's 18 folders it takes about 0.15 s of
+# processor time (0.5 s when it runs nm on each archive itself). The build
+# lists a library again whenever it is made (some 0.03 s of nm), and runs
+# the check only when a listing changed: a symbol defined or referred to
+# came or went, which an edit of a body alone does not do. A whole build
+# pays about 0.75 s for it, the 18 listings and one check.
 #
 # tests/cmake/CheckLayerCallsTest.cmake feeds this script archives made of
 # objects compiled from the cases in layer-calls/.

@@ -92,6 +92,12 @@ foreach(source IN LISTS sources)
   if(object IN_LIST allowedObjects)
     continue()
   endif()
+  # Most sources hold none of the words, in code or not: only those that
+  # do are read line by line.
+  file(READ "${source}" whole)
+  if(NOT whole MATCHES "(${words})")
+    continue()
+  endif()
   file(STRINGS "${source}" text)
   set(number 0)
   set(inComment FALSE)

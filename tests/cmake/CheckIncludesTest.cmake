@@ -30,6 +30,7 @@ set(cases
   "program|OFF|#include <libpng16/png.h>|picture libraries"
   "program|OFF|#include <jpeglib.h>|picture libraries"
   "program|OFF|#include <zlib.h>|picture libraries"
+  "program|OFF|#include <libdeflate.h>|picture libraries"
   "program|OFF|#include <seccomp.h>|picture libraries"
   "widgets|OFF|#include <QImageReader>|picture libraries"
   "widgets|OFF|#include <QtGui/QImageWriter>|picture libraries"

@@ -13,8 +13,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/CheckTestParts.cmake)
 tq_test_folder(root check-launcher-leaves-out)
 
 # The symbol each refused case plants, as the refusal names it.
-set(symbol_StreamWalkEntry "tq::zlibWouldTake\\(")
-set(symbol_StreamWalkClass "tq::\\(anonymous namespace\\)::Walk::takes\\(")
+set(symbol_ZlibReference "tq::zlibTakesAsFed\\(")
+set(symbol_TestHelper "tq::testing::typedName\\(")
 set(symbol_FuzzTargetHelper "tq::fuzzing::mended\\(")
 
 string(REPLACE "|" ";" objects "${OBJECTS}")

@@ -97,19 +97,6 @@ function(tq_run_check where verdict names spares label)
   set(caseFailure "${failed}" PARENT_SCOPE)
 endfunction()
 
-# The text after "<key>: " on a comment line of source, "\n" read as a
-# line's end; empty without one.
-function(tq_case_says out source key)
-  file(STRINGS "${source}" lines REGEX "^// ${key}: ")
-  set(said "")
-  if(lines)
-    list(GET lines 0 said)
-    string(REGEX REPLACE "^// ${key}: " "" said "${said}")
-    string(REPLACE "\\n" "\n" said "${said}")
-  endif()
-  set(${out} "${said}" PARENT_SCOPE)
-endfunction()
-
 string(REPLACE "|" ";" objects "${OBJECTS}")
 
 # The runs, each "<object>|<archive>|<member>|<how the link had it>|<verdict>|<names>|<spares>|<label>".

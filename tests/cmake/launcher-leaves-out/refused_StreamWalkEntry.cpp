@@ -1,9 +1,0 @@
-#include <cstddef>
-#include <cstdint>
-namespace tq {
-struct ZlibFeeding;
-bool zlibWouldTake(const uint8_t* stream, size_t n, const ZlibFeeding&)
-{
-    return n > 2 && stream[0] == 0x78;
-}
-}

@@ -433,7 +433,7 @@ TEST(CompactPath, KeepsTheFileNameAndShortensTheFolder)
 
 TEST(CompactPath, FitsTheScreenFontOrCountsCharacters)
 {
-    const std::string path = "/home/ann/" + std::string(120, 'f') + "/holiday/beach.jpg";
+    const std::string path = std::string("/home/ann/").append(120, 'f').append("/holiday/beach.jpg");
     const TextWidth screen = screenTextWidth();
     ASSERT_GT(screen("MMMM"), screen("M"));
     const std::string shown = Module8::CompactPath(screen, path, 400);

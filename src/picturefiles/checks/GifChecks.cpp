@@ -16,9 +16,8 @@ namespace {
 // of that picture. tableBits receives the size in bits of the colour table
 // that picture is drawn with (its own, else the global one; 0 for none) as
 // soon as its descriptor is read, even when its data then proves cut, and
-// first (when given) how far that picture reaches on the screen: its place
-// and its sides.
-bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = nullptr)
+// first (when given) where that picture lies on the screen.
+bool walkGif(ByteView b, int& tableBits, bool countPixels, std::optional<GifPlace>* first = nullptr)
 {
     tableBits = 0;
     if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0 || (b[4] != '7' && b[4] != '9') || b[5] != 'a')
@@ -55,8 +54,7 @@ bool walkGif(ByteView b, int& tableBits, bool countPixels, PictureSize* first = 
             tableBits = (used & 0x80) ? (used & 7) + 1 : 0;
             const uint64_t pixels = uint64_t(getLE16(&b[pos + 4])) * getLE16(&b[pos + 6]);
             if (first)
-                *first = PictureSize{int64_t(getLE16(&b[pos])) + getLE16(&b[pos + 4]),
-                                     int64_t(getLE16(&b[pos + 2])) + getLE16(&b[pos + 6])};
+                *first = GifPlace{getLE16(&b[pos]), getLE16(&b[pos + 2]), getLE16(&b[pos + 4]), getLE16(&b[pos + 6])};
             pos += 9;
             if (!skipTable(flags) || pos >= b.size()) return false;
             const int codeSize = b[pos++];
@@ -110,10 +108,17 @@ std::optional<PictureSize> gifSides(ByteView b)
     // picture's own size (the screen far larger): either may be the larger,
     // and a screen smaller than the picture placed on it grows to the
     // picture's far edge (the platform's reader's, a screen of no rows).
-    PictureSize first;
+    const GifPlace first = gifFirstPlace(b).value_or(GifPlace{});
+    return PictureSize{std::max<int64_t>(getLE16(&b[6]), int64_t(first.left) + first.width),
+                       std::max<int64_t>(getLE16(&b[8]), int64_t(first.top) + first.height)};
+}
+
+std::optional<GifPlace> gifFirstPlace(ByteView b)
+{
+    std::optional<GifPlace> first;
     int tableBits = 0;
     (void)walkGif(b, tableBits, false, &first);
-    return PictureSize{std::max<int64_t>(getLE16(&b[6]), first.width), std::max<int64_t>(getLE16(&b[8]), first.height)};
+    return first;
 }
 
 bool gifStructureSound(ByteView b)

@@ -19,6 +19,14 @@ namespace tq {
 // wider or taller.
 std::optional<PictureSize> gifSides(ByteView bytes);
 
+// Where a GIF's first picture lies on its screen, as its descriptor gives
+// it: the column and row of its top-left pixel and its sides. Nothing when
+// no descriptor is reached.
+struct GifPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+std::optional<GifPlace> gifFirstPlace(ByteView bytes);
+
 // The pixels a GIF picture's codes may give past its last one when it is
 // small: the string of a full table, the most one code gives (a larger
 // picture's may give as many again as it has). The platform's reader

@@ -32,6 +32,34 @@ void copyRowWithoutAlpha(const uint32_t* s, int width, uint8_t* d)
     for (int x = 0; x < width; ++x) o[x] = s[x] & 0x00FFFFFFu;
 }
 
+// The columns or rows [from, to) of a side of n that a GIF's first
+// picture covers.
+struct Covered {
+    int from = 0, to = 0;
+    Covered(int64_t at, int64_t count, int n)
+        : from(int(std::clamp<int64_t>(at, 0, n))), to(int(std::clamp<int64_t>(at + count, from, n)))
+    {
+    }
+};
+
+// Row y of a GIF's screen as the reader decoded it into d, black (0) where
+// its first picture does not cover the screen: the reader paints that part
+// in a background colour it may read from memory the file never set (two
+// reads of one file then differ, and the picture shows what that memory
+// held), and the GIF decode (GifPicture.h) leaves it black, so a file
+// comes out the same by either.
+void copyCoveredRow(const uint32_t* s, int width, const Covered& columns, bool rowCovered, uint8_t* d)
+{
+    uint32_t* o = reinterpret_cast<uint32_t*>(d);
+    if (!rowCovered) {
+        std::fill(o, o + width, 0u);
+        return;
+    }
+    std::fill(o, o + columns.from, 0u);
+    copyRowWithoutAlpha(s + columns.from, columns.to - columns.from, d + 4 * size_t(columns.from));
+    std::fill(o + columns.to, o + width, 0u);
+}
+
 // A Windows bitmap whose pixels BmpPixels decodes instead of the platform
 // reader (BmpPixels.h says which), with the bytes its plan reads.
 struct OwnBitmap {
@@ -89,10 +117,23 @@ std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const Pi
     if (!reader) return std::nullopt;
     std::optional<BitsBuffer> pixels;
     const auto fits = [](int w, int h) { return pictureFitsMemory(w, h); };
+    // The reader goes by content: a file that starts as a GIF is read as
+    // one, its first picture placed on the screen where its descriptor says
+    // (the screen grown to hold it when it claims no rows or columns); a GIF
+    // with no descriptor covers nothing.
+    const bool gif = file.size() >= 4 && std::memcmp(file.data(), "GIF8", 4) == 0;
+    const GifPlace place = gif ? gifFirstPlace(file).value_or(GifPlace{}) : GifPlace{};
     reader->decode(file.data(), file.size(), kMaxPictureSide, fits,
                    [&](int w, int h, int storedDepth, const PlatformPictureReader::Row& row) {
-                       pixels = written(w, h, storedDepth,
-                                        [&row, w](int y, uint8_t* d) { copyRowWithoutAlpha(row(y), w, d); });
+                       if (!gif) {
+                           pixels = written(w, h, storedDepth,
+                                            [&row, w](int y, uint8_t* d) { copyRowWithoutAlpha(row(y), w, d); });
+                           return;
+                       }
+                       const Covered columns(place.left, place.width, w), rows(place.top, place.height, h);
+                       pixels = written(w, h, storedDepth, [&](int y, uint8_t* d) {
+                           copyCoveredRow(row(y), w, columns, y >= rows.from && y < rows.to, d);
+                       });
                    });
     return pixels;
 }

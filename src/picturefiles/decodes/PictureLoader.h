@@ -24,7 +24,9 @@ namespace tq {
 // side above kMaxPictureSide. A transparent pixel keeps its colour. depth,
 // when given, receives the bits per pixel of the picture as stored (before
 // the conversion to 32 bits). A picture that needs more memory than the
-// budget (PictureMemory.h) is refused before it is decoded.
+// budget (PictureMemory.h) is refused before it is decoded. A GIF's screen
+// is black (0) where its first picture does not cover it, as the GIF
+// decode (GifPicture.h) leaves it.
 std::optional<BitsBuffer> loadPlatformPixels(ByteView file, int* depth, const PixelsMaker& make);
 
 // The size the file's header claims, read without decoding; nullopt when

@@ -2,7 +2,8 @@
 // comes out of the GIF row's decode as the loader's decode alone makes it
 // (pixels, depth, refusal), giflib's rows taking the common kind (a first
 // picture that fills its screen, drawn with a table that holds its every
-// index) and declining the rest.
+// index) and declining the rest; a first picture that leaves part of its
+// screen uncovered opens as the GIF decode reads it back.
 #include "picturefiles/PictureFixtures.h"
 #include "picturefiles/decodes/GifPicture.h"
 #include "picturefiles/decodes/PictureLoader.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <random>
@@ -114,13 +116,19 @@ Bytes gifFile(const GifKind& k, uint32_t seed)
     return b;
 }
 
-OpenedPixels decodedBy(FormatDecode decode, const std::string& path)
+OpenedPixels decodedBy(FormatDecode decode, const std::string& path, const PixelsMaker& make = heapPixels)
 {
     const std::optional<PictureFile> file = PictureFile::open(path);
     EXPECT_TRUE(file.has_value());
     if (!file) return {};
     const PictureFormat* row = pictureFormat("gif");
-    return decode({*file, "gif", row->read, heapPixels, pictureFormats()});
+    return decode({*file, "gif", row->read, make, pictureFormats()});
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TEST(StraightGif, EveryKindComesOutAsThePlatformLoaderDecodesIt)
@@ -156,9 +164,7 @@ TEST(StraightGif, EveryKindComesOutAsThePlatformLoaderDecodesIt)
     uint32_t seed = 1;
     for (const GifKind& kind : kinds) {
         SCOPED_TRACE(::testing::Message() << kind.name << ", " << kind.w << " x " << kind.h);
-        const Bytes bytes = gifFile(kind, seed++);
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFile(path, gifFile(kind, seed++));
         const OpenedPixels loader = decodedBy(decodeByPlatformLoader, path);
         const OpenedPixels got = decodedBy(decodeGif, path);
         EXPECT_EQ(got.ok, loader.ok);
@@ -183,14 +189,52 @@ TEST(StraightGif, RefusalsAreTheLoaders)
     Bytes huge = gifFile({"huge"}, 4);
     huge[6] = 0xFF, huge[7] = 0xFF;   // a screen 65535 pixels wide
     for (const Bytes* bad : {&cut, &huge}) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bad->data()), std::streamsize(bad->size()));
+        writeFile(path, *bad);
         const OpenedPixels loader = decodedBy(decodeByPlatformLoader, path);
         const OpenedPixels got = decodedBy(decodeGif, path);
         EXPECT_FALSE(loader.ok);
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.refusal.kind, loader.refusal.kind);
         EXPECT_EQ(got.refusal.width, loader.refusal.width);
+    }
+}
+
+// A first picture that leaves part of its screen uncovered opens as the
+// GIF decode (GifPicture.h) reads it back: the screen black around the
+// picture whatever background the file names, and nothing of what the
+// block held before (blocks filled with 0x00, then 0xFF).
+TEST(StraightGif, TheScreenAroundTheFirstPictureIsBlackAsTheGifDecodeLeavesIt)
+{
+    const std::vector<GifKind> kinds = {
+        {"one row of a screen of fifteen, its own table", 2, 15, 0, 0, 2, 1, 0, 8},
+        {"inside its screen, the screen's table", 40, 30, 2, 3, 37, 23},
+        {"inside its screen, its own table of 16", 40, 30, 2, 3, 37, 23, 0, 4, 8, 16},
+        {"inside its screen, its own table, transparent", 40, 30, 2, 3, 37, 23, 0, 8, 8, 256, false, 9},
+        {"inside its screen, interlaced", 12, 20, 4, 5, 5, 9, 8, 0, 8, 256, true},
+        {"past the screen's right and bottom edges", 20, 10, 15, 6, 10, 8},
+    };
+    const auto filled = [](uint8_t fill) {
+        return [fill](int w, int h) {
+            BitsBuffer bits = heapPixels(w, h);
+            std::memset(bits.data(), fill, bits.byteSize());
+            return bits;
+        };
+    };
+    PictureTempDir dir;
+    const std::string path = dir.path("uncovered.gif");
+    uint32_t seed = 100;
+    for (const GifKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        writeFile(path, gifFile(kind, seed++));
+        const OpenedPixels zeros = decodedBy(decodeGif, path, filled(0x00));
+        const OpenedPixels ones = decodedBy(decodeGif, path, filled(0xFF));
+        const OpenedPixels readBack = decodedBy(decodeByGiflib, path);
+        ASSERT_TRUE(zeros.ok);
+        ASSERT_TRUE(readBack.ok);
+        EXPECT_EQ(zeros.pixels.width(), kind.screenW);
+        EXPECT_EQ(zeros.pixels.height(), kind.screenH);
+        EXPECT_EQ(zeros.pixels, ones.pixels);
+        EXPECT_EQ(zeros.pixels, readBack.pixels);
     }
 }
 

@@ -61,7 +61,7 @@ protected:
             ::signal(SIGXFSZ, SIG_DFL);
             if (inChild) inChild();
         });
-        QStringList all = {"--program-folder", dir.filePath("program")};
+        QStringList all = {"--program-folder", programFolder.isEmpty() ? dir.filePath("program") : programFolder};
         all += args;
         p.start(driver, all);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -121,6 +121,9 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The program folder the runs are given, when not dir's "program" (a
+    // test whose driver runs as another user gives one that user reaches).
+    QString programFolder;
     QImage input;
 };
 

@@ -3,6 +3,8 @@
 // pool could not start) and never aborts (a thread it could not start once
 // threw): an open works, or the program says why.
 #include "DriveFixture.h"
+#include "TempFolder.h"
+#include "picturefiles/OpenedPixels.h"
 #include "picturefiles/decoder/DecoderParts.h"
 
 #include <QDirIterator>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,33 +78,61 @@ TEST_F(DriveFixture, UnderAProcessLimitAnOpenWorksOrSaysWhy)
 {
     // The limit holds for no superuser: the driver runs as a user of its
     // own then, who must reach the test's files, the driver and the
-    // decoders' launcher beside it (a tree cloned in a home folder of mode
-    // 0700 is out of its reach).
+    // decoders' launcher beside it.
     uid_t user = ::getuid();
     gid_t group = ::getgid();
+    QString driver = QStringLiteral(TQ_DRIVE_PATH);
+    std::filesystem::path work = dir.path().toStdString();
+    std::optional<testing::TempFolder> reachable;
     if (user == 0) {
         user = aUserOfItsOwn();
         group = gid_t(user);
-        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-             it.hasNext();)
-            ASSERT_EQ(::chown(it.next().toLocal8Bit().constData(), user, group), 0);
-        ASSERT_EQ(::chown(dir.path().toLocal8Bit().constData(), user, group), 0);
-        const std::filesystem::path driver = TQ_DRIVE_PATH;
+        // The build may lie in root's home and the test's folder in a
+        // folder of root's alone (as the hygiene run's does): the run then
+        // works in a folder of the test's own made in the first of the
+        // system's temporary folders that user can pass through, with
+        // copies of the driver and its decoders beside one another, as an
+        // install lays them out.
+        for (const std::filesystem::path& base : {testing::TempFolder::systemTemporaryFolder(),
+                                                  std::filesystem::path("/tmp"), std::filesystem::path("/var/tmp"),
+                                                  std::filesystem::path("/dev/shm")})
+            if (unreachableFor(user, group, {"/", base.string()}).empty()) {
+                reachable.emplace("tq-drive-limit", base);
+                break;
+            }
+        ASSERT_TRUE(reachable) << "no temporary folder of the system's that a user of its own can reach";
+        ::chmod(reachable->path().c_str(), 0711);
+        const std::filesystem::path built = std::filesystem::path(TQ_DRIVE_PATH).parent_path();
+        const std::filesystem::path copy = reachable->path() / "driver";
+        std::filesystem::create_directories(copy);
+        for (const char* part : {"tq-drive", decoders::kLauncherExecutable, kPlatformReaderModule})
+            std::filesystem::copy_file(built / part, copy / part);
+        driver = QString::fromStdString((copy / "tq-drive").string());
+        work = reachable->path() / "work";
+        std::filesystem::create_directories(work);
+        std::filesystem::copy_file(path("in.png").toStdString(), work / "in.png");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+            ASSERT_EQ(::chown(entry.path().c_str(), user, group), 0);
+        ASSERT_EQ(::chown(work.c_str(), user, group), 0);
+        programFolder = QString::fromStdString((work / "program").string());
         const std::string out =
-            unreachableFor(user, group, {path("in.png").toStdString(), driver.string(),
-                                         (driver.parent_path() / decoders::kLauncherExecutable).string()});
-        if (!out.empty()) GTEST_SKIP() << "a user other than root cannot reach " << out;
+            unreachableFor(user, group, {(work / "in.png").string(), driver.toStdString(),
+                                         (copy / decoders::kLauncherExecutable).string()});
+        ASSERT_TRUE(out.empty()) << "a user other than root cannot reach " << out;
     }
+    const auto at = [&](const char* name) { return QString::fromStdString((work / name).string()); };
     const bool becomeUser = user != ::getuid();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) env.insert(folder, dir.path());
+    for (const char* folder : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+        env.insert(folder, QString::fromStdString(work.string()));
 
     const std::string said[] = {"cannot start: the system lets it start too few threads", "could not start a decoder"};
     for (const long over : {1, 2, 3, 4, 6, 8, 12, 16}) {
         SCOPED_TRACE("the limit " + std::to_string(over) + " over what runs");
         const rlim_t most = rlim_t(threadsOf(user) + over);
-        QFile::remove(path("out.bmp"));
-        const DriveRun r = drive({"--open", path("in.png"), "--key", "INVERT", "--save", path("out.bmp")}, env, [&] {
+        QFile::remove(at("out.bmp"));
+        const QStringList args = {"--open", at("in.png"), "--key", "INVERT", "--save", at("out.bmp")};
+        const DriveRun r = driveWith(driver, args, env, [&] {
             if (becomeUser && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0)) ::_exit(90);
             const rlimit limit{most, most};
             if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(91);
@@ -109,7 +140,7 @@ TEST_F(DriveFixture, UnderAProcessLimitAnOpenWorksOrSaysWhy)
         });
         ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << "ended by a signal or a hang: " << r.err;
         if (r.exitCode == 0) {
-            expectPicture(path("out.bmp"), expected({"INVERT"}));
+            expectPicture(at("out.bmp"), expected({"INVERT"}));
         } else {
             EXPECT_TRUE(r.err.find(said[0]) != std::string::npos || r.err.find(said[1]) != std::string::npos)
                 << r.err;

@@ -188,6 +188,25 @@ struct LandlockRules {
 
 // ---- The system-call allow-list ---------------------------------------------
 
+// The filter compiled into a memory file of its own and read back (empty
+// when its rules could not all be added, or it could not be exported); the
+// filter is released either way.
+std::vector<sock_filter> exportedProgram(scmp_filter_ctx filter, bool ok)
+{
+    std::vector<sock_filter> program;
+    const int out = ::memfd_create("tq-filter", MFD_CLOEXEC);
+    if (ok && out >= 0 && seccomp_export_bpf(filter, out) == 0) {
+        const off_t bytes = ::lseek(out, 0, SEEK_END);
+        if (bytes > 0 && bytes % off_t(sizeof(sock_filter)) == 0) {
+            program.resize(size_t(bytes) / sizeof(sock_filter));
+            if (::pread(out, program.data(), size_t(bytes), 0) != ssize_t(bytes)) program.clear();
+        }
+    }
+    if (out >= 0) ::close(out);
+    seccomp_release(filter);
+    return program;
+}
+
 // The allow-list, compiled for a decoder whose process id is self: the
 // filter program the kernel runs (empty when it could not be made).
 std::vector<sock_filter> compiledAllowList(pid_t self)
@@ -268,20 +287,9 @@ std::vector<sock_filter> compiledAllowList(pid_t self)
     allow(SCMP_SYS(pipe2), {SCMP_A1(SCMP_CMP_EQ, 0)});
     allow(SCMP_SYS(pipe2), {SCMP_A1(SCMP_CMP_EQ, uint64_t(O_CLOEXEC))});
 
-    // Compiled now, into a memory file of its own, and read back: loaded
-    // later it costs the request nothing more than the load.
-    std::vector<sock_filter> program;
-    const int out = ::memfd_create("tq-filter", MFD_CLOEXEC);
-    if (ok && out >= 0 && seccomp_export_bpf(filter, out) == 0) {
-        const off_t bytes = ::lseek(out, 0, SEEK_END);
-        if (bytes > 0 && bytes % off_t(sizeof(sock_filter)) == 0) {
-            program.resize(size_t(bytes) / sizeof(sock_filter));
-            if (::pread(out, program.data(), size_t(bytes), 0) != ssize_t(bytes)) program.clear();
-        }
-    }
-    if (out >= 0) ::close(out);
-    seccomp_release(filter);
-    return program;
+    // Compiled now: loaded later it costs the request nothing more than
+    // the load.
+    return exportedProgram(filter, ok);
 }
 
 // The filter a decoder adds once its processor time is settled: every call
@@ -293,20 +301,9 @@ std::vector<sock_filter> settledFilter()
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
     if (!filter) return {};
     const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
-    bool ok = seccomp_rule_add(filter, refused, SCMP_SYS(setrlimit), 0) == 0 &&
+    const bool ok = seccomp_rule_add(filter, refused, SCMP_SYS(setrlimit), 0) == 0 &&
               seccomp_rule_add(filter, refused, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_NE, 0)) == 0;
-    std::vector<sock_filter> program;
-    const int out = ::memfd_create("tq-filter", MFD_CLOEXEC);
-    if (ok && out >= 0 && seccomp_export_bpf(filter, out) == 0) {
-        const off_t bytes = ::lseek(out, 0, SEEK_END);
-        if (bytes > 0 && bytes % off_t(sizeof(sock_filter)) == 0) {
-            program.resize(size_t(bytes) / sizeof(sock_filter));
-            if (::pread(out, program.data(), size_t(bytes), 0) != ssize_t(bytes)) program.clear();
-        }
-    }
-    if (out >= 0) ::close(out);
-    seccomp_release(filter);
-    return program;
+    return exportedProgram(filter, ok);
 }
 
 // Adds filter to the allow-list of every thread of the process (a

@@ -3,8 +3,7 @@
 // pool could not start) and never aborts (a thread it could not start once
 // threw): an open works, or the program says why.
 #include "DriveFixture.h"
-#include "TempFolder.h"
-#include "picturefiles/OpenedPixels.h"
+#include "ReachablePlace.h"
 #include "picturefiles/decoder/DecoderParts.h"
 
 #include <QDirIterator>
@@ -14,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,31 +82,13 @@ TEST_F(DriveFixture, UnderAProcessLimitAnOpenWorksOrSaysWhy)
     gid_t group = ::getgid();
     QString driver = QStringLiteral(TQ_DRIVE_PATH);
     std::filesystem::path work = dir.path().toStdString();
-    std::optional<testing::TempFolder> reachable;
+    std::unique_ptr<testing::TempFolder> reachable;
     if (user == 0) {
         user = aUserOfItsOwn();
         group = gid_t(user);
-        // The build may lie in root's home and the test's folder in a
-        // folder of root's alone (as the hygiene run's does): the run then
-        // works in a folder of the test's own made in the first of the
-        // system's temporary folders that user can pass through, with
-        // copies of the driver and its decoders beside one another, as an
-        // install lays them out.
-        for (const std::filesystem::path& base : {testing::TempFolder::systemTemporaryFolder(),
-                                                  std::filesystem::path("/tmp"), std::filesystem::path("/var/tmp"),
-                                                  std::filesystem::path("/dev/shm")})
-            if (unreachableFor(user, group, {"/", base.string()}).empty()) {
-                reachable.emplace("tq-drive-limit", base);
-                break;
-            }
+        reachable = testing::reachablePlaceFor(user, group, "tq-drive-limit");
         ASSERT_TRUE(reachable) << "no temporary folder of the system's that a user of its own can reach";
-        ::chmod(reachable->path().c_str(), 0711);
-        const std::filesystem::path built = std::filesystem::path(TQ_DRIVE_PATH).parent_path();
-        const std::filesystem::path copy = reachable->path() / "driver";
-        std::filesystem::create_directories(copy);
-        for (const char* part : {"tq-drive", decoders::kLauncherExecutable, kPlatformReaderModule})
-            std::filesystem::copy_file(built / part, copy / part);
-        driver = QString::fromStdString((copy / "tq-drive").string());
+        driver = QString::fromStdString(testing::copiedDriverIn(*reachable).string());
         work = reachable->path() / "work";
         std::filesystem::create_directories(work);
         std::filesystem::copy_file(path("in.png").toStdString(), work / "in.png");
@@ -117,7 +98,7 @@ TEST_F(DriveFixture, UnderAProcessLimitAnOpenWorksOrSaysWhy)
         programFolder = QString::fromStdString((work / "program").string());
         const std::string out =
             unreachableFor(user, group, {(work / "in.png").string(), driver.toStdString(),
-                                         (copy / decoders::kLauncherExecutable).string()});
+                                         (reachable->path() / "driver" / decoders::kLauncherExecutable).string()});
         ASSERT_TRUE(out.empty()) << "a user other than root cannot reach " << out;
     }
     const auto at = [&](const char* name) { return QString::fromStdString((work / name).string()); };

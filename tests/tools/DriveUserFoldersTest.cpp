@@ -5,6 +5,7 @@
 // nothing, the session's end keeps what Exit keeps, and a file the user may
 // not reach is refused with that reason.
 #include "DriveFixture.h"
+#include "ReachablePlace.h"
 #include "TempFolder.h"
 
 #include "program/Settings.h"
@@ -134,20 +135,6 @@ protected:
         }
         err += p.readAllStandardError().toStdString();
         return DriveRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, err};
-    }
-
-    // Whether the user `uid` may pass through every folder down to `path`
-    // (and run it, when it is a file).
-    static bool reachedBy(uid_t uid, gid_t gid, const fs::path& path)
-    {
-        if (uid == ::geteuid()) return ::access(path.c_str(), X_OK) == 0;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const bool as = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
-            ::_exit(as && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
-        }
-        int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     testing::TempFolder t{"tq-drive-user"};
@@ -314,27 +301,16 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
     // system's temporary folders "nobody" can pass through, with copies of
     // the driver and its decoders beside one another, as an install lays
     // them out.
-    std::optional<testing::TempFolder> reachable;
+    std::unique_ptr<testing::TempFolder> reachable;
     if (uid == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
         uid = nobody->pw_uid;
         gid = nobody->pw_gid;
-        for (const fs::path& base : {testing::TempFolder::systemTemporaryFolder(), fs::path("/tmp"),
-                                     fs::path("/var/tmp"), fs::path("/dev/shm")})
-            if (reachedBy(uid, gid, base)) {
-                reachable.emplace("tq-drive-nobody", base);
-                break;
-            }
+        reachable = testing::reachablePlaceFor(uid, gid, "tq-drive-nobody");
         if (!reachable) GTEST_SKIP() << "no temporary folder of the system's that \"nobody\" can reach";
         place = reachable->path();
-        ::chmod(place.c_str(), 0711);
-        const fs::path built = fs::path(TQ_DRIVE_PATH).parent_path();
-        const fs::path copy = place / "driver";
-        fs::create_directories(copy);
-        for (const char* part : {"tq-drive", "talvex-quarlend-decoders", kPlatformReaderModule})
-            fs::copy_file(built / part, copy / part);
-        driver = QString::fromStdString((copy / "tq-drive").string());
+        driver = QString::fromStdString(testing::copiedDriverIn(*reachable).string());
     }
     const fs::path work = place / "work";
     fs::create_directories(work / "copy");
@@ -347,7 +323,7 @@ TEST_F(DriveUserFolders, AUserBoundByPermissionsIsToldWhatCannotBeReached)
     if (::geteuid() == 0) {
         for (const auto& e : fs::recursive_directory_iterator(work)) ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0);
         ASSERT_EQ(::chown(work.c_str(), uid, gid), 0);
-        ASSERT_TRUE(reachedBy(uid, gid, work / "copy") && reachedBy(uid, gid, driver.toStdString()));
+        ASSERT_TRUE(testing::reachedBy(uid, gid, work / "copy") && testing::reachedBy(uid, gid, driver.toStdString()));
     }
     ::chmod((work / "copy").c_str(), 0555);
     ::chmod((work / "runtime").c_str(), 0700);
